@@ -1,0 +1,52 @@
+#ifndef MODALRUNNER_H
+#define MODALRUNNER_H
+
+#include <functional>
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QDialog;
+class QWidget;
+
+// The one door through which the program runs its modal dialogs (choosers,
+// confirmations, message boxes, file dialogs). Users see the real dialogs; tests
+// install a handler that answers them without an event loop of their own.
+class ModalRunner
+{
+public:
+    // Answers one modal dialog: may change the dialog's widgets and returns what
+    // exec() would have returned (QDialog::Accepted, a QMessageBox button, ...).
+    using DialogHandler = std::function<int(QDialog *dialog)>;
+    // Answers a file dialog: gets the caption and returns the chosen path(s).
+    using FileHandler = std::function<QStringList(const QString &caption)>;
+
+    static int exec(QDialog *dialog);
+    static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                   const QString &filter = QString());
+    static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                   const QString &filter = QString());
+    static QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
+
+    static void setDialogHandler(DialogHandler handler);
+    static void setFileHandler(FileHandler handler);
+    static void reset();
+    static bool hasDialogHandler();
+};
+
+// Hands URLs and new program instances to the desktop. Tests replace it with a
+// double that records the calls.
+class DesktopLauncher
+{
+public:
+    virtual ~DesktopLauncher() = default;
+    virtual bool openUrl(const QUrl &url);
+    virtual bool startDetached(const QString &program, const QStringList &arguments);
+
+    static DesktopLauncher *instance();
+    // Takes no ownership; nullptr restores the real launcher.
+    static void setInstance(DesktopLauncher *launcher);
+};
+
+#endif // MODALRUNNER_H

@@ -1,0 +1,70 @@
+#include "frame/modalrunner.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QProcess>
+
+namespace {
+ModalRunner::DialogHandler g_dialogHandler;
+ModalRunner::FileHandler g_fileHandler;
+DesktopLauncher g_realLauncher;
+DesktopLauncher *g_launcher = nullptr;
+
+QString firstOrEmpty(const QStringList &list)
+{
+    return list.isEmpty() ? QString() : list.first();
+}
+} // namespace
+
+int ModalRunner::exec(QDialog *dialog)
+{
+    if (g_dialogHandler) {
+        int result = g_dialogHandler(dialog);
+        dialog->setResult(result);
+        return result;
+    }
+    return dialog->exec();
+}
+
+QString ModalRunner::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                     const QString &filter)
+{
+    if (g_fileHandler)
+        return firstOrEmpty(g_fileHandler(caption));
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString ModalRunner::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                     const QString &filter)
+{
+    if (g_fileHandler)
+        return firstOrEmpty(g_fileHandler(caption));
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString ModalRunner::getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
+{
+    if (g_fileHandler)
+        return firstOrEmpty(g_fileHandler(caption));
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+void ModalRunner::setDialogHandler(DialogHandler handler) { g_dialogHandler = std::move(handler); }
+void ModalRunner::setFileHandler(FileHandler handler) { g_fileHandler = std::move(handler); }
+void ModalRunner::reset()
+{
+    g_dialogHandler = nullptr;
+    g_fileHandler = nullptr;
+}
+bool ModalRunner::hasDialogHandler() { return static_cast<bool>(g_dialogHandler); }
+
+bool DesktopLauncher::openUrl(const QUrl &url) { return QDesktopServices::openUrl(url); }
+
+bool DesktopLauncher::startDetached(const QString &program, const QStringList &arguments)
+{
+    return QProcess::startDetached(program, arguments);
+}
+
+DesktopLauncher *DesktopLauncher::instance() { return g_launcher ? g_launcher : &g_realLauncher; }
+void DesktopLauncher::setInstance(DesktopLauncher *launcher) { g_launcher = launcher; }

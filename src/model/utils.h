@@ -1,0 +1,110 @@
+#ifndef UTILS_H
+#define UTILS_H
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include "model/configfile.h"
+#include "model/csvfiledefinition.h"
+#include "model/dbffileconfig.h"
+#include "model/dbffiledefinition.h"
+#include "model/dictionary.h"
+#include "model/fieldcheckitem.h"
+#include "model/fixedfiledefinition.h"
+#include "model/ofdcodeinfo.h"
+#include "model/ofdfiledefinition.h"
+
+class QTextCodec;
+class QWidget;
+class DbfTable;
+
+// Interface fonts chosen in Setting.ini; empty until the settings are read.
+extern QString firstUIFontGlobal;
+extern QString firstRareCharactersFontGlobal;
+extern QString fontSizeStand;
+
+// Static helpers of the whole program: configuration loaders, record decoders and
+// encoders, and small general functions. Each group lives in its own source file.
+class Utils
+{
+public:
+    // ---- configuration folder and single OFD files (utils_config.cpp) ----
+    static QString getConfigPath();
+    // Points the loaders at another configuration folder (tests); empty restores the default.
+    static void setConfigPathOverride(const QString &folder);
+    static bool isDirExist(const QString &path);
+    static bool isFileExist(const QString &path);
+    static void load_OFDCodeInfo(QHash<QString, OFDCodeInfo> &codes);
+    static void load_OFDDictionary(Dictionary &dictionary);
+    static void load_OFDTipDictionary(QMap<QString, QMap<QString, QString>> &tips);
+    static void load_OFDIndexFileDefinition(QHash<QString, QString> &entries);
+    static void load_OFDLikeFileDefinition(QHash<QString, QString> &indexPatterns,
+                                           QHash<QString, QString> &dataPatterns);
+
+    // ---- layout loaders and rule parsing (utils_config.cpp) ----
+    static fieldcheckitem parseStringtofieldcheckitem(const QString &rule, int fieldCount, bool *ok);
+    static void load_OFDDefinition(QList<ConfigFile<OFDFileDefinition>> &configs,
+                                   QHash<QString, int> &versionIndex);
+    static void load_CSVDefinition(QList<ConfigFile<CsvFileDefinition>> &configs,
+                                   QHash<QString, Dictionary> &dictionaries,
+                                   QMap<QString, QMap<QString, QString>> &tips);
+    static void load_FIXEDDefinition(QList<ConfigFile<FIXEDFileDefinition>> &configs,
+                                     QHash<QString, Dictionary> &dictionaries,
+                                     QMap<QString, QMap<QString, QString>> &tips);
+    static void load_DBFDefinition(QList<DbfFileConfig> &configs,
+                                   QHash<QString, Dictionary> &dictionaries,
+                                   QMap<QString, QMap<QString, QString>> &tips);
+
+    // ---- record decoders and encoders (utils_codec.cpp) ----
+    static QString qStringTrimRight(const QString &text);
+    static QString qStringTrimLeft(const QString &text);
+    static QString getFormatValuesFromofdFileContentQByteArrayList(QList<QByteArray> *records, OFDFileDefinition *layout,
+                                                                  int compressLevel, int row, int field);
+    static QString getOriginalValuesFromofdFileContentQByteArrayList(QList<QByteArray> *records, OFDFileDefinition *layout,
+                                                                    int compressLevel, int row, int field);
+    static QStringList getFormatRowValuesFromofdFileContentQByteArrayList(QList<QByteArray> *records,
+                                                                         OFDFileDefinition *layout,
+                                                                         int compressLevel, int row);
+    static QString getFormatValuesFromfixedFileContentQStringList(QList<QByteArray> *records, FIXEDFileDefinition *layout,
+                                                                 int compressLevel, int row, int field);
+    static QString getOriginalValuesFromfixedFileContentQStringList(QList<QByteArray> *records, FIXEDFileDefinition *layout,
+                                                                   int compressLevel, int row, int field);
+    static QStringList getFormatRowValuesFromfixedFileContentQStringList(QList<QByteArray> *records,
+                                                                        FIXEDFileDefinition *layout,
+                                                                        int compressLevel, int row);
+    static bool updateOFDOrFixedFieldValue(const QString &type, int length, int decLength, int lengthType,
+                                           QTextCodec *codec, const QString &value, QByteArray &out);
+    static bool updateOFDOrFixedFieldValueFromRow(const QString &type, int length, int decLength, int rowBeginIndex,
+                                                  int lengthType, QTextCodec *codec, const QString &value,
+                                                  QByteArray &row);
+    static QStringList getOriginalRowCsvValuesFromcsvFileContentQStringList(QList<QByteArray> *records,
+                                                                           CsvFileDefinition *layout,
+                                                                           int compressLevel, int row);
+    static QStringList getRowCsvValuesFromcsvFileContentQStringList(QList<QByteArray> *records,
+                                                                   CsvFileDefinition *layout,
+                                                                   int compressLevel, int row);
+    static QString clearQuotes(const QString &value);
+    static QStringList getFormatRowValuesFromdbfTableFile(DbfTable *table, DbfFileDefinition *layout, int row,
+                                                         QHash<int, int> *rowMap, bool withDeletedFlag, int trimMode);
+    static QString getFormatValuesFromdbfTableFile(DbfTable *table, DbfFileDefinition *layout, int row, int field,
+                                                  QHash<int, int> *rowMap, int trimMode);
+
+    // ---- general helpers (utils_general.cpp; setDefaultWindowFonts in utils_widgets.cpp) ----
+    static QString getCompileDate();
+    static QString CovertInt2ExcelCol(int column);
+    static QString CovertDoubleQStringWithThousandSplit(const QString &text);
+    static QString formatFileSize(qint64 bytes);
+    static bool UpdateFileTime(const QString &path, const QDateTime &time);
+    static void sleep(unsigned int ms);
+    static double CVCcal(const QList<QStringList> &rows);
+    static void setDefaultWindowFonts(QWidget *window, bool mainWindow = false);
+    static void getFileListFromDir(const QString &folder, QStringList *out);
+    static void getFileListFromDirSkipOkfile(const QString &folder, QStringList *out);
+};
+
+#endif // UTILS_H
