@@ -1,0 +1,314 @@
+#ifndef MAINWINDOW_H
+#define MAINWINDOW_H
+
+#include <atomic>
+
+#include <QAbstractItemView>
+#include <QByteArray>
+#include <QDateTime>
+#include <QFutureWatcher>
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <QtGui/private/qzipreader_p.h>
+
+#include "loading/libucd.h"
+#include "model/configfile.h"
+#include "model/csvfiledefinition.h"
+#include "model/dbffileconfig.h"
+#include "model/dbffiledefinition.h"
+#include "model/dbftable.h"
+#include "model/dictionary.h"
+#include "model/fieldisnumber.h"
+#include "model/fixedfiledefinition.h"
+#include "model/ofdcodeinfo.h"
+#include "model/ofdfiledefinition.h"
+
+class QAction;
+class QCloseEvent;
+class QEvent;
+class QLabel;
+class QMenu;
+class QTableWidget;
+class QTextCodec;
+class QTimer;
+class Ui_MainWindow;
+class DialogShowPrimaryCheck;
+
+// The one main window. It is one class whose methods live in the folder of the
+// subsystem they belong to (src/loading/mainwindow_loading*.cpp, src/view/...,
+// src/checks/..., ...); the frame itself (construction, settings, configuration
+// hand-over, busy guard, close and tear-down) is src/frame/mainwindow.cpp.
+//
+// Every data member is declared once below, with its default. Members are public:
+// the methods of every subsystem share them, and tests set them up directly.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(int argc, char **argv, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // ---- frame (src/frame/mainwindow.cpp) ----
+public:
+    // Busy guard: true (refusal text already in the status bar) while a file loads
+    // or a long task runs; the calling command must return at once.
+    bool updateOrBlcokCheck();
+    // True when the open file may be replaced: nothing unsaved, or the user agreed
+    // to discard the edits.
+    bool ignoreFileChangeAndOpenNewFile();
+    // Reloads every layout INI file of the configuration folder. Returns false
+    // (and loads nothing) when a reload is already running.
+    bool loadConfig(bool notify);
+    // Reads Setting.ini into the settings members and the font globals, writing the
+    // file with defaults when it is missing.
+    void load_Setting();
+    void setStandFontSize();
+    // Shows or hides the information frame for view mode 0/1 and names the view action.
+    void applyViewMode(int viewMode);
+    // Sets pageRowSize and the page label for a page-size type 0..4 (others as 0).
+    void applyPageSizeType(int pageSizeType);
+    // Start-up tips and the two character tables.
+    void init_Others();
+    // Puts a random start-up tip (or the late-night notice) into the status bar.
+    void randomTips();
+    // True while a thread-pool job (zip extraction, xlsx import, xlsx export) runs.
+    bool poolJobRunning() const;
+    // Blocks until every thread-pool job of this window has finished.
+    void waitForPoolJobs();
+
+public slots:
+    void getConfigFileChange(bool flag, QStringList modifyConfigList);
+
+signals:
+    // Progress of the pool jobs; emitted on pool threads, handled on the GUI thread.
+    void signals_update_import_excel_status();
+    void signals_update_zip_extract_status();
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+    // ---- status bar (src/view/mainwindow_statusbar.cpp) ----
+public:
+    void initStatusBar();
+    void statusBar_disPlayMessage(QString text);
+    void statusBar_display_rowsCount(int rows);
+    void statusBar_display_rowsCount(int rows, QString extra);
+    void statusBar_display_rowsAndCol(int line, int column, int length);
+    void statusBar_clear_statusBar();
+    void clear_Table_Info();
+    void clear_Display_Info();
+
+public slots:
+    void copyMessage();
+    void gotoFirstNotNumber();
+    void showMessage_customContextMenuRequested(const QPoint &pos);
+
+    // ---- frame commands: drop, close file, tips list, links, about, new window
+    //      (src/frame/mainwindow_commands.cpp) ----
+public:
+public slots:
+
+    // ---- loading (src/loading/mainwindow_loading.cpp, mainwindow_loading_*.cpp) ----
+public:
+public slots:
+
+    // ---- view (src/view/mainwindow_view.cpp) ----
+public:
+public slots:
+
+    // ---- checks (src/checks/mainwindow_checks.cpp) ----
+public:
+public slots:
+
+    // ---- editing ----
+public:
+public slots:
+
+    // ---- tools ----
+public:
+public slots:
+
+    // ================= data members =================
+public:
+    // ---- form and widgets ----
+    Ui_MainWindow *ui = nullptr;
+    QString mainWindowTitle;
+    QLabel *statusLabelRowsCount = nullptr;
+    QLabel *statusLabelRowsAndCol = nullptr;
+    QLabel *statusLabelMessage = nullptr;
+    QTableWidget *tableWidget = nullptr;
+    QMenu *tableContextMenu = nullptr;
+    QAction *actionShowRowDetails = nullptr;
+    QAction *actionCopyWithoutTitle = nullptr;
+    QAction *actionCopyWithTitle = nullptr;
+    QAction *actionShowMagnify = nullptr;
+    QAction *actionFieldAnalysis = nullptr;
+    QAction *actionEditCompare = nullptr;
+    QAction *actionEditCompareBatch = nullptr;
+    QAction *actionModifyCell = nullptr;
+    QAction *actionModifyCellBatch = nullptr;
+    QAction *actionDeleteRowData = nullptr;
+    QAction *actionCopyRowData = nullptr;
+    QAction *actionAddRowDataPreviousRow = nullptr;
+    QAction *actionAddRowDataNextRow = nullptr;
+    QAction *actionAddRowDataEndRow = nullptr;
+    QAction *actionAddNewLineRowDataEndRow = nullptr;
+    QAction *actionModifyRow = nullptr;
+    QAction *actionShowCharacter = nullptr;
+    QAction *actionForceNumber = nullptr;
+    QAction *actionShowQrcode = nullptr;
+    QMenu *messageContextMenu = nullptr;
+    QAction *actionCopyMessage = nullptr;
+    QAction *actionGotoFirstNotNumber = nullptr;
+
+    // ---- open file ----
+    // -1 none (or no layout matched), 0 OFD index file, 1 OFD/OFD-like, 2 CSV, 3 FIXED, 4 DBF.
+    int currentOpenFileType = -1;
+    QString currentOpenFilePath;
+    QString currentOpenFileName;
+    QString pendingOpenFilePath;
+    QTimer *loadFileTimer = nullptr;
+    QDateTime loadStartTime;
+    bool fileModified = false;
+    QString likeOFDFileDescribe;
+    // 0 LF, 1 CRLF, 2 CR, 3 not determined (saved as CRLF).
+    int newLineType = 1;
+    bool lastLineHasNewLine = true;
+
+    // ---- record store ----
+    QStringList fileHeaderList;
+    QList<QByteArray> fileContentList;
+    QStringList fileFooterList;
+    QString ofdFooterLine;
+    int ofdFooterLineNumber = 0;
+    QHash<QString, QString> indexFileHeaderMap;
+    QStringList indexFileDataList;
+    QTextCodec *ofdCodec = nullptr;
+
+    // ---- configuration (replaced as a whole by loadConfig) ----
+    QHash<QString, OFDCodeInfo> ofdCodeInfo;
+    QHash<QString, QString> ofdIndexFileDefinition;
+    QList<ConfigFile<OFDFileDefinition>> ofdConfigList;
+    QHash<QString, int> versionIndex;
+    QList<ConfigFile<CsvFileDefinition>> csvConfigList;
+    QList<ConfigFile<FIXEDFileDefinition>> fixedConfigList;
+    QList<DbfFileConfig> dbfConfigList;
+    Dictionary ofdDictionary;
+    QHash<QString, Dictionary> commonDictionary;
+    QHash<QString, QString> likeOFDDataFilePrefix;
+    QHash<QString, QString> likeOFDIndexFilePrefix;
+    QMap<QString, QMap<QString, QString>> tipDictionary;
+    bool configLoadFinished = false;
+    bool configFileChangeFlag = false;
+    QStringList modifyConfigList;
+    // A reload is running (it lets events through between its loaders).
+    bool configLoadRunning = false;
+
+    // ---- layout of the open file (copies taken when a layout matches) ----
+    OFDFileDefinition ofdFileDefinition;
+    CsvFileDefinition csvFileDefinition;
+    DbfFileDefinition dbfFileDefinition;
+    FIXEDFileDefinition fixedFileDefinition;
+    QHash<int, FieldIsNumber> csvFieldIsNumber;
+
+    // ---- settings (Setting.ini) ----
+    bool enableFieldCheck = true;
+    int compressLevel = 0;
+    // 0 standard view, 1 compact view.
+    int defaultViewMode = 0;
+    // 0 this window, 1 new instance for a different file, 2 new instance whenever a file is open.
+    int defaultNewFileMode = 0;
+    // 0..4: 100000, 200000, 500000, 1000000, 2000000 rows per page.
+    int defaultPageSizeType = 0;
+    int standFontSize = 0;
+
+    // ---- paging and rendering ----
+    int pageRowSize = 100000;
+    int pageCount = 1;
+    int currentPage = 1;
+    int tableRowBegin = 0;
+    int tableRowEnd = 0;
+    QHash<int, bool> renderedRows;
+    QHash<int, int> columnMaxLength;
+    int tableRowHeight = 22;
+    QAbstractItemView::SelectionBehavior tableSelectionBehavior = QAbstractItemView::SelectItems;
+    int currentTableRow = 0;
+    int currentTableColumn = 0;
+    int lastSelectedColumn = 0;
+
+    // ---- DBF table ----
+    DbfTable dbfTable;
+    // 0 all records, 1 not deleted, 2 deleted only.
+    int dbfDataFilter = 0;
+    // 0 both sides, 1 leading blanks, 2 trailing blanks.
+    int dbfSpaceTrimType = 0;
+    QList<int> dbfNumberTypeList;
+    QHash<int, int> dbfRowIndexHash;
+
+    // ---- zip archive ----
+    bool fileFromZip = false;
+    QString zipFilePath;
+    QString zipFileName;
+    QString zipFileEntryPath;
+    QString zipExtractDir;
+    QString zipFileUseCodec = QStringLiteral("System");
+    QList<QZipReader::FileInfo> zipFileInfoList;
+    QStringList zipFileNameSystemCodecList;
+    QMap<QString, QDateTime> zipFileListMdTime;
+    int zipExtractCount = 0;
+    QString zipExtractError;
+    bool zipExtractAll = false;
+    QFutureWatcher<bool> *extractZipWatcher = nullptr;
+
+    // ---- xlsx import and export ----
+    QFutureWatcher<bool> *save2XlsxWatcher = nullptr;
+    QFutureWatcher<bool> *importFromXlsxWatcher = nullptr;
+    QString importExcelFilePath;
+    QStringList importExcelErrorList;
+    int importExcelRowCount = 0;
+    QList<QByteArray> importExcelContentList;
+    QString save2XlsxFilePath;
+    bool openXlsxAfterSave = false;
+    int excelMaxRowCount = 1000000;
+
+    // ---- busy state ----
+    bool loadingData = false;
+    bool taskRunning = false;
+    bool exportRunning = false;
+    QString taskRunningMessage;
+    // Set when the user confirmed quitting during a task; long loops and pool jobs
+    // stop at their next progress point. Atomic because pool jobs read it.
+    std::atomic<bool> forceStopTask{false};
+
+    // ---- encodings and automatic delimiter detection ----
+    LibUcd::Handle charsetDetector = nullptr;
+    QStringList supportCodecList;
+    QStringList autoSplitList;
+    float autoTitleCharRatio = 0.7f;
+    float autoTitleCharRatioDiff = 0.2f;
+
+    // ---- checks ----
+    QHash<QString, uint> primaryKeyHash;
+    bool primaryCheckDataChanged = false;
+    DialogShowPrimaryCheck *dialogShowPrimaryCheck = nullptr;
+
+    // ---- compare and statistics ----
+    QMap<int, QStringList> compareData;
+    int firstNotNumberRow = 0;
+    int statisticsTaskId = 0;
+
+    // ---- tips and character tables ----
+    QStringList tipsList;
+    QHash<uint, QString> specialCharacterHash;
+    QHash<uint, QString> gb18030PUAHash;
+};
+
+#endif // MAINWINDOW_H
