@@ -1,0 +1,295 @@
+#include "loading/ofdrecordreader.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <QFile>
+#include <QTextCodec>
+
+#include "loading/ofdloadhooks.h"
+#include "loading/ofdrecordcompressor.h"
+
+namespace {
+
+const char EndWord[] = "OFDCFEND";
+
+bool isEndWord(const char *data, qint64 size)
+{
+    return size == 8 && qstrnicmp(data, EndWord, 8) == 0;
+}
+
+// Reads a file in large blocks and hands out its lines (split at line feeds) as
+// pointers into the block; a line is valid until the next call.
+class BlockLineReader
+{
+public:
+    BlockLineReader(QFile &file, int blockSize)
+        : m_file(file)
+        , m_buffer(size_t(qMax(blockSize, 16)))
+    {
+    }
+
+    bool atEnd()
+    {
+        if (m_begin < m_end)
+            return false;
+        if (m_eof)
+            return true;
+        fill();
+        return m_begin >= m_end;
+    }
+
+    // One line without its terminator; terminator is 2 ("\r\n"), 1 ("\n", or a "\r"
+    // that ends the file) or 0.
+    bool next(const char **data, qint64 *size, int *terminator)
+    {
+        if (atEnd())
+            return false;
+        size_t scanned = m_begin;
+        const char *lf = nullptr;
+        while (true) {
+            lf = static_cast<const char *>(std::memchr(m_buffer.data() + scanned, '\n', m_end - scanned));
+            if (lf || m_eof)
+                break;
+            const size_t offset = scanned - m_begin;
+            fill();
+            scanned = m_begin + offset;
+        }
+        const char *start = m_buffer.data() + m_begin;
+        qint64 length;
+        int cut;
+        if (lf) {
+            length = lf - start;
+            m_begin += size_t(length) + 1;
+            cut = 1;
+            if (length > 0 && start[length - 1] == '\r') {
+                --length;
+                cut = 2;
+            }
+        } else {
+            length = qint64(m_end - m_begin);
+            m_begin = m_end;
+            cut = 0;
+            if (length > 0 && start[length - 1] == '\r') {
+                --length;
+                cut = 1;
+            }
+        }
+        *data = start;
+        *size = length;
+        *terminator = cut;
+        return true;
+    }
+
+private:
+    // Moves the unread rest to the front and reads more behind it; grows the buffer
+    // when one line fills all of it.
+    void fill()
+    {
+        if (m_eof)
+            return;
+        if (m_begin > 0) {
+            const size_t rest = m_end - m_begin;
+            if (rest > 0)
+                std::memmove(m_buffer.data(), m_buffer.data() + m_begin, rest);
+            m_begin = 0;
+            m_end = rest;
+        }
+        if (m_end == m_buffer.size())
+            m_buffer.resize(m_buffer.size() * 2);
+        const qint64 got = m_file.read(m_buffer.data() + m_end, qint64(m_buffer.size() - m_end));
+        if (got <= 0)
+            m_eof = true;
+        else
+            m_end += size_t(got);
+    }
+
+    QFile &m_file;
+    std::vector<char> m_buffer;
+    size_t m_begin = 0;
+    size_t m_end = 0;
+    bool m_eof = false;
+};
+
+} // namespace
+
+OFDRecordReadResult OFDRecordReader::read(const Options &options)
+{
+    OFDRecordReadResult result;
+    QFile file(options.path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        result.status = OFDRecordReadResult::OpenFailed;
+        return result;
+    }
+
+    QTextCodec *codec = options.codec ? options.codec : QTextCodec::codecForName("GB18030");
+    const int headerLines = options.fieldCount + 11;
+    const int rowLength = options.rowLength;
+    std::unique_ptr<OFDRecordCompressor> compressor;
+    if (options.compressLevel != 0)
+        compressor.reset(new OFDRecordCompressor(options.compressLevel));
+    auto store = [&](const char *data, int size) {
+        if (compressor)
+            result.records.append(compressor->compress(data, size));
+        else
+            result.records.append(QByteArray(data, size));
+    };
+    auto failRepair = [&](int lineLength) {
+        result.status = OFDRecordReadResult::RepairFailed;
+        result.failedLineNumber = result.linesRead + 1;
+        result.failedLineLength = lineLength;
+        result.headerLines.clear();
+        result.records.clear();
+        result.footerLine.clear();
+        result.footerLineNumber = 0;
+        result.endLine = OFDRecordReadResult::EndMissing;
+        return result;
+    };
+
+    BlockLineReader reader(file, options.blockSize);
+    bool asked = false;
+    int &c = result.linesRead;
+    const char *data = nullptr;
+    qint64 size = 0;
+    int terminator = 0;
+    while (reader.next(&data, &size, &terminator)) {
+        if (terminator == 0 && reader.atEnd())
+            result.lastLineHasNewLine = false;
+        if (c < headerLines) {
+            result.headerLines.append(codec->toUnicode(data, int(size)));
+        } else if (isEndWord(data, size)) {
+            result.footerLine = QStringLiteral("OFDCFEND");
+            result.footerLineNumber = c + 1;
+            result.endLine = reader.atEnd() ? OFDRecordReadResult::EndNormal : OFDRecordReadResult::EndEarly;
+            return result;
+        } else if (size == rowLength && !std::memchr(data, '\r', size_t(size))) {
+            store(data, int(size));
+        } else if (reader.atEnd()) {
+            // A last line that is no record is taken as the (wrong) end line.
+            result.footerLine = codec->toUnicode(data, int(qMin<qint64>(size, INT_MAX)));
+            result.footerLineNumber = c + 1;
+            result.endLine = OFDRecordReadResult::EndMissing;
+            return result;
+        } else {
+            const int lineLength = int(qMin<qint64>(size, INT_MAX));
+            const QByteArray line(data, lineLength);
+            QByteArray first;
+            QByteArray second;
+            const int cr = line.indexOf('\r');
+            if (cr >= 0) {
+                first = line.left(cr);
+                second = line.mid(cr + 1);
+            } else {
+                first = line;
+                reader.next(&data, &size, &terminator);
+                if (terminator == 0 && reader.atEnd())
+                    result.lastLineHasNewLine = false;
+                second = QByteArray(data, int(qMin<qint64>(size, INT_MAX)));
+            }
+            if (isEndWord(second.constData(), second.size()))
+                return failRepair(lineLength);
+            if (!asked) {
+                if (!options.questions || !options.questions->confirmRepair())
+                    return failRepair(lineLength);
+                asked = true;
+            }
+            QByteArray record;
+            if (!joinBrokenRecord(first, second, options.fields, rowLength, &record))
+                return failRepair(lineLength);
+            store(record.constData(), record.size());
+            ++result.repairedCount;
+        }
+        ++c;
+        if (c % ProgressInterval == 0 && options.progress) {
+            options.progress->showProgress(progressMessage(c));
+            if (options.progress->cancelRequested()) {
+                result.status = OFDRecordReadResult::Cancelled;
+                return result;
+            }
+        }
+    }
+    result.endLine = OFDRecordReadResult::EndMissing;
+    return result;
+}
+
+bool OFDRecordReader::joinBrokenRecord(const QByteArray &first, const QByteArray &second,
+                                       const QList<OFDFieldDefinition> &fields, int rowLength, QByteArray *record)
+{
+    const int joined = first.size() + second.size();
+    const int lost = rowLength - joined;
+    if (lost < 0 || lost > 2)
+        return false;
+    QByteArray out;
+    if (lost == 0) {
+        out = first + second;
+    } else {
+        const QByteArray pad(lost, ' ');
+        const int a = first.size();
+        bool placed = false;
+        // The pad goes to the end of the field in which the break happened: the field
+        // that begins at the break, or the last one that begins before it.
+        for (int j = 1; j < fields.size() && !placed; ++j) {
+            const int begin = fields.at(j).getRowBeginIndex();
+            if (begin == a) {
+                QByteArray tail = second;
+                const int pos = fields.at(j).getLength() - lost;
+                if (pos < 0 || pos > tail.size())
+                    return false;
+                tail.insert(pos, pad);
+                out = first + tail;
+                placed = true;
+            } else if (begin > a) {
+                out = first + second;
+                const int pos = begin - lost;
+                if (pos < 0 || pos > out.size())
+                    return false;
+                out.insert(pos, pad);
+                placed = true;
+            }
+        }
+        if (!placed)
+            out = first + second + pad;
+    }
+    if (out.size() != rowLength)
+        return false;
+    *record = out;
+    return true;
+}
+
+QString OFDRecordReader::openFailedMessage()
+{
+    return QStringLiteral("解析失败:文件读取失败,请重试...");
+}
+
+QString OFDRecordReader::progressMessage(int lines)
+{
+    return QStringLiteral("文件读取中,已读取数据记录%1行").arg(lines);
+}
+
+QString OFDRecordReader::repairFailedStatus(const QString &iniPath, int line)
+{
+    return iniPath + QStringLiteral("文件中第[") + QString::number(line) + QStringLiteral("]行数据解析失败...");
+}
+
+QString OFDRecordReader::repairFailedInformation(const QString &iniPath, const QString &type, int rowLength, int line,
+                                                 int lineLength)
+{
+    return QStringLiteral("重要提示\r\n\r\n") + iniPath + QStringLiteral("中定义的记录长度和文件中不一致,解析失败\r\n") + iniPath
+        + QStringLiteral("中") + type + QStringLiteral("文件定义的数据行长度为[") + QString::number(rowLength)
+        + QStringLiteral("]\r\n实际打开的文件中第[") + QString::number(line) + QStringLiteral("]行长度为[")
+        + QString::number(lineLength) + QStringLiteral("]\r\n请检查是否是文件错误,或者定义错误");
+}
+
+QString OFDRecordReader::earlyEndWarning()
+{
+    return QStringLiteral("\r\n\r\n当前打开的OFD/类OFD文件还没读取到最后一行就遇到了\"OFDCFEND\"行,所以提前结束了数据读取,"
+                          "\"OFDCFEND\"正常应该出现在最后一行作为文件结束行!!!\r\n\r\n");
+}
+
+QString OFDRecordReader::missingEndWarning(const QString &footerLine)
+{
+    return QStringLiteral("\r\n\r\n当前打开的OFD/类OFD文件最后一行内容是\"%1\"不是\"OFDCFEND\",正常来说OFD/类OFD文件应该以"
+                          "\"OFDCFEND\"为结束行!!!\r\n\r\n")
+        .arg(footerLine);
+}

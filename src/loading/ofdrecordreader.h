@@ -1,0 +1,82 @@
+#ifndef OFDRECORDREADER_H
+#define OFDRECORDREADER_H
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "model/ofdfielddefinition.h"
+
+class QTextCodec;
+class OFDLoadProgress;
+class OFDLoadQuestions;
+
+// What the record pass over an OFD file produced.
+struct OFDRecordReadResult
+{
+    enum Status {
+        Ok,
+        OpenFailed,   // the file could not be opened; nothing stored
+        RepairFailed, // a broken record could not be joined (or the user declined); nothing stored
+        Cancelled     // stopped at a progress point; what was read so far is kept
+    };
+    enum EndLine {
+        EndNormal,  // "OFDCFEND" is the last line
+        EndEarly,   // lines follow "OFDCFEND" (they are not read)
+        EndMissing  // the file ends without "OFDCFEND"
+    };
+
+    Status status = Ok;
+    EndLine endLine = EndMissing;
+    QStringList headerLines;        // decoded, terminator cut, untrimmed
+    QList<QByteArray> records;      // raw bytes of exactly the record length (compressed when asked)
+    QString footerLine;             // "OFDCFEND", the last non-record line, or empty
+    int footerLineNumber = 0;       // 1-based, counting a joined record as one line; 0 when there is none
+    bool lastLineHasNewLine = true;
+    int repairedCount = 0;          // records joined from two lines
+    int linesRead = 0;              // lines counted so far (continuation lines not counted)
+    int failedLineNumber = 0;       // RepairFailed: the line that could not be joined
+    int failedLineLength = 0;       // RepairFailed: its byte length without terminator
+};
+
+// Second pass over an OFD file whose layout is chosen: header lines, records stored
+// as raw bytes without decoding, the end line, and records cut in two by a stray
+// line break joined again (after asking once).
+class OFDRecordReader
+{
+public:
+    struct Options
+    {
+        QString path;
+        QTextCodec *codec = nullptr;        // decodes header and end lines only
+        int fieldCount = 0;                 // the header is fieldCount + 11 lines
+        int rowLength = 0;                  // every stored record has this many bytes
+        QList<OFDFieldDefinition> fields;   // offsets and lengths used by the repair
+        int compressLevel = 0;              // 0 stores records as read; else qCompress-compatible
+        OFDLoadProgress *progress = nullptr;
+        OFDLoadQuestions *questions = nullptr; // null: broken records are not joined
+        int blockSize = 8 * 1024 * 1024;
+    };
+
+    static const int ProgressInterval = 5000;
+
+    static OFDRecordReadResult read(const Options &options);
+
+    // Joins the two parts of a broken record (raw bytes, never re-encoded) and pads
+    // it back to rowLength where the lost line-break bytes stood. False when the
+    // parts cannot make a record of exactly rowLength bytes.
+    static bool joinBrokenRecord(const QByteArray &first, const QByteArray &second,
+                                 const QList<OFDFieldDefinition> &fields, int rowLength, QByteArray *record);
+
+    // Texts shown for the outcomes of the record pass.
+    static QString openFailedMessage();
+    static QString progressMessage(int lines);
+    static QString repairFailedStatus(const QString &iniPath, int line);
+    static QString repairFailedInformation(const QString &iniPath, const QString &type, int rowLength, int line,
+                                           int lineLength);
+    static QString earlyEndWarning();
+    static QString missingEndWarning(const QString &footerLine);
+};
+
+#endif // OFDRECORDREADER_H
