@@ -1,0 +1,647 @@
+#include "model/dbftable.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTextCodec>
+#include <QTime>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+quint16 readLe16(const uchar *p)
+{
+    return quint16(p[0] | (p[1] << 8));
+}
+
+quint32 readLe32(const uchar *p)
+{
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
+
+qint64 readLe64(const uchar *p)
+{
+    quint64 v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return qint64(v);
+}
+
+quint32 readBe32(const uchar *p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+bool isBlank(const char *p, int len)
+{
+    for (int i = 0; i < len; ++i) {
+        if (p[i] != ' ' && p[i] != '\0')
+            return false;
+    }
+    return true;
+}
+
+// Exact decimal text of a currency value stored as an integer scaled by 10^4.
+QString currencyText(qint64 scaled)
+{
+    const bool negative = scaled < 0;
+    // Work on the unsigned magnitude so that the smallest int64 does not overflow.
+    quint64 magnitude = negative ? quint64(0) - quint64(scaled) : quint64(scaled);
+    QString digits = QString::number(magnitude);
+    if (digits.size() < 5)
+        digits = QString(5 - digits.size(), QLatin1Char('0')) + digits;
+    QString text = digits.left(digits.size() - 4) + QLatin1Char('.') + digits.right(4);
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+enum MemoKind { NoMemo, FoxProMemo, DBaseMemo };
+
+} // namespace
+
+// Everything read from the header, shared by the table and the records taken from it.
+struct DbfTableData
+{
+    struct FieldInfo {
+        QByteArray rawName;
+        char typeChar = 0;
+        DbfField::Type type = DbfField::Undefined;
+        int offset = 0; // in the record, after the deletion flag
+        int length = 0;
+        int precision = 0;
+        int nullBit = -1;   // bit in the null flags, -1 when the field cannot be null
+        int varLenBit = -1; // bit telling a variable-length field is shorter than its size
+    };
+
+    mutable QFile file;
+    mutable QFile memoFile;
+    MemoKind memoKind = NoMemo;
+    int memoBlockSize = 512;
+    uchar version = 0;
+    uchar languageDriver = 0;
+    qint64 headerLength = 0;
+    int recordLength = 0;
+    int recordCount = 0;
+    QVector<FieldInfo> fields;
+    int nullFlagsOffset = -1;
+    int nullFlagsLength = 0;
+
+    // Records are read from the file in blocks, so a scan over the table costs one
+    // read per block rather than one per record.
+    mutable QByteArray block;
+    mutable int blockFirst = -1;
+    mutable int blockCount = 0;
+    int recordsPerBlock = 1;
+
+    bool readRecord(int index, QByteArray *out) const;
+    QByteArray readMemo(quint32 blockNumber) const;
+    bool bitSet(const QByteArray &record, int bit) const;
+};
+
+bool DbfTableData::readRecord(int index, QByteArray *out) const
+{
+    if (index < 0 || index >= recordCount)
+        return false;
+    if (blockFirst < 0 || index < blockFirst || index >= blockFirst + blockCount) {
+        const int first = index - index % recordsPerBlock;
+        const int count = qMin(recordsPerBlock, recordCount - first);
+        blockFirst = -1;
+        if (!file.seek(headerLength + qint64(first) * recordLength))
+            return false;
+        block = file.read(qint64(count) * recordLength);
+        if (block.size() < recordLength * (index - first + 1))
+            return false;
+        blockFirst = first;
+        blockCount = block.size() / recordLength;
+    }
+    *out = block.mid((index - blockFirst) * recordLength, recordLength);
+    return true;
+}
+
+QByteArray DbfTableData::readMemo(quint32 blockNumber) const
+{
+    if (memoKind == NoMemo || blockNumber == 0)
+        return QByteArray();
+    const qint64 pos = qint64(blockNumber) * memoBlockSize;
+    const qint64 size = memoFile.size();
+    if (pos >= size || !memoFile.seek(pos))
+        return QByteArray();
+    if (memoKind == FoxProMemo) {
+        const QByteArray head = memoFile.read(8);
+        if (head.size() < 8)
+            return QByteArray();
+        const qint64 len = readBe32(reinterpret_cast<const uchar *>(head.constData()) + 4);
+        return memoFile.read(qMin(len, size - pos - 8));
+    }
+    // dBase IV blocks start with FF FF 08 00 and the length (header included);
+    // dBase III text runs up to the first 0x1A.
+    const QByteArray head = memoFile.read(8);
+    if (head.size() == 8 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xFF && head[2] == 0x08
+        && head[3] == 0x00) {
+        const qint64 len = qint64(readLe32(reinterpret_cast<const uchar *>(head.constData()) + 4)) - 8;
+        return len > 0 ? memoFile.read(qMin(len, size - pos - 8)) : QByteArray();
+    }
+    memoFile.seek(pos);
+    QByteArray text;
+    while (!memoFile.atEnd()) {
+        const QByteArray chunk = memoFile.read(memoBlockSize);
+        if (chunk.isEmpty())
+            break;
+        const int end = chunk.indexOf('\x1A');
+        if (end >= 0) {
+            text += chunk.left(end);
+            break;
+        }
+        text += chunk;
+    }
+    return text;
+}
+
+bool DbfTableData::bitSet(const QByteArray &record, int bit) const
+{
+    if (bit < 0 || nullFlagsOffset < 0 || bit / 8 >= nullFlagsLength)
+        return false;
+    const int pos = 1 + nullFlagsOffset + bit / 8;
+    if (pos >= record.size())
+        return false;
+    return (uchar(record[pos]) >> (bit % 8)) & 1;
+}
+
+// ---- DbfField ----
+
+DbfField::DbfField(const QString &name, Type type, int length, int precision, const QVariant &value)
+    : m_name(name), m_type(type), m_length(length), m_precision(precision), m_value(value)
+{
+}
+
+// ---- DbfRecord ----
+
+int DbfRecord::count() const
+{
+    return m_table ? m_table->fields.size() : 0;
+}
+
+QString DbfRecord::fieldName(int index) const
+{
+    if (index < 0 || index >= count())
+        return QString();
+    const QByteArray &raw = m_table->fields.at(index).rawName;
+    return m_codec ? m_codec->toUnicode(raw) : QString::fromLatin1(raw);
+}
+
+int DbfRecord::indexOf(const QString &name) const
+{
+    for (int i = 0; i < count(); ++i) {
+        if (fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool DbfRecord::isDeleted() const
+{
+    return !m_bytes.isEmpty() && m_bytes.at(0) == '*';
+}
+
+bool DbfRecord::isNull(int index) const
+{
+    return field(index).isNull();
+}
+
+QVariant DbfRecord::value(int index) const
+{
+    return field(index).value();
+}
+
+DbfField DbfRecord::field(int index) const
+{
+    if (index < 0 || index >= count())
+        return DbfField();
+    const DbfTableData::FieldInfo &info = m_table->fields.at(index);
+    const QString name = fieldName(index);
+    if (m_bytes.isEmpty() || 1 + info.offset + info.length > m_bytes.size()
+        || m_table->bitSet(m_bytes, info.nullBit))
+        return DbfField(name, info.type, info.length, info.precision, QVariant());
+
+    const char *p = m_bytes.constData() + 1 + info.offset;
+    const uchar *u = reinterpret_cast<const uchar *>(p);
+    int len = info.length;
+    auto text = [this](const char *s, int n) {
+        while (n > 0 && s[n - 1] == '\0')
+            --n;
+        return m_codec ? m_codec->toUnicode(s, n) : QString::fromLatin1(s, n);
+    };
+    QVariant value;
+
+    switch (info.typeChar) {
+    case 'C':
+    case 'V':
+        if (info.varLenBit >= 0 && m_table->bitSet(m_bytes, info.varLenBit) && len > 0)
+            len = qMin(len - 1, int(u[len - 1]));
+        value = text(p, len);
+        break;
+    case 'D': {
+        if (isBlank(p, len) || QByteArray(p, len) == "00000000")
+            break;
+        const QDate date = QDate::fromString(QString::fromLatin1(p, len), QStringLiteral("yyyyMMdd"));
+        // A broken date keeps its stored text rather than showing nothing.
+        value = date.isValid() ? QVariant(date) : QVariant(QString::fromLatin1(p, len).trimmed());
+        break;
+    }
+    case 'N':
+    case 'F':
+        if (!isBlank(p, len))
+            value = QString::fromLatin1(p, len).trimmed();
+        break;
+    case 'L':
+        if (len > 0) {
+            const char c = p[0];
+            if (c == 'T' || c == 't' || c == 'Y' || c == 'y')
+                value = true;
+            else if (c == 'F' || c == 'f' || c == 'N' || c == 'n')
+                value = false;
+        }
+        break;
+    case 'I':
+    case '+':
+        if (len >= 4)
+            value = int(readLe32(u));
+        break;
+    case 'Y':
+        if (len >= 8)
+            value = currencyText(readLe64(u));
+        break;
+    case 'T':
+        if (len >= 8) {
+            const quint32 day = readLe32(u);
+            const quint32 ms = readLe32(u + 4);
+            if ((day == 0 && ms == 0) || isBlank(p, len))
+                break;
+            const QDate date = QDate::fromJulianDay(qint64(day));
+            value = QDateTime(date, QTime(0, 0).addMSecs(int(ms % 86400000u)));
+        }
+        break;
+    case 'B':
+        if (info.type == DbfField::FloatingPoint && len >= 8) {
+            const qint64 bits = readLe64(u);
+            double d;
+            std::memcpy(&d, &bits, sizeof d);
+            value = QString::number(d, 'g', QLocale::FloatingPointShortest);
+        }
+        break;
+    case 'M': {
+        quint32 blockNumber = 0;
+        if (len == 4) {
+            blockNumber = readLe32(u);
+        } else if (!isBlank(p, len)) {
+            bool ok = false;
+            blockNumber = QString::fromLatin1(p, len).trimmed().toUInt(&ok);
+            if (!ok)
+                blockNumber = 0;
+        }
+        // Without a memo file (or without a memo for this record) the value is empty text.
+        const QByteArray memo = m_table->readMemo(blockNumber);
+        value = text(memo.constData(), memo.size());
+        break;
+    }
+    case 'G':
+    case 'P':
+    case 'W':
+    case 'Q':
+        // Binary objects are not shown.
+        break;
+    default:
+        value = text(p, len);
+        break;
+    }
+    return DbfField(name, info.type, info.length, info.precision, value);
+}
+
+// ---- DbfTable ----
+
+DbfTable::DbfTable() = default;
+
+DbfTable::DbfTable(const QString &path)
+{
+    open(path);
+}
+
+DbfTable::~DbfTable()
+{
+    close();
+}
+
+bool DbfTable::isOpen() const
+{
+    return !d.isNull();
+}
+
+QString DbfTable::fileName() const
+{
+    return m_path;
+}
+
+QString DbfTable::errorString() const
+{
+    return m_error;
+}
+
+void DbfTable::close()
+{
+    d.reset();
+    m_current = -1;
+    m_currentBytes.clear();
+    m_codepage = CodepageNotSet;
+    updateCodec();
+}
+
+bool DbfTable::open(const QString &path)
+{
+    close();
+    m_path = path;
+    m_error.clear();
+
+    QSharedPointer<DbfTableData> data(new DbfTableData);
+    data->file.setFileName(path);
+    if (!data->file.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("无法打开文件: ") + data->file.errorString();
+        return false;
+    }
+    const qint64 fileSize = data->file.size();
+    const QByteArray head = data->file.read(32);
+    if (head.size() < 32) {
+        m_error = QStringLiteral("文件太短,不是DBF文件");
+        return false;
+    }
+    const uchar *h = reinterpret_cast<const uchar *>(head.constData());
+    data->version = h[0];
+    static const uchar knownVersions[] = {0x03, 0x05, 0x30, 0x31, 0x32, 0x43, 0x63, 0x83,
+                                          0x8B, 0x8E, 0xB3, 0xCB, 0xE5, 0xF5, 0xFB};
+    if (std::find(std::begin(knownVersions), std::end(knownVersions), data->version) == std::end(knownVersions)) {
+        m_error = QStringLiteral("不支持的DBF版本标志0x%1").arg(data->version, 2, 16, QLatin1Char('0'));
+        return false;
+    }
+    const quint32 declaredCount = readLe32(h + 4);
+    data->headerLength = readLe16(h + 8);
+    data->recordLength = readLe16(h + 10);
+    data->languageDriver = h[29];
+    if (data->headerLength < 33 || data->headerLength > fileSize) {
+        m_error = QStringLiteral("DBF文件头长度无效或文件头不完整");
+        return false;
+    }
+    if (data->recordLength < 1) {
+        m_error = QStringLiteral("DBF记录长度无效");
+        return false;
+    }
+
+    const QByteArray header = data->file.read(data->headerLength - 32);
+    if (header.size() != data->headerLength - 32) {
+        m_error = QStringLiteral("DBF文件头不完整");
+        return false;
+    }
+    const bool visualFoxPro = data->version == 0x30 || data->version == 0x31 || data->version == 0x32;
+    int offset = 0;
+    for (int pos = 0; pos + 32 <= header.size() && header.at(pos) != '\x0D'; pos += 32) {
+        const uchar *f = reinterpret_cast<const uchar *>(header.constData()) + pos;
+        DbfTableData::FieldInfo info;
+        info.rawName = QByteArray(reinterpret_cast<const char *>(f), 11);
+        const int nul = info.rawName.indexOf('\0');
+        if (nul >= 0)
+            info.rawName.truncate(nul);
+        info.rawName = info.rawName.trimmed();
+        info.typeChar = char(f[11]);
+        info.length = f[16];
+        info.precision = f[17];
+        if (info.rawName.isEmpty() || info.typeChar < 0x20) {
+            m_error = QStringLiteral("第%1个字段的描述已损坏").arg(data->fields.size() + 1);
+            return false;
+        }
+        info.offset = offset;
+        offset += info.length;
+        const uchar flags = f[18];
+        if (info.typeChar == '0') {
+            // The hidden null-flags field of Visual FoxPro.
+            data->nullFlagsOffset = info.offset;
+            data->nullFlagsLength = info.length;
+            continue;
+        }
+        switch (info.typeChar) {
+        case 'C': case 'V': info.type = DbfField::Character; break;
+        case 'D': info.type = DbfField::Date; break;
+        case 'F': info.type = DbfField::FloatingPoint; break;
+        case 'L': info.type = DbfField::Logical; break;
+        case 'M': info.type = DbfField::Memo; break;
+        case 'N': info.type = DbfField::Number; break;
+        case 'I': case '+': info.type = DbfField::Integer; break;
+        case 'T': info.type = DbfField::DateTime; break;
+        case 'Y':
+            // Currency is an integer scaled by 10^4 whatever the header says.
+            info.type = DbfField::Currency;
+            info.precision = 4;
+            break;
+        case 'B':
+            info.type = visualFoxPro && info.length == 8 ? DbfField::FloatingPoint : DbfField::Undefined;
+            break;
+        default: info.type = DbfField::Undefined; break;
+        }
+        if (visualFoxPro) {
+            // Null flags bits: one per variable-length field, then one per nullable field.
+            info.varLenBit = (info.typeChar == 'V' || info.typeChar == 'Q') ? 0 : -1;
+            info.nullBit = (flags & 0x02) ? 0 : -1;
+        }
+        data->fields.append(info);
+    }
+    if (1 + offset > data->recordLength) {
+        m_error = QStringLiteral("DBF字段长度之和超过记录长度");
+        return false;
+    }
+    if (visualFoxPro) {
+        int bit = 0;
+        for (DbfTableData::FieldInfo &info : data->fields) {
+            if (info.varLenBit == 0)
+                info.varLenBit = bit++;
+            if (info.nullBit == 0)
+                info.nullBit = bit++;
+        }
+        if (data->nullFlagsOffset < 0) {
+            for (DbfTableData::FieldInfo &info : data->fields)
+                info.nullBit = info.varLenBit = -1;
+        }
+    }
+
+    // A table cut short holds fewer records than its header says.
+    const qint64 available = (fileSize - data->headerLength) / data->recordLength;
+    data->recordCount = int(qMin<qint64>(qMin<qint64>(declaredCount, available), INT_MAX));
+    data->recordsPerBlock = qMax(1, 65536 / data->recordLength);
+
+    // Memo file beside the table: same base name, ".fpt" or ".dbt" in any letter case.
+    bool hasMemoField = false;
+    for (const DbfTableData::FieldInfo &info : data->fields)
+        hasMemoField = hasMemoField || info.typeChar == 'M';
+    if (hasMemoField) {
+        const QFileInfo fi(path);
+        const QStringList candidates = fi.dir().entryList(QDir::Files);
+        for (const QString &name : candidates) {
+            const QFileInfo mi(fi.dir().filePath(name));
+            if (mi.completeBaseName() != fi.completeBaseName())
+                continue;
+            const QString suffix = mi.suffix().toLower();
+            if (suffix != QLatin1String("fpt") && suffix != QLatin1String("dbt"))
+                continue;
+            data->memoFile.setFileName(mi.filePath());
+            if (!data->memoFile.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray mh = data->memoFile.read(32);
+            if (mh.size() < 8) {
+                data->memoFile.close();
+                continue;
+            }
+            const uchar *m = reinterpret_cast<const uchar *>(mh.constData());
+            if (suffix == QLatin1String("fpt")) {
+                data->memoKind = FoxProMemo;
+                data->memoBlockSize = (m[6] << 8) | m[7];
+            } else {
+                data->memoKind = DBaseMemo;
+                data->memoBlockSize = (data->version == 0x83 || mh.size() < 22) ? 512 : readLe16(m + 20);
+            }
+            if (data->memoBlockSize <= 0)
+                data->memoBlockSize = 512;
+            break;
+        }
+    }
+
+    d = data;
+    m_codepage = codepageForLanguageDriver(data->languageDriver);
+    updateCodec();
+    m_current = -1;
+    return true;
+}
+
+DbfTable::Codepage DbfTable::codepage() const
+{
+    return m_codepage;
+}
+
+void DbfTable::setCodepage(Codepage codepage)
+{
+    m_codepage = codepage;
+    updateCodec();
+}
+
+DbfTable::Codepage DbfTable::defaultCodepage() const
+{
+    return m_defaultCodepage;
+}
+
+void DbfTable::setDefaultCodepage(Codepage codepage)
+{
+    m_defaultCodepage = codepage;
+    updateCodec();
+}
+
+int DbfTable::languageDriver() const
+{
+    return d ? d->languageDriver : 0;
+}
+
+DbfTable::Codepage DbfTable::codepageForLanguageDriver(int driver)
+{
+    switch (driver) {
+    case 0x00:
+        return CodepageNotSet;
+    case 0x01: case 0x09: case 0x0B: case 0x0D: case 0x0F: case 0x11: case 0x15: case 0x18: case 0x19:
+    case 0x1B:
+        return IBM437;
+    case 0x02: case 0x0A: case 0x0E: case 0x10: case 0x12: case 0x14: case 0x16: case 0x1A: case 0x1D:
+    case 0x25: case 0x37:
+        return IBM850;
+    case 0x26: case 0x65:
+        return IBM866;
+    case 0xC8:
+        return Windows1250;
+    case 0xC9:
+        return Windows1251;
+    case 0x03: case 0x57: case 0x58: case 0x59:
+        return Windows1252;
+    case 0x4D: case 0x7A:
+        return GB18030;
+    case 0x4F: case 0x78:
+        return Big5;
+    case 0x13: case 0x7B:
+        return Shift_JIS;
+    default:
+        return UnsupportedCodepage;
+    }
+}
+
+QString DbfTable::codecName(Codepage codepage)
+{
+    switch (codepage) {
+    case IBM437: return QStringLiteral("IBM437");
+    case IBM850: return QStringLiteral("IBM850");
+    case IBM866: return QStringLiteral("IBM866");
+    case Windows1250: return QStringLiteral("Windows1250");
+    case Windows1251: return QStringLiteral("Windows1251");
+    case Windows1252: return QStringLiteral("Windows1252");
+    case GB18030: return QStringLiteral("GB18030");
+    case Big5: return QStringLiteral("Big5");
+    case Shift_JIS: return QStringLiteral("Shift-JIS");
+    default: return QString();
+    }
+}
+
+QTextCodec *DbfTable::textCodec() const
+{
+    return m_codec;
+}
+
+void DbfTable::updateCodec()
+{
+    QString name = codecName(m_codepage);
+    if (name.isEmpty())
+        name = codecName(m_defaultCodepage);
+    QTextCodec *codec = name.isEmpty() ? nullptr : QTextCodec::codecForName(name.toLatin1());
+    m_codec = codec ? codec : QTextCodec::codecForName("ISO-8859-1");
+}
+
+int DbfTable::size() const
+{
+    return d ? d->recordCount : 0;
+}
+
+int DbfTable::at() const
+{
+    return m_current;
+}
+
+bool DbfTable::seek(int index)
+{
+    if (!d || !d->readRecord(index, &m_currentBytes)) {
+        m_current = -1;
+        m_currentBytes.clear();
+        return false;
+    }
+    m_current = index;
+    return true;
+}
+
+DbfRecord DbfTable::record() const
+{
+    DbfRecord r;
+    if (!d)
+        return r;
+    r.m_table = d;
+    r.m_codec = textCodec();
+    r.m_bytes = m_currentBytes;
+    return r;
+}
+
+bool DbfTable::hasMemoFile() const
+{
+    return d && d->memoKind != NoMemo;
+}

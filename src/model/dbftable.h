@@ -1,0 +1,156 @@
+#ifndef DBFTABLE_H
+#define DBFTABLE_H
+
+#include <QByteArray>
+#include <QSharedPointer>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+class QTextCodec;
+struct DbfTableData;
+
+// One field of a record: its descriptor and its decoded value.
+//
+// Values by type: Character and Memo give the decoded text untrimmed; Date a
+// QDate; DateTime a QDateTime; Logical a bool; Integer an int; Number and
+// FloatingPoint the stored decimal text, trimmed (never a double, so no digit of
+// a long amount is lost); Currency the exact decimal text of the scaled integer
+// (four decimals). A null field gives an invalid QVariant.
+class DbfField
+{
+public:
+    enum Type {
+        Undefined = -1,
+        Character = 0,
+        Date = 1,
+        FloatingPoint = 2,
+        Logical = 3,
+        Memo = 4,
+        Number = 5,
+        Integer = 6,
+        DateTime = 7,
+        Currency = 8
+    };
+
+    DbfField() = default;
+    DbfField(const QString &name, Type type, int length, int precision, const QVariant &value);
+
+    QString name() const { return m_name; }
+    Type type() const { return m_type; }
+    int length() const { return m_length; }
+    int precision() const { return m_precision; }
+    QVariant value() const { return m_value; }
+    bool isNull() const { return !m_value.isValid() || m_value.isNull(); }
+
+private:
+    QString m_name;
+    Type m_type = Undefined;
+    int m_length = 0;
+    int m_precision = 0;
+    QVariant m_value;
+};
+
+// One record of a table: a copy of its bytes, decoded field by field on demand.
+// A record taken before any seek (or after a failed one) describes the fields but
+// holds only null values.
+class DbfRecord
+{
+public:
+    DbfRecord() = default;
+
+    int count() const;
+    QString fieldName(int index) const;
+    DbfField field(int index) const;
+    QVariant value(int index) const;
+    bool isNull(int index) const;
+    bool isDeleted() const;
+    // Index of the field with this name (letter case ignored), -1 when none.
+    int indexOf(const QString &name) const;
+
+private:
+    friend class DbfTable;
+    QSharedPointer<const DbfTableData> m_table;
+    QTextCodec *m_codec = nullptr;
+    QByteArray m_bytes; // the whole record, deletion flag first; empty = no values
+};
+
+// A dBase III/IV or FoxPro/Visual FoxPro table, opened read-only. Records are read
+// one at a time from the file when a record is asked for, so tables of any size
+// cost only their header in memory.
+class DbfTable
+{
+public:
+    // Code pages a table can name in its language-driver byte.
+    enum Codepage {
+        CodepageNotSet = 0,
+        IBM437 = 1,
+        IBM850 = 2,
+        IBM866 = 3,
+        Windows1250 = 4,
+        Windows1251 = 5,
+        Windows1252 = 6,
+        GB18030 = 7,
+        Big5 = 8,
+        Shift_JIS = 9,
+        UnsupportedCodepage = 10
+    };
+
+    DbfTable();
+    explicit DbfTable(const QString &path);
+    ~DbfTable();
+    DbfTable(const DbfTable &) = delete;
+    DbfTable &operator=(const DbfTable &) = delete;
+
+    // Opens the table read-only; false (with errorString()) for a missing,
+    // truncated or malformed file. Any table open before is closed first.
+    bool open(const QString &path);
+    bool isOpen() const;
+    void close();
+    QString fileName() const;
+    QString errorString() const;
+
+    // Code page named by the table header (CodepageNotSet for 0,
+    // UnsupportedCodepage for a driver this reader has no codec for) until
+    // setCodepage changes it. Text is decoded with the codec of this code page,
+    // or of the default code page when this one is not set or unsupported
+    // (Latin-1 when neither is usable).
+    Codepage codepage() const;
+    void setCodepage(Codepage codepage);
+    Codepage defaultCodepage() const;
+    void setDefaultCodepage(Codepage codepage);
+    // The language-driver byte of the header (offset 29).
+    int languageDriver() const;
+    // Code page a language-driver byte stands for.
+    static Codepage codepageForLanguageDriver(int driver);
+    // Name of the text codec of a code page ("IBM437", ..., "Shift-JIS"); empty
+    // for CodepageNotSet and UnsupportedCodepage.
+    static QString codecName(Codepage codepage);
+    QTextCodec *textCodec() const;
+
+    // Number of records (as many as the file really holds when it was cut short).
+    int size() const;
+    // Index of the current record, -1 before the first seek.
+    int at() const;
+    // Makes record `index` current; false when the index is out of range or the
+    // record cannot be read.
+    bool seek(int index);
+    // The current record; before a successful seek, the field layout without values.
+    DbfRecord record() const;
+    // Whether the table has a memo file it can read memo values from.
+    bool hasMemoFile() const;
+
+private:
+    void updateCodec();
+
+    QSharedPointer<DbfTableData> d;
+    QTextCodec *m_codec = nullptr;
+    Codepage m_codepage = CodepageNotSet;
+    Codepage m_defaultCodepage = CodepageNotSet;
+    int m_current = -1;
+    QByteArray m_currentBytes;
+    QString m_error;
+    QString m_path;
+};
+
+#endif // DBFTABLE_H

@@ -1,0 +1,261 @@
+// Reading DBF tables written by an independent writer (python3-dbf, see
+// fixtures/make_dbf_fixtures.py).
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "model/dbftable.h"
+
+static QString fixture(const QString &name)
+{
+    return QStringLiteral(TAV_FIXTURES_DIR "/dbf/") + name;
+}
+
+class TestDbfTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void open_data();
+    void open();
+    void fieldDescriptors();
+    void characterNumberDateLogicalMemo();
+    void visualFoxProTypesAndNulls();
+    void codepageNotSetFallsBackToDefault();
+    void seekOutOfRangeGivesNoValues();
+    void missingMemoFileGivesEmptyText();
+    void everyTruncationIsHandled();
+};
+
+void TestDbfTable::open_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("codepage");
+    QTest::addColumn<int>("fields");
+
+    QTest::newRow("dBase III, GBK") << "gbk.dbf" << true << 4 << int(DbfTable::GB18030) << 6;
+    QTest::newRow("language driver 0") << "nocp.dbf" << true << 1 << int(DbfTable::CodepageNotSet) << 2;
+    QTest::newRow("Visual FoxPro, null flags hidden") << "vfp.dbf" << true << 3 << int(DbfTable::Windows1252) << 8;
+    QTest::newRow("cut inside record 3") << "truncated.dbf" << true << 2 << int(DbfTable::GB18030) << 6;
+    QTest::newRow("20 bytes") << "broken_short.dbf" << false << 0 << 0 << 0;
+    QTest::newRow("header cut") << "broken_header.dbf" << false << 0 << 0 << 0;
+    QTest::newRow("record length below fields") << "broken_reclen.dbf" << false << 0 << 0 << 0;
+    QTest::newRow("unknown version byte") << "broken_version.dbf" << false << 0 << 0 << 0;
+    QTest::newRow("missing") << "no_such_table.dbf" << false << 0 << 0 << 0;
+}
+
+void TestDbfTable::open()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, ok);
+    QFETCH(int, size);
+    QFETCH(int, codepage);
+    QFETCH(int, fields);
+
+    DbfTable table;
+    QCOMPARE(table.open(fixture(file)), ok);
+    QCOMPARE(table.isOpen(), ok);
+    QCOMPARE(table.size(), size);
+    QCOMPARE(table.record().count(), fields);
+    if (ok) {
+        QCOMPARE(int(table.codepage()), codepage);
+        QVERIFY(table.errorString().isEmpty());
+    } else {
+        QVERIFY(!table.errorString().isEmpty());
+        QVERIFY(!table.seek(0));
+    }
+}
+
+void TestDbfTable::fieldDescriptors()
+{
+    DbfTable table(fixture("gbk.dbf"));
+    QVERIFY(table.isOpen());
+    const DbfRecord r = table.record();
+    const QStringList names = {"NAME", "AMOUNT", "QTY", "BDATE", "FLAG", "NOTE"};
+    const QList<int> types = {DbfField::Character, DbfField::Number, DbfField::Number,
+                              DbfField::Date, DbfField::Logical, DbfField::Memo};
+    const QList<int> lengths = {20, 19, 5, 8, 1, 10};
+    const QList<int> precisions = {0, 2, 0, 0, 0, 0};
+    QCOMPARE(r.count(), names.size());
+    for (int i = 0; i < r.count(); ++i) {
+        QCOMPARE(r.fieldName(i), names.at(i));
+        const DbfField f = r.field(i);
+        QCOMPARE(f.name(), names.at(i));
+        QCOMPARE(int(f.type()), types.at(i));
+        QCOMPARE(f.length(), lengths.at(i));
+        QCOMPARE(f.precision(), precisions.at(i));
+    }
+    QCOMPARE(r.indexOf("bdate"), 3);
+    QCOMPARE(r.indexOf("nothing"), -1);
+}
+
+void TestDbfTable::characterNumberDateLogicalMemo()
+{
+    DbfTable table(fixture("gbk.dbf"));
+    QVERIFY(table.seek(0));
+    DbfRecord r = table.record();
+    QVERIFY(!r.isDeleted());
+    QCOMPARE(r.value(0).toString(), QString::fromUtf8("基金甲") + QString(14, ' '));
+    QCOMPARE(r.value(1).toString(), QString("1234.50"));
+    QCOMPARE(r.value(2).toString(), QString("7"));
+    QCOMPARE(r.value(3).toDate(), QDate(2024, 1, 15));
+    QCOMPARE(r.value(4), QVariant(true));
+    QCOMPARE(r.value(5).toString(), QString::fromUtf8("备注一"));
+
+    // An amount of 18 significant digits keeps every digit.
+    QVERIFY(table.seek(1));
+    r = table.record();
+    QCOMPARE(r.value(0).toString(), QString("  AB") + QString(16, ' '));
+    QCOMPARE(r.value(1).toString(), QString("1234567890123456.78"));
+    QCOMPARE(r.value(2).toString(), QString("-12"));
+    QCOMPARE(r.value(4), QVariant(false));
+    QVERIFY(!r.isNull(5));
+    QCOMPARE(r.value(5).toString(), QString());
+
+    QVERIFY(table.seek(2));
+    QVERIFY(table.record().isDeleted());
+    QCOMPARE(table.record().value(5).toString(), QString("gone"));
+
+    // Blank number, date and "?" logical are null; a blank character field is not.
+    QVERIFY(table.seek(3));
+    r = table.record();
+    QVERIFY(!r.isDeleted());
+    QVERIFY(!r.isNull(0));
+    QCOMPARE(r.value(0).toString(), QString(20, ' '));
+    QVERIFY(r.isNull(1));
+    QVERIFY(r.isNull(2));
+    QVERIFY(r.isNull(3));
+    QVERIFY(r.isNull(4));
+    QCOMPARE(table.at(), 3);
+}
+
+void TestDbfTable::visualFoxProTypesAndNulls()
+{
+    DbfTable table(fixture("vfp.dbf"));
+    QVERIFY(table.isOpen());
+    const DbfRecord layout = table.record();
+    const QList<int> types = {DbfField::Integer, DbfField::DateTime, DbfField::Currency, DbfField::FloatingPoint,
+                              DbfField::Character, DbfField::Logical, DbfField::Number, DbfField::Memo};
+    for (int i = 0; i < types.size(); ++i)
+        QCOMPARE(int(layout.field(i).type()), types.at(i));
+    QCOMPARE(layout.field(2).precision(), 4);
+
+    QVERIFY(table.seek(0));
+    DbfRecord r = table.record();
+    QCOMPARE(r.value(0), QVariant(42));
+    QCOMPARE(r.value(1).toDateTime(), QDateTime(QDate(2023, 6, 30), QTime(13, 45, 10)));
+    // The largest currency value, exact to the last of its 19 digits.
+    QCOMPARE(r.value(2).toString(), QString("922337203685477.5807"));
+    QCOMPARE(r.value(3).toString(), QString("0.125"));
+    QCOMPARE(r.value(4).toString(), QString::fromUtf8("café    "));
+    QCOMPARE(r.value(5), QVariant(true));
+    QCOMPARE(r.value(6).toString(), QString("3.500"));
+    QCOMPARE(r.value(7).toString(), QString("vfp memo text"));
+
+    QVERIFY(table.seek(1));
+    r = table.record();
+    for (int i = 0; i < r.count(); ++i)
+        QVERIFY2(r.isNull(i), qPrintable(r.fieldName(i)));
+
+    QVERIFY(table.seek(2));
+    r = table.record();
+    QCOMPARE(r.value(0), QVariant(-7));
+    QCOMPARE(r.value(2).toString(), QString("-0.0001"));
+    QCOMPARE(r.value(3).toString(), QString("-2.5"));
+    QCOMPARE(r.value(5), QVariant(false));
+    QCOMPARE(r.value(6).toString(), QString("-0.001"));
+}
+
+void TestDbfTable::codepageNotSetFallsBackToDefault()
+{
+    const QString chinese = QString::fromUtf8("中文名称  ");
+    DbfTable table(fixture("nocp.dbf"));
+    QCOMPARE(table.codepage(), DbfTable::CodepageNotSet);
+    QVERIFY(table.seek(0));
+    QVERIFY(table.record().value(0).toString() != chinese);
+
+    table.setDefaultCodepage(DbfTable::GB18030);
+    QCOMPARE(table.codepage(), DbfTable::CodepageNotSet);
+    QCOMPARE(table.record().value(0).toString(), chinese);
+    QCOMPARE(table.record().value(1).toString(), QString("000001"));
+
+    DbfTable other(fixture("nocp.dbf"));
+    other.setCodepage(DbfTable::GB18030);
+    QVERIFY(other.seek(0));
+    QCOMPARE(other.record().value(0).toString(), chinese);
+
+    QCOMPARE(DbfTable::codecName(DbfTable::Shift_JIS), QString("Shift-JIS"));
+    QVERIFY(DbfTable::codecName(DbfTable::UnsupportedCodepage).isEmpty());
+    QCOMPARE(DbfTable::codepageForLanguageDriver(0x7A), DbfTable::GB18030);
+    QCOMPARE(DbfTable::codepageForLanguageDriver(0x7B), DbfTable::Shift_JIS);
+    QCOMPARE(DbfTable::codepageForLanguageDriver(0x4E), DbfTable::UnsupportedCodepage);
+}
+
+void TestDbfTable::seekOutOfRangeGivesNoValues()
+{
+    DbfTable table(fixture("gbk.dbf"));
+    QCOMPARE(table.at(), -1);
+    QVERIFY(table.record().isNull(0));
+    QVERIFY(table.seek(3));
+    QVERIFY(!table.seek(4));
+    QVERIFY(!table.seek(-1));
+    QCOMPARE(table.at(), -1);
+    const DbfRecord r = table.record();
+    QCOMPARE(r.count(), 6);
+    QVERIFY(r.isNull(0));
+    QVERIFY(!r.isDeleted());
+    QVERIFY(!r.field(6).value().isValid());
+
+    table.close();
+    QVERIFY(!table.isOpen());
+    QCOMPARE(table.size(), 0);
+    QVERIFY(!table.seek(0));
+}
+
+void TestDbfTable::missingMemoFileGivesEmptyText()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QFile::copy(fixture("gbk.dbf"), dir.filePath("gbk.dbf")));
+    DbfTable table(dir.filePath("gbk.dbf"));
+    QVERIFY(table.isOpen());
+    QVERIFY(!table.hasMemoFile());
+    QVERIFY(table.seek(0));
+    QCOMPARE(table.record().value(5).toString(), QString());
+    QCOMPARE(table.record().value(1).toString(), QString("1234.50"));
+}
+
+// A table cut at any byte either is refused or reads only what is there.
+void TestDbfTable::everyTruncationIsHandled()
+{
+    QFile source(fixture("vfp.dbf"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cut.dbf");
+    for (int len = 0; len < whole.size(); ++len) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(whole.left(len));
+        out.close();
+        DbfTable table;
+        if (!table.open(path)) {
+            QVERIFY(!table.errorString().isEmpty());
+            continue;
+        }
+        for (int i = 0; i < table.size(); ++i) {
+            QVERIFY(table.seek(i));
+            const DbfRecord r = table.record();
+            for (int f = 0; f < r.count(); ++f)
+                r.value(f);
+        }
+        QVERIFY(!table.seek(table.size()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestDbfTable)
+#include "tst_dbftable.moc"
