@@ -1,0 +1,396 @@
+// Record pass over OFD files: raw records, end line, stray line breaks joined
+// again, compressed storage.
+#include <QtTest>
+
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+#include "loading/ofdloadhooks.h"
+#include "loading/ofdrecordcompressor.h"
+#include "loading/ofdrecordreader.h"
+
+namespace {
+
+// Five fields of 3, 4, 5, 2 and 6 bytes: offsets 0, 3, 7, 12, 14; records of 20 bytes.
+QList<OFDFieldDefinition> fieldsOf(const QList<int> &lengths)
+{
+    QList<OFDFieldDefinition> fields;
+    int offset = 0;
+    for (int length : lengths) {
+        OFDFieldDefinition f;
+        f.setFieldType("C");
+        f.setLength(length);
+        f.setRowBeginIndex(offset);
+        offset += length;
+        fields << f;
+    }
+    return fields;
+}
+
+const QList<int> FiveFields{3, 4, 5, 2, 6};
+const int RowLength = 20;
+
+// Header of a 5-field file (16 lines), then the given lines; CRLF after each.
+QByteArray ofdFile(const QList<QByteArray> &body, const QByteArray &eol = "\r\n")
+{
+    QList<QByteArray> lines{"OFDCFDAT", "22", "001", "002", "20240105", "000", "07", "001", "002", "5"};
+    lines << "F1" << "F2" << "F3" << "F4" << "F5" << QByteArray::number(body.size());
+    lines << body;
+    return lines.join(eol) + eol;
+}
+
+class Answers : public OFDLoadProgress, public OFDLoadQuestions
+{
+public:
+    bool repairAnswer = true;
+    int repairQuestions = 0;
+    int cancelAfter = -1; // progress points before cancelling
+    QStringList progress;
+
+    void showProgress(const QString &message) override { progress << message; }
+    bool cancelRequested() override { return cancelAfter >= 0 && progress.size() > cancelAfter; }
+    int chooseLayout(const QString &, const QList<OFDFileDefinition> &) override { return -1; }
+    bool confirmRepair() override
+    {
+        ++repairQuestions;
+        return repairAnswer;
+    }
+};
+
+class Fixture
+{
+public:
+    QTemporaryDir dir;
+    Answers answers;
+
+    OFDRecordReadResult read(const QByteArray &content, int compressLevel = 0, int blockSize = 1 << 20)
+    {
+        const QString path = dir.filePath("OFD_001_002_20240105_07.TXT");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        file.write(content);
+        file.close();
+        OFDRecordReader::Options o;
+        o.path = path;
+        o.codec = QTextCodec::codecForName("GB18030");
+        o.fieldCount = 5;
+        o.rowLength = RowLength;
+        o.fields = fieldsOf(FiveFields);
+        o.compressLevel = compressLevel;
+        o.progress = &answers;
+        o.questions = &answers;
+        o.blockSize = blockSize;
+        return OFDRecordReader::read(o);
+    }
+};
+
+} // namespace
+
+class TestOfdRecordReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsRawRecords();
+    void blockBoundaries();
+    void endLine_data();
+    void endLine();
+    void joinBrokenRecord_data();
+    void joinBrokenRecord();
+    void repairInFile_data();
+    void repairInFile();
+    void repairRefused_data();
+    void repairRefused();
+    void compressorMatchesQCompress_data();
+    void compressorMatchesQCompress();
+    void compressedLoad();
+    void progressAndCancel();
+    void openFailure();
+};
+
+void TestOfdRecordReader::readsRawRecords()
+{
+    // Bytes that are no valid GB18030 survive: records are never decoded.
+    const QByteArray odd("\x81\x30\xFF\xFE\x80" "ABCDEFGHIJKLMNO", RowLength);
+    const QByteArray chinese = QTextCodec::codecForName("GB18030")->fromUnicode("基金代码") + "AAAAAAAAAAAA";
+    QCOMPARE(chinese.size(), RowLength);
+    Fixture f;
+    const OFDRecordReadResult r = f.read(ofdFile({"11122223333344555555", odd, chinese, "OFDCFEND"}));
+    QCOMPARE(int(r.status), int(OFDRecordReadResult::Ok));
+    QCOMPARE(r.headerLines.size(), 16);
+    QCOMPARE(r.headerLines.at(10), QString("F1"));
+    QCOMPARE(r.records, (QList<QByteArray>{"11122223333344555555", odd, chinese}));
+    QCOMPARE(r.footerLine, QString("OFDCFEND"));
+    QCOMPARE(r.footerLineNumber, 20);
+    QCOMPARE(int(r.endLine), int(OFDRecordReadResult::EndNormal));
+    QVERIFY(r.lastLineHasNewLine);
+    QCOMPARE(r.repairedCount, 0);
+    QCOMPARE(f.answers.repairQuestions, 0);
+}
+
+void TestOfdRecordReader::blockBoundaries()
+{
+    // Lines that straddle blocks, and header lines longer than a block, read the same.
+    QList<QByteArray> body;
+    for (int i = 0; i < 300; ++i)
+        body << QByteArray::number(i).rightJustified(RowLength, 'x');
+    body << "OFDCFEND";
+    QByteArray content = ofdFile(body);
+    content.replace("OFDCFDAT", QByteArray(100, 'H'));
+    Fixture f;
+    const OFDRecordReadResult big = f.read(content);
+    const OFDRecordReadResult small = f.read(content, 0, 17);
+    QCOMPARE(big.records.size(), 300);
+    QCOMPARE(small.records, big.records);
+    QCOMPARE(small.headerLines, big.headerLines);
+    QCOMPARE(small.headerLines.first().size(), 100);
+    QCOMPARE(int(small.endLine), int(OFDRecordReadResult::EndNormal));
+}
+
+void TestOfdRecordReader::endLine_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("footer");
+    QTest::addColumn<int>("footerLine");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<bool>("lastLineHasNewLine");
+
+    const QByteArray rec("11122223333344555555");
+    QTest::newRow("lower-case end word") << ofdFile({rec, "ofdcfend"}) << 1 << "OFDCFEND" << 18
+                                         << int(OFDRecordReadResult::EndNormal) << true;
+    QTest::newRow("end word without line break") << ofdFile({rec, "OFDCFEND"}).chopped(2) << 1 << "OFDCFEND" << 18
+                                                 << int(OFDRecordReadResult::EndNormal) << false;
+    QTest::newRow("LF line ends") << ofdFile({rec, "OFDCFEND"}, "\n") << 1 << "OFDCFEND" << 18
+                                  << int(OFDRecordReadResult::EndNormal) << true;
+    QTest::newRow("empty line after the end word") << ofdFile({rec, "OFDCFEND", ""}) << 1 << "OFDCFEND" << 18
+                                                   << int(OFDRecordReadResult::EndEarly) << true;
+    QTest::newRow("records after the end word are not read")
+        << ofdFile({rec, "OFDCFEND", rec}) << 1 << "OFDCFEND" << 18 << int(OFDRecordReadResult::EndEarly) << true;
+    QTest::newRow("ends on a record") << ofdFile({rec, rec}) << 2 << "" << 0 << int(OFDRecordReadResult::EndMissing)
+                                      << true;
+    QTest::newRow("ends on a record without line break")
+        << ofdFile({rec, rec}).chopped(2) << 2 << "" << 0 << int(OFDRecordReadResult::EndMissing) << false;
+    QTest::newRow("short last line is the end line, even half a record")
+        << ofdFile({rec, "1112222333"}) << 1 << "1112222333" << 18 << int(OFDRecordReadResult::EndMissing) << true;
+    QTest::newRow("header only") << ofdFile({}).replace("\r\n0\r\n", "\r\n") << 0 << "" << 0
+                                 << int(OFDRecordReadResult::EndMissing) << true;
+}
+
+void TestOfdRecordReader::endLine()
+{
+    QFETCH(QByteArray, content);
+    Fixture f;
+    const OFDRecordReadResult r = f.read(content);
+    QCOMPARE(int(r.status), int(OFDRecordReadResult::Ok));
+    QTEST(r.records.size(), "records");
+    QTEST(r.footerLine, "footer");
+    QTEST(r.footerLineNumber, "footerLine");
+    QTEST(int(r.endLine), "end");
+    QTEST(r.lastLineHasNewLine, "lastLineHasNewLine");
+    QCOMPARE(f.answers.repairQuestions, 0);
+}
+
+void TestOfdRecordReader::joinBrokenRecord_data()
+{
+    QTest::addColumn<QList<int>>("lengths");
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QByteArray>("record"); // empty: cannot be joined
+
+    QTest::newRow("nothing lost") << FiveFields << QByteArray("1112222333") << QByteArray("3344555555")
+                                  << QByteArray("11122223333344555555");
+    QTest::newRow("one byte lost inside field 2")
+        << FiveFields << QByteArray("111222233") << QByteArray("3344555555") << QByteArray("11122223333 44555555");
+    QTest::newRow("one byte lost at the start of field 2")
+        << FiveFields << QByteArray("1112222") << QByteArray("33334455555X") << QByteArray("11122223333 4455555X");
+    QTest::newRow("two bytes lost in the last field")
+        << FiveFields << QByteArray("1112222333334455") << QByteArray("55") << QByteArray("111222233333445555  ");
+    QTest::newRow("two bytes lost at the start of field 1")
+        << FiveFields << QByteArray("111") << QByteArray("2233333445555XX") << QByteArray("11122  33333445555XX");
+    QTest::newRow("empty first part") << FiveFields << QByteArray() << QByteArray("11122223333344555555")
+                                      << QByteArray("11122223333344555555");
+    QTest::newRow("three bytes lost") << FiveFields << QByteArray("11122223") << QByteArray("344555555")
+                                      << QByteArray();
+    QTest::newRow("too long") << FiveFields << QByteArray("11122223333") << QByteArray("3344555555") << QByteArray();
+    // Two lost bytes in a 1-byte field have nowhere to go: no short record is stored.
+    QTest::newRow("two bytes lost at a 1-byte field")
+        << QList<int>{3, 1, 4} << QByteArray("111") << QByteArray("33") << QByteArray();
+    QTest::newRow("two bytes lost, 1-byte first field")
+        << QList<int>{1, 3, 4} << QByteArray() << QByteArray("222333") << QByteArray();
+}
+
+void TestOfdRecordReader::joinBrokenRecord()
+{
+    QFETCH(QList<int>, lengths);
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(QByteArray, record);
+    int rowLength = 0;
+    for (int l : lengths)
+        rowLength += l;
+    QByteArray out("untouched");
+    const bool ok = OFDRecordReader::joinBrokenRecord(first, second, fieldsOf(lengths), rowLength, &out);
+    QCOMPARE(ok, !record.isEmpty());
+    QCOMPARE(out, record.isEmpty() ? QByteArray("untouched") : record);
+}
+
+void TestOfdRecordReader::repairInFile_data()
+{
+    QTest::addColumn<QList<QByteArray>>("body");
+    QTest::addColumn<QList<QByteArray>>("records");
+    QTest::addColumn<int>("footerLine");
+
+    const QByteArray rec("11122223333344555555");
+    // Invalid GB18030 bytes on both sides of the break are joined as they are.
+    const QByteArray oddA("\x81\xFF" "12222333", 10);
+    QTest::newRow("CRLF inside the last field")
+        << QList<QByteArray>{rec, "1112222333334455", "55", "OFDCFEND"}
+        << QList<QByteArray>{rec, "111222233333445555  "} << 19;
+    QTest::newRow("bare CR inside field 2")
+        << QList<QByteArray>{"111222233\r3344555555", rec, "OFDCFEND"}
+        << QList<QByteArray>{"11122223333 44555555", rec} << 19;
+    QTest::newRow("LF at the start of field 2")
+        << QList<QByteArray>{"1112222", "33334455555X", "OFDCFEND"}
+        << QList<QByteArray>{"11122223333 4455555X"} << 18;
+    QTest::newRow("empty line between records")
+        << QList<QByteArray>{rec, "", rec, "OFDCFEND"} << QList<QByteArray>{rec, rec} << 19;
+    QTest::newRow("right length holding a CR")
+        << QList<QByteArray>{"1112222333\r334455555", "OFDCFEND"}
+        << QList<QByteArray>{"11122223333 34455555"} << 18;
+    QTest::newRow("raw bytes kept")
+        << QList<QByteArray>{oddA, QByteArray("\xFE\x80" "44555555", 10), "OFDCFEND"}
+        << QList<QByteArray>{oddA + QByteArray("\xFE\x80" "44555555", 10)} << 18;
+    QTest::newRow("two broken records, one question")
+        << QList<QByteArray>{"1112222", "33334455555X", rec, "111222233\r3344555555", "OFDCFEND"}
+        << QList<QByteArray>{"11122223333 4455555X", rec, "11122223333 44555555"} << 20;
+    QTest::newRow("continuation is the last line")
+        << QList<QByteArray>{"1112222333334455", "55"} << QList<QByteArray>{"111222233333445555  "} << 0;
+}
+
+void TestOfdRecordReader::repairInFile()
+{
+    QFETCH(QList<QByteArray>, body);
+    QFETCH(QList<QByteArray>, records);
+    QFETCH(int, footerLine);
+    Fixture f;
+    const OFDRecordReadResult r = f.read(ofdFile(body));
+    QCOMPARE(int(r.status), int(OFDRecordReadResult::Ok));
+    QCOMPARE(r.records, records);
+    for (const QByteArray &record : r.records)
+        QCOMPARE(record.size(), RowLength);
+    QCOMPARE(f.answers.repairQuestions, 1);
+    QVERIFY(r.repairedCount >= 1);
+    // Joined records count as one line.
+    QCOMPARE(r.footerLineNumber, footerLine);
+}
+
+void TestOfdRecordReader::repairRefused_data()
+{
+    QTest::addColumn<QList<QByteArray>>("body");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("length");
+
+    const QByteArray rec("11122223333344555555");
+    QTest::newRow("user declines") << QList<QByteArray>{rec, "1112222", "33334455555X", "OFDCFEND"} << false << 1
+                                   << 18 << 7;
+    QTest::newRow("continuation is the end word")
+        << QList<QByteArray>{rec, "1112222", "ofdcfend"} << true << 0 << 18 << 7;
+    QTest::newRow("three bytes missing")
+        << QList<QByteArray>{"111222233\r33445555", rec, "OFDCFEND"} << true << 1 << 17 << 18;
+    QTest::newRow("second broken record cannot be joined")
+        << QList<QByteArray>{"1112222", "33334455555X", "11122", "2", "OFDCFEND"} << true << 1 << 18 << 5;
+}
+
+void TestOfdRecordReader::repairRefused()
+{
+    QFETCH(QList<QByteArray>, body);
+    QFETCH(bool, answer);
+    Fixture f;
+    f.answers.repairAnswer = answer;
+    const OFDRecordReadResult r = f.read(ofdFile(body));
+    QCOMPARE(int(r.status), int(OFDRecordReadResult::RepairFailed));
+    QTEST(f.answers.repairQuestions, "questions");
+    QTEST(r.failedLineNumber, "line");
+    QTEST(r.failedLineLength, "length");
+    QVERIFY(r.headerLines.isEmpty());
+    QVERIFY(r.records.isEmpty());
+    QVERIFY(r.footerLine.isEmpty());
+    QCOMPARE(r.footerLineNumber, 0);
+    QCOMPARE(OFDRecordReader::repairFailedStatus("/cfg/OFD_22.ini", r.failedLineNumber),
+             QString("/cfg/OFD_22.ini文件中第[%1]行数据解析失败...").arg(r.failedLineNumber));
+    QCOMPARE(OFDRecordReader::repairFailedInformation("/cfg/OFD_22.ini", "07", RowLength, 18, 7),
+             QString("重要提示\r\n\r\n/cfg/OFD_22.ini中定义的记录长度和文件中不一致,解析失败\r\n/cfg/OFD_22.ini中07文件定义的"
+                     "数据行长度为[20]\r\n实际打开的文件中第[18]行长度为[7]\r\n请检查是否是文件错误,或者定义错误"));
+}
+
+void TestOfdRecordReader::compressorMatchesQCompress_data()
+{
+    QTest::addColumn<int>("level");
+    for (int level : {-1, 1, 6, 9, 12})
+        QTest::newRow(qPrintable(QString::number(level))) << level;
+}
+
+void TestOfdRecordReader::compressorMatchesQCompress()
+{
+    QFETCH(int, level);
+    // One stream reused over records of different sizes and contents.
+    QList<QByteArray> samples{QByteArray(), "1", QByteArray(500, ' '), "11122223333344555555"};
+    QByteArray noisy;
+    quint32 x = 12345;
+    for (int i = 0; i < 70000; ++i) {
+        x = x * 1103515245u + 12345u;
+        noisy.append(char(x >> 24));
+    }
+    samples << noisy << "0000001000.00    FUND01 20240105";
+    OFDRecordCompressor compressor(level);
+    for (const QByteArray &sample : samples)
+        QCOMPARE(compressor.compress(sample), qCompress(sample, level));
+}
+
+void TestOfdRecordReader::compressedLoad()
+{
+    const QByteArray rec("11122223333344555555");
+    Fixture f;
+    const OFDRecordReadResult r = f.read(ofdFile({rec, "111222233\r3344555555", "OFDCFEND"}), 9);
+    QCOMPARE(int(r.status), int(OFDRecordReadResult::Ok));
+    QCOMPARE(r.records, (QList<QByteArray>{qCompress(rec, 9), qCompress("11122223333 44555555", 9)}));
+}
+
+void TestOfdRecordReader::progressAndCancel()
+{
+    QList<QByteArray> body;
+    for (int i = 0; i < 12000; ++i)
+        body << QByteArray::number(i).rightJustified(RowLength, '0');
+    body << "OFDCFEND";
+    Fixture f;
+    const OFDRecordReadResult all = f.read(ofdFile(body));
+    QCOMPARE(all.records.size(), 12000);
+    QCOMPARE(f.answers.progress,
+             (QStringList{"文件读取中,已读取数据记录5000行", "文件读取中,已读取数据记录10000行"}));
+
+    // Cancelled at the first progress point: what was read stays.
+    Fixture g;
+    g.answers.cancelAfter = 0;
+    const OFDRecordReadResult cut = g.read(ofdFile(body));
+    QCOMPARE(int(cut.status), int(OFDRecordReadResult::Cancelled));
+    QCOMPARE(cut.records.size(), 5000 - 16);
+    QCOMPARE(cut.headerLines.size(), 16);
+}
+
+void TestOfdRecordReader::openFailure()
+{
+    OFDRecordReader::Options o;
+    o.path = "/nonexistent/OFD_001_002_20240105_07.TXT";
+    o.rowLength = RowLength;
+    const OFDRecordReadResult r = OFDRecordReader::read(o);
+    QCOMPARE(int(r.status), int(OFDRecordReadResult::OpenFailed));
+    QVERIFY(r.records.isEmpty());
+    QCOMPARE(OFDRecordReader::openFailedMessage(), QString("解析失败:文件读取失败,请重试..."));
+}
+
+QTEST_GUILESS_MAIN(TestOfdRecordReader)
+#include "tst_ofdrecordreader.moc"
