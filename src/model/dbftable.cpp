@@ -210,12 +210,7 @@ bool DbfRecord::isDeleted() const
 
 bool DbfRecord::isNull(int index) const
 {
-    return field(index).isNull();
-}
-
-QVariant DbfRecord::value(int index) const
-{
-    return field(index).value();
+    return !value(index).isValid();
 }
 
 DbfField DbfRecord::field(int index) const
@@ -223,10 +218,17 @@ DbfField DbfRecord::field(int index) const
     if (index < 0 || index >= count())
         return DbfField();
     const DbfTableData::FieldInfo &info = m_table->fields.at(index);
-    const QString name = fieldName(index);
+    return DbfField(fieldName(index), info.type, info.length, info.precision, value(index));
+}
+
+QVariant DbfRecord::value(int index) const
+{
+    if (index < 0 || index >= count())
+        return QVariant();
+    const DbfTableData::FieldInfo &info = m_table->fields.at(index);
     if (m_bytes.isEmpty() || 1 + info.offset + info.length > m_bytes.size()
         || m_table->bitSet(m_bytes, info.nullBit))
-        return DbfField(name, info.type, info.length, info.precision, QVariant());
+        return QVariant();
 
     const char *p = m_bytes.constData() + 1 + info.offset;
     const uchar *u = reinterpret_cast<const uchar *>(p);
@@ -319,7 +321,7 @@ DbfField DbfRecord::field(int index) const
         value = text(p, len);
         break;
     }
-    return DbfField(name, info.type, info.length, info.precision, value);
+    return value;
 }
 
 // ---- DbfTable ----

@@ -16,7 +16,8 @@ struct DbfTableData;
 // QDate; DateTime a QDateTime; Logical a bool; Integer an int; Number and
 // FloatingPoint the stored decimal text, trimmed (never a double, so no digit of
 // a long amount is lost); Currency the exact decimal text of the scaled integer
-// (four decimals). A null field gives an invalid QVariant.
+// (four decimals). A null field gives an invalid QVariant; an empty text is
+// not null.
 class DbfField
 {
 public:
@@ -41,7 +42,7 @@ public:
     int length() const { return m_length; }
     int precision() const { return m_precision; }
     QVariant value() const { return m_value; }
-    bool isNull() const { return !m_value.isValid() || m_value.isNull(); }
+    bool isNull() const { return !m_value.isValid(); }
 
 private:
     QString m_name;

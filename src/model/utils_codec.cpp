@@ -1,0 +1,639 @@
+// Record decoders and encoders: stored records of OFD, FIXED, CSV files and DBF
+// tables turned into the texts the program shows, and edited values back into
+// the bytes of a fixed-width field.
+//
+// These run for every rendered row and for every pass of a search, check or
+// export over millions of records: codecs are resolved once (per program for
+// GB18030, per layout for FIXED and CSV), slices are decoded straight from the
+// record bytes, and numbers are handled as decimal text so no digit of a long
+// amount is ever changed by a trip through double.
+
+#include "model/utils.h"
+
+#include <QTextCodec>
+
+#include <cstring>
+#include <type_traits>
+
+#include "model/dbftable.h"
+
+namespace {
+
+QTextCodec *gb18030Codec()
+{
+    static QTextCodec *const codec = QTextCodec::codecForName("GB18030");
+    return codec;
+}
+
+// Codecs that decode bytes 0x00-0x7F as ASCII, so an ASCII-only slice can be
+// taken as Latin-1 without going through the codec.
+bool asciiCompatible(const QTextCodec *codec)
+{
+    switch (codec->mibEnum()) {
+    case 3:    // US-ASCII
+    case 4:    // ISO-8859-1
+    case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13:
+    case 106:  // UTF-8
+    case 111:  // ISO-8859-15
+    case 113:  // GBK
+    case 114:  // GB18030
+    case 2025: // GB2312
+    case 2026: // Big5
+    case 2009: // IBM850
+    case 2011: // IBM437
+    case 2086: // IBM866
+    case 2084: // KOI8-R
+    case 2250: case 2251: case 2252: case 2253: case 2254: case 2255: case 2256: case 2257: case 2258:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isAscii(const char *p, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        memcpy(&word, p + i, 8);
+        if (word & Q_UINT64_C(0x8080808080808080))
+            return false;
+    }
+    for (; i < n; ++i) {
+        if (uchar(p[i]) & 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Decodes `n` bytes; `ascii` says the whole record is known to be plain ASCII.
+inline QString decodeBytes(QTextCodec *codec, bool ascii, const char *p, int n)
+{
+    if (n <= 0)
+        return QString();
+    if (ascii)
+        return QString::fromLatin1(p, n);
+    return codec->toUnicode(p, n);
+}
+
+inline QByteArray recordBytes(const QList<QByteArray> *records, int row, int compressLevel)
+{
+    const QByteArray &stored = records->at(row);
+    return compressLevel != 0 ? qUncompress(stored) : stored;
+}
+
+// Removes trailing white space in place (no copy of the text).
+inline void chopTrailingSpace(QString &text)
+{
+    int n = text.size();
+    const QChar *d = text.constData();
+    while (n > 0 && d[n - 1].isSpace())
+        --n;
+    if (n != text.size())
+        text.truncate(n);
+}
+
+bool isBlankText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+// Shown value of an "N" field: leading zeros dropped (one digit of the integer
+// part always stays) and the implied decimal point put in.
+QString formatNumberText(const QString &t, int length, int decLength)
+{
+    if (isBlankText(t))
+        return QString();
+    if (t.trimmed() == QLatin1String("0"))
+        return QStringLiteral("0");
+    const int width = qMax(0, length - decLength);
+    const int sign = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const int limit = width - sign - 1;
+    int zeros = 0;
+    while (zeros < limit && sign + zeros < t.size() && t.at(sign + zeros) == QLatin1Char('0'))
+        ++zeros;
+    const int intEnd = qMin(width, t.size());
+    QString out;
+    out.reserve(t.size() + 1);
+    out.append(t.constData(), sign);
+    if (sign + zeros < intEnd)
+        out.append(t.constData() + sign + zeros, intEnd - sign - zeros);
+    if (decLength > 0) {
+        out.append(QLatin1Char('.'));
+        const int from = qMax(0, t.size() - decLength);
+        out.append(t.constData() + from, t.size() - from);
+    }
+    return out;
+}
+
+// Applies the shown format of a fixed-width field type to a decoded slice.
+QString formatByType(QString slice, const QString &type, int length, int decLength)
+{
+    if (type == QLatin1String("C") || type == QLatin1String("A") || type == QLatin1String("TEXT")) {
+        chopTrailingSpace(slice);
+        return slice;
+    }
+    if (type == QLatin1String("N"))
+        return formatNumberText(slice, length, decLength);
+    return slice;
+}
+
+// A plain decimal number: optional sign, digits, optional point and digits, at
+// least one digit, nothing else (no blanks, no exponent).
+struct PlainDecimal {
+    bool negative = false;
+    QString intDigits;
+    QString fracDigits;
+};
+
+bool parsePlainDecimal(const QString &text, PlainDecimal *out, bool allowPlus)
+{
+    const int n = text.size();
+    int i = 0;
+    if (i < n && (text.at(i) == QLatin1Char('-') || (allowPlus && text.at(i) == QLatin1Char('+')))) {
+        out->negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    const int intStart = i;
+    while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9')
+        ++i;
+    out->intDigits = text.mid(intStart, i - intStart);
+    if (i < n && text.at(i) == QLatin1Char('.')) {
+        ++i;
+        const int fracStart = i;
+        while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9')
+            ++i;
+        out->fracDigits = text.mid(fracStart, i - fracStart);
+    }
+    return i == n && (out->intDigits.size() + out->fracDigits.size()) > 0;
+}
+
+bool allZeros(const QString &digits)
+{
+    for (const QChar c : digits) {
+        if (c != QLatin1Char('0'))
+            return false;
+    }
+    return true;
+}
+
+// Builds "[-]int.frac" from a digit string with the point after `pointPos`
+// digits; the integer part keeps one digit, the fraction gets `decimals` digits
+// (padded with zeros; never cut here).
+QString joinDecimal(bool negative, QString digits, int pointPos, int decimals)
+{
+    if (pointPos <= 0) {
+        digits.prepend(QString(1 - pointPos, QLatin1Char('0')));
+        pointPos = 1;
+    }
+    int lead = 0;
+    while (lead < pointPos - 1 && digits.at(lead) == QLatin1Char('0'))
+        ++lead;
+    QString intPart = digits.mid(lead, pointPos - lead);
+    QString frac = digits.mid(pointPos);
+    if (frac.size() < decimals)
+        frac.append(QString(decimals - frac.size(), QLatin1Char('0')));
+    QString out;
+    if (negative && !(allZeros(intPart) && allZeros(frac)))
+        out.append(QLatin1Char('-'));
+    out.append(intPart);
+    if (!frac.isEmpty()) {
+        out.append(QLatin1Char('.'));
+        out.append(frac);
+    }
+    return out;
+}
+
+// Decimal text rounded (half away from zero) to `decimals` places, exactly.
+QString fixedDecimal(const QString &text, int decimals)
+{
+    decimals = qMax(0, decimals);
+    PlainDecimal num;
+    if (!parsePlainDecimal(text, &num, true)) {
+        bool ok = false;
+        const double x = text.toDouble(&ok);
+        // Text that is no number at all (an overflow "****") is shown as stored.
+        return ok ? QString::number(x, 'f', decimals) : text;
+    }
+    QString digits = num.intDigits + num.fracDigits;
+    int pointPos = num.intDigits.size();
+    if (num.fracDigits.size() > decimals) {
+        const bool roundUp = num.fracDigits.at(decimals) >= QLatin1Char('5');
+        digits.truncate(pointPos + decimals);
+        if (roundUp) {
+            int i = digits.size() - 1;
+            for (; i >= 0; --i) {
+                if (digits.at(i) == QLatin1Char('9')) {
+                    digits[i] = QLatin1Char('0');
+                } else {
+                    digits[i] = QChar(digits.at(i).unicode() + 1);
+                    break;
+                }
+            }
+            if (i < 0) {
+                digits.prepend(QLatin1Char('1'));
+                ++pointPos;
+            }
+        }
+    }
+    return joinDecimal(num.negative, digits, pointPos, decimals);
+}
+
+// A CSV number column's stored value divided by 10^shift, written with
+// shift + (characters after the first "." of the value) decimals.
+QString shiftCsvNumber(const QString &value, int shift)
+{
+    bool ok = false;
+    const double x = value.toDouble(&ok);
+    if (!ok)
+        return value;
+    const int dot = value.indexOf(QLatin1Char('.'));
+    const int decimals = shift + (dot >= 0 ? value.size() - dot - 1 : 0);
+    PlainDecimal num;
+    if (!parsePlainDecimal(value.trimmed(), &num, true)) {
+        // Exponent forms and the like: what the double gives.
+        double divisor = 1;
+        for (int i = 0; i < shift; ++i)
+            divisor *= 10;
+        return QString::number(x / divisor, 'f', decimals);
+    }
+    return joinDecimal(num.negative, num.intDigits + num.fracDigits, num.intDigits.size() - shift, decimals);
+}
+
+// Splits at a one-character separator that is followed, up to the end of the
+// line, by an even number of double quotes (so separators inside a quoted part
+// do not split). One pass: the quote count after each position comes from the
+// total.
+QStringList splitOutsideQuotes(const QString &line, QChar separator)
+{
+    const QChar quote = QLatin1Char('"');
+    const QChar *d = line.constData();
+    const int n = line.size();
+    int total = 0;
+    for (int i = 0; i < n; ++i)
+        total += d[i] == quote;
+    QStringList parts;
+    int seen = 0;
+    int start = 0;
+    for (int i = 0; i < n; ++i) {
+        const bool isQuote = d[i] == quote;
+        if (d[i] == separator && ((total - seen - (isQuote ? 1 : 0)) % 2) == 0) {
+            parts.append(QString(d + start, i - start));
+            start = i + 1;
+        }
+        seen += isQuote;
+    }
+    parts.append(QString(d + start, n - start));
+    return parts;
+}
+
+QStringList splitCsvRecord(QList<QByteArray> *records, CsvFileDefinition *layout, int compressLevel, int row)
+{
+    if (!records || !layout || row < 0 || row >= records->size())
+        return QStringList();
+    QTextCodec *codec = layout->getCodec();
+    if (!codec)
+        return QStringList();
+    const QByteArray bytes = recordBytes(records, row, compressLevel);
+    const QString line = (asciiCompatible(codec) && isAscii(bytes.constData(), bytes.size()))
+                             ? QString::fromLatin1(bytes)
+                             : codec->toUnicode(bytes);
+    const QString split = layout->getSplit();
+    if (split.isEmpty())
+        return QStringList(line);
+    if (layout->getClearQuotes() && split.size() == 1)
+        return splitOutsideQuotes(line, split.at(0));
+    return line.split(split, Qt::KeepEmptyParts, Qt::CaseSensitive);
+}
+
+// What differs between the OFD and the FIXED layouts.
+int fieldLimit(const OFDFileDefinition *layout) { return layout->getFieldCount(); }
+int fieldLimit(const FIXEDFileDefinition *layout) { return layout->getFieldCountMax(); }
+QTextCodec *codecOf(const OFDFileDefinition *) { return gb18030Codec(); }
+QTextCodec *codecOf(const FIXEDFileDefinition *layout) { return layout->getCodec(); }
+bool countsCharacters(const OFDFileDefinition *) { return false; }
+bool countsCharacters(const FIXEDFileDefinition *layout) { return layout->getFieldlengthtype() == 1; }
+
+// One field of a fixed-width record; `formatted` applies the type's shown format.
+template <typename FileDef>
+QString fixedWidthField(QList<QByteArray> *records, FileDef *layout, int compressLevel, int row, int field,
+                        bool formatted)
+{
+    constexpr bool ofd = std::is_same<FileDef, OFDFileDefinition>::value;
+    if (!records || !layout || row < 0 || row >= records->size() || field < 0)
+        return QString();
+    const auto fields = layout->getFieldList();
+    if (field >= fieldLimit(layout) || field >= fields.size())
+        return QString();
+    QTextCodec *codec = codecOf(layout);
+    if (!codec)
+        return QString();
+    const auto &def = fields.at(field);
+    const int begin = def.getRowBeginIndex();
+    const int length = def.getLength();
+    if (begin < 0 || length < 0)
+        return QString();
+    const QByteArray rec = recordBytes(records, row, compressLevel);
+
+    QString slice;
+    if (countsCharacters(layout)) {
+        const QString text = codec->toUnicode(rec);
+        if (text.size() < begin + length)
+            return QString();
+        slice = text.mid(begin, length);
+    } else if (!ofd) {
+        if (rec.size() < begin + length)
+            return QString();
+        slice = decodeBytes(codec, asciiCompatible(codec) && isAscii(rec.constData() + begin, length),
+                            rec.constData() + begin, length);
+    } else {
+        // OFD: the part of the field that the record holds.
+        const int n = qMin(length, rec.size() - begin);
+        if (n <= 0)
+            return QString();
+        slice = decodeBytes(codec, isAscii(rec.constData() + begin, n), rec.constData() + begin, n);
+    }
+    return formatted ? formatByType(slice, def.getFieldType(), length, def.getDecLength()) : slice;
+}
+
+template <typename FileDef>
+QStringList fixedWidthRow(QList<QByteArray> *records, FileDef *layout, int compressLevel, int row)
+{
+    if (!records || !layout || row < 0 || row >= records->size())
+        return QStringList();
+    QTextCodec *codec = codecOf(layout);
+    if (!codec)
+        return QStringList();
+    const auto fields = layout->getFieldList();
+    const int count = qMin(fieldLimit(layout), fields.size());
+    const QByteArray rec = recordBytes(records, row, compressLevel);
+    QStringList values;
+    values.reserve(count);
+
+    if (countsCharacters(layout)) {
+        const QString text = codec->toUnicode(rec);
+        for (int i = 0; i < count; ++i) {
+            const auto &def = fields.at(i);
+            if (def.getRowBeginIndex() < 0 || text.size() < def.getRowBeginIndex() + def.getLength())
+                break;
+            values.append(formatByType(text.mid(def.getRowBeginIndex(), def.getLength()), def.getFieldType(),
+                                       def.getLength(), def.getDecLength()));
+        }
+        return values;
+    }
+    const bool ascii = asciiCompatible(codec) && isAscii(rec.constData(), rec.size());
+    for (int i = 0; i < count; ++i) {
+        const auto &def = fields.at(i);
+        const int begin = def.getRowBeginIndex();
+        const int length = def.getLength();
+        if (begin < 0 || length < 0 || rec.size() < begin + length)
+            break;
+        values.append(formatByType(decodeBytes(codec, ascii, rec.constData() + begin, length), def.getFieldType(),
+                                   length, def.getDecLength()));
+    }
+    return values;
+}
+
+// Text of a DBF value by the layout's type code; null values give empty text.
+QString formatDbfValue(const QVariant &value, int typeCode, int decLength, int trimMode)
+{
+    if (!value.isValid())
+        return QString();
+    switch (typeCode) {
+    case DbfField::Character: {
+        const QString text = value.toString();
+        switch (trimMode) {
+        case 0: return text.trimmed();
+        case 1: return Utils::qStringTrimLeft(text);
+        case 2: return Utils::qStringTrimRight(text);
+        default: return text;
+        }
+    }
+    case DbfField::FloatingPoint:
+    case DbfField::Number:
+    case DbfField::Currency:
+        return fixedDecimal(value.toString().trimmed(), decLength);
+    case DbfField::Logical:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString().trimmed();
+    }
+}
+
+// Positions the table on the record of a view row; false when the row has no record.
+bool seekDbfRow(DbfTable *table, int row, QHash<int, int> *rowMap)
+{
+    if (!table || !table->isOpen())
+        return false;
+    int recordIndex = row;
+    if (rowMap) {
+        const auto it = rowMap->constFind(row);
+        if (it == rowMap->constEnd())
+            return false;
+        recordIndex = it.value();
+    }
+    return table->seek(recordIndex);
+}
+
+} // namespace
+
+QString Utils::qStringTrimRight(const QString &text)
+{
+    int n = text.size();
+    while (n > 0 && text.at(n - 1).isSpace())
+        --n;
+    return n == text.size() ? text : text.left(n);
+}
+
+QString Utils::qStringTrimLeft(const QString &text)
+{
+    int i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    return i == 0 ? text : text.mid(i);
+}
+
+QString Utils::getFormatValuesFromofdFileContentQByteArrayList(QList<QByteArray> *records, OFDFileDefinition *layout,
+                                                              int compressLevel, int row, int field)
+{
+    return fixedWidthField(records, layout, compressLevel, row, field, true);
+}
+
+QString Utils::getOriginalValuesFromofdFileContentQByteArrayList(QList<QByteArray> *records,
+                                                                OFDFileDefinition *layout, int compressLevel,
+                                                                int row, int field)
+{
+    return fixedWidthField(records, layout, compressLevel, row, field, false);
+}
+
+QStringList Utils::getFormatRowValuesFromofdFileContentQByteArrayList(QList<QByteArray> *records,
+                                                                     OFDFileDefinition *layout, int compressLevel,
+                                                                     int row)
+{
+    return fixedWidthRow(records, layout, compressLevel, row);
+}
+
+QString Utils::getFormatValuesFromfixedFileContentQStringList(QList<QByteArray> *records, FIXEDFileDefinition *layout,
+                                                             int compressLevel, int row, int field)
+{
+    return fixedWidthField(records, layout, compressLevel, row, field, true);
+}
+
+QString Utils::getOriginalValuesFromfixedFileContentQStringList(QList<QByteArray> *records,
+                                                               FIXEDFileDefinition *layout, int compressLevel,
+                                                               int row, int field)
+{
+    return fixedWidthField(records, layout, compressLevel, row, field, false);
+}
+
+QStringList Utils::getFormatRowValuesFromfixedFileContentQStringList(QList<QByteArray> *records,
+                                                                    FIXEDFileDefinition *layout, int compressLevel,
+                                                                    int row)
+{
+    return fixedWidthRow(records, layout, compressLevel, row);
+}
+
+bool Utils::updateOFDOrFixedFieldValue(const QString &type, int length, int decLength, int lengthType,
+                                       QTextCodec *codec, const QString &value, QByteArray &out)
+{
+    if (lengthType == 1)
+        return false;
+    out.clear();
+    if (!codec || length < 0)
+        return false;
+
+    if (type == QLatin1String("N")) {
+        if (value.isEmpty()) {
+            out = QByteArray(length, ' ');
+            return true;
+        }
+        // Only a plain decimal number can be laid out as digits; anything else
+        // (text, exponents, blanks, a leading "+") would corrupt the field.
+        PlainDecimal num;
+        if (!parsePlainDecimal(value, &num, false))
+            return false;
+        const int width = length - decLength;
+        QString intPart = (num.negative ? QStringLiteral("-") : QString()) + num.intDigits;
+        if (intPart.size() > width || num.fracDigits.size() > decLength)
+            return false;
+        intPart.insert(num.negative ? 1 : 0, QString(width - intPart.size(), QLatin1Char('0')));
+        const QString frac = num.fracDigits + QString(decLength - num.fracDigits.size(), QLatin1Char('0'));
+        out = codec->fromUnicode(intPart + frac);
+        if (out.size() != length) {
+            out.clear();
+            return false;
+        }
+        return true;
+    }
+
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    QByteArray bytes = codec->fromUnicode(value.constData(), value.size(), &state);
+    // A character the codec cannot hold would be written as a substitute: refuse.
+    if (state.invalidChars > 0 || codec->toUnicode(bytes) != value)
+        return false;
+    if (bytes.size() > length)
+        return false;
+    if (bytes.size() < length)
+        bytes.append(QByteArray(length - bytes.size(), ' '));
+    out = bytes;
+    return true;
+}
+
+bool Utils::updateOFDOrFixedFieldValueFromRow(const QString &type, int length, int decLength, int rowBeginIndex,
+                                              int lengthType, QTextCodec *codec, const QString &value,
+                                              QByteArray &row)
+{
+    if (lengthType == 1 || rowBeginIndex < 0 || length < 0 || rowBeginIndex + length > row.size())
+        return false;
+    QByteArray bytes;
+    if (!updateOFDOrFixedFieldValue(type, length, decLength, lengthType, codec, value, bytes))
+        return false;
+    row.replace(rowBeginIndex, bytes.size(), bytes);
+    return true;
+}
+
+QStringList Utils::getOriginalRowCsvValuesFromcsvFileContentQStringList(QList<QByteArray> *records,
+                                                                       CsvFileDefinition *layout, int compressLevel,
+                                                                       int row)
+{
+    return splitCsvRecord(records, layout, compressLevel, row);
+}
+
+QStringList Utils::getRowCsvValuesFromcsvFileContentQStringList(QList<QByteArray> *records, CsvFileDefinition *layout,
+                                                               int compressLevel, int row)
+{
+    QStringList values = splitCsvRecord(records, layout, compressLevel, row);
+    if (values.isEmpty())
+        return values;
+    const bool unquote = layout->getClearQuotes();
+    const bool trim = layout->getTrim();
+    const QList<CsvFieldDefinition> fields = layout->getFieldList();
+    for (int i = 0; i < values.size(); ++i) {
+        QString &v = values[i];
+        if (unquote)
+            v = clearQuotes(v);
+        if (trim)
+            v = v.trimmed();
+        if (i < fields.size() && !v.isEmpty()) {
+            const CsvFieldDefinition &f = fields.at(i);
+            const int shift = f.getDecimalPointShift();
+            if (f.getIsNumber() == 1 && shift >= 1 && shift <= 4)
+                v = shiftCsvNumber(v, shift);
+        }
+    }
+    return values;
+}
+
+QString Utils::clearQuotes(const QString &value)
+{
+    if (value.size() <= 1)
+        return value;
+    QString v = value;
+    if (v.startsWith(QLatin1Char('"')))
+        v.remove(0, 1);
+    if (v.endsWith(QLatin1Char('"')))
+        v.chop(1);
+    v.replace(QLatin1String("\"\""), QLatin1String("\""));
+    return v;
+}
+
+QStringList Utils::getFormatRowValuesFromdbfTableFile(DbfTable *table, DbfFileDefinition *layout, int row,
+                                                     QHash<int, int> *rowMap, bool withDeletedFlag, int trimMode)
+{
+    if (!layout || !seekDbfRow(table, row, rowMap))
+        return QStringList();
+    const DbfRecord record = table->record();
+    const QList<DbfFieldDefinition> fields = layout->getFieldList();
+    const int count = layout->getFieldCount();
+    QStringList values;
+    values.reserve(count + 1);
+    for (int i = 0; i < count; ++i) {
+        if (i < fields.size() && i < record.count())
+            values.append(formatDbfValue(record.value(i), fields.at(i).getFieldType(), fields.at(i).getDecLength(),
+                                         trimMode));
+        else
+            values.append(QString());
+    }
+    if (withDeletedFlag)
+        values.append(record.isDeleted() ? QStringLiteral("1") : QStringLiteral("0"));
+    return values;
+}
+
+QString Utils::getFormatValuesFromdbfTableFile(DbfTable *table, DbfFileDefinition *layout, int row, int field,
+                                              QHash<int, int> *rowMap, int trimMode)
+{
+    if (!layout || field < 0 || field >= layout->getFieldCount())
+        return QString();
+    const QList<DbfFieldDefinition> fields = layout->getFieldList();
+    if (field >= fields.size() || !seekDbfRow(table, row, rowMap))
+        return QString();
+    const DbfRecord record = table->record();
+    if (field >= record.count())
+        return QString();
+    return formatDbfValue(record.value(field), fields.at(field).getFieldType(), fields.at(field).getDecLength(),
+                          trimMode);
+}
