@@ -1,0 +1,41 @@
+#include "frame/dialogmytip.h"
+#include "ui_dialogmytip.h"
+
+#include "model/utils.h"
+
+DialogMyTip::DialogMyTip(QString text, QWidget *parent, bool infoOnly)
+    : QDialog(parent), ui(new Ui::DialogMyTip)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    Utils::setDefaultWindowFonts(this, false);
+    // Messages often quote file contents and paths: never let them be read as markup.
+    ui->label->setTextFormat(Qt::PlainText);
+    ui->label->setText(text);
+    if (infoOnly) {
+        ui->pushButton->hide();
+        ui->pushButton_2->setText(QStringLiteral("关闭"));
+    }
+}
+
+DialogMyTip::~DialogMyTip()
+{
+    delete ui;
+}
+
+bool DialogMyTip::getBoolFlag() const
+{
+    return boolFlag;
+}
+
+void DialogMyTip::on_pushButton_clicked()
+{
+    boolFlag = true;
+    done(QDialog::Accepted);
+}
+
+void DialogMyTip::on_pushButton_2_clicked()
+{
+    boolFlag = false;
+    done(QDialog::Rejected);
+}
