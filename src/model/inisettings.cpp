@@ -10,24 +10,22 @@ IniSettings::IniSettings(const QString &path)
     settings.setIniCodec("UTF-8");
     const QStringList readerGroups = settings.childGroups();
     for (const QString &readerGroup : readerGroups) {
-        Group group;
-        group.readerName = readerGroup;
+        const QString name = decodeReaderName(readerGroup);
+        Group &group = groups[name];
         settings.beginGroup(readerGroup);
         const QStringList readerKeys = settings.childKeys();
         settings.endGroup();
         for (const QString &readerKey : readerKeys) {
             const QString key = decodeReaderName(readerKey);
-            if (!group.readerKeys.contains(key)) {
+            if (!group.readerPaths.contains(key)) {
                 group.keys.append(key);
             }
-            group.readerKeys.insert(key, readerKey);
+            group.readerPaths.insert(key, readerGroup + QLatin1Char('/') + readerKey);
         }
-        std::sort(group.keys.begin(), group.keys.end());
-        const QString name = decodeReaderName(readerGroup);
-        if (!groups.contains(name)) {
-            groupNames.append(name);
-        }
-        groups.insert(name, group);
+    }
+    for (auto it = groups.begin(); it != groups.end(); ++it) {
+        std::sort(it->keys.begin(), it->keys.end());
+        groupNames.append(it.key());
     }
     std::sort(groupNames.begin(), groupNames.end());
 }
@@ -75,7 +73,7 @@ QStringList IniSettings::childKeys(const QString &group) const
 bool IniSettings::contains(const QString &group, const QString &key) const
 {
     const auto it = groups.constFind(group);
-    return it != groups.constEnd() && it->readerKeys.contains(key);
+    return it != groups.constEnd() && it->readerPaths.contains(key);
 }
 
 QVariant IniSettings::value(const QString &group, const QString &key) const
@@ -84,11 +82,11 @@ QVariant IniSettings::value(const QString &group, const QString &key) const
     if (it == groups.constEnd()) {
         return QVariant();
     }
-    const auto keyIt = it->readerKeys.constFind(key);
-    if (keyIt == it->readerKeys.constEnd()) {
+    const auto path = it->readerPaths.constFind(key);
+    if (path == it->readerPaths.constEnd()) {
         return QVariant();
     }
-    return settings.value(it->readerName + QLatin1Char('/') + keyIt.value());
+    return settings.value(path.value());
 }
 
 QString IniSettings::text(const QString &group, const QString &key) const

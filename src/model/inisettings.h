@@ -14,7 +14,8 @@
 // byte as Latin-1, so a group such as [*基金净值*.TXT|1] comes back garbled. This
 // wrapper hands out group names and keys as proper UTF-8 text (sorted) and maps
 // them back to the reader's own spelling when values are read. Names that the
-// reader already decoded (written with %U escapes) are kept as they are.
+// reader already decoded (written with %U escapes) are kept as they are; a group
+// present in both spellings (a file once rewritten through QSettings) is one group.
 class IniSettings
 {
 public:
@@ -45,9 +46,8 @@ public:
 private:
     struct Group
     {
-        QString readerName;
-        QHash<QString, QString> readerKeys; // key as written -> key as the reader spells it
-        QStringList keys;                   // keys as written, sorted
+        QHash<QString, QString> readerPaths; // key as written -> "group/key" as the reader spells them
+        QStringList keys;                    // keys as written, sorted
     };
 
     mutable QSettings settings;

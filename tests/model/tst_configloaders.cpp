@@ -74,6 +74,17 @@ void TestConfigLoaders::iniNamesAreReadAsUtf8()
     QCOMPARE(ini.text(QStringLiteral("Latin"), QStringLiteral("基")), QStringLiteral("escaped"));
     QCOMPARE(ini.text(QStringLiteral("Latin"), QString::fromLatin1("caf\xE9")), QStringLiteral("latin1"));
     QVERIFY(ini.childKeys(QStringLiteral("missing")).isEmpty());
+
+    // A file rewritten through QSettings holds the group in two spellings: one group.
+    folder.write(QStringLiteral("both.ini"),
+                 "[%2A%E5%9F%BA%E9%87%91%2A%7C1]\nk=1\nk2=old\n"
+                 "[%2A%U57FA%U91D1%2A%7C1]\nk2=new\n");
+    const IniSettings both(folder.path() + QStringLiteral("both.ini"));
+    const QString fund = QStringLiteral("*基金*|1");
+    QCOMPARE(both.childGroups(), QStringList{fund});
+    QCOMPARE(both.childKeys(fund), (QStringList{QStringLiteral("k"), QStringLiteral("k2")}));
+    QCOMPARE(both.text(fund, QStringLiteral("k")), QStringLiteral("1"));
+    QCOMPARE(both.text(fund, QStringLiteral("k2")), QStringLiteral("new"));
 }
 
 void TestConfigLoaders::chineseGroupsAndKeysReachEveryLoader()
