@@ -593,10 +593,12 @@ QString Utils::clearQuotes(const QString &value)
     if (value.size() <= 1)
         return value;
     QString v = value;
-    if (v.startsWith(QLatin1Char('"')))
-        v.remove(0, 1);
-    if (v.endsWith(QLatin1Char('"')))
+    // The enclosing quotes go as a pair: a value quoted on one side only (such as
+    // a quoted value followed by a blank) keeps its quotes rather than losing half.
+    if (v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) {
         v.chop(1);
+        v.remove(0, 1);
+    }
     v.replace(QLatin1String("\"\""), QLatin1String("\""));
     return v;
 }
