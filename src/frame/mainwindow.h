@@ -82,6 +82,8 @@ public:
     bool poolJobRunning() const;
     // Blocks until every thread-pool job of this window has finished.
     void waitForPoolJobs();
+    // Runs a modal yes/no DialogMyTip titled "警告！"; true only for "是".
+    bool askWarningQuestion(const QString &text);
 
 public slots:
     void getConfigFileChange(bool flag, QStringList modifyConfigList);

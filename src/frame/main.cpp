@@ -1,0 +1,21 @@
+#include <QApplication>
+#include <QTranslator>
+
+#include "frame/mainwindow.h"
+
+int main(int argc, char *argv[])
+{
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QApplication application(argc, argv);
+
+    // Qt's own texts of the standard dialogs and buttons in Chinese; without the
+    // catalogue they simply stay in English.
+    QTranslator translator;
+    translator.load(QStringLiteral(":/qm/qt_zh_CN.qm"));
+    application.installTranslator(&translator);
+
+    MainWindow window(argc, argv);
+    window.show();
+    return application.exec();
+}

@@ -1,0 +1,589 @@
+#include <atomic>
+#include <memory>
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtConcurrent>
+#include <QtTest>
+
+#include "frame/mainwindow.h"
+#include "frame/mainwindow_ui.h"
+#include "frame/modalrunner.h"
+#include "frame/msgtoast.h"
+#include "model/utils.h"
+
+namespace {
+
+// Answers the window's yes/no boxes from a list and records what they asked.
+struct Answerer
+{
+    QList<bool> answers;
+    QStringList texts;
+    QStringList titles;
+
+    void install()
+    {
+        ModalRunner::setDialogHandler([this](QDialog *dialog) {
+            titles << dialog->windowTitle();
+            auto *label = dialog->findChild<QLabel *>(QStringLiteral("label"));
+            texts << (label ? label->text() : QString());
+            const bool yes = answers.isEmpty() ? false : answers.takeFirst();
+            auto *button = dialog->findChild<QPushButton *>(yes ? QStringLiteral("pushButton")
+                                                                : QStringLiteral("pushButton_2"));
+            if (button)
+                button->click();
+            return yes ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+    }
+};
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    const QFileInfoList entries = QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir()) {
+            if (!copyFolder(entry.filePath(), target))
+                return false;
+        } else if (!QFile::copy(entry.filePath(), target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const char *const kF5Hint = "配置文件发生了更新,F5刷新加载当前打开的文件,以使用最新的配置解析...";
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void constructionWithoutConfigFolder();
+    void constructionWithConfigFolder();
+    void settingsAppliedAtStart_data();
+    void settingsAppliedAtStart();
+    void commandLinePendingFile_data();
+    void commandLinePendingFile();
+    void busyGuard_data();
+    void busyGuard();
+    void unsavedEditsQuestion_data();
+    void unsavedEditsQuestion();
+    void closeQuestions_data();
+    void closeQuestions();
+    void closeWaitsForPoolJob();
+    void declinedCloseLeavesJobAndFlagAlone();
+    void destructionWaitsForPoolJob();
+    void configHandOver_data();
+    void configHandOver();
+    void laterReportReplacesEarlier();
+    void reloadDoesNotReenter();
+
+private:
+    std::unique_ptr<MainWindow> makeWindow(const QStringList &extraArgs = {});
+    void useShippedConfig();
+
+    std::unique_ptr<QTemporaryDir> tempDir;
+    QString configDir;
+    Answerer answerer;
+};
+
+void TestMainWindow::init()
+{
+    tempDir.reset(new QTemporaryDir);
+    configDir = tempDir->filePath(QStringLiteral("config"));
+    // No config folder unless a test creates one.
+    Utils::setConfigPathOverride(configDir + QLatin1Char('/'));
+    answerer = Answerer();
+    answerer.install();
+}
+
+void TestMainWindow::cleanup()
+{
+    ModalRunner::reset();
+    Utils::setConfigPathOverride(QString());
+    tempDir.reset();
+}
+
+void TestMainWindow::useShippedConfig()
+{
+    QVERIFY(copyFolder(QStringLiteral(TAV_SHIPPED_CONFIG_DIR), configDir));
+    QFile::remove(QDir(configDir).filePath(QStringLiteral("Setting.ini")));
+}
+
+std::unique_ptr<MainWindow> TestMainWindow::makeWindow(const QStringList &extraArgs)
+{
+    QList<QByteArray> storage;
+    storage << QCoreApplication::applicationFilePath().toLocal8Bit();
+    for (const QString &arg : extraArgs)
+        storage << arg.toLocal8Bit();
+    QVector<char *> argv;
+    for (QByteArray &arg : storage)
+        argv << arg.data();
+    auto window = std::make_unique<MainWindow>(argv.size(), argv.data());
+    // The pending-file timer belongs to the open-file road; these tests drive the
+    // window by hand.
+    window->loadFileTimer->stop();
+    return window;
+}
+
+void TestMainWindow::constructionWithoutConfigFolder()
+{
+    auto w = makeWindow();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Tavrello-V1.10.8"));
+    QCOMPARE(w->currentOpenFileType, -1);
+    QCOMPARE(w->currentPage, 1);
+    QCOMPARE(w->pageCount, 1);
+    QCOMPARE(w->pageRowSize, 100000);
+    QCOMPARE(w->newLineType, 1);
+    QVERIFY(w->lastLineHasNewLine);
+    QVERIFY(w->configLoadFinished);
+    QVERIFY(!w->configFileChangeFlag);
+    QVERIFY(w->ofdConfigList.isEmpty());
+    QVERIFY(w->csvConfigList.isEmpty());
+    QVERIFY(w->pendingOpenFilePath.isEmpty());
+    QCOMPARE(w->tipsList.size(), 45);
+    QCOMPARE(w->dbfNumberTypeList, QList<int>({2, 5, 6, 8}));
+    QVERIFY(w->ofdCodec != nullptr);
+    QCOMPARE(w->ofdCodec->name(), QByteArray("GB18030"));
+    QVERIFY(w->statusLabelMessage->text().startsWith(QStringLiteral("温馨提示:")));
+    QCOMPARE(w->statusLabelRowsCount->text(), QStringLiteral("记录数:0,共计0页"));
+    QVERIFY(!w->ui->menudbftools->menuAction()->isVisible());
+    QVERIFY(w->ui->framePage->isHidden());
+    QVERIFY(!w->ui->frameInfo->isHidden());
+    QCOMPARE(w->ui->labelPageSize->text(), QStringLiteral("(10万行/页)"));
+    QCOMPARE(w->tableWidget, w->ui->tableWidget);
+    QCOMPARE(w->tableWidget->contextMenuPolicy(), Qt::CustomContextMenu);
+    QVERIFY(w->actionShowQrcode && w->actionShowRowDetails);
+    QCOMPARE(w->actionDeleteRowData->text(), QStringLiteral("从文件中删除光标所在行的整行记录"));
+    QVERIFY(w->loadFileTimer && w->save2XlsxWatcher && w->importFromXlsxWatcher && w->extractZipWatcher);
+    QVERIFY(!w->poolJobRunning());
+    // Settings are not written where there is no configuration folder.
+    QVERIFY(!QFileInfo::exists(configDir));
+    QCOMPARE(fontSizeStand, QStringLiteral("font-size:13px;"));
+}
+
+void TestMainWindow::constructionWithConfigFolder()
+{
+    useShippedConfig();
+    auto w = makeWindow();
+    QVERIFY(w->configLoadFinished);
+    QVERIFY(!w->ofdConfigList.isEmpty());
+    QVERIFY(!w->versionIndex.isEmpty());
+    QVERIFY(!w->csvConfigList.isEmpty());
+    QVERIFY(!w->fixedConfigList.isEmpty());
+    QVERIFY(!w->dbfConfigList.isEmpty());
+    QVERIFY(!w->ofdCodeInfo.isEmpty());
+    // Tip 14 names the configuration folder in use.
+    QVERIFY(w->tipsList.at(13).contains(Utils::getConfigPath()));
+
+    // The first start writes Setting.ini with its defaults.
+    const QString settingsPath = QDir(configDir).filePath(QStringLiteral("Setting.ini"));
+    QVERIFY(QFile::exists(settingsPath));
+    QSettings ini(settingsPath, QSettings::IniFormat);
+    QCOMPARE(ini.value(QStringLiteral("setting/enablefieldcheck")).toString(), QStringLiteral("1"));
+    QCOMPARE(ini.value(QStringLiteral("setting/compresslevel")).toString(), QStringLiteral("0"));
+    QVERIFY(w->enableFieldCheck);
+}
+
+void TestMainWindow::settingsAppliedAtStart_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<int>("pageRowSize");
+    QTest::addColumn<QString>("pageLabel");
+    QTest::addColumn<bool>("infoHidden");
+    QTest::addColumn<QString>("viewActionText");
+    QTest::addColumn<QString>("fontSize");
+
+    QTest::newRow("page type 7 as 0") << QByteArray("defaultpagesizetype=7") << 100000 << "(10万行/页)" << false
+                                       << "精简视图" << "font-size:13px;";
+    QTest::newRow("page type 3") << QByteArray("defaultpagesizetype=3") << 1000000 << "(100万行/页)" << false
+                                 << "精简视图" << "font-size:13px;";
+    QTest::newRow("compact view, larger font") << QByteArray("defaultviewmode=1\nstandfontsize=2") << 100000
+                                               << "(10万行/页)" << true << "标准视图" << "font-size:15px;";
+}
+
+void TestMainWindow::settingsAppliedAtStart()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(int, pageRowSize);
+    QFETCH(QString, pageLabel);
+    QFETCH(bool, infoHidden);
+    QFETCH(QString, viewActionText);
+    QFETCH(QString, fontSize);
+
+    QVERIFY(QDir().mkpath(configDir));
+    QFile file(QDir(configDir).filePath(QStringLiteral("Setting.ini")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[setting]\n" + settings + "\n");
+    file.close();
+
+    auto w = makeWindow();
+    QCOMPARE(w->pageRowSize, pageRowSize);
+    QCOMPARE(w->ui->labelPageSize->text(), pageLabel);
+    QCOMPARE(w->ui->frameInfo->isHidden(), infoHidden);
+    QCOMPARE(w->ui->viewMode->text(), viewActionText);
+    QCOMPARE(fontSizeStand, fontSize);
+}
+
+void TestMainWindow::commandLinePendingFile_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expected");
+    // "A" and "B" are existing files, "DIR" a folder, "MISSING" nothing, "SELF" the program.
+    QTest::newRow("no argument") << QStringList() << "";
+    QTest::newRow("two files: first wins") << QStringList{"A", "B"} << "A";
+    QTest::newRow("own path then file") << QStringList{"SELF", "B"} << "B";
+    QTest::newRow("folder") << QStringList{"DIR"} << "";
+    QTest::newRow("missing") << QStringList{"MISSING"} << "";
+}
+
+void TestMainWindow::commandLinePendingFile()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, expected);
+    QHash<QString, QString> paths;
+    paths["A"] = tempDir->filePath(QStringLiteral("OFD_A_B_20240101_01.TXT"));
+    paths["B"] = tempDir->filePath(QStringLiteral("文件 B.csv"));
+    paths["DIR"] = tempDir->path();
+    paths["MISSING"] = tempDir->filePath(QStringLiteral("missing.txt"));
+    paths["SELF"] = QCoreApplication::applicationFilePath();
+    for (const char *name : {"A", "B"}) {
+        QFile f(paths[name]);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QStringList real;
+    for (const QString &a : args)
+        real << paths[a];
+
+    auto w = makeWindow(real);
+    QCOMPARE(w->pendingOpenFilePath, paths.value(expected));
+    // Nothing is opened inside the constructor.
+    QCOMPARE(w->currentOpenFileType, -1);
+    QVERIFY(w->currentOpenFilePath.isEmpty());
+}
+
+void TestMainWindow::busyGuard_data()
+{
+    QTest::addColumn<bool>("loading");
+    QTest::addColumn<bool>("task");
+    QTest::addColumn<QString>("taskMessage");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("idle") << false << false << "导出中" << false << "before";
+    QTest::newRow("loading") << true << false << "导出中" << true << "正在加载数据,请稍后再使用该功能...";
+    QTest::newRow("task") << false << true << "正在导出数据,请稍后..." << true << "正在导出数据,请稍后...";
+    QTest::newRow("both: loading wins") << true << true << "正在导出数据,请稍后..." << true
+                                        << "正在加载数据,请稍后再使用该功能...";
+    QTest::newRow("task with empty text") << false << true << "" << true << "";
+}
+
+void TestMainWindow::busyGuard()
+{
+    QFETCH(bool, loading);
+    QFETCH(bool, task);
+    QFETCH(QString, taskMessage);
+    QFETCH(bool, refused);
+    QFETCH(QString, shown);
+
+    auto w = makeWindow();
+    w->statusBar_disPlayMessage(QStringLiteral("before"));
+    w->loadingData = loading;
+    w->taskRunning = task;
+    w->taskRunningMessage = taskMessage;
+    QCOMPARE(w->updateOrBlcokCheck(), refused);
+    QCOMPARE(w->statusLabelMessage->text(), shown);
+    QCOMPARE(w->statusLabelMessage->toolTip(), shown);
+    // The guard changes no state.
+    QCOMPARE(w->loadingData, loading);
+    QCOMPARE(w->taskRunning, task);
+    QVERIFY(answerer.texts.isEmpty());
+}
+
+void TestMainWindow::unsavedEditsQuestion_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<bool>("mayReplace");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("nothing unsaved") << false << QList<bool>() << true << 0 << "before";
+    QTest::newRow("discard: yes") << true << QList<bool>{true} << true << 1 << "before";
+    QTest::newRow("keep: no") << true << QList<bool>{false} << false << 1
+                              << "放弃读取新文件,如果需要保存当前文件，可以使用Ctrl+S保存...";
+}
+
+void TestMainWindow::unsavedEditsQuestion()
+{
+    QFETCH(bool, modified);
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, mayReplace);
+    QFETCH(int, questions);
+    QFETCH(QString, shown);
+
+    auto w = makeWindow();
+    w->statusBar_disPlayMessage(QStringLiteral("before"));
+    w->fileModified = modified;
+    answerer.answers = answers;
+    QCOMPARE(w->ignoreFileChangeAndOpenNewFile(), mayReplace);
+    QCOMPARE(answerer.texts.size(), questions);
+    if (questions) {
+        QCOMPARE(answerer.texts.first(), QStringLiteral("当前修改的文件还未保存，要放弃保存并读取新的文件么？"));
+        QCOMPARE(answerer.titles.first(), QStringLiteral("警告！"));
+    }
+    QCOMPARE(w->statusLabelMessage->text(), shown);
+    // The caller clears the flag when it goes on.
+    QCOMPARE(w->fileModified, modified);
+}
+
+void TestMainWindow::closeQuestions_data()
+{
+    QTest::addColumn<bool>("loading");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<bool>("forceStop");
+    QTest::addColumn<QString>("shown");
+
+    const QString taskQ = QStringLiteral("当前存在正在进行中的任务,确认要继续退出程序么？");
+    const QString editQ = QStringLiteral("当前修改的文件还未保存,要放弃保存并退出工具么？");
+    const QString stay = QStringLiteral("放弃退出工具,如果需要保存当前文件，可以使用Ctrl+S保存...");
+
+    QTest::newRow("idle: no question") << false << false << QList<bool>() << true << QStringList() << false << "";
+    QTest::newRow("loading, quit") << true << false << QList<bool>{true} << true << QStringList{taskQ} << true << "";
+    QTest::newRow("loading, stay") << true << false << QList<bool>{false} << false << QStringList{taskQ} << false
+                                   << "";
+    QTest::newRow("loading, quit, keep edits") << true << true << QList<bool>{true, false} << false
+                                               << QStringList{taskQ, editQ} << false << stay;
+    QTest::newRow("loading, quit, drop edits") << true << true << QList<bool>{true, true} << true
+                                               << QStringList{taskQ, editQ} << true << "";
+    QTest::newRow("edits, drop") << false << true << QList<bool>{true} << true << QStringList{editQ} << false << "";
+    QTest::newRow("edits, keep") << false << true << QList<bool>{false} << false << QStringList{editQ} << false
+                                 << stay;
+}
+
+void TestMainWindow::closeQuestions()
+{
+    QFETCH(bool, loading);
+    QFETCH(bool, modified);
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, accepted);
+    QFETCH(QStringList, asked);
+    QFETCH(bool, forceStop);
+    QFETCH(QString, shown);
+
+    auto w = makeWindow();
+    w->statusBar_disPlayMessage(QString());
+    w->loadingData = loading;
+    w->fileModified = modified;
+    answerer.answers = answers;
+
+    QCOMPARE(w->close(), accepted);
+    QCOMPARE(answerer.texts, asked);
+    for (const QString &title : qAsConst(answerer.titles))
+        QCOMPARE(title, QStringLiteral("警告！"));
+    // A declined close never leaves the cancel flag set behind it.
+    QCOMPARE(bool(w->forceStopTask), forceStop);
+    QCOMPARE(w->statusLabelMessage->text(), shown);
+    w->loadingData = false;
+}
+
+void TestMainWindow::closeWaitsForPoolJob()
+{
+    auto w = makeWindow();
+    MainWindow *window = w.get();
+    std::atomic<bool> finished{false};
+    std::atomic<bool> sawStop{false};
+    w->taskRunning = true;
+    w->taskRunningMessage = QStringLiteral("正在从Excel导入数据,请稍后...");
+    w->importFromXlsxWatcher->setFuture(QtConcurrent::run([window, &finished, &sawStop]() {
+        // A job that keeps using the window's members for a while.
+        for (int i = 0; i < 30; ++i) {
+            QThread::msleep(10);
+            window->importExcelRowCount = i;
+            window->importExcelContentList.append(QByteArray(100, 'x'));
+            if (window->forceStopTask)
+                sawStop = true;
+        }
+        finished = true;
+        return true;
+    }));
+    QVERIFY(w->poolJobRunning());
+    answerer.answers = {true};
+    QVERIFY(w->close());
+    // The close went ahead only after the job had let go of the window.
+    QVERIFY(finished);
+    QVERIFY(sawStop);
+    QVERIFY(!w->poolJobRunning());
+}
+
+void TestMainWindow::declinedCloseLeavesJobAndFlagAlone()
+{
+    auto w = makeWindow();
+    std::atomic<bool> release{false};
+    w->taskRunning = true;
+    w->extractZipWatcher->setFuture(QtConcurrent::run([&release]() {
+        while (!release)
+            QThread::msleep(5);
+        return true;
+    }));
+    answerer.answers = {false};
+    QVERIFY(!w->close());
+    QCOMPARE(answerer.texts.size(), 1);
+    QVERIFY(!w->forceStopTask);
+    QVERIFY(w->poolJobRunning());
+    release = true;
+    w->extractZipWatcher->waitForFinished();
+}
+
+void TestMainWindow::destructionWaitsForPoolJob()
+{
+    auto w = makeWindow();
+    MainWindow *window = w.get();
+    std::atomic<bool> finished{false};
+    w->save2XlsxWatcher->setFuture(QtConcurrent::run([window, &finished]() {
+        QThread::msleep(150);
+        window->save2XlsxFilePath = QStringLiteral("/tmp/out.xlsx");
+        finished = true;
+        return true;
+    }));
+    w.reset();
+    QVERIFY(finished);
+}
+
+void TestMainWindow::configHandOver_data()
+{
+    QTest::addColumn<int>("openType");
+    QTest::addColumn<QString>("useIni");
+    QTest::addColumn<QStringList>("changed");
+    QTest::addColumn<bool>("hint");
+
+    QTest::newRow("other layout changed") << 1 << "OFD_22.ini" << QStringList{"CSV_fund.ini"} << false;
+    QTest::newRow("open layout changed") << 1 << "OFD_22.ini" << QStringList{"CSV_fund.ini", "OFD_22.ini"} << true;
+    QTest::newRow("case matters") << 2 << "CSV_fund.ini" << QStringList{"csv_fund.ini"} << false;
+    QTest::newRow("no file open") << -1 << "OFD_22.ini" << QStringList{"OFD_22.ini"} << false;
+    QTest::newRow("FIXED file open") << 3 << "FIXED_bank.ini" << QStringList{"FIXED_bank.ini"} << true;
+}
+
+void TestMainWindow::configHandOver()
+{
+    QFETCH(int, openType);
+    QFETCH(QString, useIni);
+    QFETCH(QStringList, changed);
+    QFETCH(bool, hint);
+
+    useShippedConfig();
+    auto w = makeWindow();
+    const int ofdLayouts = w->ofdConfigList.size();
+    w->currentOpenFileType = openType;
+    w->ui->lineEditUseIni->setText(useIni);
+    w->statusBar_disPlayMessage(QStringLiteral("before"));
+
+    // The rule editor's report alone reloads nothing.
+    w->getConfigFileChange(true, changed);
+    QVERIFY(w->configFileChangeFlag);
+    QCOMPARE(w->modifyConfigList, changed);
+    w->ofdConfigList.clear();
+
+    QTRY_VERIFY_WITH_TIMEOUT(Toast::instance()->messages().isEmpty(), 6000);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(w.get(), &activate);
+
+    QVERIFY(!w->configFileChangeFlag);
+    QVERIFY(w->configLoadFinished);
+    QCOMPARE(w->ofdConfigList.size(), ofdLayouts);
+    if (hint) {
+        QCOMPARE(w->statusLabelMessage->text(), QString::fromUtf8(kF5Hint));
+        QVERIFY(!Toast::instance()->messages().isEmpty());
+        QCOMPARE(Toast::instance()->messages().first().text, QString::fromUtf8(kF5Hint));
+        QCOMPARE(Toast::instance()->messages().first().type, int(ToastType::Information));
+    } else {
+        QCOMPARE(w->statusLabelMessage->text(), QStringLiteral("before"));
+    }
+
+    // Activation without a report does not reload again.
+    w->ofdConfigList.clear();
+    QCoreApplication::sendEvent(w.get(), &activate);
+    QVERIFY(w->ofdConfigList.isEmpty());
+}
+
+void TestMainWindow::laterReportReplacesEarlier()
+{
+    useShippedConfig();
+    auto w = makeWindow();
+    w->currentOpenFileType = 1;
+    w->ui->lineEditUseIni->setText(QStringLiteral("OFD_22.ini"));
+    w->statusBar_disPlayMessage(QStringLiteral("before"));
+    w->getConfigFileChange(true, {QStringLiteral("OFD_22.ini")});
+    w->getConfigFileChange(true, {QStringLiteral("CSV_fund.ini")});
+    QCOMPARE(w->modifyConfigList, QStringList{QStringLiteral("CSV_fund.ini")});
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(w.get(), &activate);
+    QVERIFY(!w->configFileChangeFlag);
+    QCOMPARE(w->statusLabelMessage->text(), QStringLiteral("before"));
+}
+
+void TestMainWindow::reloadDoesNotReenter()
+{
+    useShippedConfig();
+    auto w = makeWindow();
+    MainWindow *window = w.get();
+    const int ofdLayouts = w->ofdConfigList.size();
+    const int csvLayouts = w->csvConfigList.size();
+    const int tips = w->tipDictionary.size();
+    QVERIFY(ofdLayouts > 0 && csvLayouts > 0);
+
+    // While the reload lets events through, the rule editor reports again and the
+    // window is activated again.
+    bool sawRunning = false;
+    bool sawOldLists = false;
+    QTimer::singleShot(0, window, [window, ofdLayouts, &sawRunning, &sawOldLists]() {
+        sawRunning = window->configLoadRunning && !window->configLoadFinished;
+        sawOldLists = window->ofdConfigList.size() == ofdLayouts;
+        window->getConfigFileChange(true, {QStringLiteral("CSV_fund.ini")});
+        QEvent again(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(window, &again);
+        QVERIFY(!window->loadConfig(false));
+    });
+    w->getConfigFileChange(true, {QStringLiteral("OFD_22.ini")});
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(window, &activate);
+
+    QVERIFY(sawRunning);
+    // The lists in use stay whole while the new ones are being read.
+    QVERIFY(sawOldLists);
+    QCOMPARE(w->ofdConfigList.size(), ofdLayouts);
+    QCOMPARE(w->csvConfigList.size(), csvLayouts);
+    QCOMPARE(w->tipDictionary.size(), tips);
+    QVERIFY(w->configLoadFinished);
+    QVERIFY(!w->configLoadRunning);
+    // The report that came during the reload is answered at the next activation.
+    QVERIFY(w->configFileChangeFlag);
+    QCoreApplication::sendEvent(window, &activate);
+    QVERIFY(!w->configFileChangeFlag);
+    QCOMPARE(w->ofdConfigList.size(), ofdLayouts);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
