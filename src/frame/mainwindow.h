@@ -31,6 +31,8 @@
 
 class QAction;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QEvent;
 class QLabel;
 class QMenu;
@@ -90,8 +92,6 @@ public slots:
 
 signals:
     // Progress of the pool jobs; emitted on pool threads, handled on the GUI thread.
-    // Connect them queued (the automatic type), never blocking: closing the window
-    // waits on the GUI thread for the jobs to end.
     void signals_update_import_excel_status();
     void signals_update_zip_extract_status();
 
@@ -118,11 +118,37 @@ public slots:
     // ---- frame commands: drop, close file, tips list, links, about, new window
     //      (src/frame/mainwindow_commands.cpp) ----
 public:
+    // Forgets the open file: no file open afterwards, the table and info frame empty.
+    void closeCurrentFile();
+    // Before a command drops unsaved edits without opening another file; true to go on.
+    bool confirmDiscardEditsOnClose();
+    // Starts another instance of the program, with a file to open when not empty.
+    void startNewInstance(const QString &filePath);
 public slots:
+    void on_actionnewWindow_triggered();
+    void on_actioncloseFile_triggered();
+    void on_actiontipslist_triggered();
+    void on_actionwebsite_triggered();
+    void on_actionmanual_triggered();
+    void on_actionAboutQt_triggered();
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
     // ---- loading (src/loading/mainwindow_loading.cpp, mainwindow_loading_*.cpp) ----
 public:
+    // The one road every opened file takes: resets the per-file state, refuses what
+    // cannot be read, sniffs line ending and charset and hands the file to its loader.
+    void initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bool keepZipFlag);
+    // Resets the per-file state before a load and when a file is closed.
+    void clear_OldData(bool keepDbfFilter, bool keepDbfTrim);
+    void open_file_Dialog();
 public slots:
+    void loadFileOnWindowisOpenOrDragEnter();
+    void on_fileOpen_triggered();
+    void on_pushButtonOpenFile_clicked();
+    void on_actionsss_triggered();
+    void on_currentOpenFilePathLineText_returnPressed();
 
     // ---- view (src/view/mainwindow_view.cpp) ----
 public:

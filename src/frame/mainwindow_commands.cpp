@@ -1,0 +1,159 @@
+// Commands of the window frame: drops, new window, closing the open file, the tips
+// list and the links to the product website.
+
+#include "frame/mainwindow.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTableWidget>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "frame/mainwindow_ui.h"
+#include "frame/modalrunner.h"
+#include "loading/openfileroute.h"
+
+namespace {
+
+const char *const kWebsiteRoot = "https://www.tavrello.com";
+
+QUrl websiteUrl(const QString &path)
+{
+    QUrl url(QString::fromLatin1(kWebsiteRoot));
+    url.setPath(path);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("from"), QStringLiteral("tavrello"));
+    url.setQuery(query);
+    return url;
+}
+
+} // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasFormat(QStringLiteral("text/uri-list")))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData() ? event->mimeData()->urls() : QList<QUrl>();
+    const DropDecision decision =
+        DropDecision::decide(urls, configLoadFinished, defaultNewFileMode, currentOpenFilePath, currentOpenFileType);
+    switch (decision.action) {
+    case DropDecision::Ignore:
+        return;
+    case DropDecision::Refuse:
+        statusBar_disPlayMessage(decision.message);
+        return;
+    case DropDecision::NewInstance:
+        startNewInstance(decision.path);
+        return;
+    case DropDecision::OpenHere:
+        break;
+    }
+    if (!ignoreFileChangeAndOpenNewFile())
+        return;
+    if (updateOrBlcokCheck())
+        return;
+    ui->currentOpenFilePathLineText->setText(QString());
+    fileModified = false;
+    setWindowTitle(mainWindowTitle);
+    clear_OldData(false, false);
+    clear_Display_Info();
+    clear_Table_Info();
+    activateWindow();
+    raise();
+    if (!decision.path.isEmpty())
+        pendingOpenFilePath = decision.path;
+}
+
+void MainWindow::startNewInstance(const QString &filePath)
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    qDebug() << "即将启动新的实例,从" << program;
+    QStringList arguments{ program };
+    if (!filePath.isEmpty())
+        arguments << filePath;
+    DesktopLauncher::instance()->startDetached(program, arguments);
+}
+
+void MainWindow::on_actionnewWindow_triggered()
+{
+    startNewInstance(QString());
+}
+
+bool MainWindow::confirmDiscardEditsOnClose()
+{
+    if (!fileModified)
+        return true;
+    if (askWarningQuestion(tr("当前修改的文件还未保存，要放弃保存并关闭当前文件么？")))
+        return true;
+    statusBar_disPlayMessage(tr("已取消关闭文件,如果需要保存当前文件，可以使用Ctrl+S保存..."));
+    return false;
+}
+
+void MainWindow::closeCurrentFile()
+{
+    currentOpenFileType = -1;
+    currentOpenFilePath.clear();
+    ui->currentOpenFilePathLineText->setText(QString());
+    fileModified = false;
+    clear_OldData(false, false);
+    clear_Display_Info();
+    clear_Table_Info();
+}
+
+void MainWindow::on_actioncloseFile_triggered()
+{
+    if (updateOrBlcokCheck())
+        return;
+    if (!confirmDiscardEditsOnClose())
+        return;
+    closeCurrentFile();
+    setWindowTitle(mainWindowTitle);
+}
+
+void MainWindow::on_actiontipslist_triggered()
+{
+    if (updateOrBlcokCheck())
+        return;
+    if (!confirmDiscardEditsOnClose())
+        return;
+    setWindowTitle(mainWindowTitle);
+    closeCurrentFile();
+
+    tableWidget->setColumnCount(1);
+    tableWidget->setHorizontalHeaderItem(0, new QTableWidgetItem(tr("提示内容")));
+    tableWidget->setRowCount(tipsList.size());
+    for (int row = 0; row < tipsList.size(); ++row) {
+        tableWidget->setItem(row, 0, new QTableWidgetItem(tipsList.at(row)));
+        tableWidget->setRowHeight(row, tableRowHeight);
+    }
+    tableWidget->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    tableWidget->setSelectionBehavior(tableSelectionBehavior);
+    tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void MainWindow::on_actionwebsite_triggered()
+{
+    DesktopLauncher::instance()->openUrl(websiteUrl(QStringLiteral("/")));
+}
+
+void MainWindow::on_actionmanual_triggered()
+{
+    DesktopLauncher::instance()->openUrl(websiteUrl(QStringLiteral("/manual")));
+}
+
+void MainWindow::on_actionAboutQt_triggered()
+{
+    QMessageBox::aboutQt(this, tr("关于QT"));
+}

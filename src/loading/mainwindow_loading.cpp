@@ -1,0 +1,313 @@
+// The open-file road of the main window: initFile and the entry points that lead
+// to it (pending-file timer, open dialog, path box, F5), and the per-file reset.
+
+#include "frame/mainwindow.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTextDocument>
+
+#include "frame/mainwindow_ui.h"
+#include "frame/modalrunner.h"
+#include "loading/dialogchoosefiletype.h"
+#include "loading/filesniffer.h"
+#include "loading/openfileroute.h"
+#include "model/utils.h"
+
+namespace {
+
+// Loaders of these kinds are not part of the program yet; the road says so plainly
+// instead of leaving an empty table behind.
+QString kindNotSupportedYet(const QString &kind)
+{
+    return QCoreApplication::translate("MainWindow", "已识别为%1,当前版本暂不支持解析此类文件...").arg(kind);
+}
+
+QString tooltipText(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}
+
+QList<QStringList> csvNamePatterns(const MainWindow &w)
+{
+    QList<QStringList> patterns;
+    for (const ConfigFile<CsvFileDefinition> &config : w.csvConfigList) {
+        QStringList names;
+        for (const CsvFileDefinition &definition : config.definitions)
+            names << definition.getFileName();
+        patterns << names;
+    }
+    return patterns;
+}
+
+QList<QStringList> fixedNamePatterns(const MainWindow &w)
+{
+    QList<QStringList> patterns;
+    for (const ConfigFile<FIXEDFileDefinition> &config : w.fixedConfigList) {
+        QStringList names;
+        for (const FIXEDFileDefinition &definition : config.definitions)
+            names << definition.getFileName();
+        patterns << names;
+    }
+    return patterns;
+}
+
+} // namespace
+
+void MainWindow::clear_OldData(bool keepDbfFilter, bool keepDbfTrim)
+{
+    indexFileHeaderMap.clear();
+    indexFileDataList.clear();
+    ofdFooterLine.clear();
+    importExcelContentList.clear();
+    likeOFDFileDescribe.clear();
+    lastLineHasNewLine = true;
+    fileHeaderList.clear();
+    fileContentList.clear();
+    fileFooterList.clear();
+    primaryKeyHash.clear();
+    if (dbfTable.isOpen())
+        dbfTable.close();
+    if (!keepDbfFilter)
+        dbfDataFilter = 0;
+    if (!keepDbfTrim)
+        dbfSpaceTrimType = 0;
+    ui->menudbftools->menuAction()->setVisible(false);
+    dbfRowIndexHash.clear();
+    renderedRows.clear();
+    compareData.clear();
+    columnMaxLength.clear();
+    csvFieldIsNumber.clear();
+    lastSelectedColumn = 0;
+    currentTableRow = 0;
+    currentTableColumn = 0;
+    firstNotNumberRow = 0;
+    pageCount = 1;
+    currentPage = 1;
+    ui->framePage->hide();
+    for (QPushButton *button : { ui->pushButtonPageFirst, ui->pushButtonPagePrevious, ui->pushButtonPageNext,
+                                 ui->pushButtonPageLast })
+        button->setEnabled(true);
+}
+
+void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bool keepZipFlag)
+{
+    loadStartTime = QDateTime::currentDateTime();
+    currentOpenFileType = -1;
+    currentOpenFilePath = path;
+    ui->currentOpenFilePathLineText->setText(path);
+    statusBar_disPlayMessage(tr("文件加载中..."));
+
+    if (!configLoadFinished) {
+        statusBar_disPlayMessage(tr("正在加载配置,稍后再拖入文件试试..."));
+        return;
+    }
+
+    fileModified = false;
+    clear_OldData(keepDbfFilter, keepDbfTrim);
+    clear_Display_Info();
+    clear_Table_Info();
+
+    const FileNameParts name = FileNameParts::fromPath(path);
+    currentOpenFileName = name.fileName;
+    if (!keepZipFlag)
+        fileFromZip = false;
+    setWindowTitle(mainWindowTitle + QLatin1Char('-') + currentOpenFileName);
+
+    const OpenFileRoute early = OpenFileRoute::beforeSniff(name.fileName);
+    if (early.action == OpenFileRoute::Refuse) {
+        statusBar_disPlayMessage(early.message);
+        currentOpenFileType = -1;
+        return;
+    }
+    if (early.action == OpenFileRoute::OpenZip) {
+        statusBar_disPlayMessage(kindNotSupportedYet(tr("zip压缩文件")));
+        return;
+    }
+
+    OpenFileRouteInput input;
+    input.path = path;
+    SniffResult sniff;
+    if (FileSniffer::sniffFile(charsetDetector, path, supportCodecList, &sniff)) {
+        newLineType = sniff.newLineType;
+        input.newLineType = sniff.newLineType;
+        input.wideUnicode = sniff.wideUnicode;
+        qDebug() << "文件编码探测" << sniff.detectedCharset << "->" << sniff.charset
+                 << (sniff.codecFallback ? "(无此编码,按UTF-8分析)" : "");
+        if (sniff.newLineType == FileSniffer::CRLF)
+            qDebug() << "分析文件换行符为CRLF";
+        else if (sniff.newLineType == FileSniffer::LF)
+            qDebug() << "分析文件换行符为LF";
+        else if (sniff.newLineType == FileSniffer::CR)
+            qDebug() << "分析文件换行符为CR";
+    }
+    // A file that cannot be read keeps the previous line-ending code, but it is not
+    // refused on that stale code: the loader reports that it cannot read it.
+    input.ofdIndexFileDefinition = ofdIndexFileDefinition;
+    input.likeOFDDataFilePrefix = likeOFDDataFilePrefix;
+    input.likeOFDIndexFilePrefix = likeOFDIndexFilePrefix;
+    input.csvFileNamePatterns = csvNamePatterns(*this);
+    input.fixedFileNamePatterns = fixedNamePatterns(*this);
+
+    const OpenFileRoute route = OpenFileRoute::decide(input);
+    for (const QString &line : route.logs)
+        qDebug().noquote() << line;
+    if (route.likeDescribeSet)
+        likeOFDFileDescribe = route.likeOFDFileDescribe;
+
+    if (route.info.kind != OfdInfoFrame::None) {
+        ui->lineEditSendCode->setText(route.info.senderCode);
+        ui->lineEditRecCode->setText(route.info.receiverCode);
+        ui->lineEditFileTransferDate->setText(route.info.transferDate);
+        ui->lineEditFileType->setText(route.info.fileType);
+        ui->lineEditSenfInfo->setText(ofdCodeInfo.value(route.info.senderCode).getName());
+        ui->lineEditRecInfo->setText(ofdCodeInfo.value(route.info.receiverCode).getName());
+        if (route.info.kind == OfdInfoFrame::DataFile) {
+            ui->labelFileTransferDate->setText(tr("传递日期:"));
+        } else {
+            ui->lineEditFileDescribe->setText(route.info.indexDescribe);
+            ui->lineEditFileDescribe->setToolTip(tooltipText(route.info.indexDescribe));
+        }
+    }
+
+    switch (route.action) {
+    case OpenFileRoute::Refuse:
+        statusBar_disPlayMessage(route.message);
+        break;
+    case OpenFileRoute::OpenZip:
+        statusBar_disPlayMessage(kindNotSupportedYet(tr("zip压缩文件")));
+        break;
+    case OpenFileRoute::LoadDbf:
+        statusBar_disPlayMessage(kindNotSupportedYet(tr("DBF文件")));
+        break;
+    case OpenFileRoute::LoadOfdData:
+        statusBar_disPlayMessage(kindNotSupportedYet(tr("OFD/类OFD数据文件")));
+        break;
+    case OpenFileRoute::LoadOfdIndex:
+        statusBar_disPlayMessage(kindNotSupportedYet(tr("OFD索引文件")));
+        break;
+    case OpenFileRoute::LoadCsv:
+        statusBar_disPlayMessage(kindNotSupportedYet(tr("CSV文件")));
+        break;
+    case OpenFileRoute::LoadFixed:
+        statusBar_disPlayMessage(kindNotSupportedYet(tr("字段定长文件")));
+        break;
+    case OpenFileRoute::AskCsvOrFixed: {
+        DialogChooseFileType dialog(this);
+        dialog.setWindowTitle(tr("打开的文件文件名匹配到了两种文件大类型,请确认"));
+        dialog.setModal(true);
+        ModalRunner::exec(&dialog);
+        const int chosen = dialog.getFileType();
+        if (chosen == 2)
+            statusBar_disPlayMessage(kindNotSupportedYet(tr("CSV文件")));
+        else if (chosen == 3)
+            statusBar_disPlayMessage(kindNotSupportedYet(tr("字段定长文件")));
+        else
+            statusBar_disPlayMessage(tr("放弃读取!"));
+        break;
+    }
+    case OpenFileRoute::AutoDelimiter:
+        statusBar_disPlayMessage(tr("文件名未匹配到任何解析规则,自动识别分隔符文件的功能暂不支持,"
+                                    "请尝试配置解析规则..."));
+        break;
+    }
+
+    // Whatever happened in the loader, a file that did not load says so.
+    if (currentOpenFileType == -1 && statusLabelMessage->text().isEmpty())
+        statusBar_disPlayMessage(tr("文件读取失败,请检查文件是否存在以及是否有读取权限..."));
+}
+
+void MainWindow::loadFileOnWindowisOpenOrDragEnter()
+{
+    if (pendingOpenFilePath.isEmpty())
+        return;
+    if (!ignoreFileChangeAndOpenNewFile())
+        return;
+    const QString path = pendingOpenFilePath;
+    pendingOpenFilePath.clear();
+    loadingData = true;
+    initFile(path, false, false, false);
+    loadingData = false;
+}
+
+void MainWindow::open_file_Dialog()
+{
+    if (!ignoreFileChangeAndOpenNewFile())
+        return;
+    if (updateOrBlcokCheck())
+        return;
+    taskRunning = true;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!currentOpenFilePath.isEmpty() && currentOpenFilePath.contains(QLatin1Char('/')))
+        folder = currentOpenFilePath.left(currentOpenFilePath.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString file = ModalRunner::getOpenFileName(this, tr("打开"), folder, tr("所有文件(*.*)"));
+    if (!file.isEmpty()) {
+        loadingData = true;
+        initFile(file, false, false, false);
+        loadingData = false;
+    }
+    // A zip extraction started by the load keeps the window busy until it ends.
+    if (!(extractZipWatcher && extractZipWatcher->isRunning()))
+        taskRunning = false;
+}
+
+void MainWindow::on_fileOpen_triggered()
+{
+    open_file_Dialog();
+}
+
+void MainWindow::on_pushButtonOpenFile_clicked()
+{
+    open_file_Dialog();
+}
+
+void MainWindow::on_actionsss_triggered()
+{
+    if (!ignoreFileChangeAndOpenNewFile())
+        return;
+    if (updateOrBlcokCheck())
+        return;
+    if (currentOpenFilePath.isEmpty())
+        return;
+    loadingData = true;
+    initFile(currentOpenFilePath, false, false, fileFromZip);
+    loadingData = false;
+}
+
+void MainWindow::on_currentOpenFilePathLineText_returnPressed()
+{
+    statusBar_disPlayMessage(QString());
+    QString text = ui->currentOpenFilePathLineText->text();
+    if (text.isEmpty()) {
+        statusBar_disPlayMessage(tr("你可以复制文件路径到路径框后回车读取文件..."));
+        return;
+    }
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        text = text.mid(1, text.size() - 2);
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
+        text = text.mid(1, text.size() - 2);
+    if (!Utils::isFileExist(text)) {
+        statusBar_disPlayMessage(QLatin1Char('[') + text
+                                 + tr("}不是一个有效的文件路径,你可以复制文件路径到路径框后回车读取文件..."));
+        return;
+    }
+    if (!ignoreFileChangeAndOpenNewFile())
+        return;
+    if (updateOrBlcokCheck())
+        return;
+    taskRunning = true;
+    loadingData = true;
+    initFile(text, false, false, false);
+    loadingData = false;
+    if (!(extractZipWatcher && extractZipWatcher->isRunning()))
+        taskRunning = false;
+}

@@ -1,0 +1,658 @@
+#include <memory>
+
+#include <QAction>
+#include <QFile>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QTextEdit>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include "frame/dialogmytip.h"
+#include "frame/mainwindow.h"
+#include "frame/mainwindow_ui.h"
+#include "frame/modalrunner.h"
+#include "loading/dialogchoosefiletype.h"
+#include "model/utils.h"
+
+namespace {
+
+class LauncherDouble : public DesktopLauncher
+{
+public:
+    QList<QUrl> urls;
+    QList<QStringList> starts; // program followed by its arguments
+    bool openUrl(const QUrl &url) override
+    {
+        urls << url;
+        return true;
+    }
+    bool startDetached(const QString &program, const QStringList &arguments) override
+    {
+        starts << (QStringList{ program } + arguments);
+        return true;
+    }
+};
+
+// Answers the unsaved-edits question with "是" (true) or "否" and counts the questions.
+void answerQuestions(bool yes, int *asked)
+{
+    ModalRunner::setDialogHandler([yes, asked](QDialog *dialog) {
+        if (qobject_cast<DialogMyTip *>(dialog)) {
+            ++*asked;
+            dialog->findChild<QPushButton *>(yes ? QStringLiteral("pushButton") : QStringLiteral("pushButton_2"))
+                ->click();
+        }
+        return dialog->result();
+    });
+}
+
+// Reaches the window's protected drop handler: a drop sent as an event only goes to
+// the target the drag manager chose on the drag's entry.
+struct DropAccess : MainWindow
+{
+    using MainWindow::dropEvent;
+};
+
+} // namespace
+
+class TestGuiRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void refusals_data();
+    void refusals();
+    void configReloadLeavesOpenFileAlone();
+    void perFileStateIsReset_data();
+    void perFileStateIsReset();
+    void sniffSetsLineEnding();
+    void infoFrameFromName();
+    void kindChooser_data();
+    void kindChooser();
+    void chooserDialogNeedsAClick();
+
+    void pendingFileTimer_data();
+    void pendingFileTimer();
+    void pathBox_data();
+    void pathBox();
+    void reRead();
+    void openDialog();
+
+    void dragEnter();
+    void drop_data();
+    void drop();
+    void closeFileAndTips_data();
+    void closeFileAndTips();
+    void linksAndNewWindow();
+
+private:
+    QString file(const QString &name, const QByteArray &content = QByteArray("x\r\n"));
+    QString message() const { return w->statusLabelMessage->text(); }
+    // Puts the window in the state of an open file with records.
+    void fakeOpenFile(const QString &path);
+
+    QTemporaryDir configDir;
+    QTemporaryDir dataDir;
+    std::unique_ptr<MainWindow> w;
+    LauncherDouble launcher;
+};
+
+void TestGuiRoad::initTestCase()
+{
+    QVERIFY(configDir.isValid());
+    QVERIFY(dataDir.isValid());
+    Utils::setConfigPathOverride(configDir.path());
+    DesktopLauncher::setInstance(&launcher);
+}
+
+void TestGuiRoad::init()
+{
+    char program[] = "tavrello";
+    char *argv[] = { program, nullptr };
+    w.reset(new MainWindow(1, argv));
+    w->loadFileTimer->stop(); // the tests call the timer's slot themselves
+    QVERIFY(w->configLoadFinished);
+    launcher.urls.clear();
+    launcher.starts.clear();
+}
+
+void TestGuiRoad::cleanup()
+{
+    ModalRunner::reset();
+    w.reset();
+}
+
+QString TestGuiRoad::file(const QString &name, const QByteArray &content)
+{
+    const QString path = dataDir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size())
+        return QString();
+    return path;
+}
+
+void TestGuiRoad::fakeOpenFile(const QString &path)
+{
+    w->currentOpenFilePath = path;
+    w->currentOpenFileName = QFileInfo(path).fileName();
+    w->currentOpenFileType = 1;
+    w->fileContentList << "record 1" << "record 2";
+    w->fileHeaderList << "OFDCFDAT";
+    w->tableWidget->setColumnCount(1);
+    w->tableWidget->setRowCount(2);
+    w->setWindowTitle(w->mainWindowTitle + "-" + w->currentOpenFileName);
+}
+
+void TestGuiRoad::refusals_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("fileTypeBox");
+
+    QTest::newRow("7z") << "report.7z" << QByteArray("7z") << "非zip格式的压缩文件请解压后解析!" << "";
+    QTest::newRow("video") << "movie.MP4" << QByteArray() << "不支持解析音视频文件!" << "";
+    QTest::newRow("office") << "DATA.XLSX" << QByteArray() << "不支持解析此类文件!" << "";
+    QTest::newRow("OK file") << "OFD_001_002_20240101_07.TXT.OK" << QByteArray("\r\n")
+                             << "这是一个OFD文件的OK文件,请解析原始数据文件..." << "07";
+    QTest::newRow("lone CR") << "OFD_001_002_20240101_07.TXT" << QByteArray("OFDCFDAT\r20\r").repeated(5)
+                             << "非文本文件/单行数据过长/使用(CR)换行符的文本文件,暂不支持解析..." << "";
+    QTest::newRow("UTF-16") << "data.csv"
+                            << QByteArray("\xFF\xFE") + QTextCodec::codecForName("UTF-16LE")->fromUnicode("a,b\r\n1,2\r\n")
+                            << "这是一个UTF-16/UTF-32编码的文件,暂不支持解析,请先转换为UTF-8或GB18030编码后再打开..."
+                            << "";
+}
+
+void TestGuiRoad::refusals()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    QFETCH(QString, fileTypeBox);
+
+    const QString path = file(fileName, content);
+    QVERIFY(!path.isEmpty());
+    w->initFile(path, false, false, false);
+    QCOMPARE(message(), expected);
+    QCOMPARE(w->currentOpenFileType, -1);
+    QCOMPARE(w->currentOpenFilePath, path);
+    QCOMPARE(w->currentOpenFileName, fileName);
+    QCOMPARE(w->ui->currentOpenFilePathLineText->text(), path);
+    QCOMPARE(w->windowTitle(), w->mainWindowTitle + "-" + fileName);
+    QCOMPARE(w->ui->lineEditFileType->text(), fileTypeBox);
+    QVERIFY(w->fileContentList.isEmpty());
+    QCOMPARE(w->tableWidget->rowCount(), 0);
+}
+
+void TestGuiRoad::configReloadLeavesOpenFileAlone()
+{
+    fakeOpenFile(file("open.txt"));
+    w->configLoadFinished = false;
+    const QString next = file("next.7z");
+    w->initFile(next, false, false, false);
+    QCOMPARE(message(), QStringLiteral("正在加载配置,稍后再拖入文件试试..."));
+    QCOMPARE(w->currentOpenFileType, -1);
+    QCOMPARE(w->ui->currentOpenFilePathLineText->text(), next);
+    QCOMPARE(w->fileContentList.size(), 2);
+    QCOMPARE(w->tableWidget->rowCount(), 2);
+}
+
+void TestGuiRoad::perFileStateIsReset_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("fresh open") << false;
+    QTest::newRow("DBF filter re-read / zip re-read") << true;
+}
+
+void TestGuiRoad::perFileStateIsReset()
+{
+    QFETCH(bool, keep);
+    fakeOpenFile(file("open.txt"));
+    w->fileModified = true;
+    w->fileFooterList << "footer";
+    w->ofdFooterLine = "OFDCFEND";
+    w->indexFileDataList << "entry";
+    w->indexFileHeaderMap.insert("k", "v");
+    w->likeOFDFileDescribe = "old";
+    w->lastLineHasNewLine = false;
+    w->compareData.insert(1, { "a" });
+    w->renderedRows.insert(0, true);
+    w->pageCount = 4;
+    w->currentPage = 3;
+    w->currentTableRow = 5;
+    w->lastSelectedColumn = 2;
+    w->firstNotNumberRow = 9;
+    w->dbfDataFilter = 2;
+    w->dbfSpaceTrimType = 1;
+    w->fileFromZip = true;
+    w->newLineType = 0;
+    w->ui->framePage->show();
+    w->ui->pushButtonPageNext->setEnabled(false);
+    w->ui->menudbftools->menuAction()->setVisible(true);
+
+    w->initFile(file("next.7z"), keep, keep, keep);
+
+    QVERIFY(!w->fileModified);
+    QVERIFY(w->fileContentList.isEmpty() && w->fileHeaderList.isEmpty() && w->fileFooterList.isEmpty());
+    QVERIFY(w->ofdFooterLine.isEmpty() && w->indexFileDataList.isEmpty() && w->indexFileHeaderMap.isEmpty());
+    QVERIFY(w->likeOFDFileDescribe.isEmpty());
+    QVERIFY(w->lastLineHasNewLine);
+    QVERIFY(w->compareData.isEmpty() && w->renderedRows.isEmpty());
+    QCOMPARE(w->pageCount, 1);
+    QCOMPARE(w->currentPage, 1);
+    QCOMPARE(w->currentTableRow, 0);
+    QCOMPARE(w->lastSelectedColumn, 0);
+    QCOMPARE(w->firstNotNumberRow, 0);
+    QVERIFY(w->ui->framePage->isHidden());
+    QVERIFY(w->ui->pushButtonPageNext->isEnabled());
+    QVERIFY(!w->ui->menudbftools->menuAction()->isVisible());
+    QCOMPARE(w->dbfDataFilter, keep ? 2 : 0);
+    QCOMPARE(w->dbfSpaceTrimType, keep ? 1 : 0);
+    QCOMPARE(w->fileFromZip, keep);
+    // The line ending belongs to the sniff, which a refused name never reaches.
+    QCOMPARE(w->newLineType, 0);
+}
+
+void TestGuiRoad::sniffSetsLineEnding()
+{
+    w->initFile(file("lf.txt", "a|b\n1|2\n"), false, false, false);
+    QCOMPARE(w->newLineType, 0);
+    w->initFile(file("crlf.txt", "a|b\r\n1|2\r\n"), false, false, false);
+    QCOMPARE(w->newLineType, 1);
+
+    // A file that cannot be read keeps the old code and is not refused on it.
+    w->newLineType = 2;
+    w->initFile(dataDir.filePath("missing.txt"), false, false, false);
+    QCOMPARE(w->newLineType, 2);
+    QVERIFY(!message().contains(QStringLiteral("(CR)")));
+    QVERIFY(!message().isEmpty());
+    QCOMPARE(w->currentOpenFileType, -1);
+}
+
+void TestGuiRoad::infoFrameFromName()
+{
+    OFDCodeInfo sender;
+    sender.setCode("001");
+    sender.setName("某基金公司");
+    w->ofdCodeInfo.insert("001", sender);
+    w->ofdIndexFileDefinition.insert("OFI", "基金索引文件");
+
+    w->initFile(file("OFD_001_002_20240101_07.TXT"), false, false, false);
+    QCOMPARE(w->ui->lineEditSendCode->text(), QStringLiteral("001"));
+    QCOMPARE(w->ui->lineEditRecCode->text(), QStringLiteral("002"));
+    QCOMPARE(w->ui->lineEditFileTransferDate->text(), QStringLiteral("20240101"));
+    QCOMPARE(w->ui->lineEditFileType->text(), QStringLiteral("07"));
+    QCOMPARE(w->ui->lineEditSenfInfo->text(), QStringLiteral("某基金公司"));
+    QCOMPARE(w->ui->lineEditRecInfo->text(), QString());
+    QCOMPARE(w->ui->labelFileTransferDate->text(), QStringLiteral("传递日期:"));
+
+    w->initFile(file("OFI_001_002_20240102.TXT"), false, false, false);
+    QCOMPARE(w->ui->lineEditFileType->text(), QStringLiteral("OFI"));
+    QCOMPARE(w->ui->lineEditFileTransferDate->text(), QStringLiteral("20240102"));
+    QCOMPARE(w->ui->lineEditFileDescribe->text(), QStringLiteral("基金索引文件"));
+    QCOMPARE(w->ui->lineEditFileDescribe->toolTip(), QStringLiteral("基金索引文件"));
+
+    // The next file starts with an empty frame.
+    w->initFile(file("plain.txt"), false, false, false);
+    QCOMPARE(w->ui->lineEditSendCode->text(), QString());
+    QCOMPARE(w->ui->lineEditFileDescribe->text(), QString());
+
+    // An OFD-like name claimed by a data and an index pattern keeps the index description.
+    w->likeOFDDataFilePrefix.insert("XYZ_*", "数据");
+    w->likeOFDIndexFilePrefix.insert("XYZ_I*", "索引");
+    w->initFile(file("XYZ_IDX.TXT"), false, false, false);
+    QCOMPARE(w->likeOFDFileDescribe, QStringLiteral("索引"));
+}
+
+void TestGuiRoad::kindChooser_data()
+{
+    QTest::addColumn<QString>("button"); // "" closes the window
+    QTest::addColumn<QString>("messagePart");
+    QTest::newRow("closed") << "" << "放弃读取!";
+    QTest::newRow("csv") << "pushButtonCsv" << "CSV";
+    QTest::newRow("fixed") << "pushButtonFixed" << "定长";
+}
+
+void TestGuiRoad::kindChooser()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, messagePart);
+
+    CsvFileDefinition csv;
+    csv.setFileName("DATA_*");
+    FIXEDFileDefinition fixed;
+    fixed.setFileName("data_*.txt");
+    w->csvConfigList = { ConfigFile<CsvFileDefinition>{ "CSV_a.ini", { csv } } };
+    w->fixedConfigList = { ConfigFile<FIXEDFileDefinition>{ "FIXED_a.ini", { fixed } } };
+
+    QString title;
+    int asked = 0;
+    ModalRunner::setDialogHandler([&](QDialog *dialog) {
+        auto *chooser = qobject_cast<DialogChooseFileType *>(dialog);
+        if (!chooser)
+            return 0;
+        ++asked;
+        title = chooser->windowTitle();
+        if (!button.isEmpty())
+            chooser->findChild<QPushButton *>(button)->click();
+        return 0;
+    });
+    w->initFile(file("DATA_1.TXT"), false, false, false);
+    QCOMPARE(asked, 1);
+    QCOMPARE(title, QStringLiteral("打开的文件文件名匹配到了两种文件大类型,请确认"));
+    QVERIFY2(message().contains(messagePart), qPrintable(message()));
+    QCOMPARE(w->currentOpenFileType, -1);
+}
+
+void TestGuiRoad::chooserDialogNeedsAClick()
+{
+    DialogChooseFileType dialog;
+    QCOMPARE(dialog.size(), QSize(500, 300));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QTest::keyClick(dialog.textEdit, Qt::Key_Return);
+    QCOMPARE(dialog.getFileType(), 0);
+    QVERIFY(dialog.isVisible());
+    dialog.close();
+    QCOMPARE(dialog.getFileType(), 0);
+
+    dialog.pushButtonFixed->click();
+    QCOMPARE(dialog.getFileType(), 3);
+    dialog.pushButtonCsv->click();
+    QCOMPARE(dialog.getFileType(), 2);
+}
+
+void TestGuiRoad::pendingFileTimer_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<bool>("answerYes");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("nothing unsaved") << false << false << true;
+    QTest::newRow("edits kept") << true << false << false;
+    QTest::newRow("edits dropped") << true << true << true;
+}
+
+void TestGuiRoad::pendingFileTimer()
+{
+    QFETCH(bool, modified);
+    QFETCH(bool, answerYes);
+    QFETCH(bool, opened);
+
+    int asked = 0;
+    answerQuestions(answerYes, &asked);
+    w->fileModified = modified;
+    const QString path = file("pending.7z");
+
+    w->loadFileOnWindowisOpenOrDragEnter(); // nothing pending: nothing happens
+    QCOMPARE(w->currentOpenFilePath, QString());
+
+    w->pendingOpenFilePath = path;
+    w->loadFileOnWindowisOpenOrDragEnter();
+    QCOMPARE(asked, modified ? 1 : 0);
+    QCOMPARE(w->currentOpenFilePath, opened ? path : QString());
+    QCOMPARE(w->pendingOpenFilePath, opened ? QString() : path);
+    QVERIFY(!w->loadingData);
+}
+
+void TestGuiRoad::pathBox_data()
+{
+    QTest::addColumn<QString>("typed");    // %1 stands for the file's path
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("message");  // when not opened; %1 as above
+
+    const QString invalid = QStringLiteral("}不是一个有效的文件路径,你可以复制文件路径到路径框后回车读取文件...");
+    QTest::newRow("plain") << "%1" << true << "";
+    QTest::newRow("double quotes") << "\"%1\"" << true << "";
+    QTest::newRow("single quotes") << "'%1'" << true << "";
+    QTest::newRow("single inside double") << "\"'%1'\"" << true << "";
+    QTest::newRow("quote at one end") << "\"%1" << false << "[\"%1" + invalid;
+    QTest::newRow("empty") << "" << false << "你可以复制文件路径到路径框后回车读取文件...";
+}
+
+void TestGuiRoad::pathBox()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, opened);
+    QFETCH(QString, message);
+
+    const QString path = file("typed.7z");
+    if (typed.contains("%1"))
+        typed = typed.arg(path);
+    w->ui->currentOpenFilePathLineText->setText(typed);
+    w->on_currentOpenFilePathLineText_returnPressed();
+    if (opened) {
+        QCOMPARE(w->currentOpenFilePath, path);
+        QCOMPARE(this->message(), QStringLiteral("非zip格式的压缩文件请解压后解析!"));
+    } else {
+        QCOMPARE(w->currentOpenFilePath, QString());
+        QCOMPARE(this->message(), message.contains("%1") ? message.arg(path) : message);
+    }
+    QVERIFY(!w->loadingData);
+    QVERIFY(!w->taskRunning);
+}
+
+void TestGuiRoad::reRead()
+{
+    // Nothing open: F5 does nothing.
+    w->statusBar_disPlayMessage("before");
+    w->on_actionsss_triggered();
+    QCOMPARE(message(), QStringLiteral("before"));
+
+    // A re-read of an extracted file keeps its link to the archive.
+    const QString path = file("extracted.txt", "a|b\n");
+    w->currentOpenFilePath = path;
+    w->fileFromZip = true;
+    w->newLineType = 1;
+    w->on_actionsss_triggered();
+    QVERIFY(w->fileFromZip);
+    QCOMPARE(w->newLineType, 0);
+
+    // Busy: refused with the busy text.
+    w->newLineType = 1;
+    w->loadingData = true;
+    w->on_actionsss_triggered();
+    QCOMPARE(message(), QStringLiteral("正在加载数据,请稍后再使用该功能..."));
+    QCOMPARE(w->newLineType, 1);
+    w->loadingData = false;
+}
+
+void TestGuiRoad::openDialog()
+{
+    const QString path = file("chosen.7z");
+    QString caption;
+    QString answer = path;
+    ModalRunner::setFileHandler([&](const QString &c) {
+        caption = c;
+        // The dialog runs with the window busy.
+        return w->taskRunning ? QStringList{ answer } : QStringList{};
+    });
+    w->on_fileOpen_triggered();
+    QCOMPARE(caption, QStringLiteral("打开"));
+    QCOMPARE(w->currentOpenFilePath, path);
+    QVERIFY(!w->taskRunning && !w->loadingData);
+
+    // Cancelled: the open file stays.
+    answer.clear();
+    w->on_pushButtonOpenFile_clicked();
+    QCOMPARE(w->currentOpenFilePath, path);
+    QVERIFY(!w->taskRunning);
+}
+
+void TestGuiRoad::dragEnter()
+{
+    QMimeData files;
+    files.setUrls({ QUrl::fromLocalFile(file("a.txt")) });
+    QDragEnterEvent accepted(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    accepted.setAccepted(false);
+    QCoreApplication::sendEvent(w.get(), &accepted);
+    QVERIFY(accepted.isAccepted());
+
+    QMimeData text;
+    text.setText("just text");
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.get(), &refused);
+    QVERIFY(!refused.isAccepted());
+}
+
+void TestGuiRoad::drop_data()
+{
+    QTest::addColumn<QStringList>("dropped");   // file names in the data folder; "dir/" is a folder
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<bool>("loading");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("pending");       // expected pending file name, "" none
+    QTest::addColumn<bool>("closed");           // the open file was closed here
+    QTest::addColumn<bool>("newInstance");
+
+    QTest::newRow("open here") << QStringList{ "b.txt" } << 0 << false << false << "" << "b.txt" << true << false;
+    QTest::newRow("mode 1, other file") << QStringList{ "b.txt" } << 1 << false << false << "" << "" << false << true;
+    QTest::newRow("mode 1, same file") << QStringList{ "a.txt" } << 1 << false << false << "" << "a.txt" << true << false;
+    QTest::newRow("mode 2, same file") << QStringList{ "a.txt" } << 2 << false << false << "" << "" << false << true;
+    QTest::newRow("edits kept") << QStringList{ "b.txt" } << 0 << true << false
+                                << "放弃读取新文件,如果需要保存当前文件，可以使用Ctrl+S保存..." << "" << false << false;
+    QTest::newRow("loading") << QStringList{ "b.txt" } << 0 << false << true
+                             << "正在加载数据,请稍后再使用该功能..." << "" << false << false;
+    QTest::newRow("folder") << QStringList{ "dir/" } << 0 << false << false
+                            << "不接受读取文件夹,请不要拖放文件夹进来哟..." << "" << false << false;
+    QTest::newRow("two files") << QStringList{ "a.txt", "b.txt" } << 0 << false << false
+                               << "拖进来一个文件试试~,文件太多啦" << "" << false << false;
+}
+
+void TestGuiRoad::drop()
+{
+    QFETCH(QStringList, dropped);
+    QFETCH(int, mode);
+    QFETCH(bool, modified);
+    QFETCH(bool, loading);
+    QFETCH(QString, message);
+    QFETCH(QString, pending);
+    QFETCH(bool, closed);
+    QFETCH(bool, newInstance);
+
+    int asked = 0;
+    answerQuestions(false, &asked);
+    QDir(dataDir.path()).mkpath("dir");
+    const QString open = file("a.txt");
+    file("b.txt");
+    fakeOpenFile(open);
+    w->fileModified = modified;
+    w->loadingData = loading;
+    w->defaultNewFileMode = mode;
+    w->statusBar_disPlayMessage(QString());
+
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &name : qAsConst(dropped))
+        urls << QUrl::fromLocalFile(dataDir.filePath(name));
+    data.setUrls(urls);
+    QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    (w.get()->*(&DropAccess::dropEvent))(&event);
+
+    QCOMPARE(this->message(), message);
+    QCOMPARE(w->pendingOpenFilePath, pending.isEmpty() ? QString() : dataDir.filePath(pending));
+    QCOMPARE(w->fileContentList.isEmpty(), closed);
+    if (closed) {
+        QCOMPARE(w->windowTitle(), w->mainWindowTitle);
+        QCOMPARE(w->ui->currentOpenFilePathLineText->text(), QString());
+        QVERIFY(!w->fileModified);
+    }
+    QCOMPARE(launcher.starts.size(), newInstance ? 1 : 0);
+    if (newInstance) {
+        const QString program = QCoreApplication::applicationFilePath();
+        QCOMPARE(launcher.starts.first(), (QStringList{ program, program, dataDir.filePath(dropped.first()) }));
+    }
+}
+
+void TestGuiRoad::closeFileAndTips_data()
+{
+    QTest::addColumn<bool>("tips");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<bool>("answerYes");
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("close") << false << false << false << false << true;
+    QTest::newRow("close, edits kept") << false << true << false << false << false;
+    QTest::newRow("close, edits dropped") << false << true << true << false << true;
+    QTest::newRow("close while busy") << false << false << false << true << false;
+    QTest::newRow("tips") << true << false << false << false << true;
+    QTest::newRow("tips, edits kept") << true << true << false << false << false;
+    QTest::newRow("tips while busy") << true << true << true << true << false;
+}
+
+void TestGuiRoad::closeFileAndTips()
+{
+    QFETCH(bool, tips);
+    QFETCH(bool, modified);
+    QFETCH(bool, answerYes);
+    QFETCH(bool, busy);
+    QFETCH(bool, closed);
+
+    int asked = 0;
+    answerQuestions(answerYes, &asked);
+    const QString open = file("a.txt");
+    fakeOpenFile(open);
+    w->fileModified = modified;
+    w->taskRunning = busy;
+    w->taskRunningMessage = "正在导出";
+    if (tips)
+        w->on_actiontipslist_triggered();
+    else
+        w->on_actioncloseFile_triggered();
+
+    QCOMPARE(asked, modified && !busy ? 1 : 0);
+    if (busy)
+        QCOMPARE(message(), QStringLiteral("正在导出"));
+    QCOMPARE(w->currentOpenFileType, closed ? -1 : 1);
+    QCOMPARE(w->currentOpenFilePath, closed ? QString() : open);
+    QCOMPARE(w->fileContentList.isEmpty(), closed);
+    QCOMPARE(w->fileModified, closed ? false : modified);
+    QCOMPARE(w->windowTitle(), closed ? w->mainWindowTitle : w->mainWindowTitle + "-a.txt");
+    if (closed && tips) {
+        QVERIFY(!w->tipsList.isEmpty());
+        QCOMPARE(w->tableWidget->columnCount(), 1);
+        QCOMPARE(w->tableWidget->rowCount(), w->tipsList.size());
+        QCOMPARE(w->tableWidget->horizontalHeaderItem(0)->text(), QStringLiteral("提示内容"));
+        QCOMPARE(w->tableWidget->item(0, 0)->text(), w->tipsList.first());
+        QCOMPARE(w->tableWidget->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+    } else if (closed) {
+        QCOMPARE(w->tableWidget->rowCount(), 0);
+    }
+}
+
+void TestGuiRoad::linksAndNewWindow()
+{
+    w->on_actionwebsite_triggered();
+    w->on_actionmanual_triggered();
+    QCOMPARE(launcher.urls.size(), 2);
+    QCOMPARE(launcher.urls.at(0).path(), QStringLiteral("/"));
+    QCOMPARE(launcher.urls.at(1).path(), QStringLiteral("/manual"));
+    for (const QUrl &url : qAsConst(launcher.urls)) {
+        QVERIFY(url.isValid());
+        QCOMPARE(QUrlQuery(url).queryItemValue("from"), QStringLiteral("tavrello"));
+    }
+
+    fakeOpenFile(file("a.txt"));
+    w->on_actionnewWindow_triggered();
+    const QString program = QCoreApplication::applicationFilePath();
+    QCOMPARE(launcher.starts, (QList<QStringList>{ { program, program } }));
+    QCOMPARE(w->currentOpenFileType, 1);
+}
+
+QTEST_MAIN(TestGuiRoad)
+#include "tst_gui_road.moc"
