@@ -1,0 +1,523 @@
+#include <QtTest>
+
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+
+#include "frame/mainwindow.h"
+#include "frame/mainwindow_ui.h"
+
+namespace
+{
+struct FieldSpec
+{
+    const char *type;
+    int length;
+    int decimals;
+    const char *name;
+    const char *describe;
+};
+
+// Fund code, business code, amount (N 16,2), a 49-byte memo and a 48-byte summary.
+const QList<FieldSpec> kFields{{"C", 6, 0, "FundCode", "基金代码"},
+                               {"C", 8, 0, "BusinessCode", "业务类型"},
+                               {"N", 16, 2, "ApplicationAmount", "申请金额"},
+                               {"C", 49, 0, "Memo", "备注"},
+                               {"C", 48, 0, "Summary", "摘要"}};
+
+CheckCondition condition(int field, const QString &value)
+{
+    CheckCondition c;
+    c.fieldIndex = field;
+    c.value = value;
+    return c;
+}
+
+OFDFileDefinition makeLayout(const QList<FieldSpec> &specs, const QList<fieldcheckitem> &rules = {})
+{
+    OFDFileDefinition layout;
+    QList<OFDFieldDefinition> fields;
+    int offset = 0;
+    for (const FieldSpec &spec : specs) {
+        OFDFieldDefinition field;
+        field.setFieldType(QString::fromLatin1(spec.type));
+        field.setLength(spec.length);
+        field.setDecLength(spec.decimals);
+        field.setRowBeginIndex(offset);
+        field.setFieldName(QString::fromLatin1(spec.name));
+        field.setFieldDescribe(QString::fromUtf8(spec.describe));
+        fields << field;
+        offset += spec.length;
+    }
+    layout.setUseAble(true);
+    layout.setFieldCount(fields.size());
+    layout.setFieldList(fields);
+    layout.setRowLength(offset);
+    layout.setDictionary(QStringLiteral("TEST"));
+    layout.setFieldcheckItemList(rules);
+    return layout;
+}
+
+// Memo is required when the business code is 022, or when it is the marked-up code.
+QList<fieldcheckitem> memoRules()
+{
+    fieldcheckitem rule;
+    rule.setCheckConditions({{condition(1, QStringLiteral("022"))}, {condition(1, QStringLiteral("<b>1</b>"))}});
+    rule.setRequiredFields({3});
+    return {rule};
+}
+
+QByteArray record(const QString &fund, const QString &business, qint64 cents, const QString &memo,
+                  const QString &summary = QString())
+{
+    QByteArray bytes;
+    bytes += fund.toLatin1().leftJustified(6, ' ', true);
+    bytes += business.toLatin1().leftJustified(8, ' ', true);
+    bytes += QByteArray::number(cents).rightJustified(16, '0', true);
+    bytes += memo.toLatin1().leftJustified(49, ' ', true);
+    bytes += summary.toLatin1().leftJustified(48, ' ', true);
+    return bytes;
+}
+
+QList<QByteArray> numberedRecords(int count)
+{
+    QList<QByteArray> records;
+    records.reserve(count);
+    for (int i = 0; i < count; ++i)
+        records << record(QString::number(i).rightJustified(6, '0'), QStringLiteral("020"), 100, QStringLiteral("m"));
+    return records;
+}
+
+QString statusText(MainWindow *w)
+{
+    return w->statusLabelMessage->text();
+}
+} // namespace
+
+class TestGuiView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void pageFrameAppearsOnlyBeyondOnePage_data();
+    void pageFrameAppearsOnlyBeyondOnePage();
+    void pageJumpShowsRowsOfThatPage();
+    void pageButtonsAndGoRefuseWhatTheyCannotDo_data();
+    void pageButtonsAndGoRefuseWhatTheyCannotDo();
+    void rendersOnlyRowsNearTheVisibleOnes();
+    void dropsEverythingBeyondTheRenderedRowCap();
+    void colorsEmptyRequiredFields();
+    void fieldCheckOffLeavesCellsPlain();
+    void numericAndLongColumns();
+    void markupInDataIsShownAsPlainText();
+    void wideLayoutGetsSmallerPages();
+    void unusableLayoutBuildsNoTable();
+    void indexFileListsItsEntries();
+    void csvNumericColumnsAndTitles();
+
+private:
+    void openOfd(const QList<QByteArray> &records, const OFDFileDefinition &layout);
+    MainWindow *w = nullptr;
+};
+
+void TestGuiView::init()
+{
+    static char name[] = "tst_gui_view";
+    static char *argv[] = {name, nullptr};
+    w = new MainWindow(1, argv);
+    w->resize(1000, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+}
+
+void TestGuiView::cleanup()
+{
+    delete w;
+    w = nullptr;
+}
+
+void TestGuiView::openOfd(const QList<QByteArray> &records, const OFDFileDefinition &layout)
+{
+    w->clear_Table_Info();
+    w->currentOpenFileType = 1;
+    w->ofdFileDefinition = layout;
+    w->fileContentList = records;
+    w->compressLevel = 0;
+    w->currentPage = 1;
+    w->pageCount = 1;
+    w->renderedRows.clear();
+    w->columnMaxLength.clear();
+    w->init_OFDTable();
+}
+
+void TestGuiView::pageFrameAppearsOnlyBeyondOnePage_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<bool>("framed");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("rows");
+
+    QTest::newRow("exactly one page") << 10 << false << 1 << 10;
+    QTest::newRow("one record more") << 11 << true << 2 << 10;
+    QTest::newRow("empty file") << 0 << false << 1 << 0;
+}
+
+void TestGuiView::pageFrameAppearsOnlyBeyondOnePage()
+{
+    QFETCH(int, records);
+    w->pageRowSize = 10;
+    openOfd(numberedRecords(records), makeLayout(kFields));
+
+    QTEST(w->ui->framePage->isVisible(), "framed");
+    QTEST(w->pageCount, "pages");
+    QTEST(w->tableWidget->rowCount(), "rows");
+    QCOMPARE(w->tableWidget->columnCount(), kFields.size());
+    QCOMPARE(w->tableWidget->horizontalHeaderItem(3)->text(), QStringLiteral("备注"));
+    QVERIFY(statusText(w).startsWith(QStringLiteral("文件解析完毕!成功读取记录%1行-耗时").arg(records)));
+    QVERIFY(statusText(w).endsWith(QStringLiteral("秒-0个必填较验规则")));
+    if (records > 10) {
+        QVERIFY(!w->ui->pushButtonPageFirst->isEnabled());
+        QVERIFY(!w->ui->pushButtonPagePrevious->isEnabled());
+        QCOMPARE(w->ui->pageText->text(), QStringLiteral("1"));
+    }
+}
+
+void TestGuiView::pageJumpShowsRowsOfThatPage()
+{
+    w->pageRowSize = 10;
+    openOfd(numberedRecords(25), makeLayout(kFields));
+    QCOMPARE(w->pageCount, 3);
+
+    w->pageJump(3, -2);
+    QCOMPARE(w->currentPage, 3);
+    QCOMPARE(w->tableWidget->rowCount(), 5);
+    QCOMPARE(statusText(w), QStringLiteral("第3页,本页记录数5行"));
+    QCOMPARE(w->ui->pageText->text(), QStringLiteral("3"));
+    QCOMPARE(w->tableWidget->verticalHeaderItem(0)->text(), QStringLiteral("21"));
+    QCOMPARE(w->tableWidget->item(4, 0)->text(), QStringLiteral("000024"));
+    QVERIFY(w->ui->pushButtonPageFirst->isEnabled());
+    QVERIFY(!w->ui->pushButtonPageLast->isEnabled());
+
+    // A row hint beyond the page selects its last row.
+    w->pageJump(2, 10);
+    QCOMPARE(w->tableWidget->rowCount(), 10);
+    QCOMPARE(w->currentTableRow, 9);
+    QCOMPARE(w->tableWidget->currentRow(), 9);
+    QCOMPARE(w->tableWidget->item(9, 0)->text(), QStringLiteral("000019"));
+    QVERIFY(w->ui->pushButtonPageNext->isEnabled());
+
+    w->pageJump(4, -2);
+    QCOMPARE(statusText(w), QStringLiteral("页面计算错误,请检查"));
+    QCOMPARE(w->currentPage, 2);
+    QCOMPARE(w->tableWidget->item(0, 0)->text(), QStringLiteral("000010"));
+}
+
+void TestGuiView::pageButtonsAndGoRefuseWhatTheyCannotDo_data()
+{
+    QTest::addColumn<int>("startPage");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("pageText");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("endPage");
+
+    QTest::newRow("first on page 1") << 1 << "first" << "" << "当前已在第一页..." << 1;
+    QTest::newRow("previous on page 1") << 1 << "previous" << "" << "当前已在第一页..." << 1;
+    QTest::newRow("next on last page") << 3 << "next" << "" << "当前已在最后一页..." << 3;
+    QTest::newRow("last on last page") << 3 << "last" << "" << "当前已在最后一页..." << 3;
+    QTest::newRow("next") << 1 << "next" << "" << "第2页,本页记录数10行" << 2;
+    QTest::newRow("last") << 1 << "last" << "" << "第3页,本页记录数5行" << 3;
+    QTest::newRow("go, not a number") << 1 << "go" << "x2" << "请在页码输入框输入有效的页码数值后跳转..." << 1;
+    QTest::newRow("go, zero") << 1 << "go" << "0" << "页码不能小于0..." << 1;
+    QTest::newRow("go, negative") << 1 << "go" << "-1" << "页码不能小于0..." << 1;
+    QTest::newRow("go, beyond") << 1 << "go" << "4" << "当前打开的文件一共有3页,输入的页码超过了最大值..." << 1;
+    QTest::newRow("go, current page rebuilds it") << 2 << "go" << "2" << "第2页,本页记录数10行" << 2;
+}
+
+void TestGuiView::pageButtonsAndGoRefuseWhatTheyCannotDo()
+{
+    QFETCH(int, startPage);
+    QFETCH(QString, button);
+    QFETCH(QString, pageText);
+
+    w->pageRowSize = 10;
+    openOfd(numberedRecords(25), makeLayout(kFields));
+    if (startPage != 1)
+        w->pageJump(startPage, -2);
+    QTableWidgetItem *before = w->tableWidget->item(0, 0);
+
+    // Enabled buttons are clicked (their slots are connected by name); a disabled
+    // one cannot be clicked, but its slot must still refuse when reached.
+    const auto press = [](QPushButton *b, void (MainWindow::*slot)(), MainWindow *win) {
+        if (b->isEnabled())
+            b->click();
+        else
+            (win->*slot)();
+    };
+    if (button == "first")
+        press(w->ui->pushButtonPageFirst, &MainWindow::on_pushButtonPageFirst_clicked, w);
+    else if (button == "previous")
+        press(w->ui->pushButtonPagePrevious, &MainWindow::on_pushButtonPagePrevious_clicked, w);
+    else if (button == "next")
+        press(w->ui->pushButtonPageNext, &MainWindow::on_pushButtonPageNext_clicked, w);
+    else if (button == "last")
+        press(w->ui->pushButtonPageLast, &MainWindow::on_pushButtonPageLast_clicked, w);
+    else {
+        w->ui->pageText->setText(pageText);
+        w->ui->pushButtonGo->click();
+    }
+
+    QTEST(statusText(w), "message");
+    QTEST(w->currentPage, "endPage");
+    if (statusText(w).startsWith(QStringLiteral("第")))
+        QVERIFY(w->tableWidget->item(0, 0) != before); // rebuilt
+    else
+        QCOMPARE(w->tableWidget->item(0, 0), before);  // nothing redrawn
+}
+
+void TestGuiView::rendersOnlyRowsNearTheVisibleOnes()
+{
+    openOfd(numberedRecords(3000), makeLayout(kFields));
+    QTableWidget *table = w->tableWidget;
+    QCOMPARE(table->rowCount(), 3000);
+    QVERIFY(table->item(0, 0));
+    QCOMPARE(table->verticalHeaderItem(0)->text(), QStringLiteral("1"));
+    QVERIFY(!table->item(2999, 0));
+    const int firstWindow = w->renderedRows.size();
+    QVERIFY(firstWindow > 0 && firstWindow < 200);
+
+    // A scroll of one row stays inside the margin: nothing new is decoded.
+    table->verticalScrollBar()->setValue(1);
+    w->reCalculateTableBeginAndEnd();
+    QCOMPARE(w->renderedRows.size(), firstWindow);
+
+    table->scrollToBottom();
+    w->reCalculateTableBeginAndEnd();
+    QVERIFY(table->item(2999, 0));
+    QCOMPARE(table->item(2999, 0)->text(), QStringLiteral("002999"));
+    QCOMPARE(table->verticalHeaderItem(2999)->text(), QStringLiteral("3000"));
+    QVERIFY(!table->item(1500, 0));
+    QVERIFY(w->renderedRows.size() < 400);
+
+    // Nothing renders while a file is loading.
+    w->loadingData = true;
+    table->scrollToTop();
+    table->verticalScrollBar()->setValue(1500);
+    w->reCalculateTableBeginAndEnd();
+    QVERIFY(!table->item(1500, 0));
+    w->loadingData = false;
+}
+
+void TestGuiView::dropsEverythingBeyondTheRenderedRowCap()
+{
+    openOfd(numberedRecords(60000), makeLayout({kFields.at(0)}));
+    QTableWidget *table = w->tableWidget;
+    // Render well past the cap, as a long scroll through the page would.
+    w->tableRowBegin = 0;
+    w->tableRowEnd = 50001;
+    w->display_OFDTable(false);
+    QCOMPARE(w->renderedRows.size(), 50002);
+
+    table->scrollToBottom();
+    w->reCalculateTableBeginAndEnd();
+    QVERIFY(w->renderedRows.size() < 500);
+    QVERIFY(!table->item(0, 0));
+    QVERIFY(!table->item(50000, 0));
+    QCOMPARE(table->item(59999, 0)->text(), QStringLiteral("059999"));
+    QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("基金代码"));
+}
+
+void TestGuiView::colorsEmptyRequiredFields()
+{
+    openOfd({record("000001", "022", 100, ""), record("000002", "022", 100, "filled"), record("000003", "020", 100, "")},
+            makeLayout(kFields, memoRules()));
+    QTableWidget *table = w->tableWidget;
+    QVERIFY(statusText(w).endsWith(QStringLiteral("-1个必填较验规则")));
+
+    QTableWidgetItem *failed = table->item(0, 3);
+    QVERIFY(failed);
+    QCOMPARE(failed->text(), QString());
+    QCOMPARE(failed->toolTip(), QStringLiteral("业务类型=022时,备注是必填字段"));
+    QCOMPARE(failed->background().color(), QColor(0xED, 0x5B, 0x56));
+    QCOMPARE(failed->background().style(), Qt::SolidPattern);
+
+    QCOMPARE(table->item(1, 3)->text(), QStringLiteral("filled"));
+    QCOMPARE(table->item(1, 3)->background().style(), Qt::NoBrush);
+    QVERIFY(!table->item(2, 3)); // rule does not apply
+
+    // An edit that fills the memo: the row is rendered again and loses its colour.
+    w->fileContentList[0] = record("000001", "022", 100, "now set");
+    w->renderedRows.remove(0);
+    w->display_OFDTable(true);
+    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("now set"));
+    QCOMPARE(table->item(0, 3)->background().style(), Qt::NoBrush);
+
+    // An edit that empties the fund code removes its item on refresh.
+    QVERIFY(table->item(1, 0));
+    w->fileContentList[1] = record("", "022", 100, "filled");
+    w->renderedRows.remove(1);
+    w->display_OFDTable(true);
+    QVERIFY(!table->item(1, 0));
+}
+
+void TestGuiView::fieldCheckOffLeavesCellsPlain()
+{
+    w->enableFieldCheck = false;
+    openOfd({record("000001", "022", 100, "")}, makeLayout(kFields, memoRules()));
+    QVERIFY(!w->tableWidget->item(0, 3));
+}
+
+void TestGuiView::numericAndLongColumns()
+{
+    w->tipDictionary.insert(QStringLiteral("OFDTEST"), {{QStringLiteral("Memo"), QStringLiteral("备注说明")}});
+    openOfd({record("000001", "022", 123456789, QString(49, 'M'), QString(48, 'S'))}, makeLayout(kFields));
+    QTableWidget *table = w->tableWidget;
+
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("1,234,567.89"));
+    QCOMPARE(int(table->item(0, 2)->textAlignment()), int(Qt::AlignRight));
+    QCOMPARE(int(table->item(0, 0)->textAlignment()), 0);
+
+    QCOMPARE(int(table->horizontalHeaderItem(3)->textAlignment()), int(Qt::AlignLeft));
+    QCOMPARE(table->horizontalHeaderItem(3)->toolTip(), QStringLiteral("备注说明-超长字段,标题自动居左显示~"));
+    QVERIFY(table->horizontalHeaderItem(4)->textAlignment() != Qt::AlignLeft);
+    QCOMPARE(table->horizontalHeaderItem(4)->toolTip(), QString());
+
+    // Rendering the row again must not add the note twice.
+    w->renderedRows.clear();
+    w->columnMaxLength.insert(3, 0);
+    w->display_OFDTable(false);
+    QCOMPARE(table->horizontalHeaderItem(3)->toolTip(), QStringLiteral("备注说明-超长字段,标题自动居左显示~"));
+}
+
+void TestGuiView::markupInDataIsShownAsPlainText()
+{
+    openOfd({record("<u>1<", "<b>1</b>", 100, "")}, makeLayout(kFields, memoRules()));
+    QTableWidgetItem *failed = w->tableWidget->item(0, 3);
+    QVERIFY(failed);
+    QVERIFY(!failed->toolTip().contains(QStringLiteral("<b>1</b>")));
+    QVERIFY(failed->toolTip().contains(QStringLiteral("&lt;b&gt;1&lt;/b&gt;")));
+    QCOMPARE(w->tableWidget->item(0, 0)->text(), QStringLiteral("<u>1<"));
+}
+
+void TestGuiView::wideLayoutGetsSmallerPages()
+{
+    // 200 fields on pages of 2000000 rows would need 400 million item pointers
+    // in one QVector: Qt's table cannot hold that and crashes.
+    QList<FieldSpec> wide;
+    for (int i = 0; i < 200; ++i)
+        wide << FieldSpec{"C", 1, 0, "F", "字段"};
+    w->pageRowSize = 2000000;
+    openOfd({QByteArray(200, 'a'), QByteArray(200, 'b')}, makeLayout(wide));
+    QCOMPARE(w->pageRowSize, 1320000);
+    QVERIFY(qint64(w->pageRowSize) * 200 * qint64(sizeof(void *)) < (qint64(1) << 31));
+    QVERIFY(statusText(w).endsWith(QStringLiteral("-字段数过多,每页显示记录数已自动调整为1320000行")));
+    QCOMPARE(w->statusLabelRowsCount->text(), QStringLiteral("记录数:2行,共计1页"));
+    QCOMPARE(w->tableWidget->item(1, 199)->text(), QStringLiteral("b"));
+
+    // The next, narrower file gets the configured size back.
+    openOfd(numberedRecords(3), makeLayout(kFields));
+    QCOMPARE(w->pageRowSize, 2000000);
+    QVERIFY(!statusText(w).contains(QStringLiteral("字段数过多")));
+}
+
+void TestGuiView::unusableLayoutBuildsNoTable()
+{
+    OFDFileDefinition layout = makeLayout(kFields);
+    layout.setUseAble(false);
+    layout.setMessage(QStringLiteral("字段长度配置错误"));
+    openOfd(numberedRecords(3), layout);
+    QCOMPARE(statusText(w), QStringLiteral("字段长度配置错误"));
+    QCOMPARE(w->tableWidget->columnCount(), 0);
+}
+
+void TestGuiView::indexFileListsItsEntries()
+{
+    w->clear_Table_Info();
+    w->currentOpenFileType = 0;
+    w->indexFileDataList = QStringList{"OFD_001_002_20240102_01.TXT", "OFD_001_002_20240102_02.TXT"};
+    w->likeOFDFileDescribe = QStringLiteral("某TA索引文件");
+    w->init_display_OFDIndexTable();
+    QCOMPARE(w->tableWidget->columnCount(), 1);
+    QCOMPARE(w->tableWidget->horizontalHeaderItem(0)->text(), QStringLiteral("索引包含的文件信息"));
+    QCOMPARE(w->tableWidget->item(1, 0)->text(), QStringLiteral("OFD_001_002_20240102_02.TXT"));
+    QCOMPARE(statusText(w), QStringLiteral("某TA索引文件"));
+
+    w->clear_Table_Info();
+    w->indexFileDataList.clear();
+    w->init_display_OFDIndexTable();
+    QCOMPARE(statusText(w), QStringLiteral("没有数据可供显示~"));
+    QCOMPARE(w->tableWidget->rowCount(), 0);
+}
+
+void TestGuiView::csvNumericColumnsAndTitles()
+{
+    // Code, amount stored in cents, an integer count, and a net value that is
+    // decimal in the first 20 records and text in the 22nd.
+    QList<CsvFieldDefinition> fields;
+    const QList<QPair<QString, int>> specs{{"代码", 0}, {"金额", 2}, {"数量", 0}, {"净值", 0}};
+    for (const auto &spec : specs) {
+        CsvFieldDefinition field;
+        field.setFieldDescribe(spec.first);
+        field.setIsNumber(spec.second > 0 ? 1 : -1);
+        field.setDecimalPointShift(spec.second);
+        fields << field;
+    }
+    fieldcheckitem countRequired;
+    CheckCondition all;
+    all.fieldIndex = 999999;
+    countRequired.setCheckConditions({{all}});
+    countRequired.setRequiredFields({2});
+
+    CsvFileDefinition layout;
+    layout.setUseAble(true);
+    layout.setSplit(QStringLiteral(","));
+    layout.setEcoding(QStringLiteral("UTF-8"));
+    layout.setAutoecoding(true);
+    layout.setFileIni(QStringLiteral("CSV_test.ini"));
+    layout.setFieldList(fields);
+    layout.setFieldcheckItemList({countRequired});
+
+    QList<QByteArray> records;
+    for (int i = 0; i < 22; ++i)
+        records << QByteArray("A") + QByteArray::number(i) + ",1234567," + (i == 1 ? "" : "10") + ","
+                       + (i == 21 ? "--" : "1.0123");
+
+    w->clear_Table_Info();
+    w->currentOpenFileType = 2;
+    w->csvFileDefinition = layout;
+    w->fileContentList = records;
+    w->tipDictionary.insert(QStringLiteral("CSVCSV_test.ini"), {{QStringLiteral("金额"), QStringLiteral("单位:分")}});
+    w->init_CSVTable({QStringLiteral("代码"), QStringLiteral("金额"), QStringLiteral("数量"), QStringLiteral("净值")});
+    QTableWidget *table = w->tableWidget;
+
+    QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("金额[缩小100倍]"));
+    QCOMPARE(table->horizontalHeaderItem(1)->toolTip(), QStringLiteral("单位:分"));
+    QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("数量"));
+    QCOMPARE(w->csvFieldIsNumber.value(1).getIsNumber(), true);
+    QCOMPARE(w->csvFieldIsNumber.value(1).getDecimalLength(), 2);
+    QCOMPARE(w->csvFieldIsNumber.value(2).getIsNumber(), false);
+    QCOMPARE(w->csvFieldIsNumber.value(3).getIsNumber(), true);
+    QCOMPARE(w->statusLabelRowsCount->text(), QStringLiteral("记录数:22行,共计1页-UTF-8[自动识别]"));
+    QVERIFY(statusText(w).endsWith(QStringLiteral("秒-1个必填较验规则")));
+
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("12,345.67"));
+    QCOMPARE(int(table->item(0, 1)->textAlignment()), int(Qt::AlignRight));
+    QCOMPARE(int(table->item(0, 2)->textAlignment()), 0);
+    QCOMPARE(table->item(1, 2)->toolTip(), QStringLiteral("本文件中,数量是必填字段"));
+    QCOMPARE(table->item(1, 2)->background().color(), QColor(0xED, 0x5B, 0x56));
+
+    table->scrollToBottom();
+    w->reCalculateTableBeginAndEnd();
+    QCOMPARE(table->item(21, 3)->text(), QStringLiteral("--"));
+    QCOMPARE(int(table->item(21, 3)->textAlignment()), 0);
+    QCOMPARE(int(table->item(20, 3)->textAlignment()), int(Qt::AlignRight));
+}
+
+QTEST_MAIN(TestGuiView)
+#include "tst_gui_view.moc"
