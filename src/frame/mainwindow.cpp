@@ -106,6 +106,7 @@ MainWindow::MainWindow(int argc, char **argv, QWidget *parent) : QMainWindow(par
     pendingOpenFilePath = StartupArgs::pendingFileFromArguments(arguments, QCoreApplication::applicationFilePath());
 
     loadFileTimer = new QTimer(this);
+    connect(loadFileTimer, &QTimer::timeout, this, &MainWindow::loadFileOnWindowisOpenOrDragEnter);
     loadFileTimer->start(100);
 
     save2XlsxWatcher = new QFutureWatcher<bool>();
