@@ -36,6 +36,7 @@ class QDropEvent;
 class QEvent;
 class QLabel;
 class QMenu;
+class QResizeEvent;
 class QTableWidget;
 class QTextCodec;
 class QTimer;
@@ -92,8 +93,6 @@ public slots:
 
 signals:
     // Progress of the pool jobs; emitted on pool threads, handled on the GUI thread.
-    // Connect them queued (the automatic type), never blocking: closing the window
-    // waits on the GUI thread for the jobs to end.
     void signals_update_import_excel_status();
     void signals_update_zip_extract_status();
 
@@ -154,10 +153,42 @@ public slots:
 
     // ---- view (src/view/mainwindow_view.cpp) ----
 public:
+    void init_OFDTable();
+    void init_CSVTable(QStringList titles);
+    void init_FIXEDTable();
+    void init_DBFTable();
+    void init_display_OFDIndexTable();
+    void display_OFDTable(bool refresh);
+    void display_CSVTable();
+    void display_FIXEDTable(bool refresh);
+    void display_DBFTable();
+    void reCalculateTableBeginAndEnd();
+    bool dbfColIsNumber(int column);
+    void clear_Table_Contents();
+    void pageJump(int page, int rowHint);
+    // Rows per page for a table of `columns` columns (the configured size, reduced
+    // for very wide layouts); sets pageRowSize and returns true when it was reduced.
+    bool applyEffectivePageRowSize(int columns);
+    // The configured page size while a reduced one is in force (0: not reduced).
+    int pageRowSizeReducedFrom = 0;
+    int pageRowSizeReducedTo = 0;
+
 public slots:
+    void acceptVScrollValueChanged(int value);
+    void on_pushButtonPageFirst_clicked();
+    void on_pushButtonPagePrevious_clicked();
+    void on_pushButtonPageNext_clicked();
+    void on_pushButtonPageLast_clicked();
+    void on_pushButtonGo_clicked();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
     // ---- checks (src/checks/mainwindow_checks.cpp) ----
 public:
+    // Adds column -> message for every required field this decoded record of the
+    // open file leaves empty; separatorKind 0 joins messages with "\r\n", others with ";".
+    void checkRowFieldResult(QStringList &row, QMap<int, QString> &failures, int separatorKind);
 public slots:
 
     // ---- editing ----
