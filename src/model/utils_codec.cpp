@@ -93,22 +93,19 @@ inline void chopTrailingSpace(QString &text)
         text.truncate(n);
 }
 
-bool isBlankText(const QString &text)
-{
-    for (const QChar c : text) {
-        if (!c.isSpace())
-            return false;
-    }
-    return true;
-}
-
 // Shown value of an "N" field: leading zeros dropped (one digit of the integer
 // part always stays) and the implied decimal point put in.
 QString formatNumberText(const QString &t, int length, int decLength)
 {
-    if (isBlankText(t))
+    int first = 0;
+    int last = t.size() - 1;
+    while (first <= last && t.at(first).isSpace())
+        ++first;
+    if (first > last)
         return QString();
-    if (t.trimmed() == QLatin1String("0"))
+    while (t.at(last).isSpace())
+        --last;
+    if (first == last && t.at(first) == QLatin1Char('0'))
         return QStringLiteral("0");
     const int width = qMax(0, length - decLength);
     const int sign = t.startsWith(QLatin1Char('-')) ? 1 : 0;
@@ -385,15 +382,20 @@ QStringList fixedWidthRow(QList<QByteArray> *records, FileDef *layout, int compr
         }
         return values;
     }
-    const bool ascii = asciiCompatible(codec) && isAscii(rec.constData(), rec.size());
+    // One test for the whole record; a record with other text is tested per field,
+    // so only the fields that hold it go through the codec.
+    const bool latin1Safe = asciiCompatible(codec);
+    const bool asciiRecord = latin1Safe && isAscii(rec.constData(), rec.size());
     for (int i = 0; i < count; ++i) {
         const auto &def = fields.at(i);
         const int begin = def.getRowBeginIndex();
         const int length = def.getLength();
         if (begin < 0 || length < 0 || rec.size() < begin + length)
             break;
-        values.append(formatByType(decodeBytes(codec, ascii, rec.constData() + begin, length), def.getFieldType(),
-                                   length, def.getDecLength()));
+        const char *p = rec.constData() + begin;
+        const bool ascii = asciiRecord || (latin1Safe && isAscii(p, length));
+        values.append(formatByType(decodeBytes(codec, ascii, p, length), def.getFieldType(), length,
+                                   def.getDecLength()));
     }
     return values;
 }
