@@ -93,6 +93,8 @@ public slots:
 
 signals:
     // Progress of the pool jobs; emitted on pool threads, handled on the GUI thread.
+    // Connect them queued (the automatic type), never blocking: closing the window
+    // waits on the GUI thread for the jobs to end.
     void signals_update_import_excel_status();
     void signals_update_zip_extract_status();
 
