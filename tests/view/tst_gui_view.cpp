@@ -121,6 +121,8 @@ private slots:
     void unusableLayoutBuildsNoTable();
     void indexFileListsItsEntries();
     void csvNumericColumnsAndTitles();
+    void dbfDeletedRecordsAndNumbers_data();
+    void dbfDeletedRecordsAndNumbers();
 
 private:
     void openOfd(const QList<QByteArray> &records, const OFDFileDefinition &layout);
@@ -517,6 +519,74 @@ void TestGuiView::csvNumericColumnsAndTitles()
     QCOMPARE(table->item(21, 3)->text(), QStringLiteral("--"));
     QCOMPARE(int(table->item(21, 3)->textAlignment()), 0);
     QCOMPARE(int(table->item(20, 3)->textAlignment()), int(Qt::AlignRight));
+}
+
+void TestGuiView::dbfDeletedRecordsAndNumbers_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("filterText");
+    QTest::newRow("all records") << 0 << "显示所有记录";
+    QTest::newRow("deleted only") << 2 << "仅显示已删除的记录";
+}
+
+void TestGuiView::dbfDeletedRecordsAndNumbers()
+{
+    QFETCH(int, filter);
+    // NAME C(20), AMOUNT N(19,2), QTY N(5,0), ...; record 3 is marked deleted.
+    const QString path = QStringLiteral(TAV_SOURCE_DIR "/tests/model/fixtures/dbf/gbk.dbf");
+    w->clear_Table_Info();
+    QVERIFY2(w->dbfTable.open(path), qPrintable(w->dbfTable.errorString()));
+    QList<DbfFieldDefinition> fields;
+    const QList<QPair<QString, int>> specs{{"NAME", 0}, {"AMOUNT", 5}, {"QTY", 5}};
+    for (const auto &spec : specs) {
+        DbfFieldDefinition field;
+        field.setFieldName(spec.first);
+        field.setFieldType(spec.second);
+        field.setDecLength(spec.first == "AMOUNT" ? 2 : 0);
+        field.setFieldDescribe(spec.first == "NAME" ? QStringLiteral("名称") : QString());
+        fields << field;
+    }
+    DbfFileDefinition layout;
+    layout.setFieldList(fields);
+    layout.setFieldCount(fields.size());
+    layout.setFileIni(QStringLiteral("DBF_test.ini"));
+    w->currentOpenFileType = 4;
+    w->dbfFileDefinition = layout;
+    w->dbfDataFilter = filter;
+    w->dbfRowIndexHash.clear();
+    if (filter == 0) {
+        for (int i = 0; i < 4; ++i)
+            w->dbfRowIndexHash.insert(i, i);
+    } else {
+        w->dbfRowIndexHash.insert(0, 2);
+    }
+    w->init_DBFTable();
+    QTableWidget *table = w->tableWidget;
+
+    QCOMPARE(table->columnCount(), 3);
+    QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("NAME-名称"));
+    QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("AMOUNT"));
+    QFETCH(QString, filterText);
+    QVERIFY(statusText(w).startsWith(
+        QStringLiteral("文件解析完毕!成功读取记录%1行-%2-耗时").arg(w->dbfRowIndexHash.size()).arg(filterText)));
+    QVERIFY(w->dbfColIsNumber(1));
+    QVERIFY(!w->dbfColIsNumber(0));
+    QVERIFY(!w->dbfColIsNumber(3)); // the deleted flag is no column
+
+    const int deletedRow = filter == 0 ? 2 : 0;
+    QTableWidgetItem *name = table->item(deletedRow, 0);
+    QCOMPARE(name->text(), QStringLiteral("删除记录"));
+    QCOMPARE(int(table->item(deletedRow, 1)->textAlignment()), int(Qt::AlignRight));
+    if (filter == 0) {
+        QCOMPARE(name->foreground().color(), QColor(Qt::red));
+        QCOMPARE(table->verticalHeaderItem(2)->toolTip(), QStringLiteral("此行为已删除的记录"));
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("1,234.50"));
+        QCOMPARE(table->item(0, 0)->foreground().style(), Qt::NoBrush);
+    } else {
+        QCOMPARE(name->foreground().style(), Qt::NoBrush);
+        QCOMPARE(table->verticalHeaderItem(0)->toolTip(), QString());
+    }
+    w->dbfTable.close();
 }
 
 QTEST_MAIN(TestGuiView)
