@@ -67,6 +67,9 @@ void MainWindow::dropEvent(QDropEvent *event)
     ui->currentOpenFilePathLineText->setText(QString());
     fileModified = false;
     setWindowTitle(mainWindowTitle);
+    // The records go now; no command may take the window for an open file until the
+    // pending file has loaded.
+    currentOpenFileType = -1;
     clear_OldData(false, false);
     clear_Display_Info();
     clear_Table_Info();
