@@ -121,6 +121,7 @@ private slots:
     void unusableLayoutBuildsNoTable();
     void indexFileListsItsEntries();
     void csvNumericColumnsAndTitles();
+    void fixedRecordsOfTwoLengths();
     void dbfDeletedRecordsAndNumbers_data();
     void dbfDeletedRecordsAndNumbers();
 
@@ -519,6 +520,54 @@ void TestGuiView::csvNumericColumnsAndTitles()
     QCOMPARE(table->item(21, 3)->text(), QStringLiteral("--"));
     QCOMPARE(int(table->item(21, 3)->textAlignment()), 0);
     QCOMPARE(int(table->item(20, 3)->textAlignment()), int(Qt::AlignRight));
+}
+
+void TestGuiView::fixedRecordsOfTwoLengths()
+{
+    // Code C(4), amount N(8,2), note C(6); short records carry the first two fields.
+    QList<FixedFieldDefinition> fields;
+    const QList<FieldSpec> specs{{"C", 4, 0, "Code", "代码"}, {"N", 8, 2, "Amount", "金额"}, {"C", 6, 0, "Note", "说明"}};
+    int offset = 0;
+    for (const FieldSpec &spec : specs) {
+        FixedFieldDefinition field;
+        field.setFieldType(QString::fromLatin1(spec.type));
+        field.setLength(spec.length);
+        field.setDecLength(spec.decimals);
+        field.setRowBeginIndex(offset);
+        field.setFieldName(QString::fromLatin1(spec.name));
+        field.setFieldDescribe(QString::fromUtf8(spec.describe));
+        fields << field;
+        offset += spec.length;
+    }
+    fieldcheckitem noteRequired;
+    noteRequired.setCheckConditions({{condition(0, QStringLiteral("K1"))}});
+    noteRequired.setRequiredFields({2});
+    FIXEDFileDefinition layout;
+    layout.setUseAble(true);
+    layout.setEcoding(QStringLiteral("GB18030"));
+    layout.setFieldlengthtype(0);
+    layout.setFieldList(fields);
+    layout.setFieldCountList({2, 3});
+    layout.setFieldCountMax(3);
+    layout.setRowLengthHash({{12, 2}, {18, 3}});
+    layout.setFieldcheckItemList({noteRequired});
+
+    w->clear_Table_Info();
+    w->currentOpenFileType = 3;
+    w->fixedFileDefinition = layout;
+    w->fileContentList = {QByteArray("K1  00012345"), QByteArray("K1  00000100      "), QByteArray("K2  00000001abc   ")};
+    w->init_FIXEDTable();
+    QTableWidget *table = w->tableWidget;
+
+    QCOMPARE(table->columnCount(), 3);
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("说明"));
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("123.45"));
+    QCOMPARE(int(table->item(0, 1)->textAlignment()), int(Qt::AlignRight));
+    QVERIFY(!table->item(0, 2));                     // the short record does not reach the note
+    QCOMPARE(table->item(1, 2)->toolTip(), QStringLiteral("代码=K1时,说明是必填字段"));
+    QCOMPARE(table->item(2, 2)->text(), QStringLiteral("abc"));
+    QVERIFY(statusText(w).endsWith(QStringLiteral("秒-1个必填较验规则")));
 }
 
 void TestGuiView::dbfDeletedRecordsAndNumbers_data()
