@@ -42,6 +42,7 @@ class QTextCodec;
 class QTimer;
 class Ui_MainWindow;
 class DialogShowPrimaryCheck;
+class OFDFaultCause;
 
 // The one main window. It is one class whose methods live in the folder of the
 // subsystem they belong to (src/loading/mainwindow_loading*.cpp, src/view/...,
@@ -146,6 +147,12 @@ public:
     // Resets the per-file state before a load and when a file is closed.
     void clear_OldData(bool keepDbfFilter, bool keepDbfTrim);
     void open_file_Dialog();
+    // OFD and OFD-like data files (src/loading/mainwindow_loading_ofd.cpp): header
+    // pass, layout choice, record pass with line repair, then init_OFDTable.
+    void load_ofdDataFile(QString type, QString sender, QString receiver);
+    static bool compareOFDData(const OFDFileDefinition &a, const OFDFileDefinition &b);
+    // Turns the main table into the table of reasons why no layout fits.
+    void display_OFDFaultCause(QString iniName, QList<OFDFaultCause> faults);
 public slots:
     void loadFileOnWindowisOpenOrDragEnter();
     void on_fileOpen_triggered();

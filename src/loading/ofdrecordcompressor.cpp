@@ -2,8 +2,21 @@
 
 #include <cstring>
 
+#include <QtConcurrent>
+
+namespace {
+
+const size_t BatchBytes = 1 << 20;
+
+int normalisedLevel(int level)
+{
+    return (level < -1 || level > 9) ? -1 : level;
+}
+
+} // namespace
+
 OFDRecordCompressor::OFDRecordCompressor(int level)
-    : m_level((level < -1 || level > 9) ? -1 : level) // qCompress treats other levels as the default
+    : m_level(normalisedLevel(level)) // qCompress treats other levels as the default
 {
     std::memset(&m_stream, 0, sizeof(m_stream));
     m_ready = deflateInit(&m_stream, m_level) == Z_OK;
@@ -41,4 +54,91 @@ QByteArray OFDRecordCompressor::compress(const char *data, int size)
     if (rc != Z_STREAM_END)
         return qCompress(reinterpret_cast<const uchar *>(data), size, m_level);
     return QByteArray(reinterpret_cast<const char *>(out), int(produced + 4));
+}
+
+OFDParallelRecordCompressor::OFDParallelRecordCompressor(int level, QList<QByteArray> *out, int threads)
+    : m_level(normalisedLevel(level))
+    , m_out(out)
+    , m_maxPending(qMax(2, threads * 2))
+{
+    if (threads <= 1)
+        m_inline.reset(new OFDRecordCompressor(m_level));
+    else
+        m_pool.setMaxThreadCount(threads);
+}
+
+OFDParallelRecordCompressor::~OFDParallelRecordCompressor()
+{
+    for (Pending &p : m_pending)
+        p.done.waitForFinished();
+}
+
+void OFDParallelRecordCompressor::add(const char *data, int size)
+{
+    if (m_inline) {
+        m_out->append(m_inline->compress(data, size));
+        return;
+    }
+    if (!m_current)
+        m_current = takeFreeBatch();
+    m_current->raw.insert(m_current->raw.end(), data, data + size);
+    m_current->ends.push_back(int(m_current->raw.size()));
+    if (m_current->raw.size() >= BatchBytes)
+        submit();
+}
+
+void OFDParallelRecordCompressor::finish()
+{
+    if (m_current && !m_current->ends.empty())
+        submit();
+    while (!m_pending.empty())
+        collectOldest();
+}
+
+void OFDParallelRecordCompressor::submit()
+{
+    if (m_pending.size() >= size_t(m_maxPending))
+        collectOldest();
+    Batch *batch = m_current.get();
+    const int level = m_level;
+    Pending pending;
+    pending.done = QtConcurrent::run(&m_pool, [batch, level]() {
+        // One stream per worker thread, reused for every batch it takes.
+        thread_local std::unique_ptr<OFDRecordCompressor> compressor;
+        if (!compressor || compressor->level() != level)
+            compressor.reset(new OFDRecordCompressor(level));
+        batch->compressed.clear();
+        batch->compressed.reserve(int(batch->ends.size()));
+        int begin = 0;
+        for (int end : batch->ends) {
+            batch->compressed.append(compressor->compress(batch->raw.data() + begin, end - begin));
+            begin = end;
+        }
+    });
+    pending.batch = std::move(m_current);
+    m_pending.push_back(std::move(pending));
+}
+
+void OFDParallelRecordCompressor::collectOldest()
+{
+    Pending pending = std::move(m_pending.front());
+    m_pending.pop_front();
+    pending.done.waitForFinished();
+    m_out->append(pending.batch->compressed);
+    pending.batch->compressed.clear();
+    pending.batch->raw.clear();
+    pending.batch->ends.clear();
+    m_free.push_back(std::move(pending.batch));
+}
+
+std::unique_ptr<OFDParallelRecordCompressor::Batch> OFDParallelRecordCompressor::takeFreeBatch()
+{
+    if (!m_free.empty()) {
+        std::unique_ptr<Batch> batch = std::move(m_free.back());
+        m_free.pop_back();
+        return batch;
+    }
+    std::unique_ptr<Batch> batch(new Batch);
+    batch->raw.reserve(BatchBytes + 64 * 1024);
+    return batch;
 }

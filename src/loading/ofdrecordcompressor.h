@@ -2,7 +2,12 @@
 #define OFDRECORDCOMPRESSOR_H
 
 #include <QByteArray>
+#include <QFuture>
+#include <QList>
+#include <QThreadPool>
 
+#include <deque>
+#include <memory>
 #include <vector>
 
 #include <zlib.h>
@@ -28,6 +33,49 @@ private:
     bool m_ready = false;
     z_stream m_stream;
     std::vector<unsigned char> m_buffer;
+};
+
+// Compresses a stream of records on worker threads, in batches, and appends the
+// results to a list in the order the records came. The records are copied into
+// reused batch buffers, so the caller's buffer may change after add().
+class OFDParallelRecordCompressor
+{
+public:
+    // threads <= 1 compresses on the calling thread.
+    OFDParallelRecordCompressor(int level, QList<QByteArray> *out, int threads);
+    ~OFDParallelRecordCompressor();
+    OFDParallelRecordCompressor(const OFDParallelRecordCompressor &) = delete;
+    OFDParallelRecordCompressor &operator=(const OFDParallelRecordCompressor &) = delete;
+
+    void add(const char *data, int size);
+    // Waits for every batch and appends what is left; the list is complete afterwards.
+    void finish();
+
+private:
+    struct Batch
+    {
+        std::vector<char> raw;
+        std::vector<int> ends;
+        QList<QByteArray> compressed;
+    };
+    struct Pending
+    {
+        std::unique_ptr<Batch> batch;
+        QFuture<void> done;
+    };
+
+    void submit();
+    void collectOldest();
+    std::unique_ptr<Batch> takeFreeBatch();
+
+    int m_level;
+    QList<QByteArray> *m_out;
+    int m_maxPending;
+    std::unique_ptr<OFDRecordCompressor> m_inline;
+    QThreadPool m_pool;
+    std::unique_ptr<Batch> m_current;
+    std::deque<Pending> m_pending;
+    std::vector<std::unique_ptr<Batch>> m_free;
 };
 
 #endif // OFDRECORDCOMPRESSOR_H

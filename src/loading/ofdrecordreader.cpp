@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QFile>
+#include <QThread>
 #include <QTextCodec>
 
 #include "loading/ofdloadhooks.h"
@@ -126,16 +127,25 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
     QTextCodec *codec = options.codec ? options.codec : QTextCodec::codecForName("GB18030");
     const int headerLines = options.fieldCount + 11;
     const int rowLength = options.rowLength;
-    std::unique_ptr<OFDRecordCompressor> compressor;
+    // Compression runs on worker threads; the list is complete once finish() returns.
+    std::unique_ptr<OFDParallelRecordCompressor> compressor;
     if (options.compressLevel != 0)
-        compressor.reset(new OFDRecordCompressor(options.compressLevel));
+        compressor.reset(new OFDParallelRecordCompressor(options.compressLevel, &result.records,
+                                                         options.compressThreads > 0 ? options.compressThreads
+                                                                                     : QThread::idealThreadCount()));
     auto store = [&](const char *data, int size) {
         if (compressor)
-            result.records.append(compressor->compress(data, size));
+            compressor->add(data, size);
         else
             result.records.append(QByteArray(data, size));
     };
+    auto finishRecords = [&]() -> OFDRecordReadResult & {
+        if (compressor)
+            compressor->finish();
+        return result;
+    };
     auto failRepair = [&](int lineLength) {
+        finishRecords();
         result.status = OFDRecordReadResult::RepairFailed;
         result.failedLineNumber = result.linesRead + 1;
         result.failedLineLength = lineLength;
@@ -147,6 +157,9 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
         return result;
     };
 
+    // One allocation of the record list instead of many growing copies.
+    if (rowLength > 0)
+        result.records.reserve(int(qMin<qint64>(file.size() / (rowLength + 1) + 16, 200000000)));
     BlockLineReader reader(file, options.blockSize);
     bool asked = false;
     int &c = result.linesRead;
@@ -162,7 +175,7 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
             result.footerLine = QStringLiteral("OFDCFEND");
             result.footerLineNumber = c + 1;
             result.endLine = reader.atEnd() ? OFDRecordReadResult::EndNormal : OFDRecordReadResult::EndEarly;
-            return result;
+            return finishRecords();
         } else if (size == rowLength && !std::memchr(data, '\r', size_t(size))) {
             store(data, int(size));
         } else if (reader.atEnd()) {
@@ -170,7 +183,7 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
             result.footerLine = codec->toUnicode(data, int(qMin<qint64>(size, INT_MAX)));
             result.footerLineNumber = c + 1;
             result.endLine = OFDRecordReadResult::EndMissing;
-            return result;
+            return finishRecords();
         } else {
             const int lineLength = int(qMin<qint64>(size, INT_MAX));
             const QByteArray line(data, lineLength);
@@ -205,12 +218,12 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
             options.progress->showProgress(progressMessage(c));
             if (options.progress->cancelRequested()) {
                 result.status = OFDRecordReadResult::Cancelled;
-                return result;
+                return finishRecords();
             }
         }
     }
     result.endLine = OFDRecordReadResult::EndMissing;
-    return result;
+    return finishRecords();
 }
 
 bool OFDRecordReader::joinBrokenRecord(const QByteArray &first, const QByteArray &second,

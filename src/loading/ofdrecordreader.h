@@ -54,6 +54,7 @@ public:
         int rowLength = 0;                  // every stored record has this many bytes
         QList<OFDFieldDefinition> fields;   // offsets and lengths used by the repair
         int compressLevel = 0;              // 0 stores records as read; else qCompress-compatible
+        int compressThreads = 0;            // worker threads of the compression; 0: one per core
         OFDLoadProgress *progress = nullptr;
         OFDLoadQuestions *questions = nullptr; // null: broken records are not joined
         int blockSize = 8 * 1024 * 1024;

@@ -63,7 +63,8 @@ public:
     QTemporaryDir dir;
     Answers answers;
 
-    OFDRecordReadResult read(const QByteArray &content, int compressLevel = 0, int blockSize = 1 << 20)
+    OFDRecordReadResult read(const QByteArray &content, int compressLevel = 0, int blockSize = 1 << 20,
+                             int compressThreads = 0)
     {
         const QString path = dir.filePath("OFD_001_002_20240105_07.TXT");
         QFile file(path);
@@ -81,6 +82,7 @@ public:
         o.progress = &answers;
         o.questions = &answers;
         o.blockSize = blockSize;
+        o.compressThreads = compressThreads;
         return OFDRecordReader::read(o);
     }
 };
@@ -104,6 +106,7 @@ private slots:
     void repairRefused();
     void compressorMatchesQCompress_data();
     void compressorMatchesQCompress();
+    void compressedLoad_data();
     void compressedLoad();
     void progressAndCancel();
     void openFailure();
@@ -351,13 +354,34 @@ void TestOfdRecordReader::compressorMatchesQCompress()
         QCOMPARE(compressor.compress(sample), qCompress(sample, level));
 }
 
+void TestOfdRecordReader::compressedLoad_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("on the reading thread") << 1;
+    QTest::newRow("on four workers") << 4;
+}
+
 void TestOfdRecordReader::compressedLoad()
 {
-    const QByteArray rec("11122223333344555555");
+    QFETCH(int, threads);
+    // Enough records for several batches; a repaired one in the middle keeps its place.
+    QList<QByteArray> body;
+    QList<QByteArray> expected;
+    for (int i = 0; i < 150000; ++i) {
+        const QByteArray rec = QByteArray::number(i).rightJustified(RowLength, '0');
+        body << rec;
+        expected << qCompress(rec, 9);
+        if (i == 70000) {
+            body << "111222233\r3344555555";
+            expected << qCompress("11122223333 44555555", 9);
+        }
+    }
+    body << "OFDCFEND";
     Fixture f;
-    const OFDRecordReadResult r = f.read(ofdFile({rec, "111222233\r3344555555", "OFDCFEND"}), 9);
+    const OFDRecordReadResult r = f.read(ofdFile(body), 9, 1 << 20, threads);
     QCOMPARE(int(r.status), int(OFDRecordReadResult::Ok));
-    QCOMPARE(r.records, (QList<QByteArray>{qCompress(rec, 9), qCompress("11122223333 44555555", 9)}));
+    QCOMPARE(r.records.size(), expected.size());
+    QVERIFY(r.records == expected);
 }
 
 void TestOfdRecordReader::progressAndCancel()

@@ -1,0 +1,256 @@
+// Loading of OFD and OFD-like data files: header pass and layout choice, then the
+// record pass with the repair of records cut by stray line breaks.
+#include "frame/mainwindow.h"
+#include "frame/mainwindow_ui.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QTableWidgetItem>
+#include <QTextDocument>
+
+#include "frame/modalrunner.h"
+#include "loading/dialogchooseofdconfig.h"
+#include "loading/dialogmergetip.h"
+#include "loading/ofdfaultcause.h"
+#include "loading/ofdheaderreader.h"
+#include "loading/ofdlayoutmatcher.h"
+#include "loading/ofdloadhooks.h"
+#include "loading/ofdrecordreader.h"
+#include "model/utils.h"
+
+namespace {
+
+// The window's side of an OFD load: progress in the status bar, the cancel flag,
+// the chooser and the repair question, and the wait cursor around them.
+class WindowOfdLoadHooks : public OFDLoadProgress, public OFDLoadQuestions
+{
+public:
+    explicit WindowOfdLoadHooks(MainWindow *window)
+        : m_window(window)
+    {
+    }
+    ~WindowOfdLoadHooks() override { hideWaitCursor(); }
+
+    void showWaitCursor()
+    {
+        if (!m_waitCursor) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            m_waitCursor = true;
+        }
+    }
+    void hideWaitCursor()
+    {
+        if (m_waitCursor) {
+            QApplication::restoreOverrideCursor();
+            m_waitCursor = false;
+        }
+    }
+
+    void showProgress(const QString &message) override
+    {
+        m_window->statusBar_disPlayMessage(message);
+        QCoreApplication::processEvents();
+    }
+
+    bool cancelRequested() override
+    {
+        if (!m_window->forceStopTask)
+            return false;
+        hideWaitCursor();
+        qDebug() << "强制立即终止任务";
+        return true;
+    }
+
+    int chooseLayout(const QString &iniName, const QList<OFDFileDefinition> &offer) override
+    {
+        hideWaitCursor();
+        QList<OFDFileDefinition> list = offer;
+        DialogChooseOFDConfig dialog(iniName, &list, m_window);
+        dialog.setWindowTitle(QObject::tr("请选择用于解析此文件的解析器配置"));
+        dialog.setModal(true);
+        ModalRunner::exec(&dialog);
+        if (!dialog.getConfirm())
+            return -1;
+        const int index = dialog.getChooeseIndex();
+        return (index >= 0 && index < list.size()) ? index : -1;
+    }
+
+    bool confirmRepair() override
+    {
+        QCoreApplication::processEvents();
+        hideWaitCursor();
+        DialogMergeTip dialog(m_window);
+        dialog.setWindowTitle(QObject::tr("数据异常换行修复提示"));
+        dialog.setModal(true);
+        ModalRunner::exec(&dialog);
+        if (!dialog.getMergeFlag())
+            return false;
+        showWaitCursor();
+        return true;
+    }
+
+private:
+    MainWindow *m_window;
+    bool m_waitCursor = false;
+};
+
+// Message boxes of the record pass; their texts may quote lines of the data file,
+// so they are always plain text.
+void showPlainMessage(MainWindow *window, QMessageBox::Icon icon, const QString &text)
+{
+    QMessageBox box(icon, MainWindow::tr("提示"), text, QMessageBox::Ok, window);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    ModalRunner::exec(&box);
+}
+
+QString plainTooltip(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}
+
+} // namespace
+
+bool MainWindow::compareOFDData(const OFDFileDefinition &a, const OFDFileDefinition &b)
+{
+    return OFDLayoutMatcher::compareOFDData(a, b);
+}
+
+void MainWindow::load_ofdDataFile(QString type, QString sender, QString receiver)
+{
+    qDebug() << "开始加载的文件类别" << type;
+    currentOpenFileType = 1;
+    WindowOfdLoadHooks hooks(this);
+
+    // Header pass and choice of the layout.
+    const OFDHeaderReader::Result head = OFDHeaderReader::read(currentOpenFilePath, type, ofdCodec);
+    if (head.header.typeFromFile)
+        ui->lineEditFileType->setText(head.header.type);
+    if (head.status != OFDHeaderReader::Ok) {
+        currentOpenFileType = -1;
+        statusBar_disPlayMessage(head.message);
+        return;
+    }
+    const QString fileType = head.header.type;
+    const QString iniName = OFDLayoutMatcher::layoutFileName(head.header.version);
+    ui->lineEditUseIni->setText(iniName);
+    ui->lineEditUseIni->setToolTip(QString());
+
+    const OFDLayoutMatcher::Result match =
+        OFDLayoutMatcher::match(ofdConfigList, versionIndex, head.header, sender, receiver);
+    int chosen = 0;
+    switch (match.outcome) {
+    case OFDLayoutMatcher::NoLayoutFile:
+        currentOpenFileType = -1;
+        statusBar_disPlayMessage(match.message);
+        return;
+    case OFDLayoutMatcher::NoLayout:
+        currentOpenFileType = -1;
+        statusBar_disPlayMessage(match.message);
+        display_OFDFaultCause(iniName, match.faults);
+        return;
+    case OFDLayoutMatcher::Choose:
+        chosen = hooks.chooseLayout(iniName, match.offer);
+        if (chosen < 0) {
+            currentOpenFileType = -1;
+            statusBar_disPlayMessage(tr("没有选择解析方案,放弃解析..."));
+            return;
+        }
+        break;
+    case OFDLayoutMatcher::Taken:
+        break;
+    }
+    ofdFileDefinition = match.offer.at(chosen);
+    ui->lineEditFileDescribe->setText(ofdFileDefinition.getDescribe());
+    ui->lineEditFileDescribe->setToolTip(plainTooltip(ofdFileDefinition.getDescribe()));
+
+    // Record pass.
+    const QString iniPath = Utils::getConfigPath() + iniName;
+    OFDRecordReader::Options options;
+    options.path = currentOpenFilePath;
+    options.codec = ofdCodec;
+    options.fieldCount = ofdFileDefinition.getFieldCount();
+    options.rowLength = ofdFileDefinition.getRowLength();
+    options.fields = ofdFileDefinition.getFieldList();
+    options.compressLevel = compressLevel;
+    options.progress = &hooks;
+    options.questions = &hooks;
+    hooks.showWaitCursor();
+    OFDRecordReadResult read = OFDRecordReader::read(options);
+    hooks.hideWaitCursor();
+
+    switch (read.status) {
+    case OFDRecordReadResult::OpenFailed:
+        currentOpenFileType = -1;
+        statusBar_disPlayMessage(OFDRecordReader::openFailedMessage());
+        return;
+    case OFDRecordReadResult::RepairFailed:
+        currentOpenFileType = -1;
+        fileHeaderList.clear();
+        fileContentList.clear();
+        ofdFooterLine.clear();
+        ofdFooterLineNumber = 0;
+        statusBar_disPlayMessage(OFDRecordReader::repairFailedStatus(iniPath, read.failedLineNumber));
+        showPlainMessage(this, QMessageBox::Information,
+                         OFDRecordReader::repairFailedInformation(iniPath, fileType, options.rowLength,
+                                                                  read.failedLineNumber, read.failedLineLength));
+        return;
+    case OFDRecordReadResult::Cancelled:
+        // The window is closing: keep what was read, but show no half-loaded table.
+        fileHeaderList = read.headerLines;
+        fileContentList.swap(read.records);
+        lastLineHasNewLine = read.lastLineHasNewLine;
+        currentOpenFileType = -1;
+        return;
+    case OFDRecordReadResult::Ok:
+        break;
+    }
+
+    fileHeaderList = read.headerLines;
+    fileContentList.swap(read.records);
+    ofdFooterLine = read.footerLine;
+    ofdFooterLineNumber = read.footerLineNumber;
+    lastLineHasNewLine = read.lastLineHasNewLine;
+    if (read.repairedCount > 0) {
+        fileModified = true;
+        setWindowTitle(mainWindowTitle + QStringLiteral("-") + currentOpenFileName + QStringLiteral("-文件修复待保存"));
+    }
+    init_OFDTable();
+    if (read.endLine == OFDRecordReadResult::EndEarly)
+        showPlainMessage(this, QMessageBox::Warning, OFDRecordReader::earlyEndWarning());
+    else if (read.endLine == OFDRecordReadResult::EndMissing)
+        showPlainMessage(this, QMessageBox::Warning, OFDRecordReader::missingEndWarning(ofdFooterLine));
+}
+
+void MainWindow::display_OFDFaultCause(QString iniName, QList<OFDFaultCause> faults)
+{
+    if (faults.isEmpty())
+        return;
+    QTableWidget *table = tableWidget;
+    table->clearContents();
+    table->setColumnCount(4);
+    table->setRowCount(faults.size());
+    table->setHorizontalHeaderLabels({tr("使用的配置文件"), tr("文件匹配解析器"), tr("文件用途解释"), tr("解析失败原因")});
+    for (int row = 0; row < faults.size(); ++row) {
+        const OFDFaultCause &fault = faults.at(row);
+        table->setItem(row, 0, new QTableWidgetItem(iniName));
+        table->setItem(row, 1, new QTableWidgetItem(fault.getConfig()));
+        table->setItem(row, 2, new QTableWidgetItem(fault.getName()));
+        table->setItem(row, 3, new QTableWidgetItem(fault.getCause()));
+    }
+    table->setSelectionBehavior(tableSelectionBehavior);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->setDefaultSectionSize(tableRowHeight);
+    table->setWordWrap(true);
+    for (int column = 0; column < 3; ++column)
+        table->resizeColumnToContents(column);
+    table->setColumnWidth(3, 300);
+    table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    statusBar_display_rowsCount(faults.size());
+    table->resizeRowsToContents();
+    currentOpenFileType = -1;
+}
