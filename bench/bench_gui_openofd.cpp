@@ -84,29 +84,35 @@ int runOnce(const QString &path, int compressLevel)
     window.compressLevel = compressLevel;
     const long baseKb = peakRssKb();
 
-    QElapsedTimer t;
-    t.start();
-    window.loadingData = true;
-    window.initFile(path, false, false, false);
     const char *road = "initFile";
-    if (window.currentOpenFileType != 1) {
-        // The open-file road does not hand OFD files to their loader yet.
-        road = "load_ofdDataFile";
-        const QString name = QFileInfo(path).fileName();
-        const QStringList parts = name.left(name.indexOf('.')).split('_');
-        window.loadStartTime = QDateTime::currentDateTime();
-        window.currentOpenFilePath = path;
-        window.currentOpenFileName = name;
-        window.load_ofdDataFile(parts.value(4), parts.value(1), parts.value(2));
-    }
-    window.loadingData = false;
-    QApplication::processEvents();
-    window.tableWidget->viewport()->repaint();
-    const double seconds = t.nsecsElapsed() / 1e9;
+    auto open = [&]() {
+        QElapsedTimer t;
+        t.start();
+        window.loadingData = true;
+        window.initFile(path, false, false, false);
+        if (window.currentOpenFileType != 1) {
+            // The open-file road does not hand OFD files to their loader yet.
+            road = "load_ofdDataFile";
+            const QString name = QFileInfo(path).fileName();
+            const QStringList parts = name.left(name.indexOf('.')).split('_');
+            window.loadStartTime = QDateTime::currentDateTime();
+            window.currentOpenFilePath = path;
+            window.currentOpenFileName = name;
+            window.load_ofdDataFile(parts.value(4), parts.value(1), parts.value(2));
+        }
+        window.loadingData = false;
+        QApplication::processEvents();
+        window.tableWidget->viewport()->repaint();
+        return t.nsecsElapsed() / 1e9;
+    };
+    const double seconds = open();
     const long peakKb = peakRssKb();
+    // Opening it again (F5) reuses the memory the first store gave back.
+    const double again = open();
 
-    std::printf("RESULT road=%s level=%d kind=%d records=%d seconds=%.3f peakKb=%ld baseKb=%ld\n", road, compressLevel,
-                window.currentOpenFileType, window.fileContentList.size(), seconds, peakKb, baseKb);
+    std::printf("RESULT road=%s level=%d kind=%d records=%d seconds=%.3f peakKb=%ld baseKb=%ld again=%.3f\n", road,
+                compressLevel, window.currentOpenFileType, window.fileContentList.size(), seconds, peakKb, baseKb,
+                again);
     std::printf("status: %s\n", qPrintable(window.statusLabelMessage->text()));
     std::fflush(stdout);
     return window.currentOpenFileType == 1 ? 0 : 1;
@@ -118,6 +124,7 @@ struct Run
     double peakMb = 0;
     int records = 0;
     QString road;
+    double again = 0;
 };
 
 bool runChild(const QString &path, int level, Run *run)
@@ -130,13 +137,14 @@ bool runChild(const QString &path, int level, Run *run)
     const QString out = QString::fromUtf8(child.readAllStandardOutput());
     std::printf("%s", qPrintable(out));
     const QRegularExpressionMatch m = QRegularExpression(
-        QStringLiteral("RESULT road=(\\S+) level=\\S+ kind=1 records=(\\d+) seconds=(\\S+) peakKb=(\\d+)")).match(out);
+        QStringLiteral("RESULT road=(\\S+) level=\\S+ kind=1 records=(\\d+) seconds=(\\S+) peakKb=(\\d+) baseKb=\\d+ again=(\\S+)")).match(out);
     if (!m.hasMatch())
         return false;
     run->road = m.captured(1);
     run->records = m.captured(2).toInt();
     run->seconds = m.captured(3).toDouble();
     run->peakMb = m.captured(4).toDouble() / 1024.0;
+    run->again = m.captured(5).toDouble();
     return true;
 }
 
@@ -177,5 +185,6 @@ int main(int argc, char **argv)
     std::printf("first page, compresslevel 6:    %.3f s = %.2f x level 0   (goal <= 3 x)\n", packed.seconds,
                 packed.seconds / plain.seconds);
     std::printf("peak memory, compresslevel 6:   %.0f MB\n", packed.peakMb);
+    std::printf("second open (F5), level 0 / 6:  %.3f s / %.3f s\n", plain.again, packed.again);
     return 0;
 }
