@@ -98,6 +98,7 @@ private slots:
 
     void loadsRawRecords_data();
     void loadsRawRecords();
+    void openedThroughInitFile();
     void chooser_data();
     void chooser();
     void reasonsTable();
@@ -197,6 +198,19 @@ void TestGuiOfdLoad::loadsRawRecords()
     QVERIFY(w.statusLabelMessage->text().startsWith("文件解析完毕!成功读取记录3行"));
     QVERIFY(answers.titles.isEmpty());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestGuiOfdLoad::openedThroughInitFile()
+{
+    // The type comes from the file name, line 7 may override it.
+    const QString path =
+        writeFile("OFD_AAA_CCC_20240105_05.TXT", ofdFile("07", {Rec1, Rec2, "OFDCFEND"}));
+    window->initFile(path, false, false, false);
+    MainWindow &w = *window;
+    QCOMPARE(w.currentOpenFileType, 1);
+    QCOMPARE(w.ui->lineEditFileType->text(), QString("07"));
+    QCOMPARE(w.fileContentList, (QList<QByteArray>{Rec1, Rec2}));
+    QVERIFY(w.statusLabelMessage->text().startsWith("文件解析完毕!成功读取记录2行"));
 }
 
 void TestGuiOfdLoad::chooser_data()
