@@ -86,6 +86,7 @@ MainWindow::MainWindow(int argc, char **argv, QWidget *parent) : QMainWindow(par
 
     init_Others();
     dbfNumberTypeList = QList<int>{2, 5, 6, 8};
+    connect(tableWidget->verticalScrollBar(), &QScrollBar::valueChanged, this, &MainWindow::acceptVScrollValueChanged);
 
     initStatusBar();
     load_Setting();
