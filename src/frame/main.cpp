@@ -5,6 +5,9 @@
 
 int main(int argc, char *argv[])
 {
+    // The resources live in the window library; a static library's resources are
+    // registered only when asked for by name.
+    Q_INIT_RESOURCE(resources);
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication application(argc, argv);
