@@ -190,7 +190,7 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
         statusBar_disPlayMessage(kindNotSupportedYet(tr("DBF文件")));
         break;
     case OpenFileRoute::LoadOfdData:
-        statusBar_disPlayMessage(kindNotSupportedYet(tr("OFD/类OFD数据文件")));
+        load_ofdDataFile(route.ofdType, route.sender, route.receiver);
         break;
     case OpenFileRoute::LoadOfdIndex:
         statusBar_disPlayMessage(kindNotSupportedYet(tr("OFD索引文件")));

@@ -82,6 +82,8 @@ private slots:
     void infoFrameFromName();
     void kindChooser_data();
     void kindChooser();
+    void loadsThroughTheRoad_data();
+    void loadsThroughTheRoad();
     void chooserDialogNeedsAClick();
 
     void pendingFileTimer_data();
@@ -357,6 +359,64 @@ void TestGuiRoad::kindChooser()
     QCOMPARE(w->currentOpenFileType, -1);
 }
 
+void TestGuiRoad::loadsThroughTheRoad_data()
+{
+    QTest::addColumn<QString>("sample");     // file of the samples folder, or "" for broken content
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("describe");   // likeOFDFileDescribe
+
+    QTest::newRow("OFD") << "OFD_001_98_20240102_01.TXT" << "OFD_001_98_20240102_01.TXT" << 1 << "";
+    QTest::newRow("OFD-like") << "LCD_301_002_20240102_07.TXT" << "LCD_301_002_20240102_07.TXT" << 1
+                              << "银行理财产品数据交换文件";
+    QTest::newRow("broken OFD") << "" << "OFD_001_98_20240102_01.TXT" << -1 << "";
+}
+
+void TestGuiRoad::loadsThroughTheRoad()
+{
+    QFETCH(QString, sample);
+    QFETCH(QString, fileName);
+    QFETCH(int, kind);
+    QFETCH(QString, describe);
+
+    // The shipped layouts, in a folder of our own (the window writes Setting.ini there).
+    QTemporaryDir shipped;
+    QVERIFY(shipped.isValid());
+    const QDir source(QStringLiteral(TAV_SHIPPED_CONFIG_DIR));
+    for (const QString &name : source.entryList({ "*.ini" }, QDir::Files)) {
+        if (name != QLatin1String("Setting.ini"))
+            QVERIFY(QFile::copy(source.filePath(name), shipped.filePath(name)));
+    }
+    Utils::setConfigPathOverride(shipped.path());
+    char program[] = "tavrello";
+    char *argv[] = { program, nullptr };
+    w.reset(new MainWindow(1, argv));
+    w->loadFileTimer->stop();
+    Utils::setConfigPathOverride(configDir.path());
+
+    QString path;
+    if (sample.isEmpty())
+        path = file(fileName, "OFDCFDAT\r\n20\r\nH0000\r\n");
+    else
+        path = QStringLiteral(TAV_SOURCE_DIR "/samples/") + sample;
+    QVERIFY(QFileInfo::exists(path));
+    ModalRunner::setDialogHandler([](QDialog *) { return 0; });
+
+    w->initFile(path, false, false, false);
+    QCOMPARE(w->currentOpenFileType, kind);
+    QCOMPARE(w->likeOFDFileDescribe, describe);
+    QCOMPARE(w->windowTitle().startsWith(w->mainWindowTitle + "-" + fileName), true);
+    QVERIFY(!message().isEmpty());
+    if (kind == 1) {
+        QVERIFY(!w->fileContentList.isEmpty());
+        QVERIFY2(message().startsWith(QStringLiteral("文件解析完毕")), qPrintable(message()));
+        QCOMPARE(w->ui->lineEditFileType->text(), fileName.section('_', 4, 4).section('.', 0, 0));
+    } else {
+        QVERIFY(w->fileContentList.isEmpty());
+        QVERIFY2(!message().contains(QStringLiteral("成功读取")), qPrintable(message()));
+    }
+}
+
 void TestGuiRoad::chooserDialogNeedsAClick()
 {
     DialogChooseFileType dialog;
@@ -566,6 +626,7 @@ void TestGuiRoad::drop()
     QCOMPARE(this->message(), message);
     QCOMPARE(w->pendingOpenFilePath, pending.isEmpty() ? QString() : dataDir.filePath(pending));
     QCOMPARE(w->fileContentList.isEmpty(), closed);
+    QCOMPARE(w->currentOpenFileType, closed ? -1 : 1);
     if (closed) {
         QCOMPARE(w->windowTitle(), w->mainWindowTitle);
         QCOMPARE(w->ui->currentOpenFilePathLineText->text(), QString());
