@@ -5,22 +5,6 @@
 namespace Paging
 {
 
-int pageRowSizeForType(int pageSizeType)
-{
-    switch (pageSizeType) {
-    case 1:
-        return 200000;
-    case 2:
-        return 500000;
-    case 3:
-        return 1000000;
-    case 4:
-        return 2000000;
-    default:
-        return 100000;
-    }
-}
-
 int pageCountFor(int records, int pageRowSize)
 {
     if (records <= 0 || pageRowSize <= 0)

@@ -16,9 +16,6 @@ constexpr int kRenderedRowCap = 50000;
 // bytes; a page is kept well inside that bound.
 constexpr qint64 kMaxPageCells = (qint64(1) << 28) - (qint64(1) << 22);
 
-// Rows per page of the "defaultpagesizetype" setting (0 to 4, anything else as 0).
-int pageRowSizeForType(int pageSizeType);
-
 // Pages needed for records, rounded up; 0 records give 0 pages.
 int pageCountFor(int records, int pageRowSize);
 

@@ -11,7 +11,6 @@ private slots:
     void pageCountAndRows();
     void indexRoundTrip_data();
     void indexRoundTrip();
-    void pageSizeTypes();
     void effectivePageRowSize_data();
     void effectivePageRowSize();
     void wideLayoutFitsInQtTable();
@@ -76,15 +75,6 @@ void TestPaging::indexRoundTrip()
     QCOMPARE(Paging::pageOfIndex(index, pageRowSize), page);
     QCOMPARE(Paging::rowOfIndex(index, pageRowSize), row);
     QCOMPARE(Paging::absoluteIndex(page, pageRowSize, row), index);
-}
-
-void TestPaging::pageSizeTypes()
-{
-    const QList<int> expected{100000, 200000, 500000, 1000000, 2000000};
-    for (int type = 0; type < expected.size(); ++type)
-        QCOMPARE(Paging::pageRowSizeForType(type), expected.at(type));
-    QCOMPARE(Paging::pageRowSizeForType(5), 100000);
-    QCOMPARE(Paging::pageRowSizeForType(-1), 100000);
 }
 
 void TestPaging::effectivePageRowSize_data()
