@@ -1,4 +1,5 @@
 #include "frame/mainwindow.h"
+#include "frame/plaintext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,9 +49,7 @@ void MainWindow::initStatusBar()
 void MainWindow::statusBar_disPlayMessage(QString text)
 {
     statusLabelMessage->setText(text);
-    // A tooltip that looks like markup would be rendered as rich text.
-    statusLabelMessage->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal)
-                                                             : text);
+    statusLabelMessage->setToolTip(plainToolTip(text));
 }
 
 void MainWindow::statusBar_display_rowsCount(int rows)

@@ -2,6 +2,7 @@
 // the visible ones, the render window, and page changes.
 
 #include "frame/mainwindow.h"
+#include "frame/plaintext.h"
 #include "frame/mainwindow_ui.h"
 
 #include <QBrush>
@@ -29,15 +30,6 @@ namespace
 {
 const QColor kFailureColor(237, 91, 86);
 const QString kLongHeaderNote = QStringLiteral("超长字段,标题自动居左显示~");
-
-// Texts that come from data files (or equal them, as rule values do) are shown
-// as plain text: a tooltip that merely looks like markup is escaped.
-QString plainToolTip(const QString &text)
-{
-    if (Qt::mightBeRichText(text))
-        return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
-    return text;
-}
 
 QString elapsedSeconds(const QDateTime &start)
 {
