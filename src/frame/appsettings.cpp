@@ -35,6 +35,21 @@ int exactChoice(const QString &value, int max)
     return 0;
 }
 
+// An optional sign followed by decimal digits only.
+bool isIntegerText(const QString &text)
+{
+    int i = 0;
+    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        ++i;
+    if (i == text.size())
+        return false;
+    for (; i < text.size(); ++i) {
+        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString SettingsFile::settingsFilePath(const QString &configPath)
@@ -48,10 +63,13 @@ void SettingsFile::applyValue(AppSettings &settings, const QString &key, const Q
     if (key == QLatin1String("compresslevel")) {
         bool ok = false;
         const qlonglong level = value.toLongLong(&ok, 10);
-        if (!ok)
-            settings.compressLevel = 0;
-        else
+        if (ok)
             settings.compressLevel = static_cast<int>(qBound<qlonglong>(-1, level, 9));
+        else if (isIntegerText(value.trimmed()))
+            // Too many digits for a number type, but still an integer out of range.
+            settings.compressLevel = value.trimmed().startsWith(QLatin1Char('-')) ? -1 : 9;
+        else
+            settings.compressLevel = 0;
     } else if (key == QLatin1String("defaultviewmode")) {
         settings.defaultViewMode = exactChoice(value, 1);
     } else if (key == QLatin1String("defaultnewfilemode")) {

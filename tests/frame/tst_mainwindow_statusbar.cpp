@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -40,6 +41,11 @@ private slots:
     void menus_data();
     void menus();
     void menuBarOrderAndShortcuts();
+    void menuActions_data();
+    void menuActions();
+    void tableContextActions();
+    void formTexts_data();
+    void formTexts();
 
 private:
     QTemporaryDir configDir;
@@ -255,6 +261,180 @@ void TestMainWindowStatusBar::menuBarOrderAndShortcuts()
     QVERIFY(w->ui->actionprimaryKeyCheck->shortcut() != QKeySequence(Qt::ALT | Qt::Key_F9));
     QCOMPARE(w->ui->actionedit2->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     QCOMPARE(w->ui->actionsss->shortcut(), QKeySequence(Qt::Key_F5));
+}
+
+void TestMainWindowStatusBar::menuActions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shortcut");
+    // Empty: the tooltip is the text itself.
+    QTest::addColumn<QString>("toolTip");
+
+    QTest::newRow("fileOpen") << "fileOpen" << "打开文件" << "Ctrl+O" << "";
+    QTest::newRow("actionsss") << "actionsss" << "重新读取文件" << "F5" << "";
+    QTest::newRow("actioncloseFile") << "actioncloseFile" << "关闭当前打开的文件" << "Alt+C" << "";
+    QTest::newRow("actionSave") << "actionSave" << "文件保存(自动备份原文件)" << "Ctrl+S" << "";
+    QTest::newRow("actionSaveAS") << "actionSaveAS" << "文件另存为" << "Ctrl+Alt+S" << "";
+    QTest::newRow("actioncreatenewofdfile") << "actioncreatenewofdfile" << "新建OFD/类OFD文件" << "Ctrl+N" << "";
+    QTest::newRow("actioncopy") << "actioncopy" << "复制选择的单元格" << "Ctrl+C" << "";
+    QTest::newRow("actionedit") << "actionedit" << "编辑选择的单元格(仅支持OFD/类OFD/字段定长文件)" << "Ctrl+E" << "编辑选择的单元格(仅支持OFD/类OFD/字段定长文件)";
+    QTest::newRow("actionedit2") << "actionedit2" << "编辑选择的行(仅支持OFD/类OFD/字段定长文件)" << "Ctrl+Shift+E" << "编辑选择的行(仅支持OFD/类OFD/字段定长文件)";
+    QTest::newRow("actioneditheaderfooter") << "actioneditheaderfooter" << "编辑/查看文件头文件尾(仅支持OFD/类OFD文件)" << "" << "编辑/查看文件头文件尾(仅支持OFD/类OFD文件)";
+    QTest::newRow("actionimportfromexcel") << "actionimportfromexcel" << "从Excel导入数据(仅支持OFD/类OFD/字段定长文件)" << "" << "从Excel导入数据(仅支持OFD/类OFD/字节定长文件)";
+    QTest::newRow("actionsOpenCompare") << "actionsOpenCompare" << "打开比对器视图" << "Ctrl+X" << "";
+    QTest::newRow("actionClearCompare") << "actionClearCompare" << "清空比对器数据" << "Ctrl+L" << "";
+    QTest::newRow("viewMode") << "viewMode" << "精简视图" << "Ctrl+G" << "";
+    QTest::newRow("actionautcolwidth") << "actionautcolwidth" << "对表格内容自适应列宽" << "Alt+W" << "对表格内容自适应列宽";
+    QTest::newRow("actiontableSelectionBehaviorMenu") << "actiontableSelectionBehaviorMenu" << "表格高亮按行选择" << "" << "";
+    QTest::newRow("actionprefieldcheck") << "actionprefieldcheck" << "定位到上一处必填缺失" << "Alt+F2" << "";
+    QTest::newRow("actionnextfieldcheck") << "actionnextfieldcheck" << "定位到下一处必填缺失" << "Alt+F3" << "";
+    QTest::newRow("actioninvisibleCharactersCheck1") << "actioninvisibleCharactersCheck1" << "定位到上一处不可见字符(仅零宽空格类)" << "Alt+F5" << "";
+    QTest::newRow("actioninvisibleCharactersCheck2") << "actioninvisibleCharactersCheck2" << "定位到下一处不可见字符(仅零宽空格类)" << "Alt+F6" << "";
+    QTest::newRow("actionactionasciiCharactersCheck1") << "actionactionasciiCharactersCheck1" << "定位到上一处不可见字符(含空格和制表符等ASCII码)" << "Alt+F7" << "";
+    QTest::newRow("actionactionasciiCharactersCheck2") << "actionactionasciiCharactersCheck2" << "定位到下一处不可见字符(含空格和制表符等ASCII码)" << "Alt+F8" << "";
+    QTest::newRow("actionprimaryKeyCheck") << "actionprimaryKeyCheck" << "执行当前文件主键冲突检查" << "Alt+9" << "";
+    QTest::newRow("actionprimarkKeyCheckExport") << "actionprimarkKeyCheckExport" << "导出当前文件主键冲突检查报告" << "Alt+F10" << "";
+    QTest::newRow("actionexpcheckresult") << "actionexpcheckresult" << "导出当前文件字段必填检查报告" << "Alt+F11" << "";
+    QTest::newRow("actioncurrentfilechekrule") << "actioncurrentfilechekrule" << "列出当前文件适用的必填检查规则" << "" << "";
+    QTest::newRow("action_fieldcheckconfigtools") << "action_fieldcheckconfigtools" << "字段必填/主键规则配置工具" << "" << "";
+    QTest::newRow("actionalldata") << "actionalldata" << "显示所有数据" << "" << "";
+    QTest::newRow("actionnotdelete") << "actionnotdelete" << "仅显示未删除的数据" << "" << "";
+    QTest::newRow("actionjustdelete") << "actionjustdelete" << "仅显示已删除的数据" << "" << "";
+    QTest::newRow("actionleftright") << "actionleftright" << "全部修剪(默认)" << "" << "";
+    QTest::newRow("actionleft") << "actionleft" << "左边修剪" << "" << "";
+    QTest::newRow("actionright") << "actionright" << "右边修剪" << "" << "";
+    QTest::newRow("actionGB18030_GB2312") << "actionGB18030_GB2312" << "GB18030/GB2312/GBK" << "" << "";
+    QTest::newRow("actionBig5") << "actionBig5" << "Big5" << "" << "";
+    QTest::newRow("actionShift_JIS") << "actionShift_JIS" << "Shift-JIS" << "" << "";
+    QTest::newRow("actionIBM437") << "actionIBM437" << "IBM437" << "" << "";
+    QTest::newRow("actionIBM850") << "actionIBM850" << "IBM850" << "" << "";
+    QTest::newRow("actionIBM866") << "actionIBM866" << "IBM866" << "" << "";
+    QTest::newRow("actionWindows1250") << "actionWindows1250" << "Windows1250" << "" << "";
+    QTest::newRow("actionWindows1251") << "actionWindows1251" << "Windows1251" << "" << "";
+    QTest::newRow("actionWindows1252") << "actionWindows1252" << "Windows1252" << "" << "";
+    QTest::newRow("actionnewWindow") << "actionnewWindow" << "新窗口" << "" << "";
+    QTest::newRow("actionscreen") << "actionscreen" << "对当前窗口进行截图保存" << "Ctrl+Alt+R" << "";
+    QTest::newRow("actionopeninexcel") << "actionopeninexcel" << "导出到Excel并打开当前文件" << "Ctrl+Alt+E" << "";
+    QTest::newRow("actionmtime") << "actionmtime" << "文件时间戳【修改时间】修改工具" << "" << "";
+    QTest::newRow("actionOKTools") << "actionOKTools" << "OK文件工具-新建-删除-刷新OK文件" << "" << "一键创建/清除OK文件";
+    QTest::newRow("actionpreference") << "actionpreference" << "首选项" << "" << "";
+    QTest::newRow("aboutOpen") << "aboutOpen" << "关于程序" << "F1" << "";
+    QTest::newRow("actionaboutAuthor") << "actionaboutAuthor" << "关于作者" << "F2" << "";
+    QTest::newRow("actionwebsite") << "actionwebsite" << "官方网站" << "" << "";
+    QTest::newRow("actionmanual") << "actionmanual" << "使用手册" << "" << "";
+    QTest::newRow("actiontipslist") << "actiontipslist" << "查看所有温馨提示" << "" << "";
+    QTest::newRow("actionAboutQt") << "actionAboutQt" << "关于QT" << "" << "";
+}
+
+void TestMainWindowStatusBar::menuActions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, shortcut);
+    QFETCH(QString, toolTip);
+    auto *action = w->findChild<QAction *>(name);
+    QVERIFY(action);
+    QCOMPARE(action->text(), text);
+    QCOMPARE(action->shortcut(), QKeySequence(shortcut, QKeySequence::PortableText));
+    QCOMPARE(action->toolTip(), toolTip.isEmpty() ? text : toolTip);
+    QVERIFY(!action->isCheckable());
+}
+
+void TestMainWindowStatusBar::tableContextActions()
+{
+    const QList<QAction *> actions{w->actionShowRowDetails,        w->actionCopyWithoutTitle,
+                                   w->actionCopyWithTitle,         w->actionShowMagnify,
+                                   w->actionFieldAnalysis,         w->actionEditCompare,
+                                   w->actionEditCompareBatch,      w->actionModifyCell,
+                                   w->actionModifyCellBatch,       w->actionDeleteRowData,
+                                   w->actionCopyRowData,           w->actionAddRowDataPreviousRow,
+                                   w->actionAddRowDataNextRow,     w->actionAddRowDataEndRow,
+                                   w->actionAddNewLineRowDataEndRow, w->actionModifyRow,
+                                   w->actionShowCharacter,         w->actionForceNumber,
+                                   w->actionShowQrcode};
+    const QStringList texts{"查看此行记录",
+                            "复制",
+                            "复制(带字段标题)",
+                            "放大镜",
+                            "OFD/类OFD/字段定长字段合法分析",
+                            "将此行数据加入比对器",
+                            "将选择的行批量加入比对器",
+                            "编辑光标所在单元格",
+                            "批量编辑选中单元格",
+                            "从文件中删除光标所在行的整行记录",
+                            "复制光标所在整行原始数据",
+                            "将剪切板上的数据插入到此行上方",
+                            "将剪切板上的数据插入到此行下方",
+                            "将剪切板上的数据插入到文件尾",
+                            "新增一行数据记录到文件尾",
+                            "编辑光标所在的整行数据",
+                            "十六进制字符编码透视(乱码分析)",
+                            "对选择的列调整数据格式",
+                            "使用二维码分享此单元格"};
+    QCOMPARE(actions.size(), texts.size());
+    for (int i = 0; i < actions.size(); ++i) {
+        QVERIFY2(actions.at(i), qPrintable(texts.at(i)));
+        QCOMPARE(actions.at(i)->text(), texts.at(i));
+        QCOMPARE(actions.at(i)->parent(), static_cast<QObject *>(w.get()));
+    }
+    QCOMPARE(w->tableContextMenu->parent(), static_cast<QObject *>(w->tableWidget));
+}
+
+void TestMainWindowStatusBar::formTexts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("toolTip");
+
+    QTest::newRow("path box") << "currentOpenFilePathLineText" << ""
+                              << "复制文件路径到这里,按下回车即可加载文件!!!";
+    QTest::newRow("open") << "pushButtonOpenFile" << "打开文件" << "";
+    QTest::newRow("sender code") << "labelSendCode" << "发送方代码:" << "";
+    QTest::newRow("sender info") << "labelSendInfo" << "发送方信息:" << "";
+    QTest::newRow("receiver code") << "labelRecCode" << "接收方代码:" << "";
+    QTest::newRow("receiver info") << "labeTRecInfo" << "接收方信息:" << "";
+    QTest::newRow("layout") << "labelUseIni" << "使用的配置:" << "";
+    QTest::newRow("file type") << "labelFileType" << "文件类型:" << "";
+    QTest::newRow("description") << "labelFileDescribe" << "文件描述:" << "";
+    QTest::newRow("date") << "labelFileTransferDate" << "传递日期:" << "";
+    QTest::newRow("check") << "pushButtonOpenFile_2" << "文件检查" << "";
+    QTest::newRow("search box") << "lineTextText" << ""
+                                << "输入你要搜索的内容,数值类搜索请不要输入千位分隔符~~";
+    QTest::newRow("search up") << "pushButtonPreSearch" << "向上搜索"
+                               << "<html><head/><body><p>从你当前光标所在单元格开始向上全文件搜索文件内容...</p></body></html>";
+    QTest::newRow("search down") << "pushButtonNextSearch" << "向下搜索"
+                                 << "<html><head/><body><p>从你当前光标所在单元格开始向下全文件搜索文件内容...</p></body></html>";
+    QTest::newRow("column box") << "lineTextText_2" << "" << "这里输入字段的中文或者英文名都可以跳转";
+    QTest::newRow("column left") << "pushButtonColumnJump" << "列左搜索" << "";
+    QTest::newRow("column right") << "pushButtonColumnJump_2" << "列右搜索" << "";
+    QTest::newRow("row jump") << "pushButtonRowJump" << "行跳转"
+                              << "此功能为快速行跳转功能,将垂直进度条滚动到输入的行";
+    QTest::newRow("source row jump") << "pushButtonRowJump2" << "源文件行跳转" << "";
+    QTest::newRow("export") << "pushButtonExport" << "数据导出"
+                            << "<html><head/><body><p>可以将数据导出到excel文件进行排序、筛选、统计分析...</p></body></html>";
+    QTest::newRow("first page") << "pushButtonPageFirst" << "首页" << "";
+    QTest::newRow("previous page") << "pushButtonPagePrevious" << "上一页" << "";
+    QTest::newRow("page box") << "pageText" << ""
+                              << "当前所在页,可以输入页码后点击“跳转”按钮前往输入的页";
+    QTest::newRow("next page") << "pushButtonPageNext" << "下一页" << "";
+    QTest::newRow("last page") << "pushButtonPageLast" << "末页" << "";
+    QTest::newRow("go") << "pushButtonGo" << "跳转" << "跳转到输入的页";
+}
+
+void TestMainWindowStatusBar::formTexts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, toolTip);
+    auto *widget = w->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    if (auto *button = qobject_cast<QPushButton *>(widget))
+        QCOMPARE(button->text(), text);
+    else if (auto *label = qobject_cast<QLabel *>(widget))
+        QCOMPARE(label->text(), text);
+    if (!toolTip.isEmpty())
+        QCOMPARE(widget->toolTip(), toolTip);
 }
 
 QTEST_MAIN(TestMainWindowStatusBar)

@@ -59,6 +59,10 @@ void TestSettings::valueRules_data()
     QTest::newRow("compress -1 kept") << "compresslevel" << "-1" << -1;
     QTest::newRow("compress huge clamps to 9") << "compresslevel" << "99999999999" << 9;
     QTest::newRow("compress 1.5 gives 0") << "compresslevel" << "1.5" << 0;
+    QTest::newRow("compress beyond 64 bits clamps to 9") << "compresslevel" << "123456789012345678901234" << 9;
+    QTest::newRow("compress beyond 64 bits below clamps to -1") << "compresslevel" << "-123456789012345678901234"
+                                                                << -1;
+    QTest::newRow("compress sign alone gives 0") << "compresslevel" << "-" << 0;
     QTest::newRow("view 1") << "defaultviewmode" << "1" << 1;
     QTest::newRow("view 2 gives 0") << "defaultviewmode" << "2" << 0;
     QTest::newRow("view ' 1' gives 0") << "defaultviewmode" << " 1" << 0;
