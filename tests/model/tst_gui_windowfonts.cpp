@@ -1,0 +1,70 @@
+#include "model/utils.h"
+
+#include <QWidget>
+#include <QtTest>
+
+// The font declaration every window gets: size text, the interface font first,
+// the fixed fallback families, the rare-character font last.
+class TestWindowFonts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void styleSheetText_data();
+    void styleSheetText();
+    void cleanup();
+};
+
+namespace {
+const QString fallbackFamilies = QStringLiteral(
+    "WenQuanYi Zen Hei,Simsun,SimSun-ExtB,TH-Sung-TP0,TH-Sung-TP2,Alibaba PuHuiTi 3.0,"
+    "Alibaba PuHuiTi 3.0 55 Regular L3,Alibaba PuHuiTi 3 55 Regular L3,Alibaba PuHuiTi 3.0 55 Regular,"
+    "Alibaba PuHuiTi 3 55 Regular,sans-serif");
+}
+
+void TestWindowFonts::styleSheetText_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("uiFont");
+    QTest::addColumn<QString>("rareFont");
+    QTest::addColumn<bool>("mainWindow");
+    QTest::addColumn<QString>("expected");
+
+    const QString size13 = QStringLiteral("font-size:13px;");
+    QTest::newRow("no fonts configured") << size13 << QString() << QString() << false
+                                         << size13 + "font-family:" + fallbackFamilies + ";";
+    QTest::newRow("interface font comes first") << QStringLiteral("font-size:15px;") << QStringLiteral("Noto Sans CJK SC")
+                                                << QString() << false
+                                                << "font-size:15px;font-family:Noto Sans CJK SC," + fallbackFamilies + ";";
+    QTest::newRow("rare-character font comes last") << size13 << QString() << QStringLiteral("HanaMinA") << false
+                                                    << size13 + "font-family:" + fallbackFamilies + ",HanaMinA;";
+    QTest::newRow("both, main window flag changes nothing")
+        << size13 << QStringLiteral("Noto Sans") << QStringLiteral("HanaMinB") << true
+        << size13 + "font-family:Noto Sans," + fallbackFamilies + ",HanaMinB;";
+}
+
+void TestWindowFonts::styleSheetText()
+{
+    QFETCH(QString, size);
+    QFETCH(QString, uiFont);
+    QFETCH(QString, rareFont);
+    QFETCH(bool, mainWindow);
+    QFETCH(QString, expected);
+
+    fontSizeStand = size;
+    firstUIFontGlobal = uiFont;
+    firstRareCharactersFontGlobal = rareFont;
+    QWidget window;
+    Utils::setDefaultWindowFonts(&window, mainWindow);
+    QCOMPARE(window.styleSheet(), expected);
+}
+
+void TestWindowFonts::cleanup()
+{
+    fontSizeStand.clear();
+    firstUIFontGlobal.clear();
+    firstRareCharactersFontGlobal.clear();
+}
+
+QTEST_MAIN(TestWindowFonts)
+#include "tst_gui_windowfonts.moc"
