@@ -613,6 +613,9 @@ void MainWindow::pageJump(int page, int rowHint)
     clear_Table_Contents();
     renderedRows.clear();
     tableWidget->setRowCount(rows);
+    // The view lays out new rows only on its next event; until then its scroll range
+    // is stale, so a row made current below could not be scrolled into view.
+    tableWidget->doItemsLayout();
     ui->pageText->setText(QString::number(page));
     statusBar_disPlayMessage(QStringLiteral("第%1页,本页记录数%2行").arg(page).arg(rows));
 

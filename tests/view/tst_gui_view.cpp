@@ -109,6 +109,8 @@ private slots:
     void pageFrameAppearsOnlyBeyondOnePage_data();
     void pageFrameAppearsOnlyBeyondOnePage();
     void pageJumpShowsRowsOfThatPage();
+    void pageJumpPlacesTheCursor_data();
+    void pageJumpPlacesTheCursor();
     void pageButtonsAndGoRefuseWhatTheyCannotDo_data();
     void pageButtonsAndGoRefuseWhatTheyCannotDo();
     void rendersOnlyRowsNearTheVisibleOnes();
@@ -220,6 +222,61 @@ void TestGuiView::pageJumpShowsRowsOfThatPage()
     QCOMPARE(statusText(w), QStringLiteral("页面计算错误,请检查"));
     QCOMPARE(w->currentPage, 2);
     QCOMPARE(w->tableWidget->item(0, 0)->text(), QStringLiteral("000010"));
+}
+
+void TestGuiView::pageJumpPlacesTheCursor_data()
+{
+    QTest::addColumn<int>("rowHint");
+    QTest::addColumn<int>("row");      // expected currentTableRow
+    QTest::addColumn<int>("column");   // expected currentTableColumn
+    QTest::addColumn<int>("current");  // row of the table's current cell, -1 none made current
+    QTest::addColumn<bool>("atBottom");
+
+    // Page 2 of 2500 records in pages of 1000 rows.
+    QTest::newRow("-1: bottom, last cell") << -1 << 999 << 4 << -1 << true;
+    QTest::newRow("-2: top, first cell") << -2 << 0 << 0 << -1 << false;
+    QTest::newRow("first row") << 0 << 0 << 0 << 0 << false;
+    QTest::newRow("row in the middle") << 500 << 500 << 0 << 500 << false;
+    QTest::newRow("last row") << 999 << 999 << 0 << 999 << true;
+    QTest::newRow("beyond the page") << 1000 << 999 << 0 << 999 << true;
+    QTest::newRow("other negative: cursor stays") << -3 << 7 << 3 << -1 << false;
+}
+
+void TestGuiView::pageJumpPlacesTheCursor()
+{
+    QFETCH(int, rowHint);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, current);
+    QFETCH(bool, atBottom);
+
+    w->pageRowSize = 1000;
+    openOfd(numberedRecords(2500), makeLayout(kFields));
+    w->tableWidget->setCurrentCell(-1, -1);
+    w->currentTableRow = 7;
+    w->currentTableColumn = 3;
+
+    w->pageJump(2, rowHint);
+    QTableWidget *table = w->tableWidget;
+    QCOMPARE(table->rowCount(), 1000);
+    QCOMPARE(w->currentTableRow, row);
+    QCOMPARE(w->currentTableColumn, column);
+    if (current >= 0) {
+        QCOMPARE(table->currentRow(), current);
+        QCOMPARE(table->currentColumn(), 0);
+    }
+    QScrollBar *bar = table->verticalScrollBar();
+    if (atBottom)
+        QCOMPARE(bar->value(), bar->maximum());
+    // Whatever the hint, the rows in view hold the records of page 2.
+    const int top = table->rowAt(0);
+    QVERIFY(top >= 0);
+    QVERIFY(table->item(top, 0));
+    QCOMPARE(table->item(top, 0)->text(), QString::number(1000 + top).rightJustified(6, '0'));
+    if (current >= 0) {
+        QVERIFY2(table->item(current, 0), "the row the cursor went to is rendered");
+        QCOMPARE(table->verticalHeaderItem(current)->text(), QString::number(1000 + current + 1));
+    }
 }
 
 void TestGuiView::pageButtonsAndGoRefuseWhatTheyCannotDo_data()
