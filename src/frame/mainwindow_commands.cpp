@@ -94,6 +94,8 @@ void MainWindow::on_actionnewWindow_triggered()
     startNewInstance(QString());
 }
 
+// Closing the file and listing the tips drop the open file like every other road
+// does, so they ask first too: unsaved edits are never thrown away silently.
 bool MainWindow::confirmDiscardEditsOnClose()
 {
     if (!fileModified)
