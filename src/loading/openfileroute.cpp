@@ -151,14 +151,14 @@ bool OpenFileRoute::wildcardMatches(const QString &pattern, const QString &fileN
     return expression.exactMatch(fileName.toUpper());
 }
 
-QList<NameMatch> OpenFileRoute::matchFileNamePatterns(const QList<QStringList> &patterns, const QString &fileName)
+QList<matchIndex> OpenFileRoute::matchFileNamePatterns(const QList<QStringList> &patterns, const QString &fileName)
 {
-    QList<NameMatch> matches;
+    QList<matchIndex> matches;
     for (int c = 0; c < patterns.size(); ++c) {
         const QStringList &definitions = patterns.at(c);
         for (int d = 0; d < definitions.size(); ++d) {
             if (wildcardMatches(definitions.at(d), fileName))
-                matches.append(NameMatch{ c, d });
+                matches.append(matchIndex{ c, d });
         }
     }
     return matches;

@@ -7,18 +7,10 @@
 #include <QStringList>
 #include <QUrl>
 
-// Position of a CSV or FIXED layout whose file-name pattern fits an opened file:
-// index of the ConfigFile in the kind's configuration list and index of the
-// definition inside it.
-struct NameMatch
-{
-    int configIndex = 0;
-    int definitionIndex = 0;
-    bool operator==(const NameMatch &o) const
-    {
-        return configIndex == o.configIndex && definitionIndex == o.definitionIndex;
-    }
-};
+#include "loading/faultcause.h"
+
+// Positions of CSV and FIXED layouts whose file-name pattern fits an opened file.
+using NameMatch = matchIndex;
 
 // The pieces of a file name the open-file road works with.
 struct FileNameParts
@@ -85,8 +77,8 @@ struct OpenFileRoute
     // Set when an "OFD_Like.ini" pattern matched (also when the match was ambiguous).
     bool likeDescribeSet = false;
     QString likeOFDFileDescribe;
-    QList<NameMatch> csvMatches;
-    QList<NameMatch> fixedMatches;
+    QList<matchIndex> csvMatches;
+    QList<matchIndex> fixedMatches;
     // Debug log lines of the decision.
     QStringList logs;
 
@@ -101,7 +93,7 @@ struct OpenFileRoute
     // Whether the wildcard pattern matches the whole file name, both upper-cased.
     static bool wildcardMatches(const QString &pattern, const QString &fileName);
     // Positions of the patterns matching the file name, in list order.
-    static QList<NameMatch> matchFileNamePatterns(const QList<QStringList> &patterns, const QString &fileName);
+    static QList<matchIndex> matchFileNamePatterns(const QList<QStringList> &patterns, const QString &fileName);
 
     static QString refusalCrLineEnding();
     static QString refusalWideUnicode();
