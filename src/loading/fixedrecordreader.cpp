@@ -1,0 +1,268 @@
+#include "loading/fixedrecordreader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <QFile>
+#include <QTextCodec>
+#include <QThread>
+
+#include "loading/ofdloadhooks.h"
+#include "loading/ofdrecordcompressor.h"
+#include "model/fixedfiledefinition.h"
+
+namespace {
+
+// Hands out the lines of a file read in large blocks, split at line feeds, as
+// pointers into the block (valid until the next call). A line keeps no terminator:
+// "\r\n" or "\n" are cut, and so is a "\r" that ends the file.
+class LineBlocks
+{
+public:
+    LineBlocks(QFile &file, int blockSize)
+        : m_file(file)
+        , m_buffer(size_t(qMax(blockSize, 64)))
+    {
+    }
+
+    bool atEnd()
+    {
+        if (m_begin < m_end)
+            return false;
+        if (!m_eof)
+            fill();
+        return m_begin >= m_end;
+    }
+
+    bool next(const char **data, int *size, bool *terminated)
+    {
+        if (atEnd())
+            return false;
+        size_t scanned = m_begin;
+        const char *lf = nullptr;
+        while (true) {
+            lf = static_cast<const char *>(std::memchr(m_buffer.data() + scanned, '\n', m_end - scanned));
+            if (lf || m_eof)
+                break;
+            const size_t offset = m_end - m_begin;
+            fill();
+            scanned = m_begin + offset;
+        }
+        const char *start = m_buffer.data() + m_begin;
+        size_t length;
+        if (lf) {
+            length = size_t(lf - start);
+            m_begin += length + 1;
+            *terminated = true;
+        } else {
+            length = m_end - m_begin;
+            m_begin = m_end;
+            *terminated = false;
+        }
+        if (length > 0 && start[length - 1] == '\r') {
+            --length;
+            *terminated = true;
+        }
+        *data = start;
+        *size = int(qMin<size_t>(length, size_t(INT_MAX)));
+        return true;
+    }
+
+private:
+    // Moves the unread rest to the front and reads behind it; grows the buffer when
+    // one line fills all of it.
+    void fill()
+    {
+        if (m_eof)
+            return;
+        if (m_begin > 0) {
+            const size_t rest = m_end - m_begin;
+            if (rest > 0)
+                std::memmove(m_buffer.data(), m_buffer.data() + m_begin, rest);
+            m_begin = 0;
+            m_end = rest;
+        }
+        if (m_end == m_buffer.size())
+            m_buffer.resize(m_buffer.size() * 2);
+        const qint64 got = m_file.read(m_buffer.data() + m_end, qint64(m_buffer.size() - m_end));
+        if (got <= 0)
+            m_eof = true;
+        else
+            m_end += size_t(got);
+    }
+
+    QFile &m_file;
+    std::vector<char> m_buffer;
+    size_t m_begin = 0;
+    size_t m_end = 0;
+    bool m_eof = false;
+};
+
+// Whether the codec reads every ASCII byte as that character, so that an all-ASCII
+// line has as many characters as bytes.
+bool asciiTransparent(QTextCodec *codec)
+{
+    QByteArray ascii;
+    for (int c = 1; c < 128; ++c)
+        ascii.append(char(c));
+    return codec->toUnicode(ascii) == QString::fromLatin1(ascii);
+}
+
+bool isAscii(const char *data, int size)
+{
+    for (int i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(data[i]) & 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+FixedRecordReader::Options FixedRecordReader::Options::forLayout(const QString &path,
+                                                                 const FIXEDFileDefinition &definition,
+                                                                 int compressLevel)
+{
+    Options o;
+    o.path = path;
+    o.codec = definition.getCodec();
+    o.dataRowBeginIndex = definition.getDataRowBeginIndex();
+    o.endIgnoreRow = definition.getEndIgnoreRow();
+    o.countCharacters = definition.getFieldlengthtype() == 1;
+    o.rowLengthHash = definition.getRowLengthHash();
+    o.compressLevel = compressLevel;
+    return o;
+}
+
+FixedRecordReadResult FixedRecordReader::read(const Options &options)
+{
+    FixedRecordReadResult result;
+    QFile file(options.path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        result.status = FixedRecordReadResult::OpenFailed;
+        return result;
+    }
+    QTextCodec *codec = options.codec ? options.codec : QTextCodec::codecForName("GB18030");
+    const bool fastCharacters = options.countCharacters && asciiTransparent(codec);
+    const QHash<int, int> &allowed = options.rowLengthHash;
+    const int headerCount = qMax(0, options.dataRowBeginIndex - 1);
+
+    std::unique_ptr<OFDParallelRecordCompressor> compressor;
+    if (options.compressLevel != 0)
+        compressor.reset(new OFDParallelRecordCompressor(options.compressLevel, &result.records,
+                                                         options.compressThreads > 0 ? options.compressThreads
+                                                                                     : QThread::idealThreadCount()));
+    // One allocation of the record list instead of many growing copies.
+    if (!allowed.isEmpty()) {
+        const int shortest = *std::min_element(allowed.keyBegin(), allowed.keyEnd());
+        result.records.reserve(int(qMin<qint64>(file.size() / (qMax(shortest, 0) + 1) + 16, 200000000)));
+    }
+
+    // Lengths are checked as the records come; only the first record of a length
+    // the layout does not allow and the last record matter afterwards.
+    int recordCount = 0;
+    int firstBad = -1;
+    int firstBadLength = 0;
+    bool lastAllowed = true;
+
+    LineBlocks reader(file, options.blockSize);
+    const char *data = nullptr;
+    int size = 0;
+    bool terminated = true;
+    int &lines = result.linesRead;
+    while (reader.next(&data, &size, &terminated)) {
+        if (!terminated && reader.atEnd())
+            result.lastLineHasNewLine = false;
+        if (lines < headerCount) {
+            result.headerLines.append(codec->toUnicode(data, size));
+        } else {
+            int length = size;
+            if (options.countCharacters && !(fastCharacters && isAscii(data, size)))
+                length = codec->toUnicode(data, size).size();
+            lastAllowed = allowed.contains(length);
+            if (!lastAllowed && firstBad < 0) {
+                firstBad = recordCount;
+                firstBadLength = length;
+            }
+            if (compressor)
+                compressor->add(data, size);
+            else
+                result.records.append(QByteArray(data, size));
+            ++recordCount;
+        }
+        ++lines;
+        if (lines % ProgressInterval == 0 && options.progress) {
+            options.progress->showProgress(progressMessage(lines));
+            if (options.progress->cancelRequested()) {
+                if (compressor)
+                    compressor->finish();
+                result.status = FixedRecordReadResult::Cancelled;
+                return result;
+            }
+        }
+    }
+    if (compressor)
+        compressor->finish();
+    file.close();
+
+    // Trailer lines: split off only when the last line is no record.
+    const int eir = options.endIgnoreRow;
+    if (eir > 0 && recordCount > 0 && !lastAllowed && recordCount >= eir) {
+        for (int i = recordCount - eir; i < recordCount; ++i) {
+            const QByteArray raw = compressor ? qUncompress(result.records.at(i)) : result.records.at(i);
+            result.footerLines.append(codec->toUnicode(raw));
+        }
+        result.records.erase(result.records.end() - eir, result.records.end());
+        recordCount -= eir;
+    }
+
+    if (firstBad >= 0 && firstBad < recordCount) {
+        result.status = FixedRecordReadResult::LengthMismatch;
+        result.failedLineNumber = firstBad + int(result.headerLines.size()) + 1;
+        result.failedLength = firstBadLength;
+        result.headerLines.clear();
+        result.records.clear();
+        result.footerLines.clear();
+    }
+    return result;
+}
+
+QString FixedRecordReader::progressMessage(int lines)
+{
+    return QStringLiteral("文件读取中,已读取数据记录%1行").arg(lines);
+}
+
+QString FixedRecordReader::lengthMismatchStatus()
+{
+    return QStringLiteral("文件解析失败!");
+}
+
+QString FixedRecordReader::lengthMismatchInformation(const QString &group, const QHash<int, int> &rowLengthHash,
+                                                     bool countCharacters, int line, int length)
+{
+    QList<int> lengths = rowLengthHash.keys();
+    std::sort(lengths.begin(), lengths.end());
+    QStringList allowed;
+    for (int l : lengths)
+        allowed << QString::number(l) + QStringLiteral("(") + QString::number(rowLengthHash.value(l))
+                + QStringLiteral("个字段)");
+    return QStringLiteral("重要提示\r\n\r\n[") + group + QStringLiteral("]中定义的记录长度和打开的文件中不一致,解析失败\r\n[")
+        + group + QStringLiteral("]中文件定义的数据行长度可以为[") + allowed.join(QLatin1Char('/'))
+        + (countCharacters ? QStringLiteral("]字符\r\n实际打开的文件中第[") : QStringLiteral("]字节\r\n实际打开的文件中第["))
+        + QString::number(line) + QStringLiteral("]行长度为[") + QString::number(length)
+        + QStringLiteral("]\r\n请检查是否是文件错误,或者配置定义错误,或者你打开的是别的版本的文件(如果是请先配置!)");
+}
+
+QString FixedRecordReader::endLineWarning(const QString &lastrowcheck, const QStringList &footerLines)
+{
+    if (lastrowcheck.isEmpty())
+        return QString();
+    if (footerLines.isEmpty())
+        return QStringLiteral("\r\n\r\n根据配置的解析规则,正常来说此文件应该以\"%1\"为结束行,当前打开的文件疑似缺少此结束标志!!!\r\n\r\n")
+            .arg(lastrowcheck);
+    if (footerLines.last() == lastrowcheck)
+        return QString();
+    return QStringLiteral("\r\n\r\n当前打开的文件最后一行内容是\"%1\"不是\"%2\",根据配置的解析规则,正常来说此文件应该以\"%2\"为结束行!!!\r\n\r\n")
+        .arg(footerLines.last(), lastrowcheck);
+}

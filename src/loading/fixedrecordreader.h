@@ -1,0 +1,72 @@
+#ifndef FIXEDRECORDREADER_H
+#define FIXEDRECORDREADER_H
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QTextCodec;
+class OFDLoadProgress;
+class FIXEDFileDefinition;
+
+// What reading a FIXED file with its layout produced.
+struct FixedRecordReadResult
+{
+    enum Status {
+        Ok,
+        OpenFailed,     // nothing read
+        Cancelled,      // stopped at a progress point; what was read so far is kept
+        LengthMismatch  // a record of a length the layout does not allow; nothing kept
+    };
+
+    Status status = Ok;
+    QStringList headerLines;       // decoded, terminator cut, untrimmed
+    QList<QByteArray> records;     // raw bytes without terminator (compressed when asked)
+    QStringList footerLines;       // decoded trailer lines, in file order
+    bool lastLineHasNewLine = true;
+    int linesRead = 0;
+    int failedLineNumber = 0;      // LengthMismatch: 1-based line of the file
+    int failedLength = 0;          // LengthMismatch: its length in the layout's unit
+};
+
+// Reads a whole FIXED file whose layout is chosen: the lines before the first data
+// line become header lines, every other line a raw record (nothing decoded but
+// header and trailer), trailer lines are split off the end, and every record's
+// length must be one the layout allows.
+class FixedRecordReader
+{
+public:
+    struct Options
+    {
+        QString path;
+        QTextCodec *codec = nullptr;   // the layout's codec
+        int dataRowBeginIndex = 1;     // 1-based line of the first record
+        int endIgnoreRow = 0;          // trailer lines at the end
+        bool countCharacters = false;  // lengths in characters (else bytes)
+        QHash<int, int> rowLengthHash; // allowed record length -> field count
+        int compressLevel = 0;         // 0 stores records as read; else qCompress-compatible
+        int compressThreads = 0;       // worker threads of the compression; 0: one per core
+        OFDLoadProgress *progress = nullptr;
+        int blockSize = 8 * 1024 * 1024;
+
+        // The options for reading path with a layout.
+        static Options forLayout(const QString &path, const FIXEDFileDefinition &definition, int compressLevel);
+    };
+
+    static const int ProgressInterval = 1000;
+
+    static FixedRecordReadResult read(const Options &options);
+
+    // Texts of the outcomes.
+    static QString progressMessage(int lines);
+    static QString lengthMismatchStatus();
+    // The information box of a record of a wrong length (group = the layout's group name).
+    static QString lengthMismatchInformation(const QString &group, const QHash<int, int> &rowLengthHash,
+                                             bool countCharacters, int line, int length);
+    // The warning about the end line; empty when there is nothing to warn about.
+    static QString endLineWarning(const QString &lastrowcheck, const QStringList &footerLines);
+};
+
+#endif // FIXEDRECORDREADER_H
