@@ -1,0 +1,112 @@
+#ifndef ZIPARCHIVE_H
+#define ZIPARCHIVE_H
+
+#include <functional>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <QtGui/private/qzipreader_p.h>
+
+class QTextCodec;
+
+// Widget-free side of opening a file from a zip archive: listing the archive's
+// entries, the extraction folder beside it, and the extraction itself. Archives are
+// read with Qt's zip reader (stored and Deflate entries only); what it does not
+// check (a damaged directory, damaged data, entry names reaching outside the
+// extraction folder) is checked here.
+namespace ZipArchive {
+
+// Largest entry that may be extracted, and the largest sum when all are extracted.
+constexpr qint64 MaxExtractSize = 1073741824;
+
+// One entry of the archive's central directory.
+struct Entry
+{
+    // Flags, size, CRC and time as Qt's reader reports them; filePath is the name
+    // decoded with the codec asked for (UTF-8 when the entry is flagged UTF-8), with
+    // the trailing "/" of folders removed.
+    QZipReader::FileInfo info;
+    // The name as the reader looks entries up while the local 8-bit codec is the
+    // system's (UTF-8 when flagged): the key for QZipReader::fileData.
+    QString systemName;
+    QByteArray rawName;
+    quint16 method = 0;
+    bool encrypted = false;
+};
+
+struct Directory
+{
+    enum Status { Ok, CannotOpen, CannotRead };
+    Status status = Ok;
+    // Every entry, in archive order.
+    QList<Entry> entries;
+};
+
+// Reads the central directory. codec decodes the names that are not flagged UTF-8;
+// null means the system's local 8-bit codec. An archive whose directory is missing,
+// cut short or not in agreement with Qt's reader is CannotRead. Never changes the
+// process's local codec.
+Directory readDirectory(const QString &archivePath, QTextCodec *codec = nullptr);
+
+// Step of the open-file road: entries that are files or carry no type at all.
+int countFileEntries(const QList<Entry> &entries);
+
+// Entries offered to the user: files that are not links, without the ".DS_Store"
+// files and the "__MACOSX" folder of archives made on a Mac.
+bool isListed(const QZipReader::FileInfo &info);
+
+// The codec of the chooser's names: "UTF-8", "GB18030", anything else the system's.
+QTextCodec *codecForName(const QString &codecName);
+
+// archiveFolder + "/Tavrello自动解压/" + baseName + "/". A base name that could
+// leave the folder ("", ".", "..", or one holding "/" or "\") becomes "未知文件名".
+QString extractionFolder(const QString &archiveFolder, const QString &baseName);
+
+// The path below the extraction folder that an entry name is written to: "\" is
+// taken as a separator, a leading "/" and a drive letter are dropped, "." parts are
+// dropped. Empty when the name cannot be written safely (a ".." part, nothing left,
+// a NUL character).
+QString safeRelativePath(const QString &entryName);
+
+// extractDir + safeRelativePath(entryName); empty when the name is unsafe.
+QString targetPath(const QString &extractDir, const QString &entryName);
+
+// CRC-32 of the zip format.
+quint32 crc32(const QByteArray &data);
+
+// What the extraction job needs; a copy taken before the job starts.
+struct ExtractRequest
+{
+    QString archivePath;
+    QString extractDir;     // ends with "/"
+    QString entryPath;      // listed name of the chosen entry
+    bool extractAll = false;
+    QList<QZipReader::FileInfo> entries;   // listed entries, names as listed
+    QStringList systemNames;               // parallel to entries
+    QMap<QString, QDateTime> modifiedTimes; // listed name -> time
+};
+
+// Called after each written entry with the number written so far.
+using Progress = std::function<void(int written)>;
+// Asked before each entry; true stops the extraction.
+using Cancelled = std::function<bool()>;
+
+// Writes the chosen entry (or every listed entry) below extractDir, each through a
+// temporary file that replaces the target only when the whole entry was written and
+// matched its size and CRC, then restores its modification time. Returns false with
+// a message in *error at the first failure; entries written before it stay. An
+// unsafe name is refused when it is the chosen entry and skipped otherwise.
+bool extract(const ExtractRequest &request, const Progress &progress, const Cancelled &cancelled, QString *error);
+
+// Messages shared by the chooser, the open-file road and the job.
+QString messageCannotOpen(const QString &archivePath);
+QString messageCannotRead(const QString &archivePath);
+
+} // namespace ZipArchive
+
+#endif // ZIPARCHIVE_H

@@ -1,0 +1,451 @@
+// Zip archives without a window: listing, names and codecs, the extraction folder,
+// safe target paths and the extraction with its failures.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+#include "fixtures/zip/zipbuilder.h"
+#include "loading/ziparchive.h"
+
+using TestZip::Entry;
+
+Q_DECLARE_METATYPE(QList<TestZip::Entry>)
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every file below root, as paths relative to it.
+QStringList filesBelow(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// What the chooser hands to the job: the listed entries of the archive.
+ZipArchive::ExtractRequest requestFor(const QString &archive, const QString &extractDir, const QString &entryPath,
+                                      bool all, QTextCodec *codec = nullptr)
+{
+    ZipArchive::ExtractRequest request;
+    request.archivePath = archive;
+    request.extractDir = extractDir;
+    request.entryPath = entryPath;
+    request.extractAll = all;
+    const ZipArchive::Directory directory = ZipArchive::readDirectory(archive, codec);
+    for (const ZipArchive::Entry &entry : directory.entries) {
+        if (!ZipArchive::isListed(entry.info))
+            continue;
+        request.entries << entry.info;
+        request.systemNames << entry.systemName;
+        request.modifiedTimes.insert(entry.info.filePath, entry.info.lastModified);
+    }
+    return request;
+}
+
+} // namespace
+
+class TestZipArchive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void listing();
+    void directoryStatus_data();
+    void directoryStatus();
+    void entryNames_data();
+    void entryNames();
+    void safeRelativePath_data();
+    void safeRelativePath();
+    void extractionFolder_data();
+    void extractionFolder();
+
+    void extractChosenEntry_data();
+    void extractChosenEntry();
+    void extractAllSkipsUnsafeNames();
+    void unsafeChosenEntryIsRefused_data();
+    void unsafeChosenEntryIsRefused();
+    void extractionFailures_data();
+    void extractionFailures();
+    void cancelStopsBeforeWriting();
+
+private:
+    std::unique_ptr<QTemporaryDir> temp;
+    QString archive;
+    QString extractDir;
+};
+
+void TestZipArchive::init()
+{
+    temp.reset(new QTemporaryDir);
+    QVERIFY(temp->isValid());
+    archive = temp->filePath("data.zip");
+    extractDir = ZipArchive::extractionFolder(temp->path(), "data");
+}
+
+void TestZipArchive::listing()
+{
+    Entry link = Entry::file("link", "a/OFD_1.TXT");
+    link.kind = Entry::SymLink;
+    Entry stored = Entry::file("b.txt", "stored bytes");
+    stored.deflate = false;
+    QVERIFY(TestZip::write(archive, { Entry::file("__MACOSX/._x.txt", "mac"), Entry::dir("a/"),
+                                      Entry::file("a/.DS_Store", "ds"), Entry::file("a/OFD_1.TXT", "OFD\r\n"), link,
+                                      Entry::file("../evil.txt", "evil"), stored }));
+
+    const ZipArchive::Directory directory = ZipArchive::readDirectory(archive);
+    QCOMPARE(int(directory.status), int(ZipArchive::Directory::Ok));
+    QCOMPARE(directory.entries.size(), 7);
+    // Files and entries of no type count for the road; folders and links do not.
+    QCOMPARE(ZipArchive::countFileEntries(directory.entries), 5);
+
+    QStringList listed;
+    for (const ZipArchive::Entry &entry : directory.entries) {
+        if (ZipArchive::isListed(entry.info))
+            listed << entry.info.filePath;
+    }
+    // A hostile name is listed as it is; the extraction refuses it.
+    QCOMPARE(listed, (QStringList{ "a/OFD_1.TXT", "../evil.txt", "b.txt" }));
+    const QZipReader::FileInfo ofd = directory.entries.at(3).info;
+    QCOMPARE(ofd.size, qint64(5));
+    QCOMPARE(ofd.crc, ZipArchive::crc32("OFD\r\n"));
+    QCOMPARE(ofd.lastModified, QDateTime(QDate(2023, 5, 6), QTime(7, 8, 10)));
+    QCOMPARE(directory.entries.at(1).info.filePath, QStringLiteral("a")); // folder, trailing "/" dropped
+}
+
+void TestZipArchive::directoryStatus_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("entries");
+
+    const int ok = ZipArchive::Directory::Ok;
+    const int cannotOpen = ZipArchive::Directory::CannotOpen;
+    const int cannotRead = ZipArchive::Directory::CannotRead;
+    QTest::newRow("valid") << "valid" << ok << 2;
+    QTest::newRow("empty archive") << "empty" << ok << 0;
+    QTest::newRow("missing file") << "missing" << cannotOpen << 0;
+    QTest::newRow("folder named .zip") << "folder" << cannotOpen << 0;
+    QTest::newRow("not a zip") << "text" << cannotRead << 0;
+    QTest::newRow("zero bytes") << "zero" << cannotRead << 0;
+    QTest::newRow("directory cut short") << "cut" << cannotRead << 0;
+    QTest::newRow("more entries claimed than present") << "claims" << cannotRead << 0;
+    QTest::newRow("bytes before the archive") << "prefix" << cannotRead << 0;
+}
+
+void TestZipArchive::directoryStatus()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, status);
+    QFETCH(int, entries);
+
+    const QByteArray valid = TestZip::build({ Entry::file("a.txt", "aaaa"), Entry::file("b.txt", "bbbb") });
+    if (kind == "valid") {
+        QVERIFY(TestZip::write(archive, valid));
+    } else if (kind == "empty") {
+        QVERIFY(TestZip::write(archive, TestZip::build({})));
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkpath(archive));
+    } else if (kind == "text") {
+        QVERIFY(TestZip::write(archive, QByteArray("OFDCFDAT\r\n22\r\n").repeated(20)));
+    } else if (kind == "zero") {
+        QVERIFY(TestZip::write(archive, QByteArray()));
+    } else if (kind == "cut") {
+        // The end record survives, but the directory it points to is gone.
+        QByteArray cut = valid;
+        cut.remove(valid.size() - 22 - 30, 30);
+        QVERIFY(TestZip::write(archive, cut));
+    } else if (kind == "claims") {
+        QByteArray claims = valid;
+        claims[claims.size() - 22 + 8] = 3;
+        claims[claims.size() - 22 + 10] = 3;
+        QVERIFY(TestZip::write(archive, claims));
+    } else if (kind == "prefix") {
+        QVERIFY(TestZip::write(archive, QByteArray("#!/bin/sh\nexit 0\n") + valid));
+    }
+
+    const ZipArchive::Directory directory = ZipArchive::readDirectory(archive);
+    QCOMPARE(int(directory.status), status);
+    QCOMPARE(directory.entries.size(), entries);
+}
+
+void TestZipArchive::entryNames_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<bool>("utf8Flag");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("listed");
+
+    QTextCodec *gbk = QTextCodec::codecForName("GB18030");
+    const QString chinese = QStringLiteral("数据/净值文件.txt");
+    const QByteArray gbkName = gbk->fromUnicode(chinese);
+    QTest::newRow("GBK name read as GB18030") << gbkName << false << "GB18030" << chinese;
+    QTest::newRow("GBK name read as UTF-8 is garbled") << gbkName << false << "UTF-8"
+                                                       << QString::fromUtf8(gbkName);
+    QTest::newRow("UTF-8 flag wins over GB18030") << chinese.toUtf8() << true << "GB18030" << chinese;
+    QTest::newRow("UTF-8 name without flag, system codec") << chinese.toUtf8() << false << "System" << chinese;
+}
+
+void TestZipArchive::entryNames()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(bool, utf8Flag);
+    QFETCH(QString, codec);
+    QFETCH(QString, listed);
+
+    Entry entry = Entry::file(raw, "content");
+    entry.utf8Flag = utf8Flag;
+    QVERIFY(TestZip::write(archive, { entry }));
+    const ZipArchive::Directory directory = ZipArchive::readDirectory(archive, ZipArchive::codecForName(codec));
+    QCOMPARE(directory.entries.size(), 1);
+    QCOMPARE(directory.entries.at(0).info.filePath, listed);
+    // The job's lookup name is always the one of the system codec (UTF-8 here).
+    QCOMPARE(directory.entries.at(0).systemName, QString::fromUtf8(raw));
+    // Listing with another codec leaves the process's codec alone.
+    QCOMPARE(QTextCodec::codecForLocale()->mibEnum(), 106);
+}
+
+void TestZipArchive::safeRelativePath_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("relative");
+
+    QTest::newRow("plain") << "a/OFD_1.TXT" << "a/OFD_1.TXT";
+    QTest::newRow("dot parts") << "./a/./b.txt" << "a/b.txt";
+    QTest::newRow("double slash") << "a//b.txt" << "a/b.txt";
+    QTest::newRow("absolute") << "/etc/x.txt" << "etc/x.txt";
+    QTest::newRow("drive letter") << "C:\\data\\x.txt" << "data/x.txt";
+    QTest::newRow("drive letter, forward slash") << "d:/x.txt" << "x.txt";
+    QTest::newRow("backslashes") << "dir\\x.txt" << "dir/x.txt";
+    QTest::newRow("three dots is a name") << "a/.../x" << "a/.../x";
+    QTest::newRow("dots inside a name") << "a/..x/y..txt" << "a/..x/y..txt";
+    QTest::newRow("parent") << "../x.txt" << "";
+    QTest::newRow("parent in the middle") << "a/../../x.txt" << "";
+    QTest::newRow("parent that stays inside is refused too") << "a/../x.txt" << "";
+    QTest::newRow("parent with backslashes") << "..\\..\\x.txt" << "";
+    QTest::newRow("absolute parent") << "/../x.txt" << "";
+    QTest::newRow("nothing left") << "/./" << "";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("NUL") << QString("a") + QChar(0) + "b" << "";
+}
+
+void TestZipArchive::safeRelativePath()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, relative);
+    QCOMPARE(ZipArchive::safeRelativePath(name), relative);
+    QCOMPARE(ZipArchive::targetPath("/x/", name), relative.isEmpty() ? QString() : "/x/" + relative);
+}
+
+void TestZipArchive::extractionFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain") << "/data/in" << "OFD_98_001" << "/data/in/Tavrello自动解压/OFD_98_001/";
+    QTest::newRow("folder with slash") << "/data/in/" << "a" << "/data/in/Tavrello自动解压/a/";
+    QTest::newRow("root folder") << "/" << "a" << "/Tavrello自动解压/a/";
+    QTest::newRow("empty base") << "/d" << "" << "/d/Tavrello自动解压/未知文件名/";
+    QTest::newRow("dot dot base") << "/d" << ".." << "/d/Tavrello自动解压/未知文件名/";
+    QTest::newRow("dot base") << "/d" << "." << "/d/Tavrello自动解压/未知文件名/";
+    QTest::newRow("base with slash") << "/d" << "../x" << "/d/Tavrello自动解压/未知文件名/";
+    QTest::newRow("base with backslash") << "/d" << "..\\x" << "/d/Tavrello自动解压/未知文件名/";
+}
+
+void TestZipArchive::extractionFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, base);
+    QFETCH(QString, expected);
+    QCOMPARE(ZipArchive::extractionFolder(folder, base), expected);
+}
+
+void TestZipArchive::extractChosenEntry_data()
+{
+    QTest::addColumn<QList<Entry>>("entries");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("content");
+
+    const QByteArray ofd = QByteArray("OFDCFDAT\r\n22\r\n").repeated(50);
+    const QList<Entry> tree{ Entry::file("__MACOSX/a/._OFD_1.TXT", "mac"), Entry::file("a/.DS_Store", "ds"),
+                             Entry::file("a/OFD_1.TXT", ofd), Entry::file("b.txt", "other") };
+    QTest::newRow("deflated entry in a folder") << tree << "System" << "a/OFD_1.TXT" << "a/OFD_1.TXT" << ofd;
+
+    Entry stored = Entry::file("s.txt", "stored");
+    stored.deflate = false;
+    QTest::newRow("stored entry") << QList<Entry>{ stored } << "System" << "s.txt" << "s.txt"
+                                  << QByteArray("stored");
+    QTest::newRow("empty entry") << QList<Entry>{ Entry::file("e.txt", "") } << "System" << "e.txt" << "e.txt"
+                                 << QByteArray();
+
+    const QString chinese = QStringLiteral("净值/文件.txt");
+    const QByteArray gbk = QTextCodec::codecForName("GB18030")->fromUnicode(chinese);
+    QTest::newRow("GBK name listed as GB18030") << QList<Entry>{ Entry::file(gbk, "gbk") } << "GB18030" << chinese
+                                                << chinese << QByteArray("gbk");
+    // Qt's reader drops a leading "./" from the names it lists, so a look-up by the
+    // listed name would miss; the raw name finds the entry.
+    QTest::newRow("leading ./") << QList<Entry>{ Entry::file("./a/x.txt", "dot") } << "System" << "./a/x.txt"
+                                << "a/x.txt" << QByteArray("dot");
+    QTest::newRow("absolute name stays inside") << QList<Entry>{ Entry::file("/abs/x.txt", "abs") } << "System"
+                                                << "/abs/x.txt" << "abs/x.txt" << QByteArray("abs");
+    QTest::newRow("windows separators") << QList<Entry>{ Entry::file("C:\\dir\\x.txt", "win") } << "System"
+                                        << "C:\\dir\\x.txt" << "dir/x.txt" << QByteArray("win");
+}
+
+void TestZipArchive::extractChosenEntry()
+{
+    QFETCH(QList<Entry>, entries);
+    QFETCH(QString, codec);
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, content);
+
+    QVERIFY(TestZip::write(archive, entries));
+    const ZipArchive::ExtractRequest request =
+        requestFor(archive, extractDir, chosen, false, ZipArchive::codecForName(codec));
+    QList<int> progress;
+    QString error = "unchanged";
+    QVERIFY(ZipArchive::extract(request, [&](int n) { progress << n; }, nullptr, &error));
+    QCOMPARE(error, QString());
+    QCOMPARE(progress, QList<int>{ 1 });
+    QCOMPARE(filesBelow(temp->path()), (QStringList{ "Tavrello自动解压/data/" + written, "data.zip" }));
+    const QString target = extractDir + written;
+    QCOMPARE(ZipArchive::targetPath(extractDir, chosen), target);
+    QCOMPARE(readAll(target), content);
+    QCOMPARE(QFileInfo(target).lastModified(), QDateTime(QDate(2023, 5, 6), QTime(7, 8, 10)));
+
+    // A later extraction of the same archive overwrites the file.
+    TestZip::write(target, QByteArray("edited"));
+    QVERIFY(ZipArchive::extract(request, nullptr, nullptr, &error));
+    QCOMPARE(readAll(target), content);
+}
+
+void TestZipArchive::extractAllSkipsUnsafeNames()
+{
+    QVERIFY(TestZip::write(archive, { Entry::file("__MACOSX/._x", "mac"), Entry::file("a/OFD_1.TXT", "ofd"),
+                                      Entry::file("../evil.txt", "evil"), Entry::file("a/../../evil2.txt", "evil"),
+                                      Entry::file("/abs/y.txt", "abs"), Entry::file("b.txt", "b") }));
+    const ZipArchive::ExtractRequest request = requestFor(archive, extractDir, "a/OFD_1.TXT", true);
+    QCOMPARE(request.entries.size(), 5);
+    QList<int> progress;
+    QString error;
+    QVERIFY(ZipArchive::extract(request, [&](int n) { progress << n; }, nullptr, &error));
+    QCOMPARE(progress, (QList<int>{ 1, 2, 3 }));
+    // Nothing lands outside the extraction folder, not even beside the archive.
+    QCOMPARE(filesBelow(temp->path()),
+             (QStringList{ "Tavrello自动解压/data/a/OFD_1.TXT", "Tavrello自动解压/data/abs/y.txt",
+                           "Tavrello自动解压/data/b.txt", "data.zip" }));
+    QCOMPARE(readAll(extractDir + "b.txt"), QByteArray("b"));
+}
+
+void TestZipArchive::unsafeChosenEntryIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("parent") << QByteArray("../evil.txt");
+    QTest::newRow("parent in the middle") << QByteArray("a/../../evil.txt");
+    QTest::newRow("parent with backslashes") << QByteArray("..\\evil.txt");
+}
+
+void TestZipArchive::unsafeChosenEntryIsRefused()
+{
+    QFETCH(QByteArray, name);
+    QVERIFY(TestZip::write(archive, { Entry::file(name, "evil"), Entry::file("ok.txt", "ok") }));
+    QString error;
+    QVERIFY(!ZipArchive::extract(requestFor(archive, extractDir, QString::fromUtf8(name), true), nullptr, nullptr,
+                                 &error));
+    QCOMPARE(error, QStringLiteral("压缩包中的文件路径[%1]指向解压目录之外,为安全起见拒绝解压...")
+                        .arg(QString::fromUtf8(name)));
+    const QStringList files = filesBelow(temp->path());
+    QVERIFY2(!files.join(' ').contains("evil"), qPrintable(files.join(' ')));
+}
+
+void TestZipArchive::extractionFailures_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+
+    const QString unreadable = QStringLiteral("从压缩包中提取[x.txt]失败,可能是不支持的压缩算法(非Deflate算法)/"
+                                              "文件不完整/加密压缩,请重试或者使用系统解压缩工具解压...");
+    QTest::newRow("unsupported method") << "method" << unreadable;
+    QTest::newRow("encrypted entry") << "encrypted" << unreadable;
+    QTest::newRow("damaged data") << "crc" << unreadable;
+    QTest::newRow("size claimed by the directory") << "size" << unreadable;
+    QTest::newRow("archive gone") << "gone" << "无法打开zip文件[%archive],请重试...";
+    QTest::newRow("archive damaged since listing") << "damaged" << "无法打开zip文件[%archive],请重试...";
+    QTest::newRow("folder where the file goes") << "blocked"
+                                                << "从压缩包中提取文件[x.txt]后写入失败,请重试或者检查是否有对路径"
+                                                   "[%dir]的读写权限...";
+}
+
+void TestZipArchive::extractionFailures()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+
+    const QByteArray data = QByteArray("0123456789").repeated(100);
+    Entry entry = Entry::file("x.txt", data);
+    entry.methodOverride = kind == "method" ? 12 : -1;
+    entry.encryptedFlag = kind == "encrypted";
+    entry.wrongCrc = kind == "crc";
+    entry.claimedSize = kind == "size" ? data.size() + 1 : -1;
+    QVERIFY(TestZip::write(archive, { entry }));
+    const ZipArchive::ExtractRequest request = requestFor(archive, extractDir, "x.txt", false);
+    QCOMPARE(request.entries.size(), 1);
+
+    // An earlier extraction of the same name must survive a failed one.
+    const QString target = extractDir + "x.txt";
+    QVERIFY(QDir().mkpath(extractDir));
+    if (kind == "blocked") {
+        QVERIFY(QDir().mkpath(target + "/inside"));
+    } else {
+        QVERIFY(TestZip::write(target, QByteArray("earlier")));
+    }
+    if (kind == "gone")
+        QVERIFY(QFile::remove(archive));
+    if (kind == "damaged")
+        QVERIFY(TestZip::write(archive, QByteArray("no longer a zip")));
+
+    QList<int> progress;
+    QString error;
+    QVERIFY(!ZipArchive::extract(request, [&](int n) { progress << n; }, nullptr, &error));
+    message.replace("%archive", archive).replace("%dir", extractDir);
+    QCOMPARE(error, message);
+    QVERIFY(progress.isEmpty());
+    if (kind == "blocked")
+        QVERIFY(QFileInfo(target + "/inside").isDir());
+    else
+        QCOMPARE(readAll(target), QByteArray("earlier"));
+    // No temporary file is left behind.
+    const QStringList left = QDir(extractDir).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left, kind == "blocked" ? QStringList() : QStringList{ "x.txt" });
+}
+
+void TestZipArchive::cancelStopsBeforeWriting()
+{
+    QVERIFY(TestZip::write(archive, { Entry::file("a.txt", "a"), Entry::file("b.txt", "b") }));
+    int asked = 0;
+    QString error;
+    QVERIFY(!ZipArchive::extract(requestFor(archive, extractDir, "b.txt", true), nullptr,
+                                 [&]() { return ++asked > 1; }, &error));
+    QCOMPARE(error, QStringLiteral("强制立即终止任务"));
+    QCOMPARE(filesBelow(extractDir), QStringList{ "a.txt" });
+}
+
+QTEST_GUILESS_MAIN(TestZipArchive)
+#include "tst_zip.moc"
