@@ -1,0 +1,367 @@
+#include "view/dialogshowtablerow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "frame/modalrunner.h"
+#include "frame/msgtoast.h"
+#include "model/utils.h"
+#include "view/dialogmagnify.h"
+
+namespace ViewingWindow
+{
+QString selectionText(const QTableWidget *table, int *ranges)
+{
+    const QList<QTableWidgetSelectionRange> selected = table->selectedRanges();
+    if (ranges)
+        *ranges = selected.size();
+    if (selected.size() != 1)
+        return QString();
+    const QTableWidgetSelectionRange &range = selected.first();
+    QString text;
+    for (int r = range.topRow(); r <= range.bottomRow(); ++r) {
+        for (int c = range.leftColumn(); c <= range.rightColumn(); ++c) {
+            if (const QTableWidgetItem *item = table->item(r, c))
+                text.append(item->text());
+            if (c < range.rightColumn())
+                text.append(QLatin1Char('\t'));
+        }
+        if (r < range.bottomRow())
+            text.append(QStringLiteral("\r\n"));
+    }
+    return text;
+}
+
+void copySelection(QTableWidget *table, QWidget *window)
+{
+    int ranges = 0;
+    const QString text = selectionText(table, &ranges);
+    if (ranges == 0)
+        return;
+    if (ranges > 1) {
+        Toast::showMsg(QStringLiteral("无法对多重选择区域执行复制！"), ToastTime::Error, ToastType::Error, window);
+        return;
+    }
+    QApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    Toast::showMsg(QStringLiteral("已复制数据到剪切板~"), ToastTime::Notice, ToastType::Information, window);
+}
+
+QString savePixmap(const QPixmap &pixmap, QWidget *parent)
+{
+    const QString filter = QStringLiteral("PNG(*.png)");
+    const QString defaultPath = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
+                                + QStringLiteral("/Tavrello截图")
+                                + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))
+                                + QStringLiteral(".png");
+    QString path = ModalRunner::getSaveFileName(parent, QStringLiteral("截图另存为"), defaultPath, filter);
+    if (path.isEmpty())
+        return QString();
+    if (!path.endsWith(QLatin1String(".png")))
+        path.append(QStringLiteral(".png"));
+    return pixmap.save(path, "png") ? path : QString();
+}
+} // namespace ViewingWindow
+
+struct DialogShowTableRowForm
+{
+    QGridLayout *gridLayout = nullptr;
+    QGridLayout *searchBar = nullptr;
+    QLineEdit *lineEdit = nullptr;
+    QPushButton *pushButton = nullptr;
+    QTableWidget *tableWidget = nullptr;
+
+    void setupUi(QDialog *dialog)
+    {
+        dialog->setObjectName(QStringLiteral("DialogShowTableRow"));
+        dialog->setModal(false);
+        dialog->resize(850, 640);
+        dialog->setMinimumSize(200, 200);
+        QFont font = dialog->font();
+        font.setFamily(QStringLiteral("Microsoft YaHei"));
+        dialog->setFont(font);
+        dialog->setWindowIcon(QIcon(QStringLiteral(":/res/icon.ico")));
+        dialog->setWindowTitle(QStringLiteral("查看表格行记录"));
+
+        gridLayout = new QGridLayout(dialog);
+        gridLayout->setSpacing(3);
+        gridLayout->setContentsMargins(5, 5, 5, 5);
+        searchBar = new QGridLayout();
+        searchBar->setHorizontalSpacing(2);
+        searchBar->setVerticalSpacing(0);
+        searchBar->setContentsMargins(0, 0, 0, 0);
+        lineEdit = new QLineEdit(dialog);
+        lineEdit->setObjectName(QStringLiteral("lineEdit"));
+        pushButton = new QPushButton(QStringLiteral("搜索"), dialog);
+        pushButton->setObjectName(QStringLiteral("pushButton"));
+        pushButton->setMaximumHeight(32);
+        pushButton->setFocusPolicy(Qt::NoFocus);
+        searchBar->addWidget(lineEdit, 0, 0);
+        searchBar->addWidget(pushButton, 0, 1);
+        gridLayout->addLayout(searchBar, 0, 0);
+        tableWidget = new QTableWidget(dialog);
+        tableWidget->setObjectName(QStringLiteral("tableWidget"));
+        gridLayout->addWidget(tableWidget, 1, 0);
+    }
+};
+
+DialogShowTableRow::DialogShowTableRow(QList<QStringList> *rows, QWidget *parent)
+    : QDialog(parent), ui(new DialogShowTableRowForm)
+{
+    ui->setupUi(this);
+    tableWidget = ui->tableWidget;
+    setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    Utils::setDefaultWindowFonts(this, false);
+
+    const int count = rows ? rows->size() : 0;
+    tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tableWidget->setSelectionBehavior(QAbstractItemView::SelectItems);
+    tableWidget->setColumnCount(4);
+    tableWidget->setRowCount(count);
+    tableWidget->setAlternatingRowColors(true);
+    tableWidget->setWordWrap(true);
+    tableWidget->verticalHeader()->setDefaultSectionSize(22);
+    tableWidget->setHorizontalHeaderLabels({QStringLiteral("   字段中文名   "), QStringLiteral("   字段英文名   "),
+                                            QStringLiteral("字段值"), QStringLiteral("       字典解释       ")});
+    QHeaderView *header = tableWidget->horizontalHeader();
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(2, QHeaderView::Stretch);
+    header->setSectionResizeMode(3, QHeaderView::Stretch);
+
+    tableContextMenu = new QMenu(tableWidget);
+    actionCopy = new QAction(QStringLiteral("复制"), this);
+    actionSaveScreen = new QAction(QStringLiteral("对表格进行截图保存(Ctrl+Shift+R)"), this);
+    actionSaveScreenToClipboard = new QAction(QStringLiteral("对表格进行截图到剪切板(Ctrl+Shift+C)"), this);
+    actionSaveScreen2 = new QAction(QStringLiteral("对表格滚动截全图保存(Ctrl+Shift+4)"), this);
+    actionSaveScreen2ToClipboard = new QAction(QStringLiteral("对表格滚动截全图到剪切板(Ctrl+Shift+D)"), this);
+    actionMagnify = new QAction(QStringLiteral("放大镜"), this);
+    connect(actionCopy, &QAction::triggered, this, &DialogShowTableRow::copyToClipboard);
+    connect(actionSaveScreen, &QAction::triggered, this, &DialogShowTableRow::saveScreen);
+    connect(actionSaveScreenToClipboard, &QAction::triggered, this, &DialogShowTableRow::saveScreen2ToClipboard);
+    connect(actionSaveScreen2, &QAction::triggered, this, &DialogShowTableRow::saveScreen2);
+    connect(actionSaveScreen2ToClipboard, &QAction::triggered, this, &DialogShowTableRow::saveScreen2ToClipboard2);
+    connect(actionMagnify, &QAction::triggered, this, &DialogShowTableRow::showMagnify);
+
+    auto shortcut = [this](const char *keys, void (DialogShowTableRow::*slot)()) {
+        auto *s = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, slot);
+    };
+    shortcut("Ctrl+Shift+R", &DialogShowTableRow::saveScreen);
+    shortcut("Ctrl+C", &DialogShowTableRow::copyToClipboard);
+    shortcut("Ctrl+Shift+C", &DialogShowTableRow::saveScreen2ToClipboard);
+    shortcut("Ctrl+Shift+4", &DialogShowTableRow::saveScreen2);
+    shortcut("Ctrl+Shift+D", &DialogShowTableRow::saveScreen2ToClipboard2);
+
+    for (int r = 0; r < count; ++r) {
+        const QStringList &row = rows->at(r);
+        auto *describe = new QTableWidgetItem(row.value(0));
+        const QString tip = row.value(4);
+        if (!tip.isEmpty())
+            describe->setToolTip(tip);
+        tableWidget->setItem(r, 0, describe);
+        tableWidget->setItem(r, 1, new QTableWidgetItem(row.value(1)));
+        tableWidget->setItem(r, 2, new QTableWidgetItem(row.value(2)));
+        tableWidget->setItem(r, 3, new QTableWidgetItem(row.value(3)));
+    }
+
+    QMetaObject::connectSlotsByName(this);
+
+    resizeFitting = true;
+    fittingTimer = new QTimer(this);
+    connect(fittingTimer, &QTimer::timeout, this, &DialogShowTableRow::resizeHeight);
+    fittingTimer->start(1);
+}
+
+DialogShowTableRow::~DialogShowTableRow()
+{
+    delete ui;
+}
+
+void DialogShowTableRow::fitRowHeights()
+{
+    const int rows = tableWidget->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            const QTableWidgetItem *item = tableWidget->item(r, c);
+            if (item && item->text().size() > wrapThreshold) {
+                tableWidget->resizeRowToContents(r);
+                break;
+            }
+        }
+    }
+}
+
+void DialogShowTableRow::resizeHeight()
+{
+    fitRowHeights();
+    fittingTimer->stop();
+}
+
+void DialogShowTableRow::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (resizeFitting)
+        fitRowHeights();
+}
+
+bool DialogShowTableRow::singleCellSelected() const
+{
+    const QList<QTableWidgetSelectionRange> ranges = tableWidget->selectedRanges();
+    return ranges.size() == 1 && ranges.first().rowCount() == 1 && ranges.first().columnCount() == 1;
+}
+
+void DialogShowTableRow::on_tableWidget_customContextMenuRequested(const QPoint &pos)
+{
+    tableContextMenu->clear();
+    contextMenuPos = pos;
+    if (tableWidget->rowCount() == 0 || tableWidget->rowAt(pos.y()) < 0)
+        return;
+    tableContextMenu->addAction(actionCopy);
+    if (singleCellSelected())
+        tableContextMenu->addAction(actionMagnify);
+    tableContextMenu->addAction(actionSaveScreen);
+    tableContextMenu->addAction(actionSaveScreen2);
+    tableContextMenu->addAction(actionSaveScreenToClipboard);
+    tableContextMenu->addAction(actionSaveScreen2ToClipboard);
+    tableContextMenu->popup(QCursor::pos());
+}
+
+void DialogShowTableRow::on_tableWidget_currentCellChanged(int currentRow, int currentColumn, int, int)
+{
+    const int rows = tableWidget->rowCount();
+    const int columns = tableWidget->columnCount();
+    if (currentColumn + 1 < columns) {
+        searchRowIndex = currentRow;
+        searchColumnIndex = currentColumn + 1;
+    } else if (currentRow + 1 < rows) {
+        searchRowIndex = currentRow + 1;
+        searchColumnIndex = 0;
+    } else {
+        searchRowIndex = 0;
+        searchColumnIndex = 0;
+    }
+}
+
+void DialogShowTableRow::on_pushButton_clicked()
+{
+    const QString needle = ui->lineEdit->text();
+    if (needle.isEmpty())
+        return;
+    const int rows = tableWidget->rowCount();
+    const int columns = tableWidget->columnCount();
+    const int cells = rows * columns;
+    if (cells > 0) {
+        int start = searchRowIndex * columns + searchColumnIndex;
+        if (start < 0 || start >= cells)
+            start = 0;
+        for (int step = 0; step < cells; ++step) {
+            const int index = (start + step) % cells;
+            const int r = index / columns;
+            const int c = index % columns;
+            const QTableWidgetItem *item = tableWidget->item(r, c);
+            if (item && item->text().contains(needle, Qt::CaseInsensitive)) {
+                tableWidget->setCurrentCell(r, c);
+                tableWidget->setFocus();
+                // The found cell may have been current already (no change signal):
+                // the next search starts after it either way.
+                on_tableWidget_currentCellChanged(r, c, r, c);
+                return;
+            }
+        }
+    }
+    Toast::showMsg(QStringLiteral("搜索了一圈,没找到你要搜索的内容..."), ToastTime::Notice, ToastType::Information,
+                   this);
+}
+
+void DialogShowTableRow::copyToClipboard()
+{
+    ViewingWindow::copySelection(tableWidget, this);
+}
+
+void DialogShowTableRow::showMagnify()
+{
+    if (!singleCellSelected())
+        return;
+    const QTableWidgetSelectionRange range = tableWidget->selectedRanges().first();
+    const QTableWidgetItem *item = tableWidget->item(range.topRow(), range.leftColumn());
+    if (!item)
+        return;
+    auto *dialog = new DialogMagnify(item->text(), this);
+    dialog->setWindowTitle(QStringLiteral("数据放大镜"));
+    dialog->setModal(false);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+QPixmap DialogShowTableRow::tablePixmap(int mode)
+{
+    tableWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tableWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QSize remembered = tableWidget->size();
+    const bool whole = mode == 2 || mode == 4;
+    if (whole) {
+        int width = tableWidget->verticalHeader()->width() + 2 * tableWidget->frameWidth();
+        for (int c = 0; c < tableWidget->columnCount(); ++c)
+            width += tableWidget->columnWidth(c);
+        int height = tableWidget->horizontalHeader()->height() + 2 * tableWidget->frameWidth();
+        for (int r = 0; r < tableWidget->rowCount(); ++r)
+            height += tableWidget->rowHeight(r);
+        tableWidget->resize(width, height);
+    }
+    QPixmap pixmap(tableWidget->size());
+    tableWidget->render(&pixmap, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    if (whole)
+        tableWidget->resize(remembered);
+    tableWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tableWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    return pixmap;
+}
+
+void DialogShowTableRow::SscreenShoot(int mode)
+{
+    const QPixmap pixmap = tablePixmap(mode);
+    if (mode == 1 || mode == 2) {
+        ViewingWindow::savePixmap(pixmap, this);
+        return;
+    }
+    QApplication::clipboard()->setPixmap(pixmap);
+    Toast::showMsg(QStringLiteral("已复制截图到剪切板~"), ToastTime::Notice, ToastType::Information, this);
+}
+
+void DialogShowTableRow::saveScreen()
+{
+    SscreenShoot(1);
+}
+
+void DialogShowTableRow::saveScreen2()
+{
+    SscreenShoot(2);
+}
+
+void DialogShowTableRow::saveScreen2ToClipboard()
+{
+    SscreenShoot(3);
+}
+
+void DialogShowTableRow::saveScreen2ToClipboard2()
+{
+    SscreenShoot(4);
+}
