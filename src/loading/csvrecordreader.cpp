@@ -1,0 +1,195 @@
+#include "loading/csvrecordreader.h"
+
+#include <cstring>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextCodec>
+#include <QThread>
+
+#include "loading/csvrowsplitter.h"
+#include "loading/ofdrecordcompressor.h"
+
+namespace {
+
+class Pass
+{
+public:
+    Pass(const CsvRecordReader::Options &options, CsvRecordReadResult *result)
+        : m_options(options)
+        , m_result(result)
+    {
+        if (options.compressLevel != 0) {
+            const int threads =
+                options.compressThreads > 0 ? options.compressThreads : QThread::idealThreadCount();
+            m_compressor.reset(new OFDParallelRecordCompressor(options.compressLevel, &result->records, threads));
+        }
+    }
+
+    // One line with its terminator. False when the reader must stop.
+    bool line(const char *data, int size)
+    {
+        const int length = size - CsvRowSplitter::terminatorLength(data, size);
+        const int index = m_result->linesRead;
+        if (index < m_options.dataBeginRow - 1)
+            m_result->headerLines.append(decode(data, length));
+        else if (m_compressor)
+            m_compressor->add(data, length);
+        else
+            m_result->records.append(QByteArray(data, length));
+        m_result->linesRead = index + 1;
+        if (m_result->linesRead % CsvRecordReader::ProgressInterval == 0 && m_options.progress) {
+            if (m_options.progress(m_result->linesRead)) {
+                m_result->status = CsvRecordReadResult::Cancelled;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void finish()
+    {
+        if (m_compressor)
+            m_compressor->finish();
+    }
+
+    QString decode(const char *data, int length) const
+    {
+        return m_options.codec ? m_options.codec->toUnicode(data, length) : QString::fromUtf8(data, length);
+    }
+
+private:
+    const CsvRecordReader::Options &m_options;
+    CsvRecordReadResult *m_result;
+    std::unique_ptr<OFDParallelRecordCompressor> m_compressor;
+};
+
+QString recordText(const CsvRecordReader::Options &options, const QByteArray &stored)
+{
+    const QByteArray bytes = options.compressLevel != 0 ? qUncompress(stored) : stored;
+    return options.codec ? options.codec->toUnicode(bytes) : QString::fromUtf8(bytes);
+}
+
+// Moves the trailing non-data lines from the records to the footer. False when
+// the search was stopped.
+bool moveTrailingLines(const CsvRecordReader::Options &options, CsvRecordReadResult *result)
+{
+    QList<QByteArray> &records = result->records;
+    const int eir = options.endIgnoreRow;
+    if (eir > 0 && !records.isEmpty()) {
+        const QString last = recordText(options, records.last());
+        const QStringList cells = CsvRowSplitter::splitOutsideQuotes(last, options.split);
+        if (cells.size() == options.fieldCount && options.fieldCount >= 2)
+            return true; // the last line is data
+        if (options.fieldCount == 1 && cells.size() == 1 && !options.lastRowCheck.isEmpty()
+            && last != options.lastRowCheck)
+            return true;
+        if (records.size() < eir)
+            return true;
+        const int first = records.size() - eir;
+        for (int i = first; i < records.size(); ++i)
+            result->footerLines.append(recordText(options, records.at(i)));
+        records.erase(records.begin() + first, records.end());
+        result->movedToFooter = eir;
+        return true;
+    }
+    if (eir == -1) {
+        int moved = 0;
+        while (!records.isEmpty()) {
+            const int index = records.size() - 1;
+            const QString text = recordText(options, records.last());
+            if (CsvRowSplitter::splitOutsideQuotes(text, options.split).size() >= options.fieldCount)
+                break;
+            result->footerLines.prepend(text);
+            records.removeLast();
+            ++moved;
+            if (index % CsvRecordReader::ProgressInterval == 0 && options.progress && options.progress(-1)) {
+                result->movedToFooter = moved;
+                result->status = CsvRecordReadResult::Cancelled;
+                return false;
+            }
+        }
+        result->movedToFooter = moved;
+    }
+    return true;
+}
+
+} // namespace
+
+QString CsvRecordReader::progressMessage(int lines)
+{
+    return QCoreApplication::translate("CsvRecordReader", "文件读取中,已读取数据记录%1行").arg(lines);
+}
+
+QString CsvRecordReader::lastLineWarning(const QString &lastLine, const QString &expected)
+{
+    return QCoreApplication::translate("CsvRecordReader",
+                                       "\r\n\r\n当前打开的文件最后一行内容是\"%1\"不是\"%2\",根据配置的解析规则,"
+                                       "正常来说此文件应该以\"%2\"为结束行!!!\r\n\r\n")
+        .arg(lastLine, expected);
+}
+
+CsvRecordReadResult CsvRecordReader::read(const Options &options)
+{
+    CsvRecordReadResult result;
+    QFile file(options.path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.status = CsvRecordReadResult::OpenFailed;
+        return result;
+    }
+
+    Pass pass(options, &result);
+    const int blockSize = qMax(options.blockSize, 4096);
+    QByteArray block(blockSize, Qt::Uninitialized);
+    QByteArray pending; // a line cut by the end of a block
+    bool stopped = false;
+    for (;;) {
+        const qint64 got = file.read(block.data(), blockSize);
+        if (got < 0) {
+            pass.finish();
+            CsvRecordReadResult failed;
+            failed.status = CsvRecordReadResult::ReadFailed;
+            return failed;
+        }
+        if (got == 0)
+            break;
+        const char *p = block.constData();
+        const char *end = p + got;
+        while (p < end) {
+            const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+            if (!nl) {
+                pending.append(p, int(end - p));
+                break;
+            }
+            const int size = int(nl - p) + 1;
+            bool goOn;
+            if (pending.isEmpty()) {
+                goOn = pass.line(p, size);
+            } else {
+                pending.append(p, size);
+                goOn = pass.line(pending.constData(), pending.size());
+                pending.clear();
+            }
+            p = nl + 1;
+            if (!goOn) {
+                stopped = true;
+                break;
+            }
+        }
+        if (stopped)
+            break;
+    }
+    if (!stopped && !pending.isEmpty()) {
+        // The last line has no line feed; one ending in a lone "\r" still counts as ended.
+        if (!pending.endsWith('\r'))
+            result.lastLineHasNewLine = false;
+        stopped = !pass.line(pending.constData(), pending.size());
+    }
+    pass.finish();
+    file.close();
+    if (stopped)
+        return result;
+    moveTrailingLines(options, &result);
+    return result;
+}

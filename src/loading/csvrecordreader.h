@@ -1,0 +1,68 @@
+#ifndef CSVRECORDREADER_H
+#define CSVRECORDREADER_H
+
+#include <functional>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QTextCodec;
+
+// What the record pass over a delimiter file produced.
+struct CsvRecordReadResult
+{
+    enum Status {
+        Ok,
+        OpenFailed, // the file could not be opened; nothing stored
+        ReadFailed, // reading stopped with an error; nothing stored
+        Cancelled   // stopped at a progress point; what was read so far is kept
+    };
+    Status status = Ok;
+    QStringList headerLines;   // lines before the data start, decoded, terminator cut
+    QList<QByteArray> records; // raw bytes without terminator (compressed when asked)
+    QStringList footerLines;   // trailing non-data lines, decoded, in file order
+    bool lastLineHasNewLine = true;
+    int linesRead = 0;
+    // Number of trailing lines moved to the footer.
+    int movedToFooter = 0;
+};
+
+// Reads a delimiter file whose layout is decided: lines before the data start go
+// to the header, every later line is stored as the raw bytes of one record, and
+// the trailing non-data lines are moved to the footer. Records are never decoded
+// while reading.
+class CsvRecordReader
+{
+public:
+    struct Options
+    {
+        QString path;
+        QTextCodec *codec = nullptr; // decodes header and footer lines only
+        int dataBeginRow = 1;        // 1-based first data line
+        // Trailing lines that are not data; -1 finds them from the end (records with
+        // fewer than fieldCount cells).
+        int endIgnoreRow = 0;
+        int fieldCount = 0;
+        QString split;
+        QString lastRowCheck;
+        int compressLevel = 0;
+        int compressThreads = 0; // 0: one per core
+        // Called every ProgressInterval lines with the line count, and every
+        // ProgressInterval records of the trailing-line search with -1 (nothing to
+        // show, only events to let through); returns true to stop.
+        std::function<bool(int)> progress;
+        int blockSize = 8 * 1024 * 1024;
+    };
+
+    static const int ProgressInterval = 1000;
+
+    static CsvRecordReadResult read(const Options &options);
+
+    static QString progressMessage(int lines);
+    // Warning when the last footer line is not the configured last line.
+    static QString lastLineWarning(const QString &lastLine, const QString &expected);
+};
+
+#endif // CSVRECORDREADER_H
