@@ -2,6 +2,7 @@
 #define MAINWINDOW_H
 
 #include <atomic>
+#include <memory>
 
 #include <QAbstractItemView>
 #include <QByteArray>
@@ -43,6 +44,7 @@ class QTimer;
 class Ui_MainWindow;
 class DialogShowPrimaryCheck;
 class OFDFaultCause;
+class RecordArena;
 
 // The one main window. It is one class whose methods live in the folder of the
 // subsystem they belong to (src/loading/mainwindow_loading*.cpp, src/view/...,
@@ -257,6 +259,10 @@ public:
 
     // ---- record store ----
     QStringList fileHeaderList;
+    // Memory that records of fileContentList may point into (QByteArray::fromRawData);
+    // released only after the list is emptied, and declared before it so that it is
+    // destroyed after it.
+    std::shared_ptr<RecordArena> fileContentArena;
     QList<QByteArray> fileContentList;
     QStringList fileFooterList;
     QString ofdFooterLine;

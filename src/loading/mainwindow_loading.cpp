@@ -73,6 +73,7 @@ void MainWindow::clear_OldData(bool keepDbfFilter, bool keepDbfTrim)
     lastLineHasNewLine = true;
     fileHeaderList.clear();
     fileContentList.clear();
+    fileContentArena.reset(); // after the records that point into it
     fileFooterList.clear();
     primaryKeyHash.clear();
     if (dbfTable.isOpen())

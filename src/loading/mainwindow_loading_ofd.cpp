@@ -192,6 +192,7 @@ void MainWindow::load_ofdDataFile(QString type, QString sender, QString receiver
         currentOpenFileType = -1;
         fileHeaderList.clear();
         fileContentList.clear();
+        fileContentArena.reset();
         ofdFooterLine.clear();
         ofdFooterLineNumber = 0;
         statusBar_disPlayMessage(OFDRecordReader::repairFailedStatus(iniPath, read.failedLineNumber));
@@ -203,6 +204,7 @@ void MainWindow::load_ofdDataFile(QString type, QString sender, QString receiver
         // The window is closing: keep what was read, but show no half-loaded table.
         fileHeaderList = read.headerLines;
         fileContentList.swap(read.records);
+        fileContentArena.swap(read.arena);
         lastLineHasNewLine = read.lastLineHasNewLine;
         currentOpenFileType = -1;
         return;
@@ -212,6 +214,7 @@ void MainWindow::load_ofdDataFile(QString type, QString sender, QString receiver
 
     fileHeaderList = read.headerLines;
     fileContentList.swap(read.records);
+    fileContentArena.swap(read.arena); // the records before swapped out die with their arena in `read`
     ofdFooterLine = read.footerLine;
     ofdFooterLineNumber = read.footerLineNumber;
     lastLineHasNewLine = read.lastLineHasNewLine;

@@ -10,10 +10,12 @@
 
 #include "loading/ofdloadhooks.h"
 #include "loading/ofdrecordcompressor.h"
+#include "loading/recordarena.h"
 
 namespace {
 
 const char EndWord[] = "OFDCFEND";
+const qint64 PrepareFileSize = qint64(8) * 1024 * 1024;
 
 bool isEndWord(const char *data, qint64 size)
 {
@@ -21,14 +23,23 @@ bool isEndWord(const char *data, qint64 size)
 }
 
 // Reads a file in large blocks and hands out its lines (split at line feeds) as
-// pointers into the block; a line is valid until the next call.
+// pointers into the block. Without an arena a line is valid until the next call.
+// With an arena the file is read straight into the arena's blocks and every line
+// stays where it is for the arena's life; a line cut by the end of a block is
+// moved to the start of the next one.
 class BlockLineReader
 {
 public:
-    BlockLineReader(QFile &file, int blockSize)
+    BlockLineReader(QFile &file, int blockSize, RecordArena *arena)
         : m_file(file)
-        , m_buffer(size_t(qMax(blockSize, 16)))
+        , m_arena(arena)
+        , m_readSize(size_t(qMax(blockSize, 16)))
     {
+        if (!m_arena) {
+            m_own.resize(m_readSize);
+            m_data = m_own.data();
+            m_capacity = m_own.size();
+        }
     }
 
     bool atEnd()
@@ -50,14 +61,14 @@ public:
         size_t scanned = m_begin;
         const char *lf = nullptr;
         while (true) {
-            lf = static_cast<const char *>(std::memchr(m_buffer.data() + scanned, '\n', m_end - scanned));
+            lf = static_cast<const char *>(std::memchr(m_data + scanned, '\n', m_end - scanned));
             if (lf || m_eof)
                 break;
             const size_t offset = scanned - m_begin;
             fill();
             scanned = m_begin + offset;
         }
-        const char *start = m_buffer.data() + m_begin;
+        const char *start = m_data + m_begin;
         qint64 length;
         int cut;
         if (lf) {
@@ -84,22 +95,40 @@ public:
     }
 
 private:
-    // Moves the unread rest to the front and reads more behind it; grows the buffer
-    // when one line fills all of it.
+    // Makes room behind the unread rest and reads more into it. Without an arena the
+    // rest moves to the front of the one buffer, which grows when one line fills all
+    // of it; with an arena the rest is copied to a new block once the current block
+    // is full, and the lines before it stay untouched.
     void fill()
     {
         if (m_eof)
             return;
-        if (m_begin > 0) {
-            const size_t rest = m_end - m_begin;
-            if (rest > 0)
-                std::memmove(m_buffer.data(), m_buffer.data() + m_begin, rest);
-            m_begin = 0;
-            m_end = rest;
+        const size_t rest = m_end - m_begin;
+        if (m_arena) {
+            if (m_end == m_capacity) {
+                qint64 size = 0;
+                char *block = m_arena->newBlock(qint64(rest) * 2 + 1, &size);
+                if (rest > 0)
+                    std::memcpy(block, m_data + m_begin, rest);
+                m_data = block;
+                m_capacity = size_t(size);
+                m_begin = 0;
+                m_end = rest;
+            }
+        } else {
+            if (m_begin > 0) {
+                if (rest > 0)
+                    std::memmove(m_data, m_data + m_begin, rest);
+                m_begin = 0;
+                m_end = rest;
+            }
+            if (m_end == m_capacity) {
+                m_own.resize(m_own.size() * 2);
+                m_data = m_own.data();
+                m_capacity = m_own.size();
+            }
         }
-        if (m_end == m_buffer.size())
-            m_buffer.resize(m_buffer.size() * 2);
-        const qint64 got = m_file.read(m_buffer.data() + m_end, qint64(m_buffer.size() - m_end));
+        const qint64 got = m_file.read(m_data + m_end, qint64(qMin(m_capacity - m_end, m_readSize)));
         if (got <= 0)
             m_eof = true;
         else
@@ -107,7 +136,11 @@ private:
     }
 
     QFile &m_file;
-    std::vector<char> m_buffer;
+    RecordArena *m_arena;
+    size_t m_readSize;
+    std::vector<char> m_own;
+    char *m_data = nullptr;
+    size_t m_capacity = 0;
     size_t m_begin = 0;
     size_t m_end = 0;
     bool m_eof = false;
@@ -133,11 +166,41 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
         compressor.reset(new OFDParallelRecordCompressor(options.compressLevel, &result.records,
                                                          options.compressThreads > 0 ? options.compressThreads
                                                                                      : QThread::idealThreadCount()));
+    // Without compression the file is read into an arena and the records are views
+    // of it: no copy, and no small allocation of its own for each record's bytes.
+    if (!compressor && options.arenaBlockSize > 0)
+        result.arena = std::make_shared<RecordArena>(options.arenaBlockSize);
+    // For a big file, the arena's pages are faulted in by workers ahead of the reader
+    // (fresh memory costs more to touch than the file costs to read); they stop when
+    // the pass ends, however it ends.
+    struct PreparingGuard
+    {
+        std::shared_ptr<RecordArena> arena;
+        ~PreparingGuard()
+        {
+            if (arena)
+                arena->finishPreparing();
+        }
+    } preparing;
+    if (result.arena && file.size() >= PrepareFileSize) {
+        preparing.arena = result.arena;
+        result.arena->prepare(file.size() + 1, qMax(1, QThread::idealThreadCount() - 1));
+    }
+    // A record as it stands in the file (in the reader's block).
     auto store = [&](const char *data, int size) {
         if (compressor)
             compressor->add(data, size);
+        else if (result.arena)
+            result.records.append(QByteArray::fromRawData(data, size));
         else
             result.records.append(QByteArray(data, size));
+    };
+    // A record made by joining two lines: it owns its bytes.
+    auto storeOwned = [&](const QByteArray &record) {
+        if (compressor)
+            compressor->add(record.constData(), record.size());
+        else
+            result.records.append(record);
     };
     auto finishRecords = [&]() -> OFDRecordReadResult & {
         if (compressor)
@@ -151,6 +214,7 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
         result.failedLineLength = lineLength;
         result.headerLines.clear();
         result.records.clear();
+        result.arena.reset();
         result.footerLine.clear();
         result.footerLineNumber = 0;
         result.endLine = OFDRecordReadResult::EndMissing;
@@ -160,7 +224,7 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
     // One allocation of the record list instead of many growing copies.
     if (rowLength > 0)
         result.records.reserve(int(qMin<qint64>(file.size() / (rowLength + 1) + 16, 200000000)));
-    BlockLineReader reader(file, options.blockSize);
+    BlockLineReader reader(file, options.blockSize, result.arena.get());
     bool asked = false;
     int &c = result.linesRead;
     const char *data = nullptr;
@@ -210,7 +274,7 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
             QByteArray record;
             if (!joinBrokenRecord(first, second, options.fields, rowLength, &record))
                 return failRepair(lineLength);
-            store(record.constData(), record.size());
+            storeOwned(record);
             ++result.repairedCount;
         }
         ++c;

@@ -1,11 +1,14 @@
 #ifndef OFDRECORDREADER_H
 #define OFDRECORDREADER_H
 
+#include <memory>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include "loading/recordarena.h"
 #include "model/ofdfielddefinition.h"
 
 class QTextCodec;
@@ -30,6 +33,10 @@ struct OFDRecordReadResult
     Status status = Ok;
     EndLine endLine = EndMissing;
     QStringList headerLines;        // decoded, terminator cut, untrimmed
+    // The memory that records read as they are point into (null when every record
+    // owns its bytes). Declared before the records so that it outlives them; whoever
+    // takes the records takes this too and keeps it until the records are gone.
+    std::shared_ptr<RecordArena> arena;
     QList<QByteArray> records;      // raw bytes of exactly the record length (compressed when asked)
     QString footerLine;             // "OFDCFEND", the last non-record line, or empty
     int footerLineNumber = 0;       // 1-based, counting a joined record as one line; 0 when there is none
@@ -57,7 +64,10 @@ public:
         int compressThreads = 0;            // worker threads of the compression; 0: one per core
         OFDLoadProgress *progress = nullptr;
         OFDLoadQuestions *questions = nullptr; // null: broken records are not joined
-        int blockSize = 8 * 1024 * 1024;
+        int blockSize = 8 * 1024 * 1024;   // bytes read at a time
+        // Uncompressed records are read into an arena of blocks of this size and stored
+        // as views of it (see RecordArena); 0 stores every record as its own copy.
+        qint64 arenaBlockSize = RecordArena::DefaultBlockSize;
     };
 
     static const int ProgressInterval = 5000;

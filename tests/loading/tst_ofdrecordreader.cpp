@@ -62,6 +62,7 @@ class Fixture
 public:
     QTemporaryDir dir;
     Answers answers;
+    qint64 arenaBlockSize = RecordArena::DefaultBlockSize;
 
     OFDRecordReadResult read(const QByteArray &content, int compressLevel = 0, int blockSize = 1 << 20,
                              int compressThreads = 0)
@@ -83,6 +84,7 @@ public:
         o.questions = &answers;
         o.blockSize = blockSize;
         o.compressThreads = compressThreads;
+        o.arenaBlockSize = arenaBlockSize;
         return OFDRecordReader::read(o);
     }
 };
@@ -110,6 +112,10 @@ private slots:
     void compressedLoad();
     void progressAndCancel();
     void openFailure();
+    void arenaMatchesCopies_data();
+    void arenaMatchesCopies();
+    void bigFileInPreparedArena();
+    void recordsLiveWithTheArena();
 };
 
 void TestOfdRecordReader::readsRawRecords()
@@ -414,6 +420,140 @@ void TestOfdRecordReader::openFailure()
     QCOMPARE(int(r.status), int(OFDRecordReadResult::OpenFailed));
     QVERIFY(r.records.isEmpty());
     QCOMPARE(OFDRecordReader::openFailedMessage(), QString("解析失败:文件读取失败,请重试..."));
+}
+
+void TestOfdRecordReader::arenaMatchesCopies_data()
+{
+    QTest::addColumn<qint64>("arenaBlockSize");
+    QTest::addColumn<int>("readSize");
+    QTest::addColumn<QByteArray>("eol");
+    QTest::addColumn<bool>("finalLineBreak");
+
+    // Arena blocks smaller than a line, just a record, a record and its line break,
+    // and bigger; reads smaller and bigger than a block.
+    for (qint64 arena : {qint64(1), qint64(7), qint64(20), qint64(21), qint64(22), qint64(64), qint64(1000),
+                         RecordArena::DefaultBlockSize}) {
+        for (int readSize : {17, 1 << 20}) {
+            for (const QByteArray &eol : {QByteArray("\r\n"), QByteArray("\n")}) {
+                const QString name = QString("arena %1, reads of %2, %3").arg(arena).arg(readSize).arg(eol.size() == 2 ? "CRLF" : "LF");
+                QTest::newRow(qPrintable(name)) << arena << readSize << eol << true;
+            }
+        }
+        QTest::newRow(qPrintable(QString("arena %1, no final line break").arg(arena))) << arena << 17 << QByteArray("\r\n") << false;
+    }
+}
+
+void TestOfdRecordReader::arenaMatchesCopies()
+{
+    QFETCH(qint64, arenaBlockSize);
+    QFETCH(int, readSize);
+    QFETCH(QByteArray, eol);
+    QFETCH(bool, finalLineBreak);
+    // Records, a header line longer than any small block, a broken record in the
+    // middle (joined: it owns its bytes) and the end word.
+    const int repairedAt = 150;
+    QList<QByteArray> body;
+    for (int i = 0; i < 300; ++i) {
+        if (i == repairedAt)
+            body << "1112222" << "33334455555X";
+        else
+            body << QByteArray::number(i * 7919).rightJustified(RowLength, char('a' + i % 26));
+    }
+    body << "OFDCFEND";
+    QByteArray content = ofdFile(body, eol).replace("OFDCFDAT", QByteArray(100, 'H'));
+    if (!finalLineBreak)
+        content.chop(eol.size());
+
+    Fixture copies;
+    copies.arenaBlockSize = 0;
+    const OFDRecordReadResult expected = copies.read(content, 0, readSize);
+    QVERIFY(!expected.arena);
+    QCOMPARE(expected.records.size(), 300);
+    QCOMPARE(expected.records.at(repairedAt), QByteArray("11122223333 4455555X"));
+
+    Fixture f;
+    f.arenaBlockSize = arenaBlockSize;
+    const OFDRecordReadResult r = f.read(content, 0, readSize);
+    QCOMPARE(int(r.status), int(OFDRecordReadResult::Ok));
+    QCOMPARE(r.records, expected.records);
+    QCOMPARE(r.headerLines, expected.headerLines);
+    QCOMPARE(r.footerLine, expected.footerLine);
+    QCOMPARE(r.footerLineNumber, expected.footerLineNumber);
+    QCOMPARE(int(r.endLine), int(OFDRecordReadResult::EndNormal));
+    QCOMPARE(r.lastLineHasNewLine, finalLineBreak);
+    QCOMPARE(r.repairedCount, 1);
+    QVERIFY(r.arena);
+    for (int i = 0; i < r.records.size(); ++i) {
+        const QByteArray &rec = r.records.at(i);
+        QCOMPARE(rec.size(), RowLength);
+        // Records read as they are point into the arena, with no line break inside;
+        // the joined one does not.
+        const bool inArena = r.arena->contains(rec.constData()) && r.arena->contains(rec.constData() + RowLength - 1);
+        QVERIFY2(inArena == (i != repairedAt), qPrintable(QString("record %1").arg(i)));
+    }
+}
+
+void TestOfdRecordReader::bigFileInPreparedArena()
+{
+    // Over the size at which workers fault the arena in ahead of the reader, in
+    // blocks of 2 MB: several prepared blocks, lines cut at each block's end.
+    QList<QByteArray> body;
+    for (int i = 0; i < 450000; ++i)
+        body << QByteArray::number(i).rightJustified(RowLength, 'r');
+    body << "OFDCFEND";
+    const QByteArray content = ofdFile(body);
+    QVERIFY(content.size() > 9 * 1024 * 1024);
+    Fixture copies;
+    copies.arenaBlockSize = 0;
+    const OFDRecordReadResult expected = copies.read(content);
+    Fixture f;
+    f.arenaBlockSize = 2 * 1024 * 1024;
+    const OFDRecordReadResult r = f.read(content);
+    QCOMPARE(int(r.status), int(OFDRecordReadResult::Ok));
+    QCOMPARE(r.records.size(), 450000);
+    QVERIFY(r.records == expected.records);
+    QCOMPARE(int(r.endLine), int(OFDRecordReadResult::EndNormal));
+    // The blocks prepared for the file and used, no more.
+    QCOMPARE(qint64(r.arena->blockCount()), content.size() / f.arenaBlockSize + 1);
+    QVERIFY(r.arena->contains(r.records.last().constData()));
+}
+
+void TestOfdRecordReader::recordsLiveWithTheArena()
+{
+    const QByteArray rec("11122223333344555555");
+    const QByteArray content = ofdFile({rec, "AAAAAAAAAAAAAAAAAAAA", "BBBBBBBBBBBBBBBBBBBB", "OFDCFEND"});
+    QList<QByteArray> records;
+    std::shared_ptr<RecordArena> arena;
+    {
+        Fixture f;
+        f.arenaBlockSize = 64;
+        OFDRecordReadResult r = f.read(content);
+        QVERIFY(r.arena);
+        // Taken over as the window does; the result and the file go.
+        records.swap(r.records);
+        arena.swap(r.arena);
+    }
+    QCOMPARE(records, (QList<QByteArray>{rec, "AAAAAAAAAAAAAAAAAAAA", "BBBBBBBBBBBBBBBBBBBB"}));
+
+    // Writing to a record copies it first; the arena keeps the bytes as read.
+    const char *before = records.at(1).constData();
+    QVERIFY(arena->contains(before));
+    records[1][0] = 'Z';
+    records[1].append("tail");
+    QCOMPARE(records.at(1), QByteArray("ZAAAAAAAAAAAAAAAAAAAtail"));
+    QVERIFY(!arena->contains(records.at(1).constData()));
+    QCOMPARE(QByteArray(before, RowLength), QByteArray("AAAAAAAAAAAAAAAAAAAA"));
+    QByteArray copy = records.at(2);
+    copy.replace('B', 'c');
+    QCOMPARE(records.at(2), QByteArray("BBBBBBBBBBBBBBBBBBBB"));
+
+    // No arena where no record points into one: compressed, or nothing stored.
+    Fixture g;
+    QVERIFY(!g.read(content, 6).arena);
+    g.answers.repairAnswer = false;
+    const OFDRecordReadResult failed = g.read(ofdFile({rec, "1112222", "33334455555X", "OFDCFEND"}));
+    QCOMPARE(int(failed.status), int(OFDRecordReadResult::RepairFailed));
+    QVERIFY(!failed.arena);
 }
 
 QTEST_GUILESS_MAIN(TestOfdRecordReader)
