@@ -1,0 +1,244 @@
+// Loading of delimiter (CSV) files: layout matching against the layouts whose name
+// pattern fits, the reasons table, the record pass, and the automatic delimiter
+// engine for files that no layout claims.
+#include "frame/mainwindow.h"
+#include "frame/mainwindow_ui.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QTableWidgetItem>
+
+#include "frame/modalrunner.h"
+#include "frame/plaintext.h"
+#include "loading/csvlayoutmatcher.h"
+#include "loading/csvrecordreader.h"
+#include "loading/delimiterdetector.h"
+#include "loading/faultcause.h"
+
+namespace {
+
+// Separator as the reasons table names it.
+QString separatorShown(const QString &split)
+{
+    if (split == QLatin1String(" "))
+        return split + MainWindow::tr("(空格)");
+    if (split == QLatin1String("\t"))
+        return split + MainWindow::tr("(制表符)");
+    if (split == QLatin1String(","))
+        return split + MainWindow::tr("(英文逗号)");
+    if (split == QStringLiteral("，"))
+        return split + MainWindow::tr("(中文逗号)");
+    if (split == QLatin1String("|"))
+        return split + MainWindow::tr("(竖线)");
+    return split;
+}
+
+void setTextItem(QTableWidget *table, int row, int column, const QString &text)
+{
+    if (!text.isEmpty())
+        table->setItem(row, column, new QTableWidgetItem(text));
+}
+
+} // namespace
+
+bool MainWindow::checkCSVVersion(CsvFileDefinition def, QString line)
+{
+    return CsvLayoutMatcher::checkCSVVersion(def, line);
+}
+
+void MainWindow::load_csvFile(QList<matchIndex> list)
+{
+    if (list.isEmpty())
+        return;
+    CsvLayoutMatcher::Input input;
+    input.path = currentOpenFilePath;
+    input.configs = &csvConfigList;
+    input.list = list;
+    input.detector = charsetDetector;
+    input.supportCodecList = supportCodecList;
+    const CsvLayoutMatcher::Result result = CsvLayoutMatcher::match(input);
+    for (const QString &line : result.logs)
+        qDebug().noquote() << line;
+
+    switch (result.outcome) {
+    case CsvLayoutMatcher::NothingListed:
+        return;
+    case CsvLayoutMatcher::NoConfig:
+    case CsvLayoutMatcher::OpenFailed:
+    case CsvLayoutMatcher::LineTooLong:
+    case CsvLayoutMatcher::EmptyFile:
+        currentOpenFileType = -1;
+        statusBar_disPlayMessage(result.message);
+        return;
+    case CsvLayoutMatcher::NoLayout:
+        display_CSVFaultCause(result.faults);
+        currentOpenFileType = -1;
+        statusBar_disPlayMessage(result.message);
+        return;
+    case CsvLayoutMatcher::Taken:
+        break;
+    }
+    currentOpenFileType = 2;
+    csvFileDefinition = result.definition;
+    load_csvFileData(result.titles);
+}
+
+void MainWindow::load_csvFileData(QStringList titles)
+{
+    ui->lineEditUseIni->setText(csvFileDefinition.getFileIni());
+    ui->lineEditUseIni->setToolTip(plainToolTip(csvFileDefinition.getFileIni()));
+    ui->lineEditFileDescribe->setText(csvFileDefinition.getFileDescribe());
+    ui->lineEditFileDescribe->setToolTip(plainToolTip(csvFileDefinition.getFileDescribe()));
+    ui->lineEditFileType->setText(tr("CSV文件"));
+    ui->labelFileTransferDate->setText(tr("解析配置:"));
+    ui->lineEditFileTransferDate->setText(csvFileDefinition.getConfigSegment());
+
+    CsvRecordReader::Options options;
+    options.path = currentOpenFilePath;
+    options.codec = csvFileDefinition.getCodec();
+    options.dataBeginRow = csvFileDefinition.getDatabeginrowindex();
+    options.endIgnoreRow = csvFileDefinition.getEndIgnoreRow();
+    options.fieldCount = csvFileDefinition.getFieldCount();
+    options.split = csvFileDefinition.getSplit();
+    options.lastRowCheck = csvFileDefinition.getLastrowcheck();
+    options.compressLevel = compressLevel;
+    bool waitCursor = true;
+    options.progress = [this, &waitCursor](int lines) {
+        if (lines >= 0)
+            statusBar_disPlayMessage(CsvRecordReader::progressMessage(lines));
+        QCoreApplication::processEvents();
+        if (!forceStopTask)
+            return false;
+        if (waitCursor) {
+            QApplication::restoreOverrideCursor();
+            waitCursor = false;
+        }
+        qDebug() << "强制立即终止任务";
+        return true;
+    };
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CsvRecordReadResult read = CsvRecordReader::read(options);
+    if (waitCursor)
+        QApplication::restoreOverrideCursor();
+
+    switch (read.status) {
+    case CsvRecordReadResult::OpenFailed:
+        currentOpenFileType = -1;
+        statusBar_disPlayMessage(CsvLayoutMatcher::openFailedMessage(currentOpenFilePath));
+        return;
+    case CsvRecordReadResult::ReadFailed:
+        currentOpenFileType = -1;
+        statusBar_disPlayMessage(tr("文件:") + currentOpenFileName + tr("读取过程中出现错误,请重试"));
+        return;
+    case CsvRecordReadResult::Cancelled:
+        // The window is closing: keep what was read, but show no half-loaded table.
+        fileHeaderList = read.headerLines;
+        fileContentList.swap(read.records);
+        fileFooterList = read.footerLines;
+        lastLineHasNewLine = read.lastLineHasNewLine;
+        currentOpenFileType = -1;
+        return;
+    case CsvRecordReadResult::Ok:
+        break;
+    }
+
+    fileHeaderList = read.headerLines;
+    fileContentList.swap(read.records);
+    fileFooterList = read.footerLines;
+    lastLineHasNewLine = read.lastLineHasNewLine;
+    if (csvFileDefinition.getEndIgnoreRow() == -1)
+        csvFileDefinition.setEndIgnoreRow(read.movedToFooter);
+
+    init_CSVTable(titles);
+    if (csvFileDefinition.getFieldCount() == 1)
+        ui->lineEditFileType->setText(tr("单列文件"));
+
+    const QString expected = csvFileDefinition.getLastrowcheck();
+    if (!expected.isEmpty() && !fileFooterList.isEmpty() && fileFooterList.last() != expected) {
+        QMessageBox box(QMessageBox::Warning, tr("提示"),
+                        CsvRecordReader::lastLineWarning(fileFooterList.last(), expected), QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText); // the text quotes a line of the file
+        box.setDefaultButton(QMessageBox::Ok);
+        ModalRunner::exec(&box);
+    }
+}
+
+void MainWindow::display_CSVFaultCause(QList<FaultCause> faults)
+{
+    if (faults.isEmpty())
+        return;
+    QTableWidget *table = tableWidget;
+    table->clearContents();
+    table->setColumnCount(12);
+    table->setRowCount(faults.size());
+    table->setHorizontalHeaderLabels({tr("CSV配置文件"), tr("文件匹配解析器"), tr("文件用途解释"), tr("配置文件是否可用"),
+                                      tr("配置文件不可用原因"), tr("字段分隔符"), tr("每行行尾以分隔符结束"),
+                                      tr("字段标题所在行"), tr("数据内容起始行"), tr("文件编码方式"), tr("每行字段数"),
+                                      tr("解析匹配失败原因")});
+    for (int row = 0; row < faults.size(); ++row) {
+        const FaultCause &fault = faults.at(row);
+        const matchIndex &position = fault.getConfigIndex2();
+        if (position.configIndex < 0 || position.configIndex >= csvConfigList.size())
+            continue;
+        const QList<CsvFileDefinition> &definitions = csvConfigList.at(position.configIndex).definitions;
+        if (position.definitionIndex < 0 || position.definitionIndex >= definitions.size())
+            continue;
+        const CsvFileDefinition &def = definitions.at(position.definitionIndex);
+        setTextItem(table, row, 0, def.getFileIni());
+        setTextItem(table, row, 1, def.getConfigSegment());
+        setTextItem(table, row, 2, def.getFileDescribe());
+        table->setItem(row, 3, new QTableWidgetItem(def.getUseAble() ? tr("可用") : tr("不可用")));
+        setTextItem(table, row, 4, def.getMessage());
+        if (def.getUseAble()) {
+            setTextItem(table, row, 5, separatorShown(def.getSplit()));
+            table->setItem(row, 6,
+                           new QTableWidgetItem(def.getEndwithflag() == QLatin1String("1")
+                                                    ? tr("行尾为分隔符") + def.getSplit()
+                                                    : tr("否")));
+            table->setItem(row, 7,
+                           new QTableWidgetItem(def.getTitlerowindex() <= 0 ? tr("文件内不包含标题行")
+                                                                            : QString::number(def.getTitlerowindex())));
+            table->setItem(row, 8, new QTableWidgetItem(QString::number(def.getDatabeginrowindex())));
+            setTextItem(table, row, 9, def.getEcoding());
+            table->setItem(row, 10, new QTableWidgetItem(QString::number(def.getFieldCount())));
+        }
+        setTextItem(table, row, 11, fault.getCause());
+    }
+    table->setSelectionBehavior(tableSelectionBehavior);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->setDefaultSectionSize(tableRowHeight);
+    table->setWordWrap(true);
+    for (int column = 0; column < 11; ++column)
+        table->resizeColumnToContents(column);
+    table->setColumnWidth(11, 300);
+    table->horizontalHeader()->setSectionResizeMode(11, QHeaderView::Stretch);
+    table->resizeRowsToContents();
+    statusBar_display_rowsCount(faults.size());
+    currentOpenFileType = -1;
+}
+
+void MainWindow::load_autoDelimiterFile()
+{
+    DelimiterDetector::Options options;
+    options.separators = autoSplitList;
+    options.titleCharRatio = autoTitleCharRatio;
+    options.titleCharRatioDiff = autoTitleCharRatioDiff;
+    const DelimiterDetector::Result result =
+        DelimiterDetector::detectFile(currentOpenFilePath, charsetDetector, supportCodecList, options);
+    for (const QString &line : result.logs)
+        qDebug().noquote() << line;
+    if (!result.recognised) {
+        currentOpenFileType = -1;
+        statusBar_disPlayMessage(DelimiterDetector::notRecognisedMessage());
+        return;
+    }
+    currentOpenFileType = 2;
+    csvFileDefinition = result.definition;
+    load_csvFileData(result.titles);
+}
