@@ -16,15 +16,24 @@
 namespace {
 
 // Hands out the lines of a file read in large blocks, split at line feeds, as
-// pointers into the block (valid until the next call). A line keeps no terminator:
-// "\r\n" or "\n" are cut, and so is a "\r" that ends the file.
+// pointers into the block. A line keeps no terminator: "\r\n" or "\n" are cut, and
+// so is a "\r" that ends the file. Without an arena a line is valid until the next
+// call; with one the file is read straight into the arena's blocks and every line
+// stays where it is for the arena's life (a line cut by the end of a block is
+// copied to the start of the next block).
 class LineBlocks
 {
 public:
-    LineBlocks(QFile &file, int blockSize)
+    LineBlocks(QFile &file, int blockSize, RecordArena *arena)
         : m_file(file)
-        , m_buffer(size_t(qMax(blockSize, 64)))
+        , m_arena(arena)
+        , m_readSize(size_t(qMax(blockSize, 64)))
     {
+        if (!m_arena) {
+            m_own.resize(m_readSize);
+            m_data = m_own.data();
+            m_capacity = m_own.size();
+        }
     }
 
     bool atEnd()
@@ -43,14 +52,14 @@ public:
         size_t scanned = m_begin;
         const char *lf = nullptr;
         while (true) {
-            lf = static_cast<const char *>(std::memchr(m_buffer.data() + scanned, '\n', m_end - scanned));
+            lf = static_cast<const char *>(std::memchr(m_data + scanned, '\n', m_end - scanned));
             if (lf || m_eof)
                 break;
             const size_t offset = m_end - m_begin;
             fill();
             scanned = m_begin + offset;
         }
-        const char *start = m_buffer.data() + m_begin;
+        const char *start = m_data + m_begin;
         size_t length;
         if (lf) {
             length = size_t(lf - start);
@@ -71,22 +80,37 @@ public:
     }
 
 private:
-    // Moves the unread rest to the front and reads behind it; grows the buffer when
-    // one line fills all of it.
+    // Makes room behind the unread rest and reads more into it.
     void fill()
     {
         if (m_eof)
             return;
-        if (m_begin > 0) {
-            const size_t rest = m_end - m_begin;
-            if (rest > 0)
-                std::memmove(m_buffer.data(), m_buffer.data() + m_begin, rest);
-            m_begin = 0;
-            m_end = rest;
+        const size_t rest = m_end - m_begin;
+        if (m_arena) {
+            if (m_end == m_capacity) {
+                qint64 size = 0;
+                char *block = m_arena->newBlock(qint64(rest) * 2 + 1, &size);
+                if (rest > 0)
+                    std::memcpy(block, m_data + m_begin, rest);
+                m_data = block;
+                m_capacity = size_t(size);
+                m_begin = 0;
+                m_end = rest;
+            }
+        } else {
+            if (m_begin > 0) {
+                if (rest > 0)
+                    std::memmove(m_data, m_data + m_begin, rest);
+                m_begin = 0;
+                m_end = rest;
+            }
+            if (m_end == m_capacity) {
+                m_own.resize(m_own.size() * 2);
+                m_data = m_own.data();
+                m_capacity = m_own.size();
+            }
         }
-        if (m_end == m_buffer.size())
-            m_buffer.resize(m_buffer.size() * 2);
-        const qint64 got = m_file.read(m_buffer.data() + m_end, qint64(m_buffer.size() - m_end));
+        const qint64 got = m_file.read(m_data + m_end, qint64(qMin(m_capacity - m_end, m_readSize)));
         if (got <= 0)
             m_eof = true;
         else
@@ -94,7 +118,11 @@ private:
     }
 
     QFile &m_file;
-    std::vector<char> m_buffer;
+    RecordArena *m_arena;
+    size_t m_readSize;
+    std::vector<char> m_own;
+    char *m_data = nullptr;
+    size_t m_capacity = 0;
     size_t m_begin = 0;
     size_t m_end = 0;
     bool m_eof = false;
@@ -109,6 +137,8 @@ bool asciiTransparent(QTextCodec *codec)
         ascii.append(char(c));
     return codec->toUnicode(ascii) == QString::fromLatin1(ascii);
 }
+
+const qint64 PrepareFileSize = qint64(8) * 1024 * 1024;
 
 bool isAscii(const char *data, int size)
 {
@@ -153,6 +183,26 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
         compressor.reset(new OFDParallelRecordCompressor(options.compressLevel, &result.records,
                                                          options.compressThreads > 0 ? options.compressThreads
                                                                                      : QThread::idealThreadCount()));
+    // Without compression the file is read into an arena and the records are views
+    // of it: no copy and no allocation of its own for each record. For a big file the
+    // arena's pages are faulted in by workers ahead of the reader; they stop when the
+    // pass ends, however it ends.
+    if (!compressor && options.arenaBlockSize > 0)
+        result.arena = std::make_shared<RecordArena>(options.arenaBlockSize);
+    struct PreparingGuard
+    {
+        std::shared_ptr<RecordArena> arena;
+        ~PreparingGuard()
+        {
+            if (arena)
+                arena->finishPreparing();
+        }
+    } preparing;
+    if (result.arena && file.size() >= PrepareFileSize) {
+        preparing.arena = result.arena;
+        result.arena->prepare(file.size() + 1, qMax(1, QThread::idealThreadCount() - 1));
+    }
+
     // One allocation of the record list instead of many growing copies.
     if (!allowed.isEmpty()) {
         const int shortest = *std::min_element(allowed.keyBegin(), allowed.keyEnd());
@@ -166,7 +216,7 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
     int firstBadLength = 0;
     bool lastAllowed = true;
 
-    LineBlocks reader(file, options.blockSize);
+    LineBlocks reader(file, options.blockSize, result.arena.get());
     const char *data = nullptr;
     int size = 0;
     bool terminated = true;
@@ -187,6 +237,8 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
             }
             if (compressor)
                 compressor->add(data, size);
+            else if (result.arena)
+                result.records.append(QByteArray::fromRawData(data, size));
             else
                 result.records.append(QByteArray(data, size));
             ++recordCount;
@@ -223,6 +275,7 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
         result.failedLength = firstBadLength;
         result.headerLines.clear();
         result.records.clear();
+        result.arena.reset(); // after the records that pointed into it
         result.footerLines.clear();
     }
     return result;

@@ -1,11 +1,15 @@
 #ifndef FIXEDRECORDREADER_H
 #define FIXEDRECORDREADER_H
 
+#include <memory>
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "loading/recordarena.h"
 
 class QTextCodec;
 class OFDLoadProgress;
@@ -23,6 +27,10 @@ struct FixedRecordReadResult
 
     Status status = Ok;
     QStringList headerLines;       // decoded, terminator cut, untrimmed
+    // The memory that records read as they are point into (null when every record
+    // owns its bytes). Declared before the records so that it outlives them; whoever
+    // takes the records takes this too and keeps it until the records are gone.
+    std::shared_ptr<RecordArena> arena;
     QList<QByteArray> records;     // raw bytes without terminator (compressed when asked)
     QStringList footerLines;       // decoded trailer lines, in file order
     bool lastLineHasNewLine = true;
@@ -49,7 +57,10 @@ public:
         int compressLevel = 0;         // 0 stores records as read; else qCompress-compatible
         int compressThreads = 0;       // worker threads of the compression; 0: one per core
         OFDLoadProgress *progress = nullptr;
-        int blockSize = 8 * 1024 * 1024;
+        int blockSize = 8 * 1024 * 1024;   // bytes read at a time
+        // Uncompressed records are read into an arena of blocks of this size and stored
+        // as views of it (see RecordArena); 0 stores every record as its own copy.
+        qint64 arenaBlockSize = RecordArena::DefaultBlockSize;
 
         // The options for reading path with a layout.
         static Options forLayout(const QString &path, const FIXEDFileDefinition &definition, int compressLevel);

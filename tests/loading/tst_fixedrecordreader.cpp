@@ -126,15 +126,22 @@ void TestFixedRecordReader::shapes()
     QFETCH(int, failedLine);
     QFETCH(int, failedLength);
 
-    Fixture f(dr, eir);
-    const FixedRecordReadResult r = f.read(content);
-    QCOMPARE(int(r.status), int(failedLine ? FixedRecordReadResult::LengthMismatch : FixedRecordReadResult::Ok));
-    QCOMPARE(r.failedLineNumber, failedLine);
-    QCOMPARE(r.failedLength, failedLength);
-    QCOMPARE(r.headerLines, header);
-    QCOMPARE(r.records, records);
-    QCOMPARE(r.footerLines, footer);
-    QCOMPARE(r.lastLineHasNewLine, lastLineHasNewLine);
+    // Records as copies, and as views of an arena whose blocks are small enough
+    // that lines cross from one block to the next.
+    for (const qint64 arenaBlockSize : {qint64(0), qint64(32), RecordArena::DefaultBlockSize}) {
+        Fixture f(dr, eir);
+        f.options.arenaBlockSize = arenaBlockSize;
+        const FixedRecordReadResult r = f.read(content);
+        QCOMPARE(int(r.status), int(failedLine ? FixedRecordReadResult::LengthMismatch : FixedRecordReadResult::Ok));
+        QCOMPARE(r.failedLineNumber, failedLine);
+        QCOMPARE(r.failedLength, failedLength);
+        QCOMPARE(r.headerLines, header);
+        QCOMPARE(r.records, records);
+        QCOMPARE(r.footerLines, footer);
+        QCOMPARE(r.lastLineHasNewLine, lastLineHasNewLine);
+        // Nothing kept after a refusal, not even the arena.
+        QCOMPARE(bool(r.arena), arenaBlockSize > 0 && !failedLine);
+    }
 }
 
 void TestFixedRecordReader::lengthInCharacters()
