@@ -1,0 +1,30 @@
+// Loading of OFD index files: header values and the list of the delivery's files.
+#include "frame/mainwindow.h"
+#include "frame/mainwindow_ui.h"
+
+#include <QLabel>
+
+#include "loading/ofdindexreader.h"
+
+void MainWindow::load_ofdIndexFile()
+{
+    currentOpenFileType = 0;
+    ui->labelFileTransferDate->setText(tr("传递日期:"));
+    OFDIndexReader::Result read = OFDIndexReader::read(currentOpenFilePath, ofdCodec);
+    switch (read.status) {
+    case OFDIndexReader::Result::OpenFailed:
+        // A file that cannot be read is no open index file.
+        currentOpenFileType = -1;
+        statusBar_disPlayMessage(OFDIndexReader::openFailedMessage(currentOpenFilePath));
+        return;
+    case OFDIndexReader::Result::Invalid:
+        currentOpenFileType = -1;
+        statusBar_disPlayMessage(OFDIndexReader::invalidMessage());
+        return;
+    case OFDIndexReader::Result::Ok:
+        break;
+    }
+    indexFileHeaderMap = read.header;
+    indexFileDataList = read.entries;
+    init_display_OFDIndexTable();
+}
