@@ -1,0 +1,125 @@
+// Loading of DBF tables: the table stays open in dbfTable and is read on demand;
+// the loader picks the DBF configuration and builds the row map of the record filter.
+#include "frame/mainwindow.h"
+#include "frame/mainwindow_ui.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+
+#include "frame/modalrunner.h"
+#include "frame/plaintext.h"
+#include "loading/dbfconfigmatcher.h"
+#include "loading/dbfrowindex.h"
+#include "loading/dialogchoosedbfconfig.h"
+
+namespace {
+
+// Disables the action of the current choice and enables the others.
+void markCurrentChoice(const QList<QAction *> &actions, int current)
+{
+    for (int i = 0; i < actions.size(); ++i)
+        actions.at(i)->setEnabled(i != current);
+}
+
+} // namespace
+
+bool MainWindow::compareDBFData(const dbfMatchInfo &a, const dbfMatchInfo &b)
+{
+    return DbfConfigMatcher::compareDBFData(a, b);
+}
+
+void MainWindow::load_dbfFile()
+{
+    if (!dbfTable.open(currentOpenFilePath)) {
+        qDebug() << "DBF打开失败" << dbfTable.errorString();
+        currentOpenFileType = -1;
+        statusBar_disPlayMessage(tr("无法打开此DBF文件,可能文件被占用/文件损坏/不支持的格式,请检查..."));
+        return;
+    }
+    QString codepageLog;
+    dbfFileDefinition.setEcoding(DbfConfigMatcher::settleCodepage(dbfTable, &codepageLog));
+    if (!codepageLog.isEmpty())
+        qDebug().noquote() << codepageLog;
+
+    currentOpenFileType = 4;
+    ui->menudbftools->menuAction()->setVisible(true);
+    if (QAction *structure = findChild<QAction *>(QStringLiteral("actionTableStructure")))
+        structure->setVisible(false);
+    markCurrentChoice({ ui->actionalldata, ui->actionnotdelete, ui->actionjustdelete }, dbfDataFilter);
+    markCurrentChoice({ ui->actionleftright, ui->actionleft, ui->actionright }, dbfSpaceTrimType);
+
+    taskRunning = true;
+    taskRunningMessage = tr("正在处理DBF数据记录,请稍候...");
+    loadingData = true;
+
+    // Fields as the table describes them.
+    const QList<DbfFieldDefinition> fields = DbfConfigMatcher::fieldsOfTable(dbfTable);
+    for (const DbfFieldDefinition &field : fields)
+        qDebug() << field.getFieldName() << field.getFieldType();
+    dbfFileDefinition.setFieldList(fields);
+    dbfFileDefinition.setFieldCount(fields.size());
+    dbfFileDefinition.setFileIni(QString());
+    dbfFileDefinition.setFileDescribe(QString());
+    dbfFileDefinition.setFileType(QString());
+
+    // The configuration that describes the table best.
+    QStringList logs;
+    QList<dbfMatchInfo> candidates = DbfConfigMatcher::findCandidates(
+        dbfConfigList, QFileInfo(currentOpenFilePath).fileName(), fields, &logs);
+    for (const QString &line : logs)
+        qDebug().noquote() << line;
+    int chosen = -1;
+    if (candidates.size() == 1) {
+        chosen = 0;
+    } else if (candidates.size() > 1) {
+        qDebug() << "匹配到多个配置";
+        DbfConfigMatcher::sortCandidates(candidates);
+        QList<QStringList> rows = DbfConfigMatcher::chooserRows(candidates);
+        DialogChooseDBFConfig dialog(&rows, this);
+        dialog.setWindowTitle(tr("打开的文件匹配到了多个解析配置,请选择使用哪一个配置解析文件"));
+        dialog.setModal(true);
+        ModalRunner::exec(&dialog);
+        chosen = 0;
+        if (dialog.getConfirm() && dialog.getChooeseIndex() >= 0 && dialog.getChooeseIndex() < candidates.size())
+            chosen = dialog.getChooeseIndex();
+    }
+    if (chosen >= 0) {
+        const dbfMatchInfo &match = candidates.at(chosen);
+        if (match.configIndex >= 0 && match.configIndex < dbfConfigList.size())
+            DbfConfigMatcher::applyCandidate(dbfFileDefinition, dbfConfigList.at(match.configIndex), match);
+    }
+
+    const QString pattern = dbfFileDefinition.getFileType();
+    ui->lineEditFileType->setText(pattern.isEmpty() ? tr("DBF文件") : pattern);
+    ui->lineEditUseIni->setText(dbfFileDefinition.getFileIni());
+    ui->lineEditUseIni->setToolTip(plainToolTip(dbfFileDefinition.getFileIni()));
+    ui->lineEditFileDescribe->setText(dbfFileDefinition.getFileDescribe());
+    ui->lineEditFileDescribe->setToolTip(plainToolTip(dbfFileDefinition.getFileDescribe()));
+
+    // Row map of the record filter.
+    dbfRowIndexHash.clear();
+    if (dbfTable.size() > 0) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const DbfRowIndexBuilder::Result result = DbfRowIndexBuilder::build(
+            dbfTable, dbfDataFilter, &dbfRowIndexHash, [this](int recordNumber) {
+                statusBar_disPlayMessage(DbfRowIndexBuilder::progressMessage(recordNumber));
+                QCoreApplication::processEvents();
+                return bool(forceStopTask);
+            });
+        QApplication::restoreOverrideCursor();
+        if (result == DbfRowIndexBuilder::Cancelled) {
+            // Only closing the window cancels; no half-built table is left claiming to be loaded.
+            qDebug() << "强制立即终止任务";
+            currentOpenFileType = -1;
+            taskRunning = false;
+            return;
+        }
+    }
+    taskRunning = false;
+    loadingData = false;
+    init_DBFTable();
+}

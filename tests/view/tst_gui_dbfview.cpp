@@ -1,0 +1,221 @@
+// DBF view controls of the main window (code page, trimming) and the view
+// toggles (compact view, column widths, selection behaviour).
+#include <memory>
+
+#include <QAction>
+#include <QDir>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "frame/mainwindow.h"
+#include "frame/mainwindow_ui.h"
+#include "frame/modalrunner.h"
+#include "model/utils.h"
+
+namespace {
+
+const QString LoadFixtures = QStringLiteral(TAV_SOURCE_DIR "/tests/loading/fixtures/dbf/");
+const QString Taiwan = QStringLiteral("臺灣銀行");
+
+} // namespace
+
+class TestGuiDbfView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void codepageRedecodesShownAndLaterRows();
+    void controlsWithoutDbfTableDoNothing();
+    void trimModes_data();
+    void trimModes();
+    void trimRefusedWhileBusy();
+    void viewModeToggles();
+    void columnWidthsFitContents();
+    void selectionBehaviourToggles();
+
+private:
+    QString status() const { return w->statusLabelMessage->text(); }
+    QAction *action(const char *name) const { return w->findChild<QAction *>(QLatin1String(name)); }
+
+    std::unique_ptr<QTemporaryDir> tempDir;
+    std::unique_ptr<MainWindow> w;
+};
+
+void TestGuiDbfView::init()
+{
+    tempDir.reset(new QTemporaryDir);
+    QDir().mkpath(tempDir->filePath("config"));
+    Utils::setConfigPathOverride(tempDir->filePath("config") + "/");
+    QByteArray arg0 = QCoreApplication::applicationFilePath().toLocal8Bit();
+    char *argv[] = { arg0.data() };
+    w.reset(new MainWindow(1, argv));
+    w->loadFileTimer->stop();
+    w->resize(1000, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+}
+
+void TestGuiDbfView::cleanup()
+{
+    w.reset();
+    ModalRunner::reset();
+    Utils::setConfigPathOverride(QString());
+    tempDir.reset();
+}
+
+void TestGuiDbfView::codepageRedecodesShownAndLaterRows()
+{
+    // Big5 text in a table that names no code page: it opens as GB18030.
+    w->initFile(LoadFixtures + "BIG5_NOCP.DBF", false, false, false);
+    QCOMPARE(w->currentOpenFileType, 4);
+    QTableWidget *t = w->tableWidget;
+    QCOMPARE(t->rowCount(), 400);
+    QVERIFY(t->item(0, 1));
+    QVERIFY(t->item(0, 1)->text() != Taiwan);
+    QVERIFY2(!t->item(399, 1), "the last row lies outside the first render window");
+
+    action("actionBig5")->trigger();
+    QCOMPARE(t->item(0, 1)->text(), Taiwan);
+    QCOMPARE(t->item(0, 0)->text(), QStringLiteral("000000"));
+    // The name recorded at opening stays (it is what the character view encodes with).
+    QCOMPARE(w->dbfFileDefinition.getEcoding(), QStringLiteral("GB18030"));
+
+    // Rows rendered later are decoded with the new code page too.
+    QCoreApplication::processEvents(); // lays the rows out
+    t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+    w->reCalculateTableBeginAndEnd();
+    QVERIFY(t->item(399, 1));
+    QCOMPARE(t->item(399, 1)->text(), Taiwan);
+
+    action("actionGB18030_GB2312")->trigger();
+    QVERIFY(t->item(399, 1)->text() != Taiwan);
+}
+
+void TestGuiDbfView::controlsWithoutDbfTableDoNothing()
+{
+    w->statusBar_disPlayMessage(QStringLiteral("之前"));
+    w->on_actionBig5_triggered();
+    w->on_actionleft_triggered();
+    QCOMPARE(status(), QStringLiteral("之前"));
+    QCOMPARE(w->dbfSpaceTrimType, 0);
+    QVERIFY(w->ui->actionleft->isEnabled());
+    QCOMPARE(w->tableWidget->rowCount(), 0);
+}
+
+void TestGuiDbfView::trimModes_data()
+{
+    QTest::addColumn<QString>("before"); // action triggered first, so the tested one is enabled
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("trimType");
+    QTest::addColumn<QString>("text");  // "  AB    " in a field of 8
+    QTest::addColumn<QString>("text2"); // "CD      "
+
+    QTest::newRow("left") << "" << "actionleft" << 1 << "AB    " << "CD      ";
+    QTest::newRow("right") << "" << "actionright" << 2 << "  AB" << "CD";
+    QTest::newRow("back to both sides") << "actionright" << "actionleftright" << 0 << "AB" << "CD";
+}
+
+void TestGuiDbfView::trimModes()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, chosen);
+    QFETCH(int, trimType);
+    QFETCH(QString, text);
+    QFETCH(QString, text2);
+    w->initFile(LoadFixtures + "PADDED.DBF", false, false, false);
+    QCOMPARE(w->tableWidget->item(0, 0)->text(), QStringLiteral("AB"));
+    if (!before.isEmpty())
+        action(qPrintable(before))->trigger();
+
+    action(qPrintable(chosen))->trigger();
+    QCOMPARE(w->dbfSpaceTrimType, trimType);
+    QCOMPARE(w->tableWidget->item(0, 0)->text(), text);
+    QCOMPARE(w->tableWidget->item(1, 0)->text(), text2);
+    // Numbers are not touched by the trim mode.
+    QCOMPARE(w->tableWidget->item(0, 1)->text(), QStringLiteral("1"));
+    for (const char *name : { "actionleftright", "actionleft", "actionright" })
+        QCOMPARE(action(name)->isEnabled(), chosen != QLatin1String(name));
+}
+
+void TestGuiDbfView::trimRefusedWhileBusy()
+{
+    w->initFile(LoadFixtures + "PADDED.DBF", false, false, false);
+    w->taskRunning = true;
+    w->taskRunningMessage = QStringLiteral("正在搜索,请稍后...");
+    action("actionleft")->trigger();
+    QCOMPARE(w->dbfSpaceTrimType, 0);
+    QVERIFY(action("actionleft")->isEnabled());
+    QCOMPARE(w->tableWidget->item(0, 0)->text(), QStringLiteral("AB"));
+    QCOMPARE(status(), QStringLiteral("正在搜索,请稍后..."));
+    w->taskRunning = false;
+}
+
+void TestGuiDbfView::viewModeToggles()
+{
+    w->initFile(LoadFixtures + "BIG5_NOCP.DBF", false, false, false);
+    QTableWidget *t = w->tableWidget;
+    const int heightBefore = t->viewport()->height();
+
+    action("viewMode")->trigger();
+    QVERIFY(w->ui->frameInfo->isHidden());
+    QCOMPARE(action("viewMode")->text(), QStringLiteral("标准视图"));
+    // The table took the frame's room at once, and the rows now at its bottom are rendered.
+    QVERIFY(t->viewport()->height() > heightBefore);
+    const int bottom = t->rowAt(t->viewport()->height() - 1);
+    QVERIFY(bottom > 0);
+    QVERIFY(w->tableRowEnd >= bottom);
+    QVERIFY(t->item(bottom, 0));
+
+    action("viewMode")->trigger();
+    QVERIFY(!w->ui->frameInfo->isHidden());
+    QCOMPARE(action("viewMode")->text(), QStringLiteral("精简视图"));
+}
+
+void TestGuiDbfView::columnWidthsFitContents()
+{
+    w->initFile(LoadFixtures + "BIG5_NOCP.DBF", false, false, false);
+    action("actionBig5")->trigger();
+    QTableWidget *t = w->tableWidget;
+    t->setColumnWidth(1, 5);
+    action("actionautcolwidth")->trigger();
+    QVERIFY(t->columnWidth(1) >= t->fontMetrics().horizontalAdvance(Taiwan));
+}
+
+void TestGuiDbfView::selectionBehaviourToggles()
+{
+    w->initFile(LoadFixtures + "PADDED.DBF", false, false, false);
+    QTableWidget *t = w->tableWidget;
+    QAction *toggle = action("actiontableSelectionBehaviorMenu");
+    t->setCurrentCell(0, 0);
+    QVERIFY(!t->selectedItems().isEmpty());
+
+    toggle->trigger();
+    QCOMPARE(w->tableSelectionBehavior, QAbstractItemView::SelectRows);
+    QCOMPARE(t->selectionBehavior(), QAbstractItemView::SelectRows);
+    QVERIFY(t->selectedItems().isEmpty());
+    QCOMPARE(toggle->text(), QStringLiteral("表格高亮按单元格选择"));
+    QCOMPARE(status(), QStringLiteral("切换到按行选择..."));
+
+    // The choice stays for the next file.
+    w->initFile(LoadFixtures + "TEN_FIELDS.DBF", false, false, false);
+    QCOMPARE(t->selectionBehavior(), QAbstractItemView::SelectRows);
+
+    t->setCurrentCell(1, 1);
+    toggle->trigger();
+    QCOMPARE(w->tableSelectionBehavior, QAbstractItemView::SelectItems);
+    QCOMPARE(t->selectionBehavior(), QAbstractItemView::SelectItems);
+    QVERIFY(t->selectedItems().isEmpty());
+    QCOMPARE(toggle->text(), QStringLiteral("表格高亮按行选择"));
+    QCOMPARE(status(), QStringLiteral("切换到按单元格选择..."));
+}
+
+QTEST_MAIN(TestGuiDbfView)
+#include "tst_gui_dbfview.moc"
