@@ -44,7 +44,10 @@ class QTimer;
 class Ui_MainWindow;
 class DialogShowPrimaryCheck;
 class OFDFaultCause;
+struct matchIndex;
+class FaultCause;
 class RecordArena;
+struct dbfMatchInfo;
 
 // The one main window. It is one class whose methods live in the folder of the
 // subsystem they belong to (src/loading/mainwindow_loading*.cpp, src/view/...,
@@ -141,6 +144,16 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
+    // ---- preferences and the about dialogs (src/frame/mainwindow_preferences.cpp) ----
+public:
+    // Switches the records in memory to another compression level (0: plain),
+    // keeping every edit. False (nothing changed) when it was cancelled.
+    bool convertStoredRecords(int newLevel);
+public slots:
+    void on_actionpreference_triggered();
+    void on_aboutOpen_triggered();
+    void on_actionaboutAuthor_triggered();
+
     // ---- loading (src/loading/mainwindow_loading.cpp, mainwindow_loading_*.cpp) ----
 public:
     // The one road every opened file takes: resets the per-file state, refuses what
@@ -153,14 +166,40 @@ public:
     // pass, layout choice, record pass with line repair, then init_OFDTable.
     void load_ofdDataFile(QString type, QString sender, QString receiver);
     static bool compareOFDData(const OFDFileDefinition &a, const OFDFileDefinition &b);
+    // DBF tables (src/loading/mainwindow_loading_dbf.cpp): opens the table, picks its
+    // DBF configuration, builds the row map of the record filter, then init_DBFTable.
+    void load_dbfFile();
+    static bool compareDBFData(const dbfMatchInfo &a, const dbfMatchInfo &b);
     // Turns the main table into the table of reasons why no layout fits.
     void display_OFDFaultCause(QString iniName, QList<OFDFaultCause> faults);
+    // FIXED files (src/loading/mainwindow_loading_fixed.cpp): tests the layouts whose
+    // name pattern fits, reads the file with the first that fits, or shows the reasons.
+    void load_fixedFile(QList<matchIndex> matches);
+    void load_fixedFileData();
+    void display_FIXEDFaultCause(QList<FaultCause> faults);
+    // OFD index files (src/loading/mainwindow_loading_index.cpp).
+    void load_ofdIndexFile();
+    // CSV files (src/loading/mainwindow_loading_csv.cpp): tests the layouts whose name
+    // pattern fits and reads the file with the first that fits, or shows the reasons.
+    void load_csvFile(QList<matchIndex> list);
+    bool checkCSVVersion(CsvFileDefinition def, QString line);
+    void display_CSVFaultCause(QList<FaultCause> faults);
+    // Reads the file with csvFileDefinition (kind 2 already set), then init_CSVTable.
+    void load_csvFileData(QStringList titles);
+    // The automatic delimiter engine for a file no layout claims by its name.
+    void load_autoDelimiterFile();
+    // Zip archives (src/loading/mainwindow_loading_zip.cpp): the entry chooser, then
+    // the extraction job on the thread pool; its end opens the extracted file.
+    void openZipArchive(const QString &path);
+    bool extractFileFromZipFile();
 public slots:
     void loadFileOnWindowisOpenOrDragEnter();
     void on_fileOpen_triggered();
     void on_pushButtonOpenFile_clicked();
     void on_actionsss_triggered();
     void on_currentOpenFilePathLineText_returnPressed();
+    void extractZipFinished();
+    void update_zip_extract_status();
 
     // ---- view (src/view/mainwindow_view.cpp) ----
 public:
@@ -191,9 +230,83 @@ public slots:
     void on_pushButtonPageNext_clicked();
     void on_pushButtonPageLast_clicked();
     void on_pushButtonGo_clicked();
+    // DBF record filters, trimming and code pages; view mode, column widths and
+    // selection behaviour (src/view/mainwindow_dbfview.cpp).
+    void on_actionalldata_triggered();
+    void on_actionnotdelete_triggered();
+    void on_actionjustdelete_triggered();
+    void on_actionleftright_triggered();
+    void on_actionleft_triggered();
+    void on_actionright_triggered();
+    void on_actionIBM437_triggered();
+    void on_actionIBM850_triggered();
+    void on_actionIBM866_triggered();
+    void on_actionWindows1250_triggered();
+    void on_actionWindows1251_triggered();
+    void on_actionWindows1252_triggered();
+    void on_actionGB18030_GB2312_triggered();
+    void on_actionBig5_triggered();
+    void on_actionShift_JIS_triggered();
+    void on_viewMode_triggered();
+    void on_actionautcolwidth_triggered();
+    void on_actiontableSelectionBehaviorMenu_triggered();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+
+    // ---- record, source-line and column jumps, selection statistics
+    //      (src/view/mainwindow_navigation.cpp), cell search (mainwindow_search.cpp)
+    //      and copying cells (mainwindow_copy.cpp) ----
+public:
+    // direction 0 leftwards, 1 rightwards from lastSelectedColumn.
+    void columnJump(int direction);
+    // Makes record `index` (0-based, absolute) current in the current column,
+    // changing the page first when it lies on another one.
+    void gotoRecordIndex(int index);
+    // Upwards or downwards through every page from the current cell.
+    void searchCells(bool downwards);
+    void copyToClipboard(bool withTitle);
+public slots:
+    void on_pushButtonRowJump_clicked();
+    void on_pushButtonRowJump2_clicked();
+    void on_pushButtonColumnJump_clicked();
+    void on_pushButtonColumnJump_2_clicked();
+    void on_pushButtonPreSearch_clicked();
+    void on_pushButtonNextSearch_clicked();
+    void on_tableWidget_itemSelectionChanged();
+    void copyToClipboardWithoutTitle();
+    void copyToClipboardWithTitle();
+    void on_actioncopy_triggered();
+
+    // ---- row details, row comparer, magnifier, character code view
+    //      (src/view/mainwindow_dialogs.cpp) and the table's context menu
+    //      (src/view/mainwindow_contextmenu.cpp) ----
+public:
+    // Per character "[" + character + ":" + hex + "]" joined by "-", or all bytes
+    // as hex pairs separated by blanks; a null codec encodes as UTF-8.
+    QString StringToHexStringWithEnCode(QString text, QTextCodec *codec, bool perCharacter);
+    // Codec and name of the open file's encoding for the character code view;
+    // UTF-8 when the recorded encoding names no available codec (that name is
+    // then put into *missingName, "未指定" for no name; else it is left empty).
+    QTextCodec *currentFileCodecForCharacterView(QString *name, QString *missingName);
+    // Values of one record (0-based absolute index) as the compare store keeps them.
+    QStringList compareRowValues(int record);
+    // Titles ("数据行号" first) and field types of the open layout for the compare view.
+    void compareTitlesAndTypes(QStringList *titles, QStringList *types);
+    // Fills tableContextMenu for a right-click at pos (table viewport coordinates);
+    // false when no menu is to be shown.
+    bool buildTableContextMenu(const QPoint &pos);
+    // Connects the context-menu actions to the slots of this window that exist.
+    void connectTableContextMenuActions();
+public slots:
+    void showRowDetails();
+    void on_tableWidget_cellDoubleClicked(int row, int column);
+    void editCompareData();
+    void on_actionsOpenCompare_triggered();
+    void on_actionClearCompare_triggered();
+    void showMagnify();
+    void showCharacter();
+    void on_tableWidget_customContextMenuRequested(const QPoint &pos);
 
     // ---- checks (src/checks/mainwindow_checks.cpp) ----
 public:
@@ -341,7 +454,8 @@ public:
     QList<QZipReader::FileInfo> zipFileInfoList;
     QStringList zipFileNameSystemCodecList;
     QMap<QString, QDateTime> zipFileListMdTime;
-    int zipExtractCount = 0;
+    // Written by the extraction job, read by the progress slot.
+    std::atomic<int> zipExtractCount{0};
     QString zipExtractError;
     bool zipExtractAll = false;
     QFutureWatcher<bool> *extractZipWatcher = nullptr;

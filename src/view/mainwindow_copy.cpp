@@ -1,0 +1,129 @@
+// Copying the selected cells of the main table to the clipboard, values decoded
+// again from the record store (so rows never rendered are copied too).
+
+#include "frame/mainwindow.h"
+
+#include <QApplication>
+#include <QPair>
+
+#include <functional>
+#include <memory>
+#include <QClipboard>
+#include <QTableWidget>
+#include <QTableWidgetItem>
+
+#include "frame/msgtoast.h"
+#include "model/utils.h"
+#include "view/clipboardtext.h"
+#include "view/paging.h"
+
+void MainWindow::copyToClipboardWithoutTitle()
+{
+    copyToClipboard(false);
+}
+
+void MainWindow::copyToClipboardWithTitle()
+{
+    copyToClipboard(true);
+}
+
+void MainWindow::on_actioncopy_triggered()
+{
+    copyToClipboardWithoutTitle();
+}
+
+void MainWindow::copyToClipboard(bool withTitle)
+{
+    const QList<QTableWidgetSelectionRange> ranges = tableWidget->selectedRanges();
+    if (ranges.size() > 1) {
+        Toast::showMsg(QStringLiteral("无法对多重选择区域执行复制！"), ToastTime::Error, ToastType::Error, this);
+        return;
+    }
+    if (ranges.isEmpty())
+        return;
+    const QTableWidgetSelectionRange range = ranges.first();
+    const int top = range.topRow();
+    const int bottom = range.bottomRow();
+    const int left = range.leftColumn();
+    const int right = range.rightColumn();
+
+    if (top == bottom && left == right) {
+        // One cell: exactly what the table shows.
+        const QTableWidgetItem *item = tableWidget->item(top, left);
+        const QString text = item ? item->text() : QString();
+        QApplication::clipboard()->setText(text, QClipboard::Clipboard);
+        statusBar_disPlayMessage(QStringLiteral("已复制数据:\"%1\"到剪切板").arg(text));
+        return;
+    }
+
+    const qint64 cells = ClipboardText::cellCount(top, left, bottom, right);
+    if (cells > ClipboardText::kMaxCells) {
+        Toast::showMsg(QStringLiteral("警告:选择的单元格超过1,000,000,无法复制！"), ToastTime::Error, ToastType::Error,
+                       this);
+        return;
+    }
+
+    QStringList titles;
+    if (withTitle) {
+        for (int c = left; c <= right; ++c) {
+            const QTableWidgetItem *header = tableWidget->horizontalHeaderItem(c);
+            titles << (header ? header->text() : QString());
+        }
+    }
+
+    const auto recordOf = [this](int row) { return Paging::absoluteIndex(currentPage, pageRowSize, row); };
+    std::function<QString(int, int)> value;
+    switch (currentOpenFileType) {
+    case 1: {
+        const QList<OFDFieldDefinition> fields = ofdFileDefinition.getFieldList();
+        value = [this, fields, recordOf](int row, int column) {
+            const QString v = Utils::getFormatValuesFromofdFileContentQByteArrayList(
+                &fileContentList, &ofdFileDefinition, compressLevel, recordOf(row), column);
+            const bool number = column < fields.size() && fields.at(column).getFieldType() == QLatin1String("N");
+            return number ? Utils::CovertDoubleQStringWithThousandSplit(v) : v;
+        };
+        break;
+    }
+    case 3: {
+        const QList<FixedFieldDefinition> fields = fixedFileDefinition.getFieldList();
+        value = [this, fields, recordOf](int row, int column) {
+            const QString v = Utils::getFormatValuesFromfixedFileContentQStringList(
+                &fileContentList, &fixedFileDefinition, compressLevel, recordOf(row), column);
+            const bool number = column < fields.size() && fields.at(column).getFieldType() == QLatin1String("N");
+            return number ? Utils::CovertDoubleQStringWithThousandSplit(v) : v;
+        };
+        break;
+    }
+    case 2: {
+        // Each row is decoded once for all of its selected columns.
+        auto cachedRow = std::make_shared<QPair<int, QStringList>>(-1, QStringList());
+        value = [this, cachedRow, recordOf](int row, int column) {
+            if (cachedRow->first != row) {
+                cachedRow->first = row;
+                cachedRow->second = Utils::getRowCsvValuesFromcsvFileContentQStringList(
+                    &fileContentList, &csvFileDefinition, compressLevel, recordOf(row));
+            }
+            const QString v = cachedRow->second.value(column);
+            return csvFieldIsNumber.value(column).getIsNumber() ? Utils::CovertDoubleQStringWithThousandSplit(v) : v;
+        };
+        break;
+    }
+    case 4:
+        value = [this, recordOf](int row, int column) {
+            const QString v = Utils::getFormatValuesFromdbfTableFile(&dbfTable, &dbfFileDefinition, recordOf(row), column,
+                                                                    &dbfRowIndexHash, dbfSpaceTrimType);
+            return dbfColIsNumber(column) ? Utils::CovertDoubleQStringWithThousandSplit(v) : v;
+        };
+        break;
+    default:
+        value = [this](int row, int column) {
+            const QTableWidgetItem *item = tableWidget->item(row, column);
+            return item ? item->text() : QString();
+        };
+        break;
+    }
+
+    const QString text = ClipboardText::build(top, left, bottom, right, withTitle ? &titles : nullptr, value);
+    QApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    statusBar_disPlayMessage(QStringLiteral("已复制") + QString::number(cells) + QStringLiteral("个单元格数据到剪切板～"));
+}

@@ -1,0 +1,638 @@
+#include <QtTest>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "frame/mainwindow.h"
+#include "frame/mainwindow_ui.h"
+#include "frame/modalrunner.h"
+#include "frame/msgtoast.h"
+#include "model/utils.h"
+
+namespace
+{
+// Fund code C6, business code C8, amount N16 with 2 decimals, memo C10.
+OFDFileDefinition makeLayout()
+{
+    struct Spec
+    {
+        const char *type;
+        int length;
+        int decimals;
+        const char *name;
+        const char *describe;
+    };
+    const QList<Spec> specs{{"C", 6, 0, "FundCode", "基金代码"},
+                            {"C", 8, 0, "BusinessCode", "业务类型"},
+                            {"N", 16, 2, "ApplicationAmount", "申请金额"},
+                            {"C", 10, 0, "Memo", "备注"}};
+    OFDFileDefinition layout;
+    QList<OFDFieldDefinition> fields;
+    int offset = 0;
+    for (const Spec &spec : specs) {
+        OFDFieldDefinition field;
+        field.setFieldType(QString::fromLatin1(spec.type));
+        field.setLength(spec.length);
+        field.setDecLength(spec.decimals);
+        field.setRowBeginIndex(offset);
+        field.setFieldName(QString::fromLatin1(spec.name));
+        field.setFieldDescribe(QString::fromUtf8(spec.describe));
+        fields << field;
+        offset += spec.length;
+    }
+    layout.setUseAble(true);
+    layout.setFieldCount(fields.size());
+    layout.setFieldList(fields);
+    layout.setRowLength(offset);
+    layout.setDictionary(QStringLiteral("TEST"));
+    return layout;
+}
+
+// amount: the 16 stored characters, or a number of cents.
+QByteArray record(int i, const QByteArray &amount, const QByteArray &memo = "m")
+{
+    return QByteArray::number(i).rightJustified(6, '0') + QByteArray("020").leftJustified(8, ' ') +
+           amount.rightJustified(16, '0') + memo.leftJustified(10, ' ', true);
+}
+
+QList<QByteArray> records(int count)
+{
+    QList<QByteArray> list;
+    for (int i = 0; i < count; ++i)
+        list << record(i, QByteArray::number(123456789 + i));
+    return list;
+}
+
+QString status(MainWindow *w)
+{
+    return w->statusLabelMessage->text();
+}
+} // namespace
+
+class TestGuiNav : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void recordJump_data();
+    void recordJump();
+    void sourceLineJump_data();
+    void sourceLineJump();
+    void jumpsRefusedForIndexAndDbf();
+    void columnSearch();
+
+    void cellSearchAcrossPages();
+    void cellSearchWithoutMatchRestoresTheCursor_data();
+    void cellSearchWithoutMatchRestoresTheCursor();
+    void cellSearchRefusals_data();
+    void cellSearchRefusals();
+
+    void statisticsOfANumericColumn();
+    void statisticsCountOnly_data();
+    void statisticsCountOnly();
+    void newerSelectionAbandonsTheRunningCount();
+    void oneCellReport();
+
+    void copyBlockWithTitlesFromPage2();
+    void copyOneCellAndRefusals();
+    void copyCellLimit();
+    void copyShortCsvRow();
+    void shippedSampleThroughTheRoad();
+
+private:
+    void openOfd(const QList<QByteArray> &list, int pageRowSize);
+    void select(int top, int left, int bottom, int right, bool add = false);
+    MainWindow *w = nullptr;
+};
+
+void TestGuiNav::init()
+{
+    static char name[] = "tst_gui_nav";
+    static char *argv[] = {name, nullptr};
+    w = new MainWindow(1, argv);
+    w->resize(1000, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+}
+
+void TestGuiNav::cleanup()
+{
+    delete w;
+    w = nullptr;
+}
+
+void TestGuiNav::openOfd(const QList<QByteArray> &list, int pageRowSize)
+{
+    w->clear_Table_Info();
+    w->currentOpenFileType = 1;
+    w->ofdFileDefinition = makeLayout();
+    w->fileHeaderList = QStringList{"OFDCFDAT", "20", "H3"};
+    w->fileContentList = list;
+    w->compressLevel = 0;
+    w->pageRowSize = pageRowSize;
+    w->currentPage = 1;
+    w->pageCount = 1;
+    w->renderedRows.clear();
+    w->columnMaxLength.clear();
+    w->init_OFDTable();
+}
+
+void TestGuiNav::select(int top, int left, int bottom, int right, bool add)
+{
+    if (!add)
+        w->tableWidget->clearSelection();
+    w->tableWidget->setRangeSelected(QTableWidgetSelectionRange(top, left, bottom, right), true);
+}
+
+void TestGuiNav::recordJump_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message"); // empty: the jump happened
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("row");
+
+    QTest::newRow("empty: nothing") << "" << "unchanged" << 1 << 0;
+    QTest::newRow("not a number") << "7x" << "请输入有效的行号,7x不是一个有效的整数" << 1 << 0;
+    QTest::newRow("zero") << "0" << "行号不能小于1" << 1 << 0;
+    QTest::newRow("beyond") << "26" << "无此行,行号超出了数据最大行数值" << 1 << 0;
+    QTest::newRow("last record") << "25" << "" << 3 << 4;
+    QTest::newRow("same page") << "7" << "" << 1 << 6;
+}
+
+void TestGuiNav::recordJump()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    openOfd(records(25), 10);
+    w->tableWidget->setCurrentCell(0, 2);
+    QCOMPARE(w->currentTableColumn, 2);
+    w->statusBar_disPlayMessage(QStringLiteral("unchanged"));
+    w->ui->lineTextText_2->setText(text);
+    w->ui->pushButtonRowJump->click();
+
+    QTEST(w->currentPage, "page");
+    QTEST(w->tableWidget->currentRow(), "row");
+    if (!message.isEmpty()) {
+        QCOMPARE(status(w), message);
+        return;
+    }
+    // The cursor keeps its column; the row is rendered and described.
+    QCOMPARE(w->tableWidget->currentColumn(), 2);
+    const int row = w->tableWidget->currentRow();
+    QVERIFY(w->tableWidget->item(row, 2));
+    QCOMPARE(w->tableWidget->verticalHeaderItem(row)->text(), text);
+    QCOMPARE(w->statusLabelRowsAndCol->text(), QStringLiteral("源文件%1行,15列,长度为16").arg(text.toInt() + 3));
+}
+
+void TestGuiNav::sourceLineJump_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("row");
+
+    // Three header lines, 25 records, then the end line (line 29).
+    QTest::newRow("header line") << "2" << "你输入的行号所在行在源文件中记录的是文件头:[20]" << 1 << 0;
+    QTest::newRow("first record") << "4" << "" << 1 << 0;
+    QTest::newRow("record on page 3") << "24" << "" << 3 << 0;
+    QTest::newRow("end line") << "29" << "你输入的行号所在行应该是OFD/类OFD文件结束标记[OFDCFEND]" << 1 << 0;
+    QTest::newRow("beyond") << "30" << "无此行,行号超出了数据最大行数值" << 1 << 0;
+    QTest::newRow("negative") << "-2" << "行号不能小于1" << 1 << 0;
+}
+
+void TestGuiNav::sourceLineJump()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    openOfd(records(25), 10);
+    w->tableWidget->setCurrentCell(0, 0);
+    w->ui->lineTextText_2->setText(text);
+    w->ui->pushButtonRowJump2->click();
+    QTEST(w->currentPage, "page");
+    QTEST(w->tableWidget->currentRow(), "row");
+    if (!message.isEmpty())
+        QCOMPARE(status(w), message);
+    else
+        QCOMPARE(w->statusLabelRowsAndCol->text(), QStringLiteral("源文件%1行,1列,长度为6").arg(text));
+}
+
+void TestGuiNav::jumpsRefusedForIndexAndDbf()
+{
+    w->ui->lineTextText_2->setText(QStringLiteral("1"));
+    w->statusBar_disPlayMessage(QStringLiteral("before"));
+    w->ui->pushButtonRowJump->click(); // no file: nothing
+    QCOMPARE(status(w), QStringLiteral("before"));
+
+    w->currentOpenFileType = 0;
+    for (QPushButton *b : {w->ui->pushButtonRowJump, w->ui->pushButtonRowJump2, w->ui->pushButtonColumnJump_2}) {
+        w->statusBar_disPlayMessage(QString());
+        b->click();
+        QCOMPARE(status(w), QStringLiteral("不支持索引文件使用此功能..."));
+    }
+    w->currentOpenFileType = 4;
+    w->ui->pushButtonRowJump2->click();
+    QCOMPARE(status(w), QStringLiteral("不支持DBF文件使用此功能..."));
+    w->dbfDataFilter = 1;
+    w->ui->pushButtonRowJump->click();
+    QCOMPARE(status(w), QStringLiteral("打开的DBF文件在当前模式下没有数据记录..."));
+
+    w->currentOpenFileType = 1;
+    w->loadingData = true;
+    w->ui->pushButtonRowJump->click();
+    QCOMPARE(status(w), QStringLiteral("正在加载数据,请稍后再使用该功能..."));
+    w->loadingData = false;
+}
+
+void TestGuiNav::columnSearch()
+{
+    openOfd(records(5), 10);
+    QTableWidget *table = w->tableWidget;
+    table->setCurrentCell(3, 0);
+    w->ui->lineTextText_2->setText(QStringLiteral("amount"));
+    w->ui->pushButtonColumnJump_2->click();
+    QCOMPARE(table->currentRow(), 3);
+    QCOMPARE(table->currentColumn(), 2);
+    QCOMPARE(w->lastSelectedColumn, 2);
+    QVERIFY(!w->taskRunning);
+    QVERIFY2(status(w).startsWith(QStringLiteral("申请金额/ApplicationAmount|N|")), qPrintable(status(w)));
+
+    w->ui->lineTextText_2->setText(QStringLiteral("代码"));
+    w->ui->pushButtonColumnJump_2->click();
+    QCOMPARE(status(w), QStringLiteral("再往右没有你要搜索的列了..."));
+    w->ui->pushButtonColumnJump->click();
+    QCOMPARE(table->currentColumn(), 0); // "基金代码", passing "业务类型"/BusinessCode
+    QCOMPARE(status(w), QStringLiteral("基金代码/FundCode|C|000003"));
+
+    table->setCurrentCell(3, 3);
+    w->ui->pushButtonColumnJump_2->click();
+    QCOMPARE(status(w), QStringLiteral("已经在最后一列了,试试向左搜索..."));
+    QCOMPARE(table->currentColumn(), 3);
+    QVERIFY(!w->taskRunning);
+}
+
+void TestGuiNav::cellSearchAcrossPages()
+{
+    QList<QByteArray> list = records(25);
+    list[22] = record(22, "1234567089", "NeedleX");
+    openOfd(list, 10);
+    QTableWidget *table = w->tableWidget;
+    table->setCurrentCell(9, 2); // last row of page 1
+    w->ui->lineTextText->setText(QStringLiteral("needlex"));
+    w->ui->pushButtonNextSearch->click();
+    QCOMPARE(w->currentPage, 3);
+    QCOMPARE(table->currentRow(), 2);
+    QCOMPARE(table->currentColumn(), 3);
+    QVERIFY(table->item(2, 3));
+    QCOMPARE(status(w), QStringLiteral("备注/Memo|C|NeedleX"));
+    QVERIFY(!w->taskRunning);
+    QVERIFY(w->ui->pushButtonNextSearch->isEnabled());
+
+    // The values searched are the decoded ones, without thousands separators.
+    w->ui->lineTextText->setText(QStringLiteral("5670.8"));
+    table->setCurrentCell(4, 3);
+    w->ui->pushButtonPreSearch->click();
+    QCOMPARE(w->currentPage, 3);
+    QCOMPARE(table->currentRow(), 2);
+    QCOMPARE(table->currentColumn(), 2);
+    QCOMPARE(table->item(2, 2)->text(), QStringLiteral("12,345,670.89"));
+
+    // Upwards back to page 1: record 1 is the first with "...790" in its amount.
+    w->ui->lineTextText->setText(QStringLiteral("1234567.90"));
+    w->ui->pushButtonPreSearch->click();
+    QCOMPARE(w->currentPage, 1);
+    QCOMPARE(table->currentRow(), 1);
+    QCOMPARE(table->currentColumn(), 2);
+}
+
+void TestGuiNav::cellSearchWithoutMatchRestoresTheCursor_data()
+{
+    QTest::addColumn<bool>("downwards");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("one page, down") << true << "1,234" << 5 << 1 << 2 << 1 << "再往下没有你要搜索的内容了...";
+    QTest::newRow("one page, up") << false << "zzz" << 5 << 1 << 2 << 1 << "再往上没有你要搜索的内容了...";
+    QTest::newRow("pages, down ends on the last row") << true << "zzz" << 25 << 3 << 4 << 3
+                                                      << "再往下没有你要搜索的内容了...";
+}
+
+void TestGuiNav::cellSearchWithoutMatchRestoresTheCursor()
+{
+    QFETCH(bool, downwards);
+    QFETCH(QString, text);
+    QFETCH(int, records);
+    openOfd(::records(records), 10);
+    w->tableWidget->setCurrentCell(2, 1);
+    w->ui->lineTextText->setText(text);
+    (downwards ? w->ui->pushButtonNextSearch : w->ui->pushButtonPreSearch)->click();
+    QTEST(w->currentPage, "page");
+    QTEST(w->tableWidget->currentRow(), "row");
+    QTEST(w->tableWidget->currentColumn(), "column");
+    QTEST(status(w), "message");
+    QVERIFY(!w->taskRunning);
+}
+
+void TestGuiNav::cellSearchRefusals_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("downwards");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("empty text") << 1 << 1 << true << "" << "请填写你要搜索的内容...";
+    QTest::newRow("up from the first cell") << 0 << 0 << false << "x" << "已经搜索到第一个单元格了,请向下搜索...";
+    QTest::newRow("down from the last cell") << 4 << 3 << true << "x" << "已经搜索到最后一个单元格了,请向上搜索...";
+}
+
+void TestGuiNav::cellSearchRefusals()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, downwards);
+    QFETCH(QString, text);
+    openOfd(records(5), 10);
+    w->tableWidget->setCurrentCell(row, column);
+    w->ui->lineTextText->setText(text);
+    (downwards ? w->ui->pushButtonNextSearch : w->ui->pushButtonPreSearch)->click();
+    QTEST(status(w), "message");
+    QCOMPARE(w->tableWidget->currentRow(), row);
+
+    w->fileContentList.clear();
+    (downwards ? w->ui->pushButtonNextSearch : w->ui->pushButtonPreSearch)->click();
+    QCOMPARE(status(w), QStringLiteral("打开的文件没有数据记录..."));
+}
+
+void TestGuiNav::statisticsOfANumericColumn()
+{
+    // 25 records on page 3 (pages of 10): 20 numbers, 3 empty, 2 invalid (the first
+    // on record 27, table row 6 of page 3).
+    QList<QByteArray> list = records(20);
+    for (int i = 20; i < 45; ++i)
+        list << record(i, QByteArray::number(1001 + i)); // 10.21 .. 10.45
+    list[24] = record(24, QByteArray(16, ' '));
+    list[31] = record(31, QByteArray(16, ' '));
+    list[40] = record(40, QByteArray(16, ' '));
+    list[26] = record(26, "12AB");
+    list[43] = record(43, "--");
+    openOfd(list, 10);
+    w->pageJump(3, -2);
+    w->tableWidget->setCurrentCell(0, 1);
+    w->currentTableColumn = 1;
+    // Rows never rendered count too: only part of the page is rendered.
+    select(0, 2, 9, 2);
+    // 20..29 on page 3: numbers 20,21,22,23,25,27,28,29 (8), empty 24, invalid 26.
+    // 10.21 + 10.22 + 10.23 + 10.24 + 10.26 + 10.28 + 10.29 + 10.30 = 82.03, over 10 cells.
+    QCOMPARE(status(w), QStringLiteral("[所有:10  计数:8  平均值:8.20  求和:82.03]  [空值:1  非法数值1个,在第27行]"));
+    QCOMPARE(w->firstNotNumberRow, 27);
+    QCOMPARE(w->currentTableColumn, 2);
+    w->gotoFirstNotNumber();
+    QCOMPARE(w->tableWidget->currentRow(), 6);
+
+    // 25 rows in two ranges of one column: 20 numbers, 3 empty, 2 invalid (first on record 7).
+    list = records(25);
+    for (int i : {2, 11, 20})
+        list[i] = record(i, QByteArray(16, ' '));
+    list[6] = record(6, "x");
+    list[15] = record(15, "1 2");
+    openOfd(list, 100);
+    select(0, 2, 9, 2);
+    select(10, 2, 24, 2, true);
+    QCOMPARE(status(w), QStringLiteral("[所有:25  计数:20  平均值:987,654.41  求和:24,691,360.26]  "
+                                       "[空值:3  非法数值2个,第1个在第7行]"));
+    QCOMPARE(w->firstNotNumberRow, 7);
+}
+
+void TestGuiNav::statisticsCountOnly_data()
+{
+    QTest::addColumn<QList<int>>("ranges"); // top, left, bottom, right, ...
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("whole row") << QList<int>{3, 0, 3, 3} << "计数:4";
+    QTest::newRow("two columns wide") << QList<int>{0, 1, 4, 2} << "计数:10";
+    QTest::newRow("two ranges, two columns") << QList<int>{0, 2, 1, 2, 3, 1, 4, 1} << "计数:4";
+    QTest::newRow("text column") << QList<int>{0, 3, 4, 3} << "计数:5";
+}
+
+void TestGuiNav::statisticsCountOnly()
+{
+    QFETCH(QList<int>, ranges);
+    openOfd(records(5), 10);
+    w->tableWidget->clearSelection();
+    for (int i = 0; i + 3 < ranges.size(); i += 4)
+        select(ranges.at(i), ranges.at(i + 1), ranges.at(i + 2), ranges.at(i + 3), true);
+    QTEST(status(w), "message");
+    QCOMPARE(w->firstNotNumberRow, 0);
+}
+
+void TestGuiNav::newerSelectionAbandonsTheRunningCount()
+{
+    openOfd(records(20000), 100000);
+    QString shownWhileCounting;
+    int runsBefore = w->statisticsTaskId;
+    // Delivered at the first checkpoint of the big run: a smaller selection.
+    QTimer::singleShot(0, w, [&] {
+        shownWhileCounting = status(w);
+        select(0, 2, 1, 2);
+    });
+    select(0, 2, 19999, 2);
+    QCOMPARE(shownWhileCounting, QStringLiteral("统计中,请稍等..."));
+    QCOMPARE(w->statisticsTaskId, runsBefore + 2);
+    QCOMPARE(status(w), QStringLiteral("[所有:2  计数:2  平均值:1,234,567.90  求和:2,469,135.79]  [空值:0  非法数值:0]"));
+}
+
+void TestGuiNav::oneCellReport()
+{
+    QList<QByteArray> list = records(3);
+    list[1] = record(1, "               0");
+    list[2] = record(2, "12 4");
+    openOfd(list, 10);
+    w->ofdDictionary.addDictionary(QStringLiteral("TEST_BusinessCode=020:申购|022:认购"));
+    QTableWidget *table = w->tableWidget;
+
+    table->setCurrentCell(0, 1);
+    QCOMPARE(w->statusLabelRowsAndCol->text(), QStringLiteral("源文件4行,7列,长度为8"));
+    QCOMPARE(status(w), QStringLiteral("业务类型/BusinessCode|C|020|申购"));
+    table->setCurrentCell(1, 2);
+    QCOMPARE(status(w), QStringLiteral("申请金额/ApplicationAmount|N|0|警告:发现字段左填充空格,数值型字段值为0时不建议右对齐左填充空格,建议全填充0!!!"));
+    table->setCurrentCell(2, 2);
+    QVERIFY(status(w).endsWith(QStringLiteral("|警告:发现字段含有空格,数值型字段非空时不建议填充或者含有空格,极易造成解析兼容问题!!!")));
+
+    w->loadingData = true;
+    table->setCurrentCell(0, 0);
+    QCOMPARE(status(w), QStringLiteral("正在加载数据中..."));
+    w->loadingData = false;
+    w->taskRunning = true;
+    w->statusBar_disPlayMessage(QStringLiteral("busy"));
+    table->setCurrentCell(1, 0);
+    QCOMPARE(status(w), QStringLiteral("busy"));
+    w->taskRunning = false;
+
+    // An index file: the entry's line after the six header lines.
+    w->indexFileDataList = QStringList{"OFD_1.TXT", "OFD_2.TXT "};
+    w->currentOpenFileType = 0;
+    w->init_display_OFDIndexTable();
+    table->setCurrentCell(1, 0);
+    QCOMPARE(w->statusLabelRowsAndCol->text(), QStringLiteral("源文件8行"));
+    QCOMPARE(status(w), QStringLiteral("检测到存在空格填充,索引文件记录行一般不填充空格!"));
+    select(0, 0, 1, 0);
+    QCOMPARE(status(w), QStringLiteral("计数:2"));
+}
+
+void TestGuiNav::copyBlockWithTitlesFromPage2()
+{
+    openOfd(records(2500), 1000);
+    w->pageJump(2, -2);
+    QTableWidget *table = w->tableWidget;
+    QVERIFY2(!table->item(900, 1), "the rows copied were never rendered");
+    select(900, 1, 901, 3);
+    w->actionCopyWithTitle->trigger();
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("业务类型\t申请金额\t备注\r\n020\t1,234,586.89\tm\r\n020\t1,234,586.90\tm"));
+    QCOMPARE(status(w), QStringLiteral("已复制6个单元格数据到剪切板～"));
+    w->ui->actioncopy->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("020\t1,234,586.89\tm\r\n020\t1,234,586.90\tm"));
+}
+
+void TestGuiNav::copyOneCellAndRefusals()
+{
+    openOfd(records(5), 10);
+    w->tableWidget->setCurrentCell(1, 2);
+    w->tableWidget->setFocus();
+    QTest::keyClick(w->tableWidget, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1,234,567.90"));
+    QCOMPARE(status(w), QStringLiteral("已复制数据:\"1,234,567.90\"到剪切板"));
+
+    select(0, 0, 0, 0);
+    select(2, 1, 3, 1, true);
+    w->actionCopyWithoutTitle->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1,234,567.90"));
+    QCOMPARE(status(w), QStringLiteral("计数:3"));
+    bool toasted = false;
+    for (const ToastMsg &m : Toast::instance()->messages())
+        toasted = toasted || m.text == QStringLiteral("无法对多重选择区域执行复制！");
+    QVERIFY(toasted);
+}
+
+void TestGuiNav::copyCellLimit()
+{
+    // 250000 records of 4 columns: 250000 rows are exactly 1000000 cells.
+    QList<QByteArray> list;
+    list.reserve(250001);
+    const QByteArray one = record(1, "1");
+    for (int i = 0; i < 250001; ++i)
+        list << one;
+    openOfd(list, 500000);
+    select(0, 0, 250000, 3);
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    w->actionCopyWithoutTitle->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+
+    select(0, 0, 249999, 3);
+    w->actionCopyWithoutTitle->trigger();
+    QCOMPARE(status(w), QStringLiteral("已复制1000000个单元格数据到剪切板～"));
+    const QString text = QApplication::clipboard()->text();
+    QCOMPARE(text.count(QStringLiteral("\r\n")), 249999);
+    QVERIFY(text.startsWith(QStringLiteral("000001\t020\t0.01\tm\r\n")));
+}
+
+void TestGuiNav::copyShortCsvRow()
+{
+    CsvFileDefinition layout;
+    layout.setUseAble(true);
+    layout.setSplit(QStringLiteral(","));
+    layout.setEcoding(QStringLiteral("UTF-8"));
+    layout.setFileIni(QStringLiteral("CSV_test.ini"));
+    w->clear_Table_Info();
+    w->currentOpenFileType = 2;
+    w->csvFileDefinition = layout;
+    w->fileContentList = {"a,1000.5,x", "b", "c,3000.25,z"};
+    w->init_CSVTable({QStringLiteral("代码"), QStringLiteral("金额"), QStringLiteral("备注")});
+    QVERIFY(w->csvFieldIsNumber.value(1).getIsNumber());
+    select(0, 0, 2, 2);
+    w->actionCopyWithoutTitle->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("a\t1,000.5\tx\r\nb\t\t\r\nc\t3,000.25\tz"));
+}
+
+void TestGuiNav::shippedSampleThroughTheRoad()
+{
+    QTemporaryDir shipped;
+    QVERIFY(shipped.isValid());
+    const QDir source(QStringLiteral(TAV_SHIPPED_CONFIG_DIR));
+    for (const QString &name : source.entryList({"*.ini"}, QDir::Files)) {
+        if (name != QLatin1String("Setting.ini"))
+            QVERIFY(QFile::copy(source.filePath(name), shipped.filePath(name)));
+    }
+    delete w;
+    Utils::setConfigPathOverride(shipped.path());
+    char program[] = "tavrello";
+    char *argv[] = {program, nullptr};
+    w = new MainWindow(1, argv);
+    w->loadFileTimer->stop();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    ModalRunner::setDialogHandler([](QDialog *) { return 0; });
+    w->initFile(QStringLiteral(TAV_SOURCE_DIR "/samples/OFD_98_001_20240102_04.TXT"), false, false, false);
+    Utils::setConfigPathOverride(QString());
+    QCOMPARE(w->currentOpenFileType, 1);
+    const int headers = w->fileHeaderList.size();
+    const int records = w->fileContentList.size();
+    QVERIFY(records > 1);
+    QTableWidget *table = w->tableWidget;
+
+    // Column search by field name, then the whole column counted exactly.
+    table->setCurrentCell(0, 0);
+    w->ui->lineTextText_2->setText(QStringLiteral("confirmedamount"));
+    w->ui->pushButtonColumnJump_2->click();
+    const int column = table->currentColumn();
+    QCOMPARE(w->ofdFileDefinition.getFieldList().at(column).getFieldName(), QStringLiteral("ConfirmedAmount"));
+    const int decimals = w->ofdFileDefinition.getFieldList().at(column).getDecLength();
+    QVERIFY(decimals > 0);
+    qint64 units = 0;
+    for (int r = 0; r < records; ++r) {
+        QString v = Utils::getFormatValuesFromofdFileContentQByteArrayList(&w->fileContentList, &w->ofdFileDefinition,
+                                                                          0, r, column);
+        units += v.remove(QLatin1Char('.')).toLongLong();
+    }
+    select(0, column, records - 1, column);
+    QString expectedSum = QString::number(units);
+    expectedSum = expectedSum.rightJustified(decimals + 1, QLatin1Char('0'));
+    expectedSum.insert(expectedSum.size() - decimals, QLatin1Char('.'));
+    QVERIFY2(w->statusLabelMessage->text().contains(
+                 QStringLiteral("求和:") + Utils::CovertDoubleQStringWithThousandSplit(expectedSum) + QStringLiteral("]")),
+             qPrintable(w->statusLabelMessage->text()));
+
+    // Source lines: the first record, and the end line after the last one.
+    w->ui->lineTextText_2->setText(QString::number(headers + records));
+    w->ui->pushButtonRowJump2->click();
+    QCOMPARE(table->currentRow(), records - 1);
+    QCOMPARE(table->currentColumn(), column);
+    w->ui->lineTextText_2->setText(QString::number(headers + records + 1));
+    w->ui->pushButtonRowJump2->click();
+    QCOMPARE(w->statusLabelMessage->text(), QStringLiteral("你输入的行号所在行应该是OFD/类OFD文件结束标记[OFDCFEND]"));
+
+    // Copy of the first row with titles: one title and one value per field.
+    select(0, 0, 0, table->columnCount() - 1);
+    w->actionCopyWithTitle->trigger();
+    const QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0).split('\t').size(), table->columnCount());
+    QCOMPARE(lines.at(1).split('\t').size(), table->columnCount());
+    QCOMPARE(lines.at(1).split('\t').at(column), table->item(0, column)->text());
+}
+
+QTEST_MAIN(TestGuiNav)
+#include "tst_gui_nav.moc"
