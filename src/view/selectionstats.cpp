@@ -1,7 +1,6 @@
 #include "view/selectionstats.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <QtMath>
 
 #include "model/utils.h"
@@ -44,27 +43,63 @@ struct DecimalParts
     int exponent = 0;
 };
 
-// Splits a plain decimal or exponent notation into its digits; false for any
-// other form.
+// Splits a plain decimal or exponent notation (blanks around it allowed) into its
+// digits; false for any other form.
 bool splitDecimal(const QString &text, DecimalParts *parts)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^([+-]?)([0-9]*)(?:\\.([0-9]*))?(?:[eE]([+-]?[0-9]+))?$"));
-    const QRegularExpressionMatch match = pattern.match(text.trimmed());
-    if (!match.hasMatch() || match.capturedLength(2) + match.capturedLength(3) == 0)
+    const QChar *d = text.constData();
+    int begin = 0;
+    int end = text.size();
+    while (begin < end && d[begin].isSpace())
+        ++begin;
+    while (end > begin && d[end - 1].isSpace())
+        --end;
+    const auto isDigit = [d](int i) { return d[i].unicode() >= '0' && d[i].unicode() <= '9'; };
+    int i = begin;
+    bool negative = false;
+    if (i < end && (d[i] == QLatin1Char('+') || d[i] == QLatin1Char('-'))) {
+        negative = d[i] == QLatin1Char('-');
+        ++i;
+    }
+    const int intStart = i;
+    while (i < end && isDigit(i))
+        ++i;
+    const int intEnd = i;
+    int fracStart = i;
+    int fracEnd = i;
+    if (i < end && d[i] == QLatin1Char('.')) {
+        fracStart = ++i;
+        while (i < end && isDigit(i))
+            ++i;
+        fracEnd = i;
+    }
+    if (intEnd - intStart + fracEnd - fracStart == 0)
         return false;
     int exponent = 0;
-    if (match.capturedLength(4) > 0) {
-        bool ok = false;
-        exponent = match.captured(4).toInt(&ok);
-        // Beyond this the value cannot be a finite double anyway; let the caller
-        // fall back to the double's own digits.
-        if (!ok || exponent > 100000 || exponent < -100000)
+    if (i < end && (d[i] == QLatin1Char('e') || d[i] == QLatin1Char('E'))) {
+        ++i;
+        bool expNegative = false;
+        if (i < end && (d[i] == QLatin1Char('+') || d[i] == QLatin1Char('-'))) {
+            expNegative = d[i] == QLatin1Char('-');
+            ++i;
+        }
+        if (i >= end || !isDigit(i))
             return false;
+        for (; i < end && isDigit(i); ++i) {
+            exponent = exponent * 10 + (d[i].unicode() - '0');
+            // Beyond this the value cannot be a finite double anyway; let the caller
+            // fall back to the double's own digits.
+            if (exponent > 100000)
+                return false;
+        }
+        if (expNegative)
+            exponent = -exponent;
     }
-    parts->negative = match.captured(1) == QLatin1String("-");
-    parts->integerDigits = match.captured(2);
-    parts->fractionDigits = match.captured(3);
+    if (i != end)
+        return false;
+    parts->negative = negative;
+    parts->integerDigits = QString(d + intStart, intEnd - intStart);
+    parts->fractionDigits = QString(d + fracStart, fracEnd - fracStart);
     parts->exponent = exponent;
     return true;
 }
