@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QTranslator>
 
+#include <malloc.h>
+
 #include "frame/mainwindow.h"
 
 int main(int argc, char *argv[])
@@ -8,6 +10,10 @@ int main(int argc, char *argv[])
     // The resources live in the window library; a static library's resources are
     // registered only when asked for by name.
     Q_INIT_RESOURCE(resources);
+    // Keep freed heap memory for reuse instead of giving it back at once: a zlib
+    // stream set up per record (qCompress) would otherwise fault its 256 KB in
+    // again on every call, which makes compressing many records crawl.
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication application(argc, argv);

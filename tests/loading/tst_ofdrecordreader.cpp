@@ -2,6 +2,8 @@
 // again, compressed storage.
 #include <QtTest>
 
+#include <malloc.h>
+
 #include <QTemporaryDir>
 #include <QTextCodec>
 
@@ -96,6 +98,7 @@ class TestOfdRecordReader : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void readsRawRecords();
     void blockBoundaries();
     void endLine_data();
@@ -117,6 +120,14 @@ private slots:
     void bigFileInPreparedArena();
     void recordsLiveWithTheArena();
 };
+
+void TestOfdRecordReader::initTestCase()
+{
+    // The expected values come from qCompress, which sets up a fresh zlib stream
+    // (about 256 KB) per call; with glibc's default trim threshold every call
+    // gives that memory back and faults it in again. Keep it, as the program does.
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+}
 
 void TestOfdRecordReader::readsRawRecords()
 {
