@@ -83,6 +83,10 @@ MainWindow::MainWindow(int argc, char **argv, QWidget *parent) : QMainWindow(par
     actionShowCharacter = contextAction("十六进制字符编码透视(乱码分析)");
     actionForceNumber = contextAction("对选择的列调整数据格式");
     actionShowQrcode = contextAction("使用二维码分享此单元格");
+    // Every action is connected to the slot of its command by name, where that
+    // slot exists (src/view/mainwindow_contextmenu.cpp); a new command needs
+    // only its slot, never a second connect here.
+    connectTableContextMenuActions();
 
     init_Others();
     dbfNumberTypeList = QList<int>{2, 5, 6, 8};
@@ -113,6 +117,8 @@ MainWindow::MainWindow(int argc, char **argv, QWidget *parent) : QMainWindow(par
     save2XlsxWatcher = new QFutureWatcher<bool>();
     importFromXlsxWatcher = new QFutureWatcher<bool>();
     extractZipWatcher = new QFutureWatcher<bool>();
+    connect(extractZipWatcher, &QFutureWatcher<bool>::finished, this, &MainWindow::extractZipFinished);
+    connect(this, &MainWindow::signals_update_zip_extract_status, this, &MainWindow::update_zip_extract_status);
 }
 
 MainWindow::~MainWindow()

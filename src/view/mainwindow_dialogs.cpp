@@ -1,0 +1,274 @@
+// Row details, the row comparer, the magnifier and the character code view of
+// the main table.
+
+#include "frame/mainwindow.h"
+
+#include <QTableWidget>
+#include <QTextCodec>
+
+#include "model/utils.h"
+#include "view/dialogmagnify.h"
+#include "view/dialogshowcharset.h"
+#include "view/dialogshowtablecompareview.h"
+#include "view/dialogshowtablerow.h"
+#include "view/hexstring.h"
+#include "view/rowcompare.h"
+#include "view/rowdetails.h"
+
+namespace
+{
+// 1-based absolute record number of a row of the current page.
+qint64 recordNumber(const MainWindow *w, int tableRow)
+{
+    return qint64(w->currentPage - 1) * w->pageRowSize + tableRow + 1;
+}
+
+void showNonModal(QDialog *dialog, const QString &title)
+{
+    dialog->setWindowTitle(title);
+    dialog->setModal(false);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+// The current cell's text, empty when it has no item.
+QString currentCellText(const MainWindow *w)
+{
+    const QTableWidgetItem *item = w->tableWidget->item(w->currentTableRow, w->currentTableColumn);
+    return item ? item->text() : QString();
+}
+} // namespace
+
+void MainWindow::on_tableWidget_cellDoubleClicked(int row, int column)
+{
+    currentTableRow = row;
+    currentTableColumn = column;
+    if (currentOpenFileType >= 1 && currentOpenFileType <= 4)
+        showRowDetails();
+}
+
+void MainWindow::showRowDetails()
+{
+    if (currentOpenFileType < 1 || currentOpenFileType > 4 || currentTableRow < 0
+        || currentTableRow >= tableWidget->rowCount())
+        return;
+    const qint64 number = recordNumber(this, currentTableRow);
+    statusBar_disPlayMessage(QStringLiteral("查看第%1行数据").arg(number));
+
+    RowDetails::FieldKeys keys;
+    switch (currentOpenFileType) {
+    case 1:
+        keys = RowDetails::ofdKeys(ofdFileDefinition, ofdDictionary);
+        break;
+    case 2:
+        keys = RowDetails::csvKeys(csvFileDefinition, commonDictionary);
+        break;
+    case 3:
+        keys = RowDetails::fixedKeys(fixedFileDefinition, commonDictionary);
+        break;
+    default:
+        keys = RowDetails::dbfKeys(dbfFileDefinition, commonDictionary);
+        break;
+    }
+
+    QStringList values;
+    QStringList tips;
+    QStringList headers;
+    const int columns = tableWidget->columnCount();
+    for (int i = 0; i < columns; ++i) {
+        const QTableWidgetItem *item = tableWidget->item(currentTableRow, i);
+        values << (item ? item->text() : QString());
+        const QTableWidgetItem *header = tableWidget->horizontalHeaderItem(i);
+        tips << (header ? header->toolTip() : QString());
+        headers << (header ? header->text() : QString());
+    }
+    QList<QStringList> rows = RowDetails::buildRows(keys, values, tips, headers);
+
+    auto *dialog = new DialogShowTableRow(&rows, this);
+    showNonModal(dialog, QStringLiteral("查看表格行记录-第%1行").arg(number));
+}
+
+QStringList MainWindow::compareRowValues(int record)
+{
+    switch (currentOpenFileType) {
+    case 1:
+        return Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&fileContentList, &ofdFileDefinition,
+                                                                        compressLevel, record);
+    case 2:
+        return Utils::getRowCsvValuesFromcsvFileContentQStringList(&fileContentList, &csvFileDefinition,
+                                                                  compressLevel, record);
+    case 3:
+        return Utils::getFormatRowValuesFromfixedFileContentQStringList(&fileContentList, &fixedFileDefinition,
+                                                                       compressLevel, record);
+    case 4:
+        return Utils::getFormatRowValuesFromdbfTableFile(&dbfTable, &dbfFileDefinition, record, &dbfRowIndexHash,
+                                                        false, dbfSpaceTrimType);
+    default:
+        return QStringList();
+    }
+}
+
+void MainWindow::compareTitlesAndTypes(QStringList *titles, QStringList *types)
+{
+    titles->clear();
+    types->clear();
+    *titles << QStringLiteral("数据行号");
+    switch (currentOpenFileType) {
+    case 1:
+        for (const OFDFieldDefinition &field : ofdFileDefinition.getFieldList()) {
+            *titles << field.getFieldDescribe();
+            *types << field.getFieldType();
+        }
+        break;
+    case 2: {
+        const QList<CsvFieldDefinition> fields = csvFileDefinition.getFieldList();
+        // A layout read without field definitions still has the table's titles.
+        const int count = qMax(fields.size(), tableWidget->columnCount());
+        for (int i = 0; i < count; ++i) {
+            if (i < fields.size()) {
+                *titles << fields.at(i).getFieldDescribe();
+            } else {
+                const QTableWidgetItem *header = tableWidget->horizontalHeaderItem(i);
+                *titles << (header ? header->text() : QString());
+            }
+            const bool number = csvFieldIsNumber.contains(i) && csvFieldIsNumber.value(i).getIsNumber();
+            *types << (number ? QStringLiteral("N") : QStringLiteral("S"));
+        }
+        break;
+    }
+    case 3:
+        for (const FixedFieldDefinition &field : fixedFileDefinition.getFieldList()) {
+            *titles << field.getFieldDescribe();
+            *types << field.getFieldType();
+        }
+        break;
+    case 4: {
+        const QList<DbfFieldDefinition> fields = dbfFileDefinition.getFieldList();
+        for (int i = 0; i < fields.size(); ++i) {
+            const DbfFieldDefinition &field = fields.at(i);
+            const QString describe = field.getFieldDescribe();
+            *titles << (describe.isEmpty() ? field.getFieldName() : field.getFieldName() + QLatin1Char('-') + describe);
+            *types << (dbfColIsNumber(i) ? QStringLiteral("N") : QStringLiteral("S"));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MainWindow::editCompareData()
+{
+    if (currentOpenFileType < 1 || currentOpenFileType > 4)
+        return;
+    QList<RowCompare::RowSpan> spans;
+    for (const QTableWidgetSelectionRange &range : tableWidget->selectedRanges())
+        spans << RowCompare::RowSpan{range.topRow(), range.bottomRow()};
+    const QString message = RowCompare::editStore(compareData, spans, qint64(currentPage - 1) * pageRowSize,
+                                                  [this](int record) { return compareRowValues(record); });
+    if (!message.isEmpty())
+        statusBar_disPlayMessage(message);
+}
+
+void MainWindow::on_actionsOpenCompare_triggered()
+{
+    if (currentOpenFileType == 0) {
+        statusBar_disPlayMessage(QStringLiteral("索引文件不支持使用比对器..."));
+        return;
+    }
+    if (currentOpenFileType < 1 || currentOpenFileType > 4)
+        return;
+    if (compareData.isEmpty()) {
+        statusBar_disPlayMessage(QStringLiteral("请将需要对比的行加入比对器..."));
+        return;
+    }
+    if (compareData.size() == 1) {
+        statusBar_disPlayMessage(QStringLiteral("只有一行数据,你让臣妾怎么比对..."));
+        return;
+    }
+    QStringList titles;
+    QStringList types;
+    compareTitlesAndTypes(&titles, &types);
+    auto *dialog = new DialogShowTableCompareView(titles, types, &compareData, this);
+    showNonModal(dialog, QStringLiteral("行比对器视图"));
+}
+
+void MainWindow::on_actionClearCompare_triggered()
+{
+    compareData.clear();
+    statusBar_disPlayMessage(QStringLiteral("比对器内容清除完毕..."));
+}
+
+void MainWindow::showMagnify()
+{
+    const QString text = currentCellText(this);
+    if (text.isEmpty()) {
+        statusBar_disPlayMessage(QStringLiteral("该单元格无数据..."));
+        return;
+    }
+    auto *dialog = new DialogMagnify(text, this);
+    showNonModal(dialog, QStringLiteral("数据放大镜-第%1行第%2列")
+                             .arg(recordNumber(this, currentTableRow))
+                             .arg(currentTableColumn + 1));
+}
+
+QTextCodec *MainWindow::currentFileCodecForCharacterView(QString *name, QString *missingName)
+{
+    QString wanted;
+    QTextCodec *codec = nullptr;
+    switch (currentOpenFileType) {
+    case 1:
+        wanted = QStringLiteral("GB18030");
+        codec = ofdCodec ? ofdCodec : HexString::codecForEncodingName(wanted);
+        break;
+    case 2:
+        wanted = csvFileDefinition.getEcoding();
+        codec = HexString::codecForEncodingName(wanted);
+        break;
+    case 3:
+        wanted = fixedFileDefinition.getEcoding();
+        codec = HexString::codecForEncodingName(wanted);
+        break;
+    case 4:
+        wanted = dbfFileDefinition.getEcoding();
+        codec = HexString::codecForEncodingName(wanted);
+        break;
+    default:
+        wanted = QStringLiteral("UTF-8");
+        codec = HexString::codecForEncodingName(wanted);
+        break;
+    }
+    missingName->clear();
+    if (!codec) {
+        // Never encode with a codec that is not there: show UTF-8 bytes and say so.
+        *missingName = wanted.isEmpty() ? QStringLiteral("未指定") : wanted;
+        *name = QStringLiteral("UTF-8");
+        return QTextCodec::codecForName("UTF-8");
+    }
+    *name = wanted;
+    return codec;
+}
+
+void MainWindow::showCharacter()
+{
+    const QString text = currentCellText(this);
+    if (text.isEmpty()) {
+        statusBar_disPlayMessage(QStringLiteral("该单元格无数据..."));
+        return;
+    }
+    QString name;
+    QString missing;
+    QTextCodec *codec = currentFileCodecForCharacterView(&name, &missing);
+    QList<QStringList> rows = HexString::characterRows(text, codec, specialCharacterHash, gb18030PUAHash);
+    if (!missing.isEmpty())
+        statusBar_disPlayMessage(QStringLiteral("文件编码\"%1\"不可用,已按UTF-8显示字符编码...").arg(missing));
+    auto *dialog = new DialogShowCharset(&rows, name, this);
+    showNonModal(dialog, QStringLiteral("查看十六进制字符编码"));
+}
+
+QString MainWindow::StringToHexStringWithEnCode(QString text, QTextCodec *codec, bool perCharacter)
+{
+    return HexString::encode(text, codec, perCharacter);
+}

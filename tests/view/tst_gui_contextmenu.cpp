@@ -1,0 +1,411 @@
+#include <QtTest>
+
+#include <QAction>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTextCodec>
+
+#include "frame/mainwindow.h"
+#include "view/dialogshowtablerow.h"
+
+namespace
+{
+OFDFileDefinition ofdLayout()
+{
+    QList<OFDFieldDefinition> fields;
+    int offset = 0;
+    for (const QString &name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+        OFDFieldDefinition field;
+        field.setFieldType(QStringLiteral("C"));
+        field.setLength(4);
+        field.setRowBeginIndex(offset);
+        field.setFieldName(name);
+        field.setFieldDescribe(name);
+        fields << field;
+        offset += 4;
+    }
+    OFDFileDefinition layout;
+    layout.setUseAble(true);
+    layout.setFieldCount(fields.size());
+    layout.setFieldList(fields);
+    layout.setRowLength(offset);
+    return layout;
+}
+
+FIXEDFileDefinition fixedLayout(int lengthType)
+{
+    QList<FixedFieldDefinition> fields;
+    int offset = 0;
+    for (const QString &name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+        FixedFieldDefinition field;
+        field.setFieldType(QStringLiteral("C"));
+        field.setLength(4);
+        field.setRowBeginIndex(offset);
+        field.setFieldName(name);
+        field.setFieldDescribe(name);
+        fields << field;
+        offset += 4;
+    }
+    FIXEDFileDefinition layout;
+    layout.setUseAble(true);
+    layout.setEcoding(QStringLiteral("GB18030"));
+    layout.setFieldlengthtype(lengthType);
+    layout.setFieldList(fields);
+    layout.setFieldCountList({3});
+    layout.setFieldCountMax(3);
+    layout.setRowLengthHash({{12, 3}});
+    return layout;
+}
+
+QList<QByteArray> records(int count)
+{
+    QList<QByteArray> list;
+    for (int i = 0; i < count; ++i)
+        list << QByteArray::number(i).rightJustified(4, '0') + "bbbbcccc";
+    return list;
+}
+
+using Ranges = QList<QTableWidgetSelectionRange>;
+} // namespace
+
+// The main window with a slot for every command of the menu, as the checking and
+// editing commands add them, so that every list is offered in full.
+class WindowWithEveryCommand : public MainWindow
+{
+    Q_OBJECT
+public:
+    using MainWindow::MainWindow;
+public slots:
+    void copyToClipboardWithoutTitle() {}
+    void copyToClipboardWithTitle() {}
+    void showOFDOrFixedFiledAnalysis() {}
+    void showQrcode() {}
+    void showModifyCell() {}
+    void showModifyCellBatch() {}
+    void showMoaifyRow() {}
+    void deleteRowDataFromFileAndTable() {}
+    void copyRowData() {}
+    void addRowDataPreviousRow() {}
+    void addRowDataNextRow() {}
+    void addRowDataEndRow() {}
+    void addNewLineRowDataEndRow() {}
+    void forceNumber() {}
+};
+
+Q_DECLARE_METATYPE(QTableWidgetSelectionRange)
+
+class TestGuiContextMenu : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void entriesByKindAndShape_data();
+    void entriesByKindAndShape();
+    void retitlesForTheCaseAtHand();
+    void emptyTablesAndClicksBelowTheRows();
+    void rightClickRunsTheMenuAndItsCommands();
+    void commandsWithoutSlotAreLeftOut();
+
+private:
+    // kind 1 OFD, 2 CSV, 3 FIXED in bytes, 5 FIXED in characters, 4 DBF, 0 index file
+    void open(int kind, int count);
+    QPoint overRow(int row) const;
+    QList<QAction *> menuEntries() const;
+    MainWindow *w = nullptr;
+};
+
+void TestGuiContextMenu::init()
+{
+    static char name[] = "tst_gui_contextmenu";
+    static char *argv[] = {name, nullptr};
+    w = new WindowWithEveryCommand(1, argv);
+    w->resize(1000, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+}
+
+void TestGuiContextMenu::cleanup()
+{
+    delete w;
+    w = nullptr;
+}
+
+void TestGuiContextMenu::open(int kind, int count)
+{
+    w->clear_Table_Info();
+    w->compressLevel = 0;
+    w->pageRowSize = 10;
+    w->fileContentList = records(count);
+    switch (kind) {
+    case 0:
+        w->currentOpenFileType = 0;
+        w->indexFileDataList.clear();
+        for (int i = 0; i < count; ++i)
+            w->indexFileDataList << QStringLiteral("OFD_%1.TXT").arg(i);
+        w->init_display_OFDIndexTable();
+        break;
+    case 1:
+        w->currentOpenFileType = 1;
+        w->ofdFileDefinition = ofdLayout();
+        w->ofdCodec = QTextCodec::codecForName("GB18030");
+        w->init_OFDTable();
+        break;
+    case 2: {
+        w->currentOpenFileType = 2;
+        CsvFileDefinition layout;
+        layout.setUseAble(true);
+        layout.setSplit(QStringLiteral("b"));
+        layout.setEcoding(QStringLiteral("UTF-8"));
+        w->csvFileDefinition = layout;
+        w->init_CSVTable({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+        break;
+    }
+    case 3:
+    case 5:
+        w->currentOpenFileType = 3;
+        w->fixedFileDefinition = fixedLayout(kind == 3 ? 0 : 1);
+        w->init_FIXEDTable();
+        break;
+    case 4: {
+        w->currentOpenFileType = 4;
+        QVERIFY(w->dbfTable.open(QStringLiteral(TAV_SOURCE_DIR "/tests/model/fixtures/dbf/gbk.dbf")));
+        QList<DbfFieldDefinition> fields;
+        for (const QString &name : {QStringLiteral("NAME"), QStringLiteral("AMOUNT"), QStringLiteral("QTY")}) {
+            DbfFieldDefinition field;
+            field.setFieldName(name);
+            field.setFieldType(name == QLatin1String("NAME") ? 0 : 5);
+            fields << field;
+        }
+        DbfFileDefinition layout;
+        layout.setFieldList(fields);
+        layout.setFieldCount(fields.size());
+        w->dbfFileDefinition = layout;
+        w->dbfRowIndexHash.clear();
+        for (int i = 0; i < qMin(count, 4); ++i)
+            w->dbfRowIndexHash.insert(i, i);
+        w->init_DBFTable();
+        break;
+    }
+    default:
+        break;
+    }
+    w->tableWidget->clearSelection();
+}
+
+QPoint TestGuiContextMenu::overRow(int row) const
+{
+    return QPoint(5, w->tableWidget->rowViewportPosition(row) + 3);
+}
+
+QList<QAction *> TestGuiContextMenu::menuEntries() const
+{
+    QList<QAction *> entries;
+    for (QAction *action : w->tableContextMenu->actions())
+        entries << (action->isSeparator() ? nullptr : action);
+    return entries;
+}
+
+void TestGuiContextMenu::entriesByKindAndShape_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<Ranges>("ranges");
+    QTest::addColumn<QString>("entries"); // letters, see the legend below
+
+    // Legend: c copy, t copy with titles, d row details, m magnifier, h character
+    // codes, a field analysis, q QR code, e edit cell, b edit selected cells, r edit
+    // row, p compare this row, P compare the selected rows, f number format, - separator,
+    // X delete, n new record at end, y copy whole records, u insert above, v insert
+    // below, z insert at end.
+    const QString cursorTail = QStringLiteral("-Xn-yuvz");
+    const QString rangeTail = QStringLiteral("-Xn-yz");
+    const Ranges cell{{1, 1, 1, 1}};
+    const Ranges row{{1, 0, 1, 1}};
+    const Ranges column{{0, 1, 2, 1}};
+    const Ranges columnRanges{{0, 1, 0, 1}, {2, 1, 3, 1}};
+    const Ranges block{{0, 0, 1, 1}};
+    const Ranges scattered{{0, 0, 0, 0}, {1, 1, 1, 1}};
+
+    QTest::newRow("OFD cell") << 1 << cell << ("cdmhaq-er-p" + cursorTail);
+    QTest::newRow("OFD row") << 1 << row << ("ctdq-r-p" + cursorTail);
+    QTest::newRow("OFD column") << 1 << column << ("ctq-b-P" + rangeTail);
+    QTest::newRow("OFD column, several ranges") << 1 << columnRanges << ("ct-b-P" + rangeTail);
+    QTest::newRow("OFD block") << 1 << block << ("ctq-P" + rangeTail);
+    QTest::newRow("OFD scattered") << 1 << scattered << ("ct-P" + rangeTail);
+    QTest::newRow("OFD nothing selected") << 1 << Ranges{} << "";
+
+    QTest::newRow("FIXED bytes cell") << 3 << cell << ("cdmhaq-er-p" + cursorTail);
+    QTest::newRow("FIXED bytes column") << 3 << column << ("ctq-b-P" + rangeTail);
+    QTest::newRow("FIXED characters cell") << 5 << cell << "cdmhq-p";
+    QTest::newRow("FIXED characters row") << 5 << row << "ctdq-p";
+    QTest::newRow("FIXED characters column") << 5 << column << "ctq-P";
+    QTest::newRow("FIXED characters column, several ranges") << 5 << columnRanges << "ct-P";
+    QTest::newRow("FIXED characters block") << 5 << block << "ctq-P";
+    QTest::newRow("FIXED characters scattered") << 5 << scattered << "ct-P";
+
+    QTest::newRow("CSV cell") << 2 << cell << "cdqmhfp";
+    QTest::newRow("CSV row") << 2 << row << "ctdqfp";
+    QTest::newRow("CSV column") << 2 << column << "ctqfP";
+    QTest::newRow("CSV block") << 2 << block << "ctqfP";
+    QTest::newRow("CSV column, several ranges") << 2 << columnRanges << "ctfP";
+    QTest::newRow("CSV scattered") << 2 << scattered << "ctfP";
+
+    QTest::newRow("DBF cell") << 4 << cell << "cdqmhp";
+    QTest::newRow("DBF row") << 4 << row << "ctdqp";
+    QTest::newRow("DBF block") << 4 << block << "ctqP";
+    QTest::newRow("DBF scattered") << 4 << scattered << "ctP";
+
+    QTest::newRow("index file") << 0 << Ranges{{1, 0, 1, 0}} << "c";
+    QTest::newRow("index file, nothing selected") << 0 << Ranges{} << "c";
+}
+
+void TestGuiContextMenu::entriesByKindAndShape()
+{
+    QFETCH(int, kind);
+    QFETCH(Ranges, ranges);
+    QFETCH(QString, entries);
+    open(kind, 4);
+    for (const QTableWidgetSelectionRange &range : ranges)
+        w->tableWidget->setRangeSelected(range, true);
+    QCOMPARE(w->tableWidget->selectedRanges().size(), ranges.size());
+
+    const QHash<QChar, QAction *> legend{
+        {'c', w->actionCopyWithoutTitle}, {'t', w->actionCopyWithTitle},     {'d', w->actionShowRowDetails},
+        {'m', w->actionShowMagnify},      {'h', w->actionShowCharacter},     {'a', w->actionFieldAnalysis},
+        {'q', w->actionShowQrcode},       {'e', w->actionModifyCell},        {'b', w->actionModifyCellBatch},
+        {'r', w->actionModifyRow},        {'p', w->actionEditCompare},       {'P', w->actionEditCompareBatch},
+        {'f', w->actionForceNumber},      {'X', w->actionDeleteRowData},     {'n', w->actionAddNewLineRowDataEndRow},
+        {'y', w->actionCopyRowData},      {'u', w->actionAddRowDataPreviousRow},
+        {'v', w->actionAddRowDataNextRow}, {'z', w->actionAddRowDataEndRow}};
+    QList<QAction *> full;
+    for (const QChar letter : entries)
+        full << (letter == QLatin1Char('-') ? nullptr : legend.value(letter));
+    QCOMPARE(w->buildTableContextMenu(overRow(1)), !full.isEmpty());
+    QCOMPARE(menuEntries(), full);
+}
+
+void TestGuiContextMenu::retitlesForTheCaseAtHand()
+{
+    open(1, 25);
+    w->pageJump(2, -2);
+    w->tableWidget->clearSelection();
+
+    // QR code: "this cell" for one cell, "the selected cells" otherwise.
+    w->tableWidget->setRangeSelected({5, 1, 5, 1}, true);
+    w->buildTableContextMenu(overRow(5));
+    QCOMPARE(w->actionShowQrcode->text(), QStringLiteral("使用二维码分享此单元格数据"));
+    QCOMPARE(w->actionDeleteRowData->text(), QStringLiteral("删除光标所在行的整行数据记录"));
+    QCOMPARE(w->actionCopyRowData->text(), QStringLiteral("复制光标所在整行数据记录(专用于合并插入OFD/类OFD数据)"));
+    w->tableWidget->setRangeSelected({5, 1, 5, 2}, true);
+    w->buildTableContextMenu(overRow(5));
+    QCOMPARE(w->actionShowQrcode->text(), QStringLiteral("使用二维码分享选中的单元格数据"));
+
+    // Compare: record 16 of page 2 is put in and offered for removal; row 5 of page 1
+    // (record 6) is another record.
+    QCOMPARE(w->actionEditCompare->text(), QStringLiteral("将此行数据加入比对器"));
+    w->actionEditCompare->trigger();
+    QCOMPARE(w->compareData.keys(), QList<int>{16});
+    w->buildTableContextMenu(overRow(5));
+    QCOMPARE(w->actionEditCompare->text(), QStringLiteral("将此行数据从比对器移除"));
+    w->pageJump(1, -2);
+    w->tableWidget->setRangeSelected({5, 1, 5, 1}, true);
+    w->buildTableContextMenu(overRow(5));
+    QCOMPARE(w->actionEditCompare->text(), QStringLiteral("将此行数据加入比对器"));
+
+    // Tails of a range, FIXED wording.
+    open(3, 4);
+    w->tableWidget->setRangeSelected({0, 0, 2, 1}, true);
+    w->buildTableContextMenu(overRow(1));
+    QCOMPARE(w->actionDeleteRowData->text(), QStringLiteral("删除选择范围内的整行数据记录"));
+    QCOMPARE(w->actionCopyRowData->text(), QStringLiteral("复制选择范围内的整行数据记录(专用于合并插入字段定长数据)"));
+}
+
+void TestGuiContextMenu::emptyTablesAndClicksBelowTheRows()
+{
+    // An empty OFD file offers the two insert-at-end commands.
+    open(1, 0);
+    QCOMPARE(w->tableWidget->rowCount(), 0);
+    QVERIFY(w->buildTableContextMenu(QPoint(5, 5)));
+    QCOMPARE(menuEntries(), (QList<QAction *>{w->actionAddRowDataEndRow, w->actionAddNewLineRowDataEndRow}));
+
+    // Empty CSV and FIXED-in-characters files offer nothing.
+    open(2, 0);
+    QVERIFY(!w->buildTableContextMenu(QPoint(5, 5)));
+    QVERIFY(w->tableContextMenu->isEmpty());
+    open(5, 0);
+    QVERIFY(!w->buildTableContextMenu(QPoint(5, 5)));
+
+    // Below the last row of a non-empty table: no menu, even with a selection.
+    open(1, 3);
+    w->tableWidget->setRangeSelected({0, 0, 0, 0}, true);
+    const QPoint below(5, w->tableWidget->rowViewportPosition(2) + 3 * w->tableWidget->rowHeight(2));
+    QVERIFY(w->tableWidget->rowAt(below.y()) < 0);
+    QVERIFY(!w->buildTableContextMenu(below));
+    QVERIFY(w->tableContextMenu->isEmpty());
+
+    // A table of reasons (no file kind) offers the plain copy only.
+    open(0, 3);
+    w->currentOpenFileType = -1;
+    QVERIFY(w->buildTableContextMenu(overRow(0)));
+    QCOMPARE(menuEntries(), QList<QAction *>{w->actionCopyWithoutTitle});
+}
+
+void TestGuiContextMenu::rightClickRunsTheMenuAndItsCommands()
+{
+    open(1, 4);
+    w->tableWidget->setRangeSelected({2, 1, 2, 1}, true);
+    w->currentTableRow = 2;
+    w->currentTableColumn = 1;
+
+    // The table's signal reaches the window by name; the menu runs modally and
+    // is closed here by choosing "查看此行记录".
+    QStringList seen;
+    QTimer::singleShot(50, w, [&]() {
+        for (QAction *action : w->tableContextMenu->actions())
+            seen << action->text();
+        w->actionShowRowDetails->trigger();
+        w->tableContextMenu->close();
+    });
+    QVERIFY(QMetaObject::invokeMethod(w->tableWidget, "customContextMenuRequested", Q_ARG(QPoint, overRow(2))));
+    QVERIFY(seen.contains(QStringLiteral("查看此行记录")));
+    QVERIFY(seen.contains(QStringLiteral("放大镜")));
+    const QList<DialogShowTableRow *> details = w->findChildren<DialogShowTableRow *>();
+    QCOMPARE(details.size(), 1);
+    QCOMPARE(details.first()->windowTitle(), QStringLiteral("查看表格行记录-第3行"));
+
+    // Each command is connected once: the compare toggle adds and does not remove again.
+    w->actionEditCompare->trigger();
+    QCOMPARE(w->compareData.keys(), QList<int>{3});
+}
+
+void TestGuiContextMenu::commandsWithoutSlotAreLeftOut()
+{
+    // The window as built today: whatever it offers has a slot, and no separator
+    // stands at an end or beside another.
+    delete w;
+    static char name[] = "tst_gui_contextmenu";
+    static char *argv[] = {name, nullptr};
+    w = new MainWindow(1, argv);
+    w->show();
+    open(1, 4);
+    w->tableWidget->setRangeSelected({1, 1, 1, 1}, true);
+    QVERIFY(w->buildTableContextMenu(overRow(1)));
+    const QList<QAction *> entries = menuEntries();
+    QVERIFY(entries.contains(w->actionShowRowDetails));
+    QVERIFY(entries.first() && entries.last());
+    for (int i = 1; i < entries.size(); ++i)
+        QVERIFY(entries.at(i) || entries.at(i - 1));
+    const QHash<QAction *, QByteArray> slotOf{{w->actionShowQrcode, "showQrcode()"},
+                                              {w->actionModifyCell, "showModifyCell()"},
+                                              {w->actionModifyRow, "showMoaifyRow()"},
+                                              {w->actionFieldAnalysis, "showOFDOrFixedFiledAnalysis()"},
+                                              {w->actionDeleteRowData, "deleteRowDataFromFileAndTable()"},
+                                              {w->actionCopyWithoutTitle, "copyToClipboardWithoutTitle()"}};
+    for (auto it = slotOf.cbegin(); it != slotOf.cend(); ++it)
+        QCOMPARE(entries.contains(it.key()), w->metaObject()->indexOfSlot(it.value().constData()) >= 0);
+}
+
+QTEST_MAIN(TestGuiContextMenu)
+#include "tst_gui_contextmenu.moc"
