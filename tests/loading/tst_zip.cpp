@@ -4,12 +4,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
 
 #include "fixtures/zip/zipbuilder.h"
 #include "loading/ziparchive.h"
+#include "model/utils.h"
 
 using TestZip::Entry;
 
@@ -81,6 +84,8 @@ private slots:
     void extractionFailures_data();
     void extractionFailures();
     void cancelStopsBeforeWriting();
+    void archivesOfTheZipTool_data();
+    void archivesOfTheZipTool();
 
 private:
     std::unique_ptr<QTemporaryDir> temp;
@@ -445,6 +450,55 @@ void TestZipArchive::cancelStopsBeforeWriting()
                                  [&]() { return ++asked > 1; }, &error));
     QCOMPARE(error, QStringLiteral("强制立即终止任务"));
     QCOMPARE(filesBelow(extractDir), QStringList{ "a.txt" });
+}
+
+void TestZipArchive::archivesOfTheZipTool_data()
+{
+    QTest::addColumn<bool>("streamed"); // written to a pipe: sizes and CRC after the data
+    QTest::newRow("zip -r") << false;
+    QTest::newRow("zip to a pipe") << true;
+}
+
+void TestZipArchive::archivesOfTheZipTool()
+{
+    QFETCH(bool, streamed);
+    const QString zipTool = QStandardPaths::findExecutable("zip");
+    if (zipTool.isEmpty())
+        QSKIP("the zip command is not installed");
+
+    const QDir source(temp->filePath("src"));
+    QVERIFY(QDir().mkpath(source.filePath("a/深")));
+    const QDateTime time(QDate(2024, 1, 2), QTime(9, 30, 20));
+    const QMap<QString, QByteArray> files{ { "a/OFD_1.TXT", QByteArray("OFDCFDAT\r\n").repeated(300) },
+                                           { "a/深/净值.txt", QByteArray("NAV") },
+                                           { "a/empty.txt", QByteArray() } };
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        QVERIFY(TestZip::write(source.filePath(it.key()), it.value()));
+        QVERIFY(Utils::UpdateFileTime(source.filePath(it.key()), time));
+    }
+    QProcess zip;
+    zip.setWorkingDirectory(source.path());
+    if (streamed) {
+        zip.setStandardOutputFile(archive);
+        zip.start(zipTool, { "-q", "-", "a/OFD_1.TXT", "a/深/净值.txt", "a/empty.txt" });
+    } else {
+        zip.start(zipTool, { "-q", "-r", archive, "a" });
+    }
+    QVERIFY(zip.waitForFinished(30000));
+    QCOMPARE(zip.exitCode(), 0);
+
+    const ZipArchive::ExtractRequest request = requestFor(archive, extractDir, "a/OFD_1.TXT", true);
+    QStringList listed;
+    for (const QZipReader::FileInfo &info : request.entries)
+        listed << info.filePath;
+    listed.sort();
+    QCOMPARE(listed, QStringList(files.keys()));
+    QString error;
+    QVERIFY2(ZipArchive::extract(request, nullptr, nullptr, &error), qPrintable(error));
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        QCOMPARE(readAll(extractDir + it.key()), it.value());
+        QCOMPARE(QFileInfo(extractDir + it.key()).lastModified(), time);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestZipArchive)

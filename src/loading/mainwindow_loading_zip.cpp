@@ -1,0 +1,113 @@
+// Opening a file from a zip archive: the entry chooser, the extraction job on the
+// thread pool, its progress and its end, which opens the extracted file.
+
+#include "frame/mainwindow.h"
+
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "frame/modalrunner.h"
+#include "loading/dialogchoosefilefromzip.h"
+#include "loading/openfileroute.h"
+#include "loading/ziparchive.h"
+
+void MainWindow::openZipArchive(const QString &path)
+{
+    const ZipArchive::Directory directory = ZipArchive::readDirectory(path);
+    if (directory.status == ZipArchive::Directory::CannotOpen) {
+        statusBar_disPlayMessage(ZipArchive::messageCannotOpen(path));
+        return;
+    }
+    if (directory.status == ZipArchive::Directory::CannotRead) {
+        statusBar_disPlayMessage(ZipArchive::messageCannotRead(path));
+        return;
+    }
+    if (ZipArchive::countFileEntries(directory.entries) == 0)
+        return;
+
+    const QFileInfo archive(path);
+    DialogChooseFileFromZip dialog(path, this);
+    dialog.setWindowTitle(tr("从压缩包[%1]中选择需要解析的文件(不支持带密码或加密压缩包/超大压缩包)").arg(archive.fileName()));
+    dialog.setModal(true);
+    ModalRunner::exec(&dialog);
+
+    const int index = dialog.getChooeseIndex();
+    zipFileInfoList = dialog.getZipFileInfoList();
+    zipFileListMdTime = dialog.getZipFileListMdTime();
+    zipExtractAll = dialog.getExtractAll();
+    zipFileUseCodec = dialog.getZipFileUseCodec();
+    zipFileNameSystemCodecList = dialog.getZipFileNameSystemCodecList();
+
+    if (!dialog.getConfirm() || index < 0 || index >= zipFileInfoList.size()) {
+        zipFilePath.clear();
+        zipFileEntryPath.clear();
+        zipExtractDir.clear();
+        zipExtractAll = false;
+        statusBar_disPlayMessage(tr("没有从压缩包中选择需要解析的文件,放弃解析..."));
+        return;
+    }
+
+    zipFilePath = path;
+    zipFileName = archive.fileName();
+    zipFileEntryPath = zipFileInfoList.at(index).filePath;
+    zipExtractDir = ZipArchive::extractionFolder(archive.absolutePath(), FileNameParts::fromPath(path).baseName);
+    zipExtractCount = 0;
+    zipExtractError.clear();
+    taskRunningMessage = tr("正在解压缩文件,请耐心等待解压完成后再进行其他操作...");
+    statusBar_disPlayMessage(taskRunningMessage);
+    taskRunning = true;
+    extractZipWatcher->setFuture(QtConcurrent::run(this, &MainWindow::extractFileFromZipFile));
+}
+
+bool MainWindow::extractFileFromZipFile()
+{
+    // Runs on the thread pool. It reads only the zip members, which the GUI leaves
+    // alone while taskRunning is set, and writes only the counter and the error.
+    ZipArchive::ExtractRequest request;
+    request.archivePath = zipFilePath;
+    request.extractDir = zipExtractDir;
+    request.entryPath = zipFileEntryPath;
+    request.extractAll = zipExtractAll;
+    request.entries = zipFileInfoList;
+    request.systemNames = zipFileNameSystemCodecList;
+    request.modifiedTimes = zipFileListMdTime;
+
+    zipExtractCount = 0;
+    QString error;
+    const bool ok = ZipArchive::extract(
+        request,
+        [this](int written) {
+            zipExtractCount = written;
+            emit signals_update_zip_extract_status();
+        },
+        [this]() { return forceStopTask.load(); }, &error);
+    zipExtractError = ok ? QString() : error;
+    return ok;
+}
+
+void MainWindow::update_zip_extract_status()
+{
+    statusBar_disPlayMessage(tr("正在解压文件,共计%1个,已完成解压%2个,请耐心等待...")
+                                 .arg(zipFileInfoList.size())
+                                 .arg(zipExtractCount.load()));
+}
+
+void MainWindow::extractZipFinished()
+{
+    taskRunning = false;
+    // Only an extraction started by openZipArchive has a result to act on.
+    if (zipExtractDir.isEmpty() || zipFileEntryPath.isEmpty() || extractZipWatcher->future().resultCount() == 0)
+        return;
+    if (extractZipWatcher->result()) {
+        fileFromZip = true;
+        loadingData = true;
+        initFile(ZipArchive::targetPath(zipExtractDir, zipFileEntryPath), false, false, true);
+        loadingData = false;
+        return;
+    }
+    zipFilePath.clear();
+    zipFileEntryPath.clear();
+    zipExtractDir.clear();
+    zipExtractAll = false;
+    statusBar_disPlayMessage(zipExtractError);
+}

@@ -1,0 +1,508 @@
+// Opening a file from a zip archive through the main window (chooser, extraction
+// job, re-opening the extracted file), and the chooser's own behaviour.
+#include <memory>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+#include "fixtures/zip/zipbuilder.h"
+#include "frame/mainwindow.h"
+#include "frame/modalrunner.h"
+#include "frame/msgtoast.h"
+#include "loading/dialogchoosefilefromzip.h"
+#include "model/utils.h"
+
+using TestZip::Entry;
+
+namespace {
+
+const QString SampleName = QStringLiteral("OFD_001_98_20240102_01.TXT");
+const QDateTime EntryTime(QDate(2023, 5, 6), QTime(7, 8, 10));
+
+QByteArray sample()
+{
+    QFile file(QStringLiteral(TAV_SOURCE_DIR "/samples/") + SampleName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList tableColumn(DialogChooseFileFromZip *dialog, int column)
+{
+    auto *table = dialog->findChild<QTableWidget *>("tableWidget");
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row)
+        texts << table->item(row, column)->text();
+    return texts;
+}
+
+QString labelText(QDialog *dialog)
+{
+    return dialog->findChild<QLabel *>("label")->text();
+}
+
+QStringList filesBelow(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+Entry sized(const QByteArray &name, qint64 claimedSize)
+{
+    Entry e = Entry::file(name, "x");
+    e.deflate = false;
+    e.claimedSize = claimedSize;
+    return e;
+}
+
+} // namespace
+
+class TestGuiZip : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensChosenEntry();
+    void extractAllReportsProgress();
+    void nothingChosen_data();
+    void nothingChosen();
+    void noChooser_data();
+    void noChooser();
+    void failedExtraction_data();
+    void failedExtraction();
+
+    void chooserEntrySizeLimit_data();
+    void chooserEntrySizeLimit();
+    void chooserExtractAllLimit_data();
+    void chooserExtractAllLimit();
+    void chooserNothingListed();
+    void chooserCodecAndHints();
+    void chooserSearch_data();
+    void chooserSearch();
+
+private:
+    // Opens the archive through the road; the handler answers the chooser.
+    void openArchive(const QString &path, std::function<void(DialogChooseFileFromZip *)> answer);
+    QString message() const;
+
+    QTemporaryDir configDir;
+    std::unique_ptr<QTemporaryDir> dataDir;
+    std::unique_ptr<MainWindow> w;
+    int choosers = 0;
+    QString chooserTitle;
+};
+
+void TestGuiZip::initTestCase()
+{
+    // The shipped layouts, in a folder of our own (the window writes Setting.ini there).
+    QVERIFY(configDir.isValid());
+    const QDir source(QStringLiteral(TAV_SHIPPED_CONFIG_DIR));
+    for (const QString &name : source.entryList({ "*.ini" }, QDir::Files)) {
+        if (name != QLatin1String("Setting.ini"))
+            QVERIFY(QFile::copy(source.filePath(name), configDir.filePath(name)));
+    }
+    Utils::setConfigPathOverride(configDir.path());
+    QVERIFY(!sample().isEmpty());
+}
+
+void TestGuiZip::init()
+{
+    dataDir.reset(new QTemporaryDir);
+    QVERIFY(dataDir->isValid());
+    char program[] = "tavrello";
+    char *argv[] = { program, nullptr };
+    w.reset(new MainWindow(1, argv));
+    w->loadFileTimer->stop();
+    QVERIFY(w->configLoadFinished);
+    choosers = 0;
+    chooserTitle.clear();
+}
+
+void TestGuiZip::cleanup()
+{
+    ModalRunner::reset();
+    w.reset();
+    dataDir.reset();
+}
+
+QString TestGuiZip::message() const
+{
+    return w->statusLabelMessage->text();
+}
+
+void TestGuiZip::openArchive(const QString &path, std::function<void(DialogChooseFileFromZip *)> answer)
+{
+    ModalRunner::setDialogHandler([this, answer](QDialog *dialog) {
+        if (auto *chooser = qobject_cast<DialogChooseFileFromZip *>(dialog)) {
+            ++choosers;
+            chooserTitle = chooser->windowTitle();
+            answer(chooser);
+        }
+        return int(QDialog::Accepted);
+    });
+    w->loadingData = true;
+    w->initFile(path, false, false, false);
+    w->loadingData = false;
+}
+
+void TestGuiZip::opensChosenEntry()
+{
+    const QString archive = dataDir->filePath("bundle.zip");
+    QVERIFY(TestZip::write(archive, { Entry::file("__MACOSX/a/._" + SampleName.toLatin1(), "mac"),
+                                      Entry::file("a/.DS_Store", "ds"),
+                                      Entry::file("a/" + SampleName.toLatin1(), sample()) }));
+    QStringList rows;
+    QString hint;
+    openArchive(archive, [&](DialogChooseFileFromZip *chooser) {
+        rows = tableColumn(chooser, 1);
+        hint = labelText(chooser);
+        QVERIFY(chooser->findChild<QPushButton *>("pushButton")->isEnabled());
+        chooser->findChild<QPushButton *>("pushButton")->click();
+    });
+    QCOMPARE(choosers, 1);
+    QCOMPARE(chooserTitle,
+             QStringLiteral("从压缩包[bundle.zip]中选择需要解析的文件(不支持带密码或加密压缩包/超大压缩包)"));
+    QCOMPARE(rows, QStringList{ "a/" + SampleName });
+    QCOMPARE(hint, QStringLiteral("在压缩包所在目录自动创建文件夹解压你选择的文件然后开始解析"));
+
+    // The job runs: the window refuses commands until it ends.
+    QVERIFY(w->taskRunning);
+    QCOMPARE(w->currentOpenFileType, -1);
+    QVERIFY(w->updateOrBlcokCheck());
+    QCOMPARE(message(), QStringLiteral("正在解压缩文件,请耐心等待解压完成后再进行其他操作..."));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning, 10000);
+    const QString extracted = dataDir->filePath("Tavrello自动解压/bundle/a/" + SampleName);
+    QCOMPARE(w->currentOpenFilePath, extracted);
+    QCOMPARE(w->currentOpenFileType, 1);
+    QVERIFY(w->fileFromZip);
+    QVERIFY(!w->fileContentList.isEmpty());
+    QVERIFY2(message().startsWith("文件解析完毕!成功读取记录"), qPrintable(message()));
+    QCOMPARE(w->zipFilePath, archive);
+    QCOMPARE(w->zipFileName, QStringLiteral("bundle.zip"));
+    QCOMPARE(w->zipFileEntryPath, "a/" + SampleName);
+    QCOMPARE(QFileInfo(extracted).lastModified(), EntryTime);
+    QCOMPARE(filesBelow(dataDir->filePath("Tavrello自动解压")), QStringList{ "bundle/a/" + SampleName });
+
+    // F5 keeps the link to the archive; opening another file drops it.
+    w->on_actionsss_triggered();
+    QCOMPARE(w->currentOpenFileType, 1);
+    QVERIFY(w->fileFromZip);
+    const QString plain = dataDir->filePath(SampleName);
+    QVERIFY(TestZip::write(plain, sample()));
+    w->initFile(plain, false, false, false);
+    QCOMPARE(w->currentOpenFileType, 1);
+    QVERIFY(!w->fileFromZip);
+}
+
+void TestGuiZip::extractAllReportsProgress()
+{
+    const QString archive = dataDir->filePath("all.zip");
+    QVERIFY(TestZip::write(archive, { Entry::file("readme.txt", "read me"), Entry::file(SampleName.toLatin1(), sample()),
+                                      Entry::file("__MACOSX/._readme.txt", "mac"),
+                                      Entry::file("docs/notes.txt", "notes") }));
+    QStringList progress;
+    connect(w.get(), &MainWindow::signals_update_zip_extract_status, this,
+            [&]() { progress << message(); });
+    QString hint;
+    openArchive(archive, [&](DialogChooseFileFromZip *chooser) {
+        chooser->findChild<QTableWidget *>("tableWidget")->setCurrentCell(1, 0);
+        chooser->findChild<QCheckBox *>("checkBox")->setChecked(true);
+        hint = labelText(chooser);
+        chooser->findChild<QPushButton *>("pushButton")->click();
+    });
+    QCOMPARE(hint, QStringLiteral("在压缩包所在目录自动创建文件夹解压列出的所有文件然后开始解析你选择的文件"));
+    QVERIFY(w->zipExtractAll);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning, 10000);
+    // One report per written entry; each reads the counter when it runs, so the
+    // job may be further on by then, but the last one counts every entry.
+    QCOMPARE(progress.size(), 3);
+    QCOMPARE(progress.last(), QStringLiteral("正在解压文件,共计3个,已完成解压3个,请耐心等待..."));
+    QVERIFY(progress.first().startsWith("正在解压文件,共计3个,已完成解压"));
+    QCOMPARE(filesBelow(dataDir->filePath("Tavrello自动解压/all")),
+             (QStringList{ SampleName, "docs/notes.txt", "readme.txt" }));
+    QCOMPARE(w->zipFileEntryPath, SampleName);
+    QCOMPARE(w->currentOpenFileType, 1);
+}
+
+void TestGuiZip::nothingChosen_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("cancel button") << "cancel";
+    QTest::newRow("window closed") << "close";
+    QTest::newRow("escape") << "reject";
+}
+
+void TestGuiZip::nothingChosen()
+{
+    QFETCH(QString, how);
+    const QString archive = dataDir->filePath("bundle.zip");
+    QVERIFY(TestZip::write(archive, { Entry::file("a.txt", "a") }));
+    openArchive(archive, [&](DialogChooseFileFromZip *chooser) {
+        chooser->findChild<QCheckBox *>("checkBox")->setChecked(true);
+        if (how == "cancel")
+            chooser->findChild<QPushButton *>("pushButton_2")->click();
+        else if (how == "close")
+            chooser->close();
+        else
+            chooser->reject();
+    });
+    QCOMPARE(choosers, 1);
+    QCOMPARE(message(), QStringLiteral("没有从压缩包中选择需要解析的文件,放弃解析..."));
+    QVERIFY(w->zipFilePath.isEmpty());
+    QVERIFY(w->zipExtractDir.isEmpty());
+    QVERIFY(!w->zipExtractAll);
+    QVERIFY(!w->taskRunning);
+    QCOMPARE(w->currentOpenFileType, -1);
+    QVERIFY(!QFileInfo::exists(dataDir->filePath("Tavrello自动解压")));
+}
+
+void TestGuiZip::noChooser_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    // No file in the archive: the road ends without a message of its own.
+    QTest::newRow("folders only") << "folders" << "";
+    QTest::newRow("empty archive") << "empty" << "";
+    QTest::newRow("not a zip") << "text" << "无法读取zip文件[%1],请重试...";
+    QTest::newRow("missing") << "missing" << "无法打开zip文件[%1],请重试...";
+}
+
+void TestGuiZip::noChooser()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    const QString archive = dataDir->filePath("bundle.zip");
+    if (kind == "folders")
+        QVERIFY(TestZip::write(archive, { Entry::dir("a/"), Entry::dir("a/b/") }));
+    else if (kind == "empty")
+        QVERIFY(TestZip::write(archive, QList<Entry>()));
+    else if (kind == "text")
+        QVERIFY(TestZip::write(archive, QByteArray("OFDCFDAT\r\n").repeated(10)));
+    openArchive(archive, [](DialogChooseFileFromZip *) {});
+    QCOMPARE(choosers, 0);
+    QCOMPARE(this->message(), message.isEmpty() ? message : message.arg(archive));
+    QCOMPARE(w->currentOpenFileType, -1);
+    QVERIFY(!w->taskRunning);
+    QVERIFY(!w->poolJobRunning());
+}
+
+void TestGuiZip::failedExtraction_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("wrongCrc");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("damaged entry") << QByteArray("x.txt") << true
+                                   << "从压缩包中提取[x.txt]失败,可能是不支持的压缩算法(非Deflate算法)/文件不完整/"
+                                      "加密压缩,请重试或者使用系统解压缩工具解压...";
+    QTest::newRow("name outside the folder") << QByteArray("../x.txt") << false
+                                             << "压缩包中的文件路径[../x.txt]指向解压目录之外,为安全起见拒绝解压...";
+}
+
+void TestGuiZip::failedExtraction()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, wrongCrc);
+    QFETCH(QString, message);
+    const QString archive = dataDir->filePath("bundle.zip");
+    Entry entry = Entry::file(name, "some data");
+    entry.wrongCrc = wrongCrc;
+    QVERIFY(TestZip::write(archive, { entry }));
+    openArchive(archive, [](DialogChooseFileFromZip *chooser) {
+        chooser->findChild<QPushButton *>("pushButton")->click();
+    });
+    QVERIFY(w->taskRunning);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning, 10000);
+    QCOMPARE(this->message(), message);
+    QCOMPARE(w->currentOpenFileType, -1);
+    QVERIFY(!w->fileFromZip);
+    QVERIFY(w->zipFilePath.isEmpty());
+    QVERIFY(w->zipFileEntryPath.isEmpty());
+    QVERIFY(w->zipExtractDir.isEmpty());
+    QCOMPARE(filesBelow(dataDir->path()), QStringList{ "bundle.zip" });
+    QCOMPARE(w->currentOpenFilePath, archive); // F5 tries the archive again
+}
+
+void TestGuiZip::chooserEntrySizeLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("exactly 1 GiB") << qint64(1073741824) << true;
+    QTest::newRow("one byte more") << qint64(1073741825) << false;
+}
+
+void TestGuiZip::chooserEntrySizeLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, accepted);
+    const QString archive = dataDir->filePath("big.zip");
+    QVERIFY(TestZip::write(archive, { Entry::file("small.txt", "s"), sized("big.bin", size) }));
+    const QString refusal = QStringLiteral("暂不支持在工具中直接解压超过1GB的文件,请尝试使用外部解压工具解压后解析");
+
+    for (const QString &how : { "ok", "double-click" }) {
+        DialogChooseFileFromZip chooser(archive);
+        auto *table = chooser.findChild<QTableWidget *>("tableWidget");
+        QCOMPARE(tableColumn(&chooser, 2), (QStringList{ "1B", "1,024MB" }));
+        table->setCurrentCell(1, 1);
+        QCOMPARE(chooser.getChooeseIndex(), 1);
+        QCOMPARE(labelText(&chooser) == refusal, !accepted);
+        if (how == QLatin1String("ok"))
+            chooser.findChild<QPushButton *>("pushButton")->click();
+        else
+            emit table->itemDoubleClicked(table->item(1, 1));
+        QCOMPARE(chooser.getConfirm(), accepted);
+        if (!accepted)
+            QCOMPARE(labelText(&chooser), refusal);
+    }
+}
+
+void TestGuiZip::chooserExtractAllLimit_data()
+{
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<qint64>("second");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("total exactly 1 GiB") << qint64(536870912) << qint64(536870912) << true;
+    QTest::newRow("total one byte more") << qint64(536870912) << qint64(536870913) << false;
+}
+
+void TestGuiZip::chooserExtractAllLimit()
+{
+    QFETCH(qint64, first);
+    QFETCH(qint64, second);
+    QFETCH(bool, allowed);
+    const QString archive = dataDir->filePath("big.zip");
+    QVERIFY(TestZip::write(archive, { sized("a.bin", first), sized("b.bin", second) }));
+    DialogChooseFileFromZip chooser(archive);
+    auto *box = chooser.findChild<QCheckBox *>("checkBox");
+    QCOMPARE(box->isEnabled(), allowed);
+    QCOMPARE(box->toolTip(), allowed ? QStringLiteral("将压缩包中的所有文件都解压出来,即使没有选中要解析该文件")
+                                     : QStringLiteral("压缩包中的文件体积太大了(超过了1GB),暂不支持在工具内直接提取全部文件"));
+    // Each entry on its own may still be chosen.
+    chooser.findChild<QPushButton *>("pushButton")->click();
+    QVERIFY(chooser.getConfirm());
+}
+
+void TestGuiZip::chooserNothingListed()
+{
+    const QString archive = dataDir->filePath("mac.zip");
+    QVERIFY(TestZip::write(archive, { Entry::file("__MACOSX/._a.txt", "m"), Entry::file("x/.DS_Store", "d") }));
+    DialogChooseFileFromZip chooser(archive);
+    QCOMPARE(labelText(&chooser), QStringLiteral("没有从zip文件[%1]中读取到任何有效的文件,请重试...").arg(archive));
+    QVERIFY(!chooser.findChild<QPushButton *>("pushButton")->isEnabled());
+    QCOMPARE(chooser.findChild<QTableWidget *>("tableWidget")->rowCount(), 0);
+    chooser.findChild<QPushButton *>("pushButton")->click();
+    QVERIFY(!chooser.getConfirm());
+}
+
+void TestGuiZip::chooserCodecAndHints()
+{
+    QTextCodec *gbk = QTextCodec::codecForName("GB18030");
+    const QStringList names{ QStringLiteral("净值.txt"), QStringLiteral("份额/确认.txt") };
+    const QString archive = dataDir->filePath("gbk.zip");
+    QVERIFY(TestZip::write(archive, { Entry::file(gbk->fromUnicode(names.at(0)), "a"),
+                                      Entry::file(gbk->fromUnicode(names.at(1)), "b") }));
+    DialogChooseFileFromZip chooser(archive);
+    const QStringList systemNames = chooser.getZipFileNameSystemCodecList();
+    QVERIFY(tableColumn(&chooser, 1) != names);
+    chooser.findChild<QTableWidget *>("tableWidget")->setCurrentCell(1, 0);
+    QCOMPARE(chooser.getChooeseIndex(), 1);
+
+    auto *combo = chooser.findChild<QComboBox *>("comboBox");
+    combo->setCurrentIndex(2);
+    QCOMPARE(chooser.getZipFileUseCodec(), QStringLiteral("GB18030"));
+    QCOMPARE(tableColumn(&chooser, 1), names);
+    QCOMPARE(tableColumn(&chooser, 0), (QStringList{ "1", "2" }));
+    QCOMPARE(chooser.getChooeseIndex(), 0);
+    QCOMPARE(chooser.getZipFileInfoList().at(1).filePath, names.at(1));
+    QVERIFY(chooser.getZipFileListMdTime().contains(names.at(1)));
+    QCOMPARE(chooser.getZipFileNameSystemCodecList(), systemNames);
+
+    auto *box = chooser.findChild<QCheckBox *>("checkBox");
+    box->setChecked(true);
+    QVERIFY(chooser.getExtractAll());
+    QCOMPARE(labelText(&chooser), QStringLiteral("在压缩包所在目录自动创建文件夹解压列出的所有文件然后开始解析你选择的文件"));
+    box->setChecked(false);
+    QVERIFY(!chooser.getExtractAll());
+    QCOMPARE(labelText(&chooser), QStringLiteral("在压缩包所在目录自动创建文件夹解压你选择的文件然后开始解析"));
+
+    combo->setCurrentIndex(1);
+    QCOMPARE(chooser.getZipFileUseCodec(), QStringLiteral("UTF-8"));
+    combo->setCurrentIndex(0);
+    QCOMPARE(chooser.getZipFileUseCodec(), QStringLiteral("System"));
+    QVERIFY(tableColumn(&chooser, 1) != names);
+
+    // A listing that fails afterwards leaves nothing to choose.
+    QVERIFY(QFile::remove(archive));
+    combo->setCurrentIndex(2);
+    QCOMPARE(labelText(&chooser), QStringLiteral("无法打开zip文件[%1],请重试...").arg(archive));
+    QVERIFY(chooser.getZipFileInfoList().isEmpty());
+    chooser.findChild<QPushButton *>("pushButton")->click();
+    QVERIFY(!chooser.getConfirm());
+}
+
+void TestGuiZip::chooserSearch_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("found"); // -1: nothing found, toast
+
+    QTest::newRow("next row") << 0 << "two" << 1;
+    QTest::newRow("skips the current row") << 1 << "TWO" << 2;
+    QTest::newRow("wraps to the top") << 2 << "two" << 1;
+    QTest::newRow("last row searches itself first") << 3 << "dat" << 3;
+    QTest::newRow("last row wraps") << 3 << "one" << 0;
+    QTest::newRow("no hit") << 1 << "zzz" << -1;
+    QTest::newRow("empty text") << 2 << "" << 2;
+}
+
+void TestGuiZip::chooserSearch()
+{
+    QFETCH(int, from);
+    QFETCH(QString, text);
+    QFETCH(int, found);
+    const QString archive = dataDir->filePath("search.zip");
+    QVERIFY(TestZip::write(archive, { Entry::file("a/one.txt", "1"), Entry::file("b/TWO.txt", "2"),
+                                      Entry::file("c/two.txt", "3"), Entry::file("d/x.dat", "4") }));
+    DialogChooseFileFromZip chooser(archive);
+    auto *table = chooser.findChild<QTableWidget *>("tableWidget");
+    table->setCurrentCell(from, 0);
+    chooser.findChild<QLineEdit *>("lineEdit")->setText(text);
+    // A toast still queued would swallow the next one.
+    while (!Toast::instance()->messages().isEmpty())
+        Toast::instance()->removeMsg(Toast::instance()->messages().first().text);
+    chooser.findChild<QPushButton *>("pushButton_3")->click();
+    const QString toast = QStringLiteral("搜索了一圈,没找到你要搜索的内容...");
+    bool toasted = false;
+    for (const ToastMsg &msg : Toast::instance()->messages())
+        toasted = toasted || msg.text == toast;
+    if (found < 0) {
+        QVERIFY(toasted);
+        QCOMPARE(table->currentRow(), from);
+    } else {
+        QVERIFY(!toasted);
+        QCOMPARE(table->currentRow(), found);
+        QCOMPARE(chooser.getChooeseIndex(), found);
+        if (!text.isEmpty())
+            QCOMPARE(table->currentColumn(), 1);
+    }
+}
+
+QTEST_MAIN(TestGuiZip)
+#include "tst_gui_zip.moc"
