@@ -131,7 +131,7 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
         return;
     }
     if (early.action == OpenFileRoute::OpenZip) {
-        statusBar_disPlayMessage(kindNotSupportedYet(tr("zip压缩文件")));
+        openZipArchive(path);
         return;
     }
 
@@ -185,22 +185,22 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
         statusBar_disPlayMessage(route.message);
         break;
     case OpenFileRoute::OpenZip:
-        statusBar_disPlayMessage(kindNotSupportedYet(tr("zip压缩文件")));
-        break;
+        openZipArchive(path);
+        return;
     case OpenFileRoute::LoadDbf:
-        statusBar_disPlayMessage(kindNotSupportedYet(tr("DBF文件")));
+        load_dbfFile();
         break;
     case OpenFileRoute::LoadOfdData:
         load_ofdDataFile(route.ofdType, route.sender, route.receiver);
         break;
     case OpenFileRoute::LoadOfdIndex:
-        statusBar_disPlayMessage(kindNotSupportedYet(tr("OFD索引文件")));
+        load_ofdIndexFile();
         break;
     case OpenFileRoute::LoadCsv:
-        statusBar_disPlayMessage(kindNotSupportedYet(tr("CSV文件")));
+        load_csvFile(route.csvMatches);
         break;
     case OpenFileRoute::LoadFixed:
-        statusBar_disPlayMessage(kindNotSupportedYet(tr("字段定长文件")));
+        load_fixedFile(route.fixedMatches);
         break;
     case OpenFileRoute::AskCsvOrFixed: {
         DialogChooseFileType dialog(this);
@@ -209,16 +209,15 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
         ModalRunner::exec(&dialog);
         const int chosen = dialog.getFileType();
         if (chosen == 2)
-            statusBar_disPlayMessage(kindNotSupportedYet(tr("CSV文件")));
+            load_csvFile(route.csvMatches);
         else if (chosen == 3)
-            statusBar_disPlayMessage(kindNotSupportedYet(tr("字段定长文件")));
+            load_fixedFile(route.fixedMatches);
         else
             statusBar_disPlayMessage(tr("放弃读取!"));
         break;
     }
     case OpenFileRoute::AutoDelimiter:
-        statusBar_disPlayMessage(tr("文件名未匹配到任何解析规则,自动识别分隔符文件的功能暂不支持,"
-                                    "请尝试配置解析规则..."));
+        load_autoDelimiterFile();
         break;
     }
 
