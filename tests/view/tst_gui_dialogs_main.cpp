@@ -6,8 +6,11 @@
 #include <QTableWidget>
 #include <QTextCodec>
 #include <QTextEdit>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include "frame/mainwindow.h"
+#include "model/utils.h"
 #include "view/dialogmagnify.h"
 #include "view/dialogshowcharset.h"
 #include "view/dialogshowtablecompareview.h"
@@ -93,6 +96,8 @@ private slots:
     void characterViewInTheFileEncoding();
     void compareStoreAndView();
     void compareViewOfCsvAndDbf();
+    void samplesThroughTheOpenRoad_data();
+    void samplesThroughTheOpenRoad();
 
 private:
     void openOfd(int records, int pageRowSize);
@@ -375,6 +380,66 @@ void TestGuiDialogsMain::compareViewOfCsvAndDbf()
     QCOMPARE(titles, (QStringList{"数据行号", "NAME-名称", "AMOUNT"}));
     QCOMPARE(types, (QStringList{"S", "N"}));
     QCOMPARE(w->compareData.value(1).at(0), QStringLiteral("基金甲"));
+}
+
+void TestGuiDialogsMain::samplesThroughTheOpenRoad_data()
+{
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("OFD") << "OFD_98_001_20240102_07.TXT" << 1;
+    QTest::newRow("CSV") << "NAV_20240102.csv" << 2;
+    QTest::newRow("FIXED") << "BANKSHARE_20240102.TXT" << 3;
+    QTest::newRow("DBF") << "QUOTE20240102.DBF" << 4;
+}
+
+void TestGuiDialogsMain::samplesThroughTheOpenRoad()
+{
+    QFETCH(QString, sample);
+    // The shipped layouts, in a folder of our own (the window writes Setting.ini there).
+    QTemporaryDir config;
+    const QDir source(QStringLiteral(TAV_SHIPPED_CONFIG_DIR));
+    for (const QString &name : source.entryList(QDir::Files))
+        QVERIFY(QFile::copy(source.filePath(name), config.filePath(name)));
+    Utils::setConfigPathOverride(config.path());
+    delete w;
+    static char name[] = "tst_gui_dialogs_main";
+    static char *argv[] = {name, nullptr};
+    w = new MainWindow(1, argv);
+    w->loadFileTimer->stop();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    w->initFile(QStringLiteral(TAV_SOURCE_DIR "/samples/") + sample, false, false, false);
+    QTEST(w->currentOpenFileType, "kind");
+    QTableWidget *main = w->tableWidget;
+    QVERIFY(main->rowCount() >= 2);
+
+    // Row details list every column with the value the table shows.
+    QVERIFY(QMetaObject::invokeMethod(main, "cellDoubleClicked", Q_ARG(int, 1), Q_ARG(int, 0)));
+    DialogShowTableRow *details = opened<DialogShowTableRow>(w).last();
+    QCOMPARE(details->table()->rowCount(), main->columnCount());
+    for (int c = 0; c < main->columnCount(); ++c) {
+        const QTableWidgetItem *item = main->item(1, c);
+        QCOMPARE(details->table()->item(c, 2)->text(), item ? item->text() : QString());
+    }
+
+    // The first two records side by side, one column per field.
+    main->clearSelection();
+    main->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 0), true);
+    w->editCompareData();
+    QCOMPARE(w->compareData.keys(), (QList<int>{1, 2}));
+    w->on_actionsOpenCompare_triggered();
+    DialogShowTableCompareView *view = opened<DialogShowTableCompareView>(w).last();
+    QCOMPARE(view->table()->columnCount(), main->columnCount() + 1);
+    QCOMPARE(view->table()->rowCount(), 2);
+
+    // The first cell's characters in the file's encoding.
+    w->currentTableRow = 0;
+    w->currentTableColumn = 0;
+    w->showCharacter();
+    QCOMPARE(opened<DialogShowCharset>(w).size(), 1);
+    Utils::setConfigPathOverride(QString());
 }
 
 QTEST_MAIN(TestGuiDialogsMain)
