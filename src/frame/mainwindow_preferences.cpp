@@ -1,0 +1,277 @@
+// The preferences command (reads the dialog's answers, applies them at once and
+// rewrites Setting.ini) and the two about dialogs of the help menu.
+
+#include "frame/mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDebug>
+#include <QFrame>
+#include <QLabel>
+#include <QTableWidget>
+#include <QThread>
+#include <QtConcurrent>
+
+#include "frame/appsettings.h"
+#include "frame/dialogaboutauthor.h"
+#include "frame/dialogaboutthis.h"
+#include "frame/dialogpreference.h"
+#include "frame/mainwindow_ui.h"
+#include "frame/modalrunner.h"
+#include "model/utils.h"
+#include "tools/qgameboard.h"
+#include "tools/qgameoverwindow.h"
+
+namespace {
+
+// One stored record at another compression level (0: plain). The output of a
+// compression is what qCompress gives, so every decoder can read it back.
+struct RecordRecoder
+{
+    using result_type = QByteArray;
+    int fromLevel;
+    int toLevel;
+
+    QByteArray operator()(const QByteArray &record) const
+    {
+        const QByteArray plain = fromLevel != 0 ? qUncompress(record) : record;
+        return toLevel != 0 ? qCompress(plain, toLevel) : QByteArray(plain.constData(), plain.size());
+    }
+};
+
+bool isFixedOrDelimitedKind(int kind)
+{
+    return kind == 1 || kind == 2 || kind == 3;
+}
+
+} // namespace
+
+bool MainWindow::convertStoredRecords(int newLevel)
+{
+    if ((compressLevel == 0) == (newLevel == 0) || fileContentList.isEmpty()) {
+        compressLevel = newLevel;
+        return true;
+    }
+    // Runs on the pool; the GUI stays responsive and keeps showing the records as
+    // they are until the converted list replaces them in one step.
+    taskRunning = true;
+    taskRunningMessage = tr("正在转换内存中的数据,请稍后再使用该功能...");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QFuture<QByteArray> future = QtConcurrent::mapped(fileContentList, RecordRecoder{compressLevel, newLevel});
+    int lastShown = -1;
+    while (!future.isFinished()) {
+        if (forceStopTask) {
+            qDebug() << "强制立即终止任务";
+            future.cancel();
+            future.waitForFinished();
+            QApplication::restoreOverrideCursor();
+            taskRunning = false;
+            return false;
+        }
+        const int done = future.progressValue();
+        if (done / 1000 != lastShown / 1000) {
+            lastShown = done;
+            statusBar_disPlayMessage(tr("正在转换内存中的数据,已处理%1行...").arg(done));
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    fileContentList = future.results();
+    compressLevel = newLevel;
+    QApplication::restoreOverrideCursor();
+    taskRunning = false;
+    return true;
+}
+
+void MainWindow::on_actionpreference_triggered()
+{
+    if (updateOrBlcokCheck())
+        return;
+
+    QMap<QString, int> intSettings;
+    intSettings.insert(QStringLiteral("compresslevel"), compressLevel);
+    intSettings.insert(QStringLiteral("defaultviewmode"), defaultViewMode);
+    intSettings.insert(QStringLiteral("defaultnewfilemode"), defaultNewFileMode);
+    intSettings.insert(QStringLiteral("defaultpagesizetype"), defaultPageSizeType);
+    intSettings.insert(QStringLiteral("enablefieldcheck"), enableFieldCheck ? 1 : 0);
+    intSettings.insert(QStringLiteral("standfontsize"), standFontSize);
+    QMap<QString, QString> fontSettings;
+    fontSettings.insert(QStringLiteral("firstuifont"), firstUIFontGlobal);
+    fontSettings.insert(QStringLiteral("firstrarecharactersfont"), firstRareCharactersFontGlobal);
+
+    {
+        DialogPreference dialog(&intSettings, &fontSettings, this);
+        dialog.setModal(true);
+        ModalRunner::exec(&dialog);
+        if (!dialog.getSaveFlag())
+            return;
+    }
+    qDebug() << intSettings;
+    qDebug() << fontSettings;
+
+    bool changed = false;
+    const QString uiFont = fontSettings.value(QStringLiteral("firstuifont"));
+    if (uiFont != firstUIFontGlobal) {
+        firstUIFontGlobal = uiFont;
+        changed = true;
+    }
+    const QString rareFont = fontSettings.value(QStringLiteral("firstrarecharactersfont"));
+    if (rareFont != firstRareCharactersFontGlobal) {
+        firstRareCharactersFontGlobal = rareFont;
+        changed = true;
+    }
+
+    // Compression. Records stored plain cannot be read at a non-zero level and the
+    // other way round, so switching compression on or off re-reads the open file.
+    // The new level takes effect together with the records it fits: right before
+    // the re-read, so that the rows rendered until then still decode.
+    const int newLevel = intSettings.value(QStringLiteral("compresslevel"));
+    bool reread = false;
+    bool converted = false;
+    if (newLevel != compressLevel) {
+        changed = true;
+        const bool switchesOnOrOff = (compressLevel == 0) != (newLevel == 0);
+        const bool storeOpen = isFixedOrDelimitedKind(currentOpenFileType);
+        if (switchesOnOrOff && storeOpen && !currentOpenFilePath.isEmpty() && !fileModified) {
+            reread = true;
+        } else if (switchesOnOrOff && storeOpen && !fileContentList.isEmpty()) {
+            // Unsaved edits would be lost by a re-read: convert the records in
+            // memory instead. Cancelled (the window is closing): keep the old level.
+            converted = convertStoredRecords(newLevel);
+        } else {
+            compressLevel = newLevel;
+        }
+    }
+
+    const bool fieldCheck = intSettings.value(QStringLiteral("enablefieldcheck")) == 1;
+    if (fieldCheck != enableFieldCheck) {
+        changed = true;
+        enableFieldCheck = fieldCheck;
+        if (isFixedOrDelimitedKind(currentOpenFileType)) {
+            clear_Table_Contents();
+            renderedRows.clear();
+            if (currentOpenFileType == 1)
+                display_OFDTable(false);
+            else if (currentOpenFileType == 2)
+                display_CSVTable();
+            else
+                display_FIXEDTable(false);
+        }
+    }
+
+    const int fontSize = intSettings.value(QStringLiteral("standfontsize"));
+    if (fontSize != standFontSize) {
+        changed = true;
+        standFontSize = fontSize;
+        setStandFontSize();
+    }
+
+    const int viewMode = intSettings.value(QStringLiteral("defaultviewmode"));
+    if (viewMode != defaultViewMode) {
+        changed = true;
+        defaultViewMode = viewMode;
+        if (viewMode == 0 && ui->frameInfo->isHidden()) {
+            ui->frameInfo->show();
+            ui->viewMode->setText(tr("精简视图"));
+        } else if (viewMode == 1 && !ui->frameInfo->isHidden()) {
+            ui->frameInfo->hide();
+            ui->viewMode->setText(tr("标准视图"));
+        }
+    }
+
+    const int newFileMode = intSettings.value(QStringLiteral("defaultnewfilemode"));
+    if (newFileMode != defaultNewFileMode) {
+        changed = true;
+        defaultNewFileMode = newFileMode;
+    }
+
+    const int pageSizeType = intSettings.value(QStringLiteral("defaultpagesizetype"));
+    if (pageSizeType != defaultPageSizeType) {
+        changed = true;
+        defaultPageSizeType = pageSizeType;
+        applyPageSizeType(pageSizeType);
+        // A size reduced for a wide layout belonged to the old setting; the page
+        // jump below reduces the new one again where the table needs it.
+        pageRowSizeReducedFrom = 0;
+        pageRowSizeReducedTo = 0;
+        if (currentOpenFileType != 0) {
+            int rows = 0;
+            if (isFixedOrDelimitedKind(currentOpenFileType))
+                rows = fileContentList.size();
+            else if (currentOpenFileType == 4)
+                rows = dbfRowIndexHash.size();
+            // At least one page while a file is open, also an empty one, so that
+            // the jump to page 1 is valid.
+            pageCount = qMax(1, int((qint64(rows) + pageRowSize - 1) / pageRowSize));
+            if (pageCount >= 2)
+                ui->framePage->show();
+            else
+                ui->framePage->hide();
+            statusBar_display_rowsCount(rows);
+            currentPage = 1;
+            if (currentOpenFileType > 0)
+                pageJump(1, -2);
+        }
+    }
+
+    if (changed) {
+        Utils::setDefaultWindowFonts(this, true);
+        Utils::setDefaultWindowFonts(statusLabelMessage, false);
+        const QWidgetList topLevels = QApplication::topLevelWidgets();
+        for (QWidget *widget : topLevels) {
+            // The game's windows draw themselves with their own style sheets.
+            if (qobject_cast<QGameBoard *>(widget) || qobject_cast<QGameOverWindow *>(widget))
+                continue;
+            Utils::setDefaultWindowFonts(widget, false);
+        }
+        const QList<QWidget *> children = findChildren<QWidget *>();
+        for (QWidget *widget : children)
+            Utils::setDefaultWindowFonts(widget, false);
+        tableWidget->resizeColumnsToContents();
+
+        AppSettings settings;
+        settings.compressLevel = reread ? newLevel : compressLevel;
+        settings.defaultViewMode = defaultViewMode;
+        settings.defaultNewFileMode = defaultNewFileMode;
+        settings.defaultPageSizeType = defaultPageSizeType;
+        settings.enableFieldCheck = enableFieldCheck;
+        settings.standFontSize = standFontSize;
+        settings.firstUIFont = firstUIFontGlobal;
+        settings.firstRareCharactersFont = firstRareCharactersFontGlobal;
+        const QString path = SettingsFile::settingsFilePath(Utils::getConfigPath());
+        if (!SettingsFile::write(path, settings))
+            qDebug() << "无法写入设置文件" << path;
+    }
+
+    if (reread) {
+        compressLevel = newLevel;
+        loadingData = true;
+        // A re-read of the same file: a file extracted from a zip archive stays
+        // linked to it.
+        initFile(currentOpenFilePath, false, false, fileFromZip);
+        loadingData = false;
+        statusBar_disPlayMessage(tr("打开或者关闭压缩功能,已重载文件..."));
+    } else if (converted) {
+        statusBar_disPlayMessage(tr("打开或者关闭压缩功能,当前文件有未保存的修改,已在内存中转换数据,修改均已保留..."));
+    }
+}
+
+void MainWindow::on_aboutOpen_triggered()
+{
+    auto *dialog = new DialogAboutThis(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(false);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void MainWindow::on_actionaboutAuthor_triggered()
+{
+    auto *dialog = new DialogAboutAuthor(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(false);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
