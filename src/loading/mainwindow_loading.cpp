@@ -18,24 +18,13 @@
 
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
+#include "frame/plaintext.h"
 #include "loading/dialogchoosefiletype.h"
 #include "loading/filesniffer.h"
 #include "loading/openfileroute.h"
 #include "model/utils.h"
 
 namespace {
-
-// Loaders of these kinds are not part of the program yet; the road says so plainly
-// instead of leaving an empty table behind.
-QString kindNotSupportedYet(const QString &kind)
-{
-    return QCoreApplication::translate("MainWindow", "已识别为%1,当前版本暂不支持解析此类文件...").arg(kind);
-}
-
-QString tooltipText(const QString &text)
-{
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
-}
 
 QList<QStringList> csvNamePatterns(const MainWindow &w)
 {
@@ -176,7 +165,7 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
             ui->labelFileTransferDate->setText(tr("传递日期:"));
         } else {
             ui->lineEditFileDescribe->setText(route.info.indexDescribe);
-            ui->lineEditFileDescribe->setToolTip(tooltipText(route.info.indexDescribe));
+            ui->lineEditFileDescribe->setToolTip(plainToolTip(route.info.indexDescribe));
         }
     }
 

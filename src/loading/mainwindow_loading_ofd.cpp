@@ -13,6 +13,7 @@
 #include <QTextDocument>
 
 #include "frame/modalrunner.h"
+#include "frame/plaintext.h"
 #include "loading/dialogchooseofdconfig.h"
 #include "loading/dialogmergetip.h"
 #include "loading/ofdfaultcause.h"
@@ -108,11 +109,6 @@ void showPlainMessage(MainWindow *window, QMessageBox::Icon icon, const QString 
     ModalRunner::exec(&box);
 }
 
-QString plainTooltip(const QString &text)
-{
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
-}
-
 } // namespace
 
 bool MainWindow::compareOFDData(const OFDFileDefinition &a, const OFDFileDefinition &b)
@@ -166,7 +162,7 @@ void MainWindow::load_ofdDataFile(QString type, QString sender, QString receiver
     }
     ofdFileDefinition = match.offer.at(chosen);
     ui->lineEditFileDescribe->setText(ofdFileDefinition.getDescribe());
-    ui->lineEditFileDescribe->setToolTip(plainTooltip(ofdFileDefinition.getDescribe()));
+    ui->lineEditFileDescribe->setToolTip(plainToolTip(ofdFileDefinition.getDescribe()));
 
     // Record pass.
     const QString iniPath = Utils::getConfigPath() + iniName;

@@ -5,6 +5,31 @@
 #include <QDebug>
 #include <QWidget>
 
+namespace {
+
+// A family name chosen in the preferences goes into a style sheet. Names such as
+// "C059 [UKWN]" hold characters the style-sheet parser refuses, and one refused
+// name throws away the whole sheet of every widget: such names are quoted.
+// Plain names (letters, digits, blanks, "-", "_", ".") stay as they are.
+QString styleSheetFamily(const QString &family)
+{
+    bool plain = true;
+    for (const QChar c : family) {
+        if (!(c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('_')
+              || c == QLatin1Char('.'))) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return family;
+    QString quoted = family;
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
 void Utils::setDefaultWindowFonts(QWidget *window, bool mainWindow)
 {
     // Every window passes through here; the main window's flag does not change
@@ -16,14 +41,14 @@ void Utils::setDefaultWindowFonts(QWidget *window, bool mainWindow)
     QString style = fontSizeStand;
     style.append(QStringLiteral("font-family:"));
     if (!firstUIFontGlobal.isEmpty()) {
-        style.append(firstUIFontGlobal).append(QLatin1Char(','));
+        style.append(styleSheetFamily(firstUIFontGlobal)).append(QLatin1Char(','));
     }
     style.append(QStringLiteral("WenQuanYi Zen Hei,Simsun,SimSun-ExtB,TH-Sung-TP0,TH-Sung-TP2,"
                                 "Alibaba PuHuiTi 3.0,Alibaba PuHuiTi 3.0 55 Regular L3,"
                                 "Alibaba PuHuiTi 3 55 Regular L3,Alibaba PuHuiTi 3.0 55 Regular,"
                                 "Alibaba PuHuiTi 3 55 Regular,sans-serif"));
     if (!firstRareCharactersFontGlobal.isEmpty()) {
-        style.append(QLatin1Char(',')).append(firstRareCharactersFontGlobal);
+        style.append(QLatin1Char(',')).append(styleSheetFamily(firstRareCharactersFontGlobal));
     }
     style.append(QLatin1Char(';'));
     qDebug().noquote() << QStringLiteral("样式信息:") << style;

@@ -323,20 +323,24 @@ void TestGuiRoad::kindChooser_data()
 {
     QTest::addColumn<QString>("button"); // "" closes the window
     QTest::addColumn<QString>("messagePart");
-    QTest::newRow("closed") << "" << "放弃读取!";
-    QTest::newRow("csv") << "pushButtonCsv" << "CSV";
-    QTest::newRow("fixed") << "pushButtonFixed" << "定长";
+    QTest::addColumn<QString>("reasonsFrom"); // layout file the reasons table names
+    QTest::newRow("closed") << "" << "放弃读取!" << "";
+    QTest::newRow("csv") << "pushButtonCsv" << "解析失败" << "CSV_a.ini";
+    QTest::newRow("fixed") << "pushButtonFixed" << "解析失败" << "FIXED_a.ini";
 }
 
 void TestGuiRoad::kindChooser()
 {
     QFETCH(QString, button);
     QFETCH(QString, messagePart);
+    QFETCH(QString, reasonsFrom);
 
     CsvFileDefinition csv;
     csv.setFileName("DATA_*");
+    csv.setFileIni("CSV_a.ini");
     FIXEDFileDefinition fixed;
     fixed.setFileName("data_*.txt");
+    fixed.setFileIni("FIXED_a.ini");
     w->csvConfigList = { ConfigFile<CsvFileDefinition>{ "CSV_a.ini", { csv } } };
     w->fixedConfigList = { ConfigFile<FIXEDFileDefinition>{ "FIXED_a.ini", { fixed } } };
 
@@ -357,6 +361,12 @@ void TestGuiRoad::kindChooser()
     QCOMPARE(title, QStringLiteral("打开的文件文件名匹配到了两种文件大类型,请确认"));
     QVERIFY2(message().contains(messagePart), qPrintable(message()));
     QCOMPARE(w->currentOpenFileType, -1);
+    // The chosen kind's loader ran: its reasons table names that kind's layout file
+    // (both layouts here are empty, so neither fits).
+    if (!reasonsFrom.isEmpty()) {
+        QVERIFY(w->tableWidget->rowCount() > 0);
+        QCOMPARE(w->tableWidget->findItems(reasonsFrom, Qt::MatchExactly).isEmpty(), false);
+    }
 }
 
 void TestGuiRoad::loadsThroughTheRoad_data()

@@ -41,6 +41,12 @@ void TestWindowFonts::styleSheetText_data()
     QTest::newRow("both, main window flag changes nothing")
         << size13 << QStringLiteral("Noto Sans") << QStringLiteral("HanaMinB") << true
         << size13 + "font-family:Noto Sans," + fallbackFamilies + ",HanaMinB;";
+    QTest::newRow("names the style-sheet parser refuses are quoted")
+        << size13 << QStringLiteral("C059 [UKWN]") << QStringLiteral("Odd\"Name") << false
+        << size13 + "font-family:\"C059 [UKWN]\"," + fallbackFamilies + ",\"Odd\\\"Name\";";
+    QTest::newRow("Chinese family names stay plain")
+        << size13 << QStringLiteral("文泉驿正黑") << QString() << false
+        << size13 + "font-family:文泉驿正黑," + fallbackFamilies + ";";
 }
 
 void TestWindowFonts::styleSheetText()
@@ -57,6 +63,9 @@ void TestWindowFonts::styleSheetText()
     QWidget window;
     Utils::setDefaultWindowFonts(&window, mainWindow);
     QCOMPARE(window.styleSheet(), expected);
+    // The sheet must parse: a refused sheet gives the widget no font-size at all.
+    window.ensurePolished();
+    QCOMPARE(window.font().pixelSize(), size.mid(10, 2).toInt());
 }
 
 void TestWindowFonts::cleanup()
