@@ -1,0 +1,182 @@
+#include "editing/filesaver.h"
+
+#include <memory>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextCodec>
+#include <QTextEncoder>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+using Sink = std::function<bool(const QByteArray &)>;
+
+// qCompress of an empty record: four zero bytes of length and no stream.
+const QByteArray CompressedEmpty(4, '\0');
+
+// Streams the file through `sink`: header lines in one batch, records in batches
+// (the first holding one record, then up to BatchSize), trailer lines one by one.
+FileSaver::Result generate(const FileSaver::Content &content, const Sink &sink,
+                           const FileSaver::Progress &progress)
+{
+    QTextCodec *codec = content.codec ? content.codec : QTextCodec::codecForName("GB18030");
+    if (!codec)
+        return FileSaver::Result::WriteFailed;
+    std::unique_ptr<QTextEncoder> encoder(codec->makeEncoder(QTextCodec::IgnoreHeader));
+    const QByteArray terminator = FileSaver::lineTerminator(content.newLineType);
+
+    const int headerCount = content.headerLines.size();
+    const int recordCount = content.records.size();
+    const int trailerCount = content.trailerLines.size();
+    const qint64 lineCount = qint64(headerCount) + recordCount + trailerCount;
+    qint64 lineNo = 0;
+    // Every line gets the terminator but the file's last one, which gets it only
+    // when the file as read ended with one.
+    auto terminatorOfNextLine = [&]() -> const QByteArray & {
+        static const QByteArray none;
+        ++lineNo;
+        return (lineNo == lineCount && !content.lastLineHasNewLine) ? none : terminator;
+    };
+
+    if (headerCount > 0) {
+        QString text;
+        for (const QString &line : content.headerLines) {
+            text += line;
+            // The terminator is ASCII in every codec a record file uses.
+            text += QString::fromLatin1(terminatorOfNextLine());
+        }
+        if (!sink(encoder->fromUnicode(text)))
+            return FileSaver::Result::WriteFailed;
+    }
+
+    QByteArray buffer;
+    for (int i = 0; i < recordCount; ++i) {
+        const QByteArray &stored = content.records.at(i);
+        if (content.recordsCompressed) {
+            const QByteArray raw = qUncompress(stored);
+            if (raw.isEmpty() && stored != CompressedEmpty)
+                return FileSaver::Result::WriteFailed;
+            buffer += raw;
+        } else {
+            buffer += stored;
+        }
+        buffer += terminatorOfNextLine();
+        if (i % FileSaver::BatchSize == 0 || i == recordCount - 1) {
+            if (!sink(buffer))
+                return FileSaver::Result::WriteFailed;
+            buffer.clear();
+            if (progress && !progress(i + 1))
+                return FileSaver::Result::Cancelled;
+        }
+    }
+
+    for (const QString &line : content.trailerLines) {
+        QByteArray bytes = encoder->fromUnicode(line);
+        bytes += terminatorOfNextLine();
+        if (!sink(bytes))
+            return FileSaver::Result::WriteFailed;
+    }
+    return FileSaver::Result::Saved;
+}
+
+// Keeps the file at `path` under `backup` without touching it: a second name for
+// the same file where the file system allows, a copy otherwise.
+bool keepAsBackup(const QString &path, const QString &backup, QString *errorText)
+{
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(backup);
+    if (::link(from.constData(), to.constData()) == 0)
+        return true;
+    const int linkError = errno;
+    if (linkError == EEXIST) {
+        if (errorText)
+            *errorText = QString::fromLocal8Bit(std::strerror(linkError));
+        return false;
+    }
+    QFile source(path);
+    if (source.copy(backup))
+        return true;
+    if (errorText)
+        *errorText = source.errorString();
+    return false;
+}
+
+} // namespace
+
+QByteArray FileSaver::lineTerminator(int newLineType)
+{
+    switch (newLineType) {
+    case 0:
+        return QByteArrayLiteral("\n");
+    case 2:
+        return QByteArrayLiteral("\r");
+    default:
+        return QByteArrayLiteral("\r\n");
+    }
+}
+
+QString FileSaver::backupPath(const QString &path, const QDateTime &when)
+{
+    return path + QLatin1Char('.') + when.toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".BAK");
+}
+
+bool FileSaver::buildFileBytes(const Content &content, QByteArray *bytes)
+{
+    bytes->clear();
+    const Result result = generate(content, [bytes](const QByteArray &chunk) {
+        bytes->append(chunk);
+        return true;
+    }, Progress());
+    return result == Result::Saved;
+}
+
+FileSaver::Result FileSaver::write(const QString &path, const Content &content, const QString &backupPath,
+                                   const Progress &progress, QString *errorText)
+{
+    const bool makeBackup = !backupPath.isEmpty() && QFileInfo(path).isFile();
+    if (makeBackup && QFileInfo::exists(backupPath)) {
+        if (errorText)
+            *errorText = QStringLiteral("%1 exists").arg(backupPath);
+        return Result::BackupFailed;
+    }
+
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (errorText)
+            *errorText = file.errorString();
+        return Result::OpenFailed;
+    }
+
+    const Result generated = generate(content, [&file](const QByteArray &chunk) {
+        return file.write(chunk) == chunk.size();
+    }, progress);
+    if (generated != Result::Saved) {
+        if (errorText)
+            *errorText = generated == Result::Cancelled ? QString() : file.errorString();
+        file.cancelWriting();
+        return generated;
+    }
+
+    // The new content is complete in the temporary file; keep the old file before
+    // it is replaced.
+    if (makeBackup && !keepAsBackup(path, backupPath, errorText)) {
+        file.cancelWriting();
+        return Result::BackupFailed;
+    }
+    if (!file.commit()) {
+        if (errorText)
+            *errorText = file.errorString();
+        // The old file is still in place, so the second name of it just made is not
+        // needed (and would block the next save within the same second).
+        if (makeBackup)
+            QFile::remove(backupPath);
+        return Result::CommitFailed;
+    }
+    return Result::Saved;
+}

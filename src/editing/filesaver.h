@@ -1,0 +1,81 @@
+#ifndef FILESAVER_H
+#define FILESAVER_H
+
+#include <functional>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QTextCodec;
+
+// Writes an OFD or FIXED record store back to disk: header lines, records and
+// trailer lines, with the file's own line terminator and encoding.
+//
+// Records are written as the raw bytes the loader stored (uncompressed first when
+// the store keeps them compressed), so every record nobody edited comes out byte
+// for byte as it was read. Header and trailer lines are text and are encoded with
+// the file's codec, without a byte-order mark.
+//
+// The new content goes to a temporary file in the target folder (QSaveFile); every
+// write is checked, and only when the content is complete is the old file kept
+// under the backup name (a hard link to it, or a copy where links are not
+// possible) and the temporary file renamed over the target in one step. Whatever
+// fails, the file at the target path is left as it was.
+class FileSaver
+{
+public:
+    enum class Result {
+        Saved,
+        // The progress callback asked to stop; nothing on disk changed.
+        Cancelled,
+        // The temporary file could not be created, or the existing target may not be replaced.
+        OpenFailed,
+        // A write, or the uncompressing of a stored record, failed.
+        WriteFailed,
+        // The backup name is taken, or the old file could not be kept under it.
+        BackupFailed,
+        // The finished file could not be put in place of the old one.
+        CommitFailed,
+    };
+
+    struct Content
+    {
+        QStringList headerLines;
+        QList<QByteArray> records;
+        // Records are qCompress-ed in the store.
+        bool recordsCompressed = false;
+        // OFD: the end line when there is one; FIXED: the layout's trailer lines.
+        QStringList trailerLines;
+        // Encoding of header and trailer lines; null means GB18030.
+        QTextCodec *codec = nullptr;
+        // 0 LF, 1 CRLF, 2 CR, 3 not determined (written as CRLF).
+        int newLineType = 1;
+        // Whether the last line of the file gets a terminator.
+        bool lastLineHasNewLine = true;
+    };
+
+    // Called after every written batch with the number of records written so far
+    // (1 after the first batch, then every 1000 records, and after the last one);
+    // returning false stops the save.
+    using Progress = std::function<bool(int recordsWritten)>;
+
+    static constexpr int BatchSize = 1000;
+
+    static QByteArray lineTerminator(int newLineType);
+    // path + "." + local time "yyyyMMddhhmmss" + ".BAK".
+    static QString backupPath(const QString &path, const QDateTime &when);
+    // The complete bytes of the file (for small stores and tests; write() streams).
+    static bool buildFileBytes(const Content &content, QByteArray *bytes);
+
+    // Writes content to path. With backupPath not empty and a file at path, that
+    // file is kept under backupPath before the new one replaces it; an existing
+    // file of the backup name is never overwritten (BackupFailed).
+    // *errorText (optional) gets the system's reason of a failure.
+    static Result write(const QString &path, const Content &content, const QString &backupPath,
+                        const Progress &progress = Progress(), QString *errorText = nullptr);
+};
+
+#endif // FILESAVER_H

@@ -1,0 +1,327 @@
+// The record-file writer: bytes of the written file, backup and failure handling.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+#include <unistd.h>
+
+#include "editing/filesaver.h"
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+FileSaver::Content content(const QStringList &header, const QList<QByteArray> &records, const QStringList &trailer,
+                           int newLineType, bool lastLineHasNewLine, const char *codec = "GB18030")
+{
+    FileSaver::Content c;
+    c.headerLines = header;
+    c.records = records;
+    c.trailerLines = trailer;
+    c.codec = QTextCodec::codecForName(codec);
+    c.newLineType = newLineType;
+    c.lastLineHasNewLine = lastLineHasNewLine;
+    return c;
+}
+
+QList<QByteArray> compressed(const QList<QByteArray> &records, int level)
+{
+    QList<QByteArray> out;
+    for (const QByteArray &r : records)
+        out << qCompress(r, level);
+    return out;
+}
+
+const QByteArray GbRecord = QByteArray("001") + QByteArray("\xD6\xD0\xCE\xC4", 4); // "001中文" in GB18030
+
+} // namespace
+
+class TestFileSaver : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fileBytes_data();
+    void fileBytes();
+    void compressedStoreWritesTheSameBytes();
+    void invalidBytesOfRecordsSurvive();
+    void brokenCompressedRecordFails();
+    void backupName();
+    void progressBatches();
+
+    void saveKeepsOldFileAsBackup();
+    void saveWithoutBackupReplaces();
+    void backupNameTakenKeepsEverything();
+    void failedSaveKeepsOriginal_data();
+    void failedSaveKeepsOriginal();
+    void cancelLeavesDiskUntouched();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TestFileSaver::init()
+{
+    dir.reset(new QTemporaryDir);
+    QVERIFY(dir->isValid());
+}
+
+void TestFileSaver::cleanup()
+{
+    // Make everything removable again after the read-only cases.
+    QFile::setPermissions(dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    dir.reset();
+}
+
+void TestFileSaver::fileBytes_data()
+{
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<QList<QByteArray>>("records");
+    QTest::addColumn<QStringList>("trailer");
+    QTest::addColumn<int>("newLineType");
+    QTest::addColumn<bool>("lastLineHasNewLine");
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QStringList ofdHeader{"OFDCFDAT", "22", "00000002"};
+    const QList<QByteArray> recs{"AAA01", GbRecord};
+    const QStringList end{"OFDCFEND"};
+
+    QTest::newRow("OFD CRLF, end line with break")
+        << ofdHeader << recs << end << 1 << true << QByteArray("GB18030")
+        << QByteArray("OFDCFDAT\r\n22\r\n00000002\r\nAAA01\r\n" + GbRecord + "\r\nOFDCFEND\r\n");
+    QTest::newRow("LF")
+        << ofdHeader << recs << end << 0 << true << QByteArray("GB18030")
+        << QByteArray("OFDCFDAT\n22\n00000002\nAAA01\n" + GbRecord + "\nOFDCFEND\n");
+    QTest::newRow("CR")
+        << ofdHeader << recs << end << 2 << true << QByteArray("GB18030")
+        << QByteArray("OFDCFDAT\r22\r00000002\rAAA01\r" + GbRecord + "\rOFDCFEND\r");
+    QTest::newRow("not determined is CRLF")
+        << ofdHeader << recs << end << 3 << true << QByteArray("GB18030")
+        << QByteArray("OFDCFDAT\r\n22\r\n00000002\r\nAAA01\r\n" + GbRecord + "\r\nOFDCFEND\r\n");
+    QTest::newRow("end line without break")
+        << ofdHeader << recs << end << 1 << false << QByteArray("GB18030")
+        << QByteArray("OFDCFDAT\r\n22\r\n00000002\r\nAAA01\r\n" + GbRecord + "\r\nOFDCFEND");
+    QTest::newRow("no end line: last record without break")
+        << ofdHeader << recs << QStringList() << 0 << false << QByteArray("GB18030")
+        << QByteArray("OFDCFDAT\n22\n00000002\nAAA01\n" + GbRecord);
+    QTest::newRow("no end line: last record with break")
+        << ofdHeader << recs << QStringList() << 0 << true << QByteArray("GB18030")
+        << QByteArray("OFDCFDAT\n22\n00000002\nAAA01\n" + GbRecord + "\n");
+    QTest::newRow("no records, no trailer: last header line without break")
+        << ofdHeader << QList<QByteArray>() << QStringList() << 1 << false << QByteArray("GB18030")
+        << QByteArray("OFDCFDAT\r\n22\r\n00000002");
+    QTest::newRow("FIXED trailer lines, last without break")
+        << QStringList{"V1", "报表头"} << QList<QByteArray>{"AAA01"} << QStringList{"合计", "END"} << 1 << false
+        << QByteArray("GB18030")
+        << QByteArray("V1\r\n\xB1\xA8\xB1\xED\xCD\xB7\r\nAAA01\r\n\xBA\xCF\xBC\xC6\r\nEND");
+    QTest::newRow("UTF-8 layout: no byte-order mark")
+        << QStringList{"头"} << QList<QByteArray>{"\xE4\xB8\xAD"} << QStringList{"尾"} << 0 << true
+        << QByteArray("UTF-8") << QByteArray("\xE5\xA4\xB4\n\xE4\xB8\xAD\n\xE5\xB0\xBE\n");
+    QTest::newRow("empty store") << QStringList() << QList<QByteArray>() << QStringList() << 1 << true
+                                 << QByteArray("GB18030") << QByteArray();
+}
+
+void TestFileSaver::fileBytes()
+{
+    QFETCH(QStringList, header);
+    QFETCH(QList<QByteArray>, records);
+    QFETCH(QStringList, trailer);
+    QFETCH(int, newLineType);
+    QFETCH(bool, lastLineHasNewLine);
+    QFETCH(QByteArray, codec);
+    QFETCH(QByteArray, expected);
+
+    const FileSaver::Content c = content(header, records, trailer, newLineType, lastLineHasNewLine, codec);
+    QByteArray built;
+    QVERIFY(FileSaver::buildFileBytes(c, &built));
+    QCOMPARE(built, expected);
+
+    // The streaming write produces the same bytes.
+    const QString path = dir->filePath("out.txt");
+    QCOMPARE(FileSaver::write(path, c, QString()), FileSaver::Result::Saved);
+    QCOMPARE(readAll(path), expected);
+}
+
+void TestFileSaver::compressedStoreWritesTheSameBytes()
+{
+    QList<QByteArray> records;
+    for (int i = 0; i < 2503; ++i)
+        records << QByteArray::number(i).rightJustified(8, '0') + GbRecord;
+    records << QByteArray(); // an empty record survives compression too
+    FileSaver::Content plain = content({"H"}, records, {"OFDCFEND"}, 1, false);
+    FileSaver::Content packed = plain;
+    packed.records = compressed(records, 6);
+    packed.recordsCompressed = true;
+
+    QByteArray a, b;
+    QVERIFY(FileSaver::buildFileBytes(plain, &a));
+    QVERIFY(FileSaver::buildFileBytes(packed, &b));
+    QCOMPARE(b, a);
+    QVERIFY(a.startsWith("H\r\n00000000" + GbRecord + "\r\n"));
+    QVERIFY(a.endsWith("\r\n\r\nOFDCFEND"));
+}
+
+void TestFileSaver::invalidBytesOfRecordsSurvive()
+{
+    // Bytes that are no valid GB18030 (and would not survive a decode/encode round)
+    // are written as stored.
+    const QByteArray odd("\x81\x20\xFF\x80\x00z", 6);
+    QByteArray built;
+    QVERIFY(FileSaver::buildFileBytes(content({}, {odd}, {}, 0, false), &built));
+    QCOMPARE(built, odd);
+}
+
+void TestFileSaver::brokenCompressedRecordFails()
+{
+    const QString path = dir->filePath("a.txt");
+    QVERIFY(writeBytes(path, "original"));
+    FileSaver::Content c = content({"H"}, {qCompress("good"), "not a zlib stream"}, {}, 1, true);
+    c.recordsCompressed = true;
+    QByteArray built;
+    QVERIFY(!FileSaver::buildFileBytes(c, &built));
+    const QString backup = dir->filePath("a.txt.BAK");
+    QCOMPARE(FileSaver::write(path, c, backup), FileSaver::Result::WriteFailed);
+    QCOMPARE(readAll(path), QByteArray("original"));
+    QVERIFY(!QFileInfo::exists(backup));
+}
+
+void TestFileSaver::backupName()
+{
+    const QDateTime when(QDate(2024, 1, 2), QTime(15, 30, 45));
+    QCOMPARE(FileSaver::backupPath("/data/a.txt", when), QString("/data/a.txt.20240102153045.BAK"));
+    QCOMPARE(FileSaver::backupPath("/data/a.txt", QDateTime(QDate(2024, 11, 22), QTime(3, 4, 5))),
+             QString("/data/a.txt.20241122030405.BAK"));
+}
+
+void TestFileSaver::progressBatches()
+{
+    QList<QByteArray> records;
+    for (int i = 0; i < 2001; ++i)
+        records << "R";
+    QList<int> calls;
+    const QString path = dir->filePath("p.txt");
+    QCOMPARE(FileSaver::write(path, content({}, records, {}, 0, true), QString(),
+                              [&calls](int n) {
+                                  calls << n;
+                                  return true;
+                              }),
+             FileSaver::Result::Saved);
+    QCOMPARE(calls, (QList<int>{1, 1001, 2001}));
+    QCOMPARE(readAll(path).size(), 2001 * 2);
+}
+
+void TestFileSaver::saveKeepsOldFileAsBackup()
+{
+    const QString path = dir->filePath("a.txt");
+    const QByteArray old("H\r\nOLD\r\n");
+    QVERIFY(writeBytes(path, old));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QString backup = FileSaver::backupPath(path, QDateTime::currentDateTime());
+
+    QCOMPARE(FileSaver::write(path, content({"H"}, {"NEW"}, {}, 1, true), backup), FileSaver::Result::Saved);
+    QCOMPARE(readAll(path), QByteArray("H\r\nNEW\r\n"));
+    QCOMPARE(readAll(backup), old);
+    // No temporary files are left behind.
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 2);
+}
+
+void TestFileSaver::saveWithoutBackupReplaces()
+{
+    const QString path = dir->filePath("a.txt");
+    QVERIFY(writeBytes(path, "some longer old content"));
+    QCOMPARE(FileSaver::write(path, content({"H"}, {}, {}, 0, false), QString()), FileSaver::Result::Saved);
+    QCOMPARE(readAll(path), QByteArray("H"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"a.txt"});
+
+    // A backup is asked for but there is no old file: the file is simply written.
+    const QString fresh = dir->filePath("fresh.txt");
+    QCOMPARE(FileSaver::write(fresh, content({"H"}, {}, {}, 0, false), fresh + ".BAK"), FileSaver::Result::Saved);
+    QVERIFY(!QFileInfo::exists(fresh + ".BAK"));
+}
+
+void TestFileSaver::backupNameTakenKeepsEverything()
+{
+    // A second save within the same second finds its backup name taken.
+    const QString path = dir->filePath("a.txt");
+    const QString backup = dir->filePath("a.txt.20240102153045.BAK");
+    QVERIFY(writeBytes(path, "current"));
+    QVERIFY(writeBytes(backup, "first backup"));
+    QCOMPARE(FileSaver::write(path, content({"H"}, {"NEW"}, {}, 1, true), backup), FileSaver::Result::BackupFailed);
+    QCOMPARE(readAll(path), QByteArray("current"));
+    QCOMPARE(readAll(backup), QByteArray("first backup"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 2);
+}
+
+void TestFileSaver::failedSaveKeepsOriginal_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("folder read-only") << "readonly-dir" << int(FileSaver::Result::OpenFailed);
+    QTest::newRow("parent is a file") << "parent-is-file" << int(FileSaver::Result::OpenFailed);
+    QTest::newRow("target is a folder") << "target-is-dir" << int(FileSaver::Result::OpenFailed);
+}
+
+void TestFileSaver::failedSaveKeepsOriginal()
+{
+    QFETCH(QString, situation);
+    QFETCH(int, expected);
+    if (situation == "readonly-dir" && ::geteuid() == 0)
+        QSKIP("permissions do not bind root");
+
+    const QString sub = dir->filePath("sub");
+    QVERIFY(QDir().mkpath(sub));
+    QString path = sub + "/a.txt";
+    QVERIFY(writeBytes(path, "original"));
+    QString watched = path;
+    if (situation == "readonly-dir") {
+        QVERIFY(QFile::setPermissions(sub, QFile::ReadOwner | QFile::ExeOwner));
+    } else if (situation == "parent-is-file") {
+        path = path + "/b.txt";
+    } else {
+        path = dir->filePath("folder");
+        QVERIFY(QDir().mkpath(path));
+    }
+    const QString backup = path + ".20240102153045.BAK";
+    QString reason;
+    QCOMPARE(int(FileSaver::write(path, content({"H"}, {"NEW"}, {}, 1, true), backup, {}, &reason)), expected);
+    QVERIFY(!reason.isEmpty());
+    QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(readAll(watched), QByteArray("original"));
+    QCOMPARE(QDir(sub).entryList(QDir::Files), QStringList{"a.txt"});
+    QVERIFY(!QFileInfo::exists(backup));
+}
+
+void TestFileSaver::cancelLeavesDiskUntouched()
+{
+    const QString path = dir->filePath("a.txt");
+    QVERIFY(writeBytes(path, "original"));
+    QList<QByteArray> records;
+    for (int i = 0; i < 3000; ++i)
+        records << "R";
+    const QString backup = dir->filePath("a.txt.BAK");
+    QCOMPARE(FileSaver::write(path, content({"H"}, records, {}, 1, true), backup,
+                              [](int written) { return written < 1001; }),
+             FileSaver::Result::Cancelled);
+    QCOMPARE(readAll(path), QByteArray("original"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"a.txt"});
+}
+
+QTEST_GUILESS_MAIN(TestFileSaver)
+#include "tst_filesaver.moc"
