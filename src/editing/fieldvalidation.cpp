@@ -1,0 +1,221 @@
+#include "editing/fieldvalidation.h"
+
+#include <QTextCodec>
+
+namespace FieldValidation
+{
+namespace
+{
+int encodedLength(const QString &text, QTextCodec *codec)
+{
+    return codec ? codec->fromUnicode(text).size() : text.toUtf8().size();
+}
+
+QTextCodec *gb18030()
+{
+    static QTextCodec *codec = QTextCodec::codecForName("GB18030");
+    return codec;
+}
+
+Result refuse(const QString &message, const QString &value)
+{
+    Result r;
+    r.ok = false;
+    r.message = message;
+    r.value = value;
+    return r;
+}
+
+Result accept(const QString &value)
+{
+    Result r;
+    r.value = value;
+    return r;
+}
+
+// Where an "N" value breaks its field: 0 fits, 1 integer part too long, 2 fraction too long.
+enum class NumberFit { Fits, IntegerTooLong, FractionTooLong };
+
+NumberFit fitNumber(const QString &text, int length, int decLength, bool *hasPoint)
+{
+    const int width = length - decLength;
+    const int point = text.indexOf(QLatin1Char('.'));
+    *hasPoint = point >= 0;
+    if (point < 0)
+        return text.size() > width ? NumberFit::IntegerTooLong : NumberFit::Fits;
+    if (point > width)
+        return NumberFit::IntegerTooLong;
+    if (text.size() - point - 1 > decLength)
+        return NumberFit::FractionTooLong;
+    return NumberFit::Fits;
+}
+
+bool isNumber(const QString &text)
+{
+    bool ok = false;
+    text.toDouble(&ok);
+    return ok && isPlainDecimal(text);
+}
+
+bool isAsciiAlnum(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+}
+} // namespace
+
+bool isPlainDecimal(const QString &text)
+{
+    const int n = text.size();
+    int i = 0;
+    if (i < n && text.at(i) == QLatin1Char('-'))
+        ++i;
+    int digits = 0;
+    while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9') {
+        ++i;
+        ++digits;
+    }
+    if (i < n && text.at(i) == QLatin1Char('.')) {
+        ++i;
+        while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9') {
+            ++i;
+            ++digits;
+        }
+    }
+    return i == n && digits > 0;
+}
+
+Result checkCellValue(const QString &type, int length, int decLength, const QString &text)
+{
+    const QString tooLong = QStringLiteral("长度不能超过%1,请检查").arg(length);
+    if (type == QLatin1String("N")) {
+        QString v = text;
+        v.remove(QLatin1Char(','));
+        if (v.isEmpty())
+            return accept(v);
+        if (!isNumber(v))
+            return refuse(QStringLiteral("输入的内容不是一个有效的数值"), v);
+        bool hasPoint = false;
+        switch (fitNumber(v, length, decLength, &hasPoint)) {
+        case NumberFit::IntegerTooLong:
+            return refuse(QStringLiteral("数值的整数部分长度不能超过%1").arg(length - decLength), v);
+        case NumberFit::FractionTooLong:
+            return refuse(QStringLiteral("数值的小数部分长度不能超过%1").arg(decLength), v);
+        case NumberFit::Fits:
+            break;
+        }
+        return accept(v);
+    }
+    if (encodedLength(text, gb18030()) > length)
+        return refuse(tooLong, text);
+    if (type != QLatin1String("A") || text.isEmpty())
+        return accept(text);
+    if (text.at(0) == QLatin1Char(' '))
+        return refuse(QStringLiteral("数字字符型字段不建议以空格开头请修正"), text);
+    const QString trimmed = text.trimmed();
+    for (const QChar c : trimmed) {
+        if (!isAsciiAlnum(c))
+            return refuse(QStringLiteral("数字字符型字段不建议包含0-9,a-z,A-Z外的其他字符"), text);
+    }
+    return accept(text);
+}
+
+Result checkRowValue(const fieldType &field, const QString &describe, const QString &text, QTextCodec *codec)
+{
+    const QString length = QString::number(field.length);
+    if (field.type == QLatin1String("N")) {
+        QString v = text;
+        v.remove(QLatin1Char(','));
+        if (v.isEmpty())
+            return accept(v);
+        if (!isNumber(v))
+            return refuse(QStringLiteral("字段[%1]应当是一个数值或者为空,但是现在不是,请修正").arg(describe), v);
+        const QString width = QString::number(field.length - field.decimals);
+        bool hasPoint = false;
+        switch (fitNumber(v, field.length, field.decimals, &hasPoint)) {
+        case NumberFit::IntegerTooLong:
+            return refuse(hasPoint ? QStringLiteral("字段[%1]的整数部分长度不能超过%2").arg(describe, width)
+                                   : QStringLiteral("字段[%1]整数部分长度不能超过%2").arg(describe, width),
+                          v);
+        case NumberFit::FractionTooLong:
+            return refuse(QStringLiteral("字段[%1]的小数部分长度不能超过%2").arg(describe, QString::number(field.decimals)),
+                          v);
+        case NumberFit::Fits:
+            break;
+        }
+        return accept(v);
+    }
+    if (encodedLength(text, codec) <= field.length)
+        return accept(text);
+    const bool known = field.type == QLatin1String("C") || field.type == QLatin1String("TEXT")
+                       || field.type == QLatin1String("A");
+    return refuse(known ? QStringLiteral("字段[%1]长度不应当大于[%2],请修正").arg(describe, length)
+                        : QStringLiteral("字段[%1]的长度不应当大于[%2],请修正").arg(describe, length),
+                  text);
+}
+
+CellEdit chooseCellEdit(const QList<Range> &ranges)
+{
+    if (ranges.isEmpty())
+        return CellEdit::Nothing;
+    const Range &first = ranges.first();
+    if (first.right > first.left)
+        return CellEdit::SeveralColumns;
+    if (ranges.size() == 1)
+        return first.bottom > first.top ? CellEdit::Batch : CellEdit::Single;
+    int column = first.left;
+    for (const Range &r : ranges) {
+        if (r.right > r.left || r.left != column)
+            return CellEdit::SeveralRangeColumns;
+        column = r.left;
+    }
+    return CellEdit::Batch;
+}
+
+RecordEdit chooseRecordEdit(const QList<Range> &ranges)
+{
+    if (ranges.isEmpty())
+        return RecordEdit::Nothing;
+    const int row = ranges.first().top;
+    for (const Range &r : ranges) {
+        if (r.top != row || r.bottom != row)
+            return RecordEdit::SeveralRows;
+    }
+    return RecordEdit::Record;
+}
+
+bool padFixedRecord(QByteArray &record, const QHash<int, int> &allowedLengths, int needEnd)
+{
+    const int floor = qMax(needEnd, record.size());
+    int target = -1;
+    for (auto it = allowedLengths.constBegin(); it != allowedLengths.constEnd(); ++it) {
+        if (it.key() >= floor && (target < 0 || it.key() < target))
+            target = it.key();
+    }
+    if (target < 0)
+        return false;
+    if (target > record.size())
+        record.append(QByteArray(target - record.size(), ' '));
+    return true;
+}
+
+QString rowTypeDisplay(const QString &type)
+{
+    if (type == QLatin1String("C"))
+        return type + QStringLiteral("(字符型)");
+    if (type == QLatin1String("A"))
+        return type + QStringLiteral("(数字字符型)");
+    if (type == QLatin1String("N"))
+        return type + QStringLiteral("(数值型)");
+    if (type == QLatin1String("TEXT"))
+        return type + QStringLiteral("(不定长文本)");
+    return type;
+}
+
+QString cellTypeDisplay(const QString &type)
+{
+    if (type == QLatin1String("TEXT"))
+        return QStringLiteral("TEXT(文本型)");
+    return rowTypeDisplay(type);
+}
+} // namespace FieldValidation

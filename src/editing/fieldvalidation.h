@@ -1,0 +1,65 @@
+#ifndef FIELDVALIDATION_H
+#define FIELDVALIDATION_H
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include "editing/fieldtype.h"
+
+class QTextCodec;
+
+// The checks of the two edit dialogs and the decisions of the edit commands,
+// free of widgets.
+namespace FieldValidation
+{
+struct Result
+{
+    bool ok = true;
+    QString message; // why the value was refused; empty when accepted
+    QString value;   // the value to use ("N": without thousands separators)
+};
+
+// A plain decimal number as an "N" field can hold it: an optional leading "-",
+// digits, and at most one "." with digits after it; at least one digit. Exponents,
+// a "+", blanks, "inf" and "nan" are no such number.
+bool isPlainDecimal(const QString &text);
+
+// Check of the cell editor; lengths are counted in GB18030 bytes.
+Result checkCellValue(const QString &type, int length, int decLength, const QString &text);
+
+// Check of one value of the record editor; lengths are counted in bytes of the
+// open file's codec. `describe` names the field in the message.
+Result checkRowValue(const fieldType &field, const QString &describe, const QString &text, QTextCodec *codec);
+
+// One selected range of a table, inclusive bounds.
+struct Range
+{
+    int top = 0;
+    int bottom = 0;
+    int left = 0;
+    int right = 0;
+};
+
+enum class CellEdit { Nothing, Single, Batch, SeveralColumns, SeveralRangeColumns };
+// Which cell edit a selection asks for (ranges in the order the table returns them).
+CellEdit chooseCellEdit(const QList<Range> &ranges);
+
+enum class RecordEdit { Nothing, Record, SeveralRows };
+// Whether a selection lies in one single row.
+RecordEdit chooseRecordEdit(const QList<Range> &ranges);
+
+// Grows a short FIXED record with blanks to the shortest allowed record length
+// (a key of `allowedLengths`) that is at least `needEnd` bytes and not shorter
+// than the record. False, with the record unchanged, when no allowed length
+// reaches that far.
+bool padFixedRecord(QByteArray &record, const QHash<int, int> &allowedLengths, int needEnd);
+
+// Type text with its Chinese name, as the record editor lists it.
+QString rowTypeDisplay(const QString &type);
+// Type text with its Chinese name, as the cell editor shows it.
+QString cellTypeDisplay(const QString &type);
+} // namespace FieldValidation
+
+#endif // FIELDVALIDATION_H

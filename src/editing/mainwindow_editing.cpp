@@ -1,0 +1,418 @@
+// Editing of the open fixed-width file: one cell, one value over several cells of
+// a column, or a whole record; and the steps every change of the record store ends with.
+
+#include "frame/mainwindow.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QTableWidget>
+#include <QTextCodec>
+
+#include "editing/dialogmodifycell.h"
+#include "editing/dialogmodifyrow.h"
+#include "editing/fieldvalidation.h"
+#include "frame/modalrunner.h"
+#include "model/utils.h"
+
+namespace
+{
+const QString kModifiedSuffix = QStringLiteral("-修改待保存");
+
+QList<FieldValidation::Range> selectionRanges(const QTableWidget *table)
+{
+    QList<FieldValidation::Range> ranges;
+    for (const QTableWidgetSelectionRange &r : table->selectedRanges()) {
+        FieldValidation::Range range;
+        range.top = r.topRow();
+        range.bottom = r.bottomRow();
+        range.left = r.leftColumn();
+        range.right = r.rightColumn();
+        ranges << range;
+    }
+    return ranges;
+}
+
+// Type, length, decimals, offset and description of one field of the open layout.
+bool fieldOf(const MainWindow *w, int field, fieldType *out)
+{
+    if (field < 0)
+        return false;
+    if (w->currentOpenFileType == 1) {
+        const QList<OFDFieldDefinition> fields = w->ofdFileDefinition.getFieldList();
+        if (field >= fields.size())
+            return false;
+        const OFDFieldDefinition &f = fields.at(field);
+        *out = fieldType{f.getFieldType(), f.getLength(), f.getDecLength(), f.getRowBeginIndex(), f.getFieldName(),
+                         f.getFieldDescribe()};
+        return true;
+    }
+    if (w->currentOpenFileType == 3) {
+        const QList<FixedFieldDefinition> fields = w->fixedFileDefinition.getFieldList();
+        if (field >= fields.size())
+            return false;
+        const FixedFieldDefinition &f = fields.at(field);
+        *out = fieldType{f.getFieldType(), f.getLength(), f.getDecLength(), f.getRowBeginIndex(), f.getFieldName(),
+                         f.getFieldDescribe()};
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+bool MainWindow::isEditableFileOpen() const
+{
+    return currentOpenFileType == 1 || (currentOpenFileType == 3 && fixedFileDefinition.getFieldlengthtype() == 0);
+}
+
+QTextCodec *MainWindow::editCodec() const
+{
+    if (currentOpenFileType == 1)
+        return ofdCodec;
+    if (currentOpenFileType == 3)
+        return fixedFileDefinition.getCodec();
+    return nullptr;
+}
+
+QByteArray MainWindow::editableRecord(int index, bool *ok) const
+{
+    if (ok)
+        *ok = false;
+    if (index < 0 || index >= fileContentList.size())
+        return QByteArray();
+    const QByteArray &stored = fileContentList.at(index);
+    // A detached copy: records may be views into the record arena.
+    QByteArray record = compressLevel != 0 ? qUncompress(stored) : QByteArray(stored.constData(), stored.size());
+    if (compressLevel != 0 && record.isEmpty() && !stored.isEmpty())
+        return QByteArray();
+    if (ok)
+        *ok = true;
+    return record;
+}
+
+void MainWindow::storeEditedRecord(int index, const QByteArray &record)
+{
+    if (index < 0 || index >= fileContentList.size())
+        return;
+    fileContentList[index] = compressLevel != 0 ? qCompress(record, compressLevel) : record;
+}
+
+void MainWindow::refreshCompareRecord(int index)
+{
+    const int number = index + 1;
+    if (!compareData.contains(number))
+        return;
+    if (currentOpenFileType == 1)
+        compareData.insert(number, Utils::getFormatRowValuesFromofdFileContentQByteArrayList(
+                                       &fileContentList, &ofdFileDefinition, compressLevel, index));
+    else if (currentOpenFileType == 3)
+        compareData.insert(number, Utils::getFormatRowValuesFromfixedFileContentQStringList(
+                                       &fileContentList, &fixedFileDefinition, compressLevel, index));
+}
+
+void MainWindow::setModifiedWindowTitle(const QString &suffix)
+{
+    setWindowTitle(mainWindowTitle + QStringLiteral("-") + currentOpenFileName + suffix);
+    fileModified = true;
+}
+
+void MainWindow::afterEveryEdit(const QList<int> &changedRecords, int renderedTableRow, const QString &message,
+                                const QString &titleSuffix)
+{
+    if (renderedTableRow < 0) {
+        clear_Table_Contents();
+        renderedRows.clear();
+    } else if (!renderedRows.isEmpty()) {
+        renderedRows.remove(renderedTableRow);
+    }
+    if (currentOpenFileType == 1)
+        display_OFDTable(true);
+    else if (currentOpenFileType == 3)
+        display_FIXEDTable(true);
+    for (int index : changedRecords)
+        refreshCompareRecord(index);
+    if (!message.isEmpty())
+        statusBar_disPlayMessage(message);
+    setModifiedWindowTitle(titleSuffix);
+}
+
+bool MainWindow::markPrimaryCheckStale(const QString &message)
+{
+    if (!dialogShowPrimaryCheck)
+        return false;
+    primaryCheckDataChanged = true;
+    statusBar_disPlayMessage(message);
+    return true;
+}
+
+bool MainWindow::isPrimaryKeyField(int field) const
+{
+    if (field < 0)
+        return false;
+    if (currentOpenFileType == 1)
+        return ofdFileDefinition.getPrimaryKeyFieldList().contains(uint(field));
+    if (currentOpenFileType == 3)
+        return fixedFileDefinition.getPrimaryKeyFieldList().contains(uint(field));
+    return false;
+}
+
+void MainWindow::on_actionedit_triggered()
+{
+    if (updateOrBlcokCheck())
+        return;
+    if (!isEditableFileOpen()) {
+        statusBar_disPlayMessage(QStringLiteral("暂不支持编辑此类文件,敬请期待"));
+        return;
+    }
+    switch (FieldValidation::chooseCellEdit(selectionRanges(tableWidget))) {
+    case FieldValidation::CellEdit::Nothing:
+        return;
+    case FieldValidation::CellEdit::SeveralColumns:
+        statusBar_disPlayMessage(QStringLiteral("不能同时编辑不同的列!!!"));
+        return;
+    case FieldValidation::CellEdit::SeveralRangeColumns:
+        statusBar_disPlayMessage(QStringLiteral("不能同时编辑多行不同的列!!!"));
+        return;
+    case FieldValidation::CellEdit::Single:
+        showModifyCell();
+        return;
+    case FieldValidation::CellEdit::Batch:
+        showModifyCellBatch();
+        return;
+    }
+}
+
+void MainWindow::on_actionedit2_triggered()
+{
+    if (updateOrBlcokCheck())
+        return;
+    if (!isEditableFileOpen()) {
+        statusBar_disPlayMessage(QStringLiteral("暂不支持编辑此类文件,敬请期待"));
+        return;
+    }
+    switch (FieldValidation::chooseRecordEdit(selectionRanges(tableWidget))) {
+    case FieldValidation::RecordEdit::Nothing:
+        return;
+    case FieldValidation::RecordEdit::SeveralRows:
+        statusBar_disPlayMessage(QStringLiteral("不能同时编辑多行整行数据!!!"));
+        return;
+    case FieldValidation::RecordEdit::Record:
+        showMoaifyRow();
+        return;
+    }
+}
+
+void MainWindow::showModifyCell()
+{
+    if (currentOpenFileType != 1 && currentOpenFileType != 3)
+        return;
+    if (updateOrBlcokCheck())
+        return;
+    const int index = (currentPage - 1) * pageRowSize + currentTableRow;
+    const int field = currentTableColumn;
+    fieldType f;
+    if (index < 0 || index >= fileContentList.size() || !fieldOf(this, field, &f))
+        return;
+    QTextCodec *codec = editCodec();
+    const int lengthUnit = currentOpenFileType == 3 ? fixedFileDefinition.getFieldlengthtype() : 0;
+    const QString current =
+        currentOpenFileType == 1
+            ? Utils::getFormatValuesFromofdFileContentQByteArrayList(&fileContentList, &ofdFileDefinition,
+                                                                     compressLevel, index, field)
+            : Utils::getFormatValuesFromfixedFileContentQStringList(&fileContentList, &fixedFileDefinition,
+                                                                    compressLevel, index, field);
+
+    DialogModifyCell dialog(f.type, f.length, f.decimals, current, this);
+    dialog.setWindowTitle(QStringLiteral("编辑第%1行第%2列-%3").arg(QString::number(index + 1),
+                                                                    QString::number(field + 1), f.describe));
+    dialog.setModal(true);
+    ModalRunner::exec(&dialog);
+    if (!dialog.getModifyFlag()) {
+        statusBar_disPlayMessage(QStringLiteral("取消编辑..."));
+        return;
+    }
+    const QString value = dialog.getValueNew();
+    if (value == current) {
+        statusBar_disPlayMessage(QStringLiteral("单元格值没有变化,无需保存..."));
+        return;
+    }
+    bool ok = false;
+    QByteArray record = editableRecord(index, &ok);
+    if (ok && currentOpenFileType == 3 && record.size() < f.rowBeginIndex + f.length)
+        ok = FieldValidation::padFixedRecord(record, fixedFileDefinition.getRowLengthHash(), f.rowBeginIndex + f.length);
+    if (!ok || !Utils::updateOFDOrFixedFieldValueFromRow(f.type, f.length, f.decimals, f.rowBeginIndex, lengthUnit,
+                                                         codec, value, record)) {
+        statusBar_disPlayMessage(QStringLiteral("编辑失败,请重试..."));
+        return;
+    }
+    storeEditedRecord(index, record);
+    afterEveryEdit({index}, currentTableRow, QStringLiteral("单元格数据修改成功,请记得保存文件哟..."), kModifiedSuffix);
+    if (isPrimaryKeyField(field))
+        markPrimaryCheckStale(QStringLiteral("主键列数据被修改了,请重新进行主键冲突检查..."));
+}
+
+void MainWindow::showModifyCellBatch()
+{
+    if (currentOpenFileType != 1 && currentOpenFileType != 3)
+        return;
+    if (updateOrBlcokCheck())
+        return;
+    const int field = currentTableColumn;
+    fieldType f;
+    if (!fieldOf(this, field, &f))
+        return;
+    QTextCodec *codec = editCodec();
+    const int lengthUnit = currentOpenFileType == 3 ? fixedFileDefinition.getFieldlengthtype() : 0;
+
+    DialogModifyCell dialog(f.type, f.length, f.decimals, QString(), this);
+    dialog.setWindowTitle(QStringLiteral("批量编辑第%1列多个单元格-%2").arg(QString::number(field + 1), f.describe));
+    dialog.setModal(true);
+    ModalRunner::exec(&dialog);
+    if (!dialog.getModifyFlag()) {
+        statusBar_disPlayMessage(QStringLiteral("取消编辑..."));
+        return;
+    }
+    QByteArray encoded;
+    if (!Utils::updateOFDOrFixedFieldValue(f.type, f.length, f.decimals, lengthUnit, codec, dialog.getValueNew(),
+                                           encoded)
+        || encoded.size() != f.length) {
+        statusBar_disPlayMessage(QStringLiteral("编辑失败,请重试..."));
+        return;
+    }
+    const QList<QTableWidgetSelectionRange> ranges = tableWidget->selectedRanges();
+    if (ranges.isEmpty())
+        return;
+
+    // The loop yields to the event loop; the busy flag keeps every other command
+    // (and the selection handler) away from the record store meanwhile.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    taskRunning = true;
+    taskRunningMessage = QStringLiteral("批量更新中,请勿进行其他操作...");
+    const QHash<int, int> allowedLengths = fixedFileDefinition.getRowLengthHash();
+    const int end = f.rowBeginIndex + f.length;
+    int written = 0;
+    int failed = 0;
+    for (const QTableWidgetSelectionRange &range : ranges) {
+        for (int r = range.topRow(); r <= range.bottomRow(); ++r) {
+            const int index = (currentPage - 1) * pageRowSize + r;
+            bool ok = false;
+            QByteArray record = editableRecord(index, &ok);
+            if (ok && currentOpenFileType == 3 && record.size() < end)
+                ok = FieldValidation::padFixedRecord(record, allowedLengths, end);
+            if (!ok || record.size() < end) {
+                ++failed;
+                continue;
+            }
+            record.replace(f.rowBeginIndex, f.length, encoded);
+            storeEditedRecord(index, record);
+            refreshCompareRecord(index);
+            ++written;
+            if (written % 1000 == 0) {
+                statusBar_disPlayMessage(QStringLiteral("批量更新中,请勿进行其他操作,已更新%1行").arg(written));
+                QCoreApplication::processEvents();
+                if (forceStopTask) {
+                    taskRunning = false;
+                    taskRunningMessage.clear();
+                    QApplication::restoreOverrideCursor();
+                    qDebug() << "强制立即终止任务";
+                    return;
+                }
+            }
+        }
+    }
+    taskRunning = false;
+    taskRunningMessage.clear();
+
+    clear_Table_Contents();
+    renderedRows.clear();
+    if (currentOpenFileType == 1)
+        display_OFDTable(true);
+    else
+        display_FIXEDTable(true);
+    for (const QTableWidgetSelectionRange &range : ranges)
+        tableWidget->setRangeSelected(range, true);
+    QApplication::restoreOverrideCursor();
+
+    if (written == 0) {
+        statusBar_disPlayMessage(QStringLiteral("编辑失败,请重试..."));
+        return;
+    }
+    statusBar_disPlayMessage(failed == 0 ? QStringLiteral("单元格数据修改成功,请记得保存文件哟...")
+                                         : QStringLiteral("单元格数据修改成功,请记得保存文件哟...(%1行记录无法写入此字段,未修改)")
+                                               .arg(failed));
+    setModifiedWindowTitle(kModifiedSuffix);
+    if (isPrimaryKeyField(field))
+        markPrimaryCheckStale(QStringLiteral("主键列数据被修改了,请重新进行主键冲突检查..."));
+    tableWidget->resizeColumnsToContents();
+}
+
+void MainWindow::showMoaifyRow()
+{
+    if (currentOpenFileType != 1 && currentOpenFileType != 3)
+        return;
+    if (updateOrBlcokCheck())
+        return;
+    const QList<QTableWidgetSelectionRange> ranges = tableWidget->selectedRanges();
+    if (ranges.isEmpty())
+        return;
+    const int tableRow = ranges.first().topRow();
+    const int index = (currentPage - 1) * pageRowSize + tableRow;
+    if (index < 0 || index >= fileContentList.size())
+        return;
+    QTextCodec *codec = editCodec();
+    QStringList values =
+        currentOpenFileType == 1
+            ? Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&fileContentList, &ofdFileDefinition,
+                                                                        compressLevel, index)
+            : Utils::getFormatRowValuesFromfixedFileContentQStringList(&fileContentList, &fixedFileDefinition,
+                                                                       compressLevel, index);
+    QList<fieldType> fields;
+    const int fieldCount = currentOpenFileType == 1 ? ofdFileDefinition.getFieldList().size()
+                                                    : fixedFileDefinition.getFieldList().size();
+    for (int i = 0; i < fieldCount; ++i) {
+        fieldType f;
+        fieldOf(this, i, &f);
+        fields << f;
+    }
+    while (values.size() < fields.size())
+        values.append(QString());
+
+    auto *dialog = new DialogModifyRow(fields, codec, values, this);
+    dialog->setWindowTitle(QStringLiteral("编辑第%1行数据").arg(index + 1));
+    dialog->setModal(true);
+    ModalRunner::exec(dialog);
+    const bool saved = dialog->getSaveFlag();
+    const bool changed = dialog->getChange();
+    const QStringList newValues = saved && changed ? dialog->getRowDataNew() : QStringList();
+    delete dialog;
+    if (!saved) {
+        statusBar_disPlayMessage(QStringLiteral("放弃编辑..."));
+        return;
+    }
+    if (!changed) {
+        statusBar_disPlayMessage(QStringLiteral("数据未修改,无需更新记录..."));
+        return;
+    }
+    if (newValues.isEmpty())
+        return;
+
+    bool ok = false;
+    QByteArray record = editableRecord(index, &ok);
+    const QHash<int, int> allowedLengths = fixedFileDefinition.getRowLengthHash();
+    const int limit = qMin(qMin(tableWidget->columnCount(), newValues.size()), fields.size());
+    for (int i = 0; ok && i < limit; ++i) {
+        if (values.value(i) == newValues.at(i))
+            continue;
+        const fieldType &f = fields.at(i);
+        if (currentOpenFileType == 3 && record.size() < f.rowBeginIndex + f.length)
+            ok = FieldValidation::padFixedRecord(record, allowedLengths, f.rowBeginIndex + f.length);
+        ok = ok && Utils::updateOFDOrFixedFieldValueFromRow(f.type, f.length, f.decimals, f.rowBeginIndex, 0, codec,
+                                                            newValues.at(i), record);
+    }
+    if (!ok) {
+        statusBar_disPlayMessage(QStringLiteral("编辑失败,请重试..."));
+        return;
+    }
+    storeEditedRecord(index, record);
+    afterEveryEdit({index}, tableRow, QStringLiteral("单元格数据修改成功,请记得保存文件哟..."), kModifiedSuffix);
+    markPrimaryCheckStale(QStringLiteral("检测到数据行更新,请重新进行主键冲突检查..."));
+}

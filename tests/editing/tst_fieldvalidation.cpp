@@ -1,0 +1,245 @@
+#include <QtTest>
+
+#include <QTextCodec>
+
+#include "editing/fieldvalidation.h"
+
+using namespace FieldValidation;
+
+Q_DECLARE_METATYPE(QList<FieldValidation::Range>)
+Q_DECLARE_METATYPE(FieldValidation::CellEdit)
+Q_DECLARE_METATYPE(FieldValidation::RecordEdit)
+
+namespace
+{
+Range range(int top, int bottom, int left, int right)
+{
+    Range r;
+    r.top = top;
+    r.bottom = bottom;
+    r.left = left;
+    r.right = right;
+    return r;
+}
+} // namespace
+
+class TestFieldValidation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cellValue_data();
+    void cellValue();
+    void rowValue_data();
+    void rowValue();
+    void cellEditChoice_data();
+    void cellEditChoice();
+    void recordEditChoice_data();
+    void recordEditChoice();
+    void padding_data();
+    void padding();
+};
+
+void TestFieldValidation::cellValue_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message"); // empty: accepted
+    QTest::addColumn<QString>("value");
+
+    const QString tooLong10 = QStringLiteral("长度不能超过10,请检查");
+    QTest::newRow("C: 4 CJK = 8 GB18030 bytes") << "C" << 10 << 0 << "基金代码" << "" << "基金代码";
+    QTest::newRow("C: 6 CJK = 12 bytes") << "C" << 10 << 0 << "基金代码名称" << tooLong10 << "基金代码名称";
+    QTest::newRow("C: empty") << "C" << 10 << 0 << "" << "" << "";
+    QTest::newRow("C: blanks kept") << "C" << 10 << 0 << " a b " << "" << " a b ";
+    QTest::newRow("TEXT: too long") << "TEXT" << 3 << 0 << "abcd" << "长度不能超过3,请检查" << "abcd";
+    QTest::newRow("other type: length only") << "X" << 4 << 0 << "a,中" << "" << "a,中";
+    QTest::newRow("other type: too long") << "X" << 4 << 0 << "a,中b" << "长度不能超过4,请检查" << "a,中b";
+
+    QTest::newRow("A: letters and digits") << "A" << 8 << 0 << "AB12" << "" << "AB12";
+    QTest::newRow("A: leading blank") << "A" << 8 << 0 << " AB12" << "数字字符型字段不建议以空格开头请修正" << " AB12";
+    QTest::newRow("A: punctuation") << "A" << 8 << 0 << "AB-12" << "数字字符型字段不建议包含0-9,a-z,A-Z外的其他字符"
+                                    << "AB-12";
+    QTest::newRow("A: blank inside") << "A" << 8 << 0 << "AB 12" << "数字字符型字段不建议包含0-9,a-z,A-Z外的其他字符"
+                                     << "AB 12";
+    QTest::newRow("A: non-ASCII") << "A" << 8 << 0 << "AB中" << "数字字符型字段不建议包含0-9,a-z,A-Z外的其他字符"
+                                  << "AB中";
+    QTest::newRow("A: trailing blanks") << "A" << 8 << 0 << "AB12  " << "" << "AB12  ";
+    QTest::newRow("A: empty") << "A" << 8 << 0 << "" << "" << "";
+    QTest::newRow("A: length before characters") << "A" << 3 << 0 << " -AB" << "长度不能超过3,请检查" << " -AB";
+
+    const QString notNumber = QStringLiteral("输入的内容不是一个有效的数值");
+    const QString int7 = QStringLiteral("数值的整数部分长度不能超过7");
+    QTest::newRow("N: fits") << "N" << 9 << 2 << "1234567.89" << "" << "1234567.89";
+    QTest::newRow("N: integer too long") << "N" << 9 << 2 << "12345678" << int7 << "12345678";
+    QTest::newRow("N: integer too long with point") << "N" << 9 << 2 << "12345678.1" << int7 << "12345678.1";
+    QTest::newRow("N: thousands separators") << "N" << 9 << 2 << "1,234,567" << "" << "1234567";
+    QTest::newRow("N: fraction too long") << "N" << 9 << 2 << "1.234" << "数值的小数部分长度不能超过2" << "1.234";
+    QTest::newRow("N: sign counts") << "N" << 9 << 2 << "-123456.5" << "" << "-123456.5";
+    QTest::newRow("N: sign makes it too long") << "N" << 9 << 2 << "-1234567" << int7 << "-1234567";
+    QTest::newRow("N: letters") << "N" << 9 << 2 << "abc" << notNumber << "abc";
+    QTest::newRow("N: empty") << "N" << 9 << 2 << "" << "" << "";
+    QTest::newRow("N: only commas") << "N" << 9 << 2 << ",," << "" << "";
+    // Numbers that a double parser takes but a digit field cannot hold.
+    QTest::newRow("N: exponent") << "N" << 9 << 2 << "1e5" << notNumber << "1e5";
+    QTest::newRow("N: plus sign") << "N" << 9 << 2 << "+5" << notNumber << "+5";
+    QTest::newRow("N: blank around") << "N" << 9 << 2 << " 5" << notNumber << " 5";
+    QTest::newRow("N: inf") << "N" << 9 << 2 << "inf" << notNumber << "inf";
+    QTest::newRow("N: lone point") << "N" << 9 << 2 << "." << notNumber << ".";
+    QTest::newRow("N: no integer digits") << "N" << 9 << 2 << ".5" << "" << ".5";
+}
+
+void TestFieldValidation::cellValue()
+{
+    QFETCH(QString, type);
+    QFETCH(int, length);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+
+    const Result r = checkCellValue(type, length, decimals, text);
+    QCOMPARE(r.ok, message.isEmpty());
+    QCOMPARE(r.message, message);
+    QTEST(r.value, "value");
+}
+
+void TestFieldValidation::rowValue_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QString>("describe");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("value");
+
+    const QByteArray gb("GB18030");
+    QTest::newRow("C: 2 CJK in GB18030") << "C" << 4 << 0 << gb << "名称" << "中文" << "" << "中文";
+    QTest::newRow("C: 3 CJK in GB18030") << "C" << 4 << 0 << gb << "名称" << "中文字"
+                                         << "字段[名称]长度不应当大于[4],请修正" << "中文字";
+    QTest::newRow("C: 2 CJK in UTF-8") << "C" << 4 << 0 << QByteArray("UTF-8") << "名称" << "中文"
+                                       << "字段[名称]长度不应当大于[4],请修正" << "中文";
+    QTest::newRow("A: any character that fits") << "A" << 6 << 0 << gb << "代码" << " a-b,c" << "" << " a-b,c";
+    QTest::newRow("other type") << "X" << 2 << 0 << gb << "说明" << "abc" << "字段[说明]的长度不应当大于[2],请修正"
+                                << "abc";
+
+    QTest::newRow("N: separators removed") << "N" << 9 << 2 << gb << "金额" << "1,234,567" << "" << "1234567";
+    QTest::newRow("N: integer without point") << "N" << 9 << 2 << gb << "金额" << "12345678"
+                                              << "字段[金额]整数部分长度不能超过7" << "12345678";
+    QTest::newRow("N: integer with point") << "N" << 9 << 2 << gb << "金额" << "12345678.5"
+                                           << "字段[金额]的整数部分长度不能超过7" << "12345678.5";
+    QTest::newRow("N: fraction") << "N" << 9 << 2 << gb << "金额" << "1.234" << "字段[金额]的小数部分长度不能超过2"
+                                 << "1.234";
+    QTest::newRow("N: not a number") << "N" << 9 << 2 << gb << "金额" << "x1"
+                                     << "字段[金额]应当是一个数值或者为空,但是现在不是,请修正" << "x1";
+    QTest::newRow("N: exponent") << "N" << 9 << 2 << gb << "金额" << "1e3"
+                                 << "字段[金额]应当是一个数值或者为空,但是现在不是,请修正" << "1e3";
+    QTest::newRow("N: empty") << "N" << 9 << 2 << gb << "金额" << "" << "" << "";
+    // The description is data of the layout: a "%2" in it must not take the number's place.
+    QTest::newRow("placeholder in description") << "N" << 9 << 2 << gb << "金额%2" << "12345678"
+                                                << "字段[金额%2]整数部分长度不能超过7" << "12345678";
+}
+
+void TestFieldValidation::rowValue()
+{
+    QFETCH(QString, type);
+    QFETCH(int, length);
+    QFETCH(int, decimals);
+    QFETCH(QByteArray, codec);
+    QFETCH(QString, describe);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+
+    fieldType field;
+    field.type = type;
+    field.length = length;
+    field.decimals = decimals;
+    const Result r = checkRowValue(field, describe, text, QTextCodec::codecForName(codec));
+    QCOMPARE(r.ok, message.isEmpty());
+    QCOMPARE(r.message, message);
+    QTEST(r.value, "value");
+}
+
+void TestFieldValidation::cellEditChoice_data()
+{
+    QTest::addColumn<QList<Range>>("ranges");
+    QTest::addColumn<CellEdit>("choice");
+
+    QTest::newRow("nothing") << QList<Range>{} << CellEdit::Nothing;
+    QTest::newRow("one cell") << QList<Range>{range(3, 3, 2, 2)} << CellEdit::Single;
+    QTest::newRow("column block") << QList<Range>{range(1, 3, 2, 2)} << CellEdit::Batch;
+    QTest::newRow("two columns in one range") << QList<Range>{range(1, 1, 1, 2)} << CellEdit::SeveralColumns;
+    QTest::newRow("first of several is wide") << QList<Range>{range(1, 1, 1, 2), range(4, 4, 1, 1)}
+                                              << CellEdit::SeveralColumns;
+    QTest::newRow("separate cells, same column") << QList<Range>{range(1, 1, 2, 2), range(5, 5, 2, 2)}
+                                                 << CellEdit::Batch;
+    QTest::newRow("separate cells, other column") << QList<Range>{range(1, 1, 2, 2), range(5, 5, 3, 3)}
+                                                  << CellEdit::SeveralRangeColumns;
+    QTest::newRow("later range wide") << QList<Range>{range(1, 1, 2, 2), range(5, 5, 2, 3)}
+                                      << CellEdit::SeveralRangeColumns;
+}
+
+void TestFieldValidation::cellEditChoice()
+{
+    QFETCH(QList<Range>, ranges);
+    QTEST(chooseCellEdit(ranges), "choice");
+}
+
+void TestFieldValidation::recordEditChoice_data()
+{
+    QTest::addColumn<QList<Range>>("ranges");
+    QTest::addColumn<RecordEdit>("choice");
+
+    QTest::newRow("nothing") << QList<Range>{} << RecordEdit::Nothing;
+    QTest::newRow("cells of one row") << QList<Range>{range(2, 2, 0, 4)} << RecordEdit::Record;
+    QTest::newRow("separate cells of one row") << QList<Range>{range(2, 2, 0, 0), range(2, 2, 3, 3)}
+                                               << RecordEdit::Record;
+    QTest::newRow("two rows") << QList<Range>{range(2, 3, 0, 0)} << RecordEdit::SeveralRows;
+    QTest::newRow("second range in another row") << QList<Range>{range(2, 2, 0, 0), range(4, 4, 0, 0)}
+                                                 << RecordEdit::SeveralRows;
+}
+
+void TestFieldValidation::recordEditChoice()
+{
+    QFETCH(QList<Range>, ranges);
+    QTEST(chooseRecordEdit(ranges), "choice");
+}
+
+void TestFieldValidation::padding_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QList<int>>("allowed");
+    QTest::addColumn<int>("needEnd");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("grown");
+
+    QTest::newRow("to the longest shape") << 30 << QList<int>{30, 50} << 40 << true << 50;
+    QTest::newRow("to the next shape only") << 12 << QList<int>{12, 18, 30} << 18 << true << 18;
+    QTest::newRow("shape between") << 12 << QList<int>{12, 18, 30} << 14 << true << 18;
+    QTest::newRow("record off any shape") << 10 << QList<int>{12, 18} << 12 << true << 12;
+    QTest::newRow("no shape reaches the field") << 30 << QList<int>{30} << 40 << false << 30;
+}
+
+void TestFieldValidation::padding()
+{
+    QFETCH(int, size);
+    QFETCH(QList<int>, allowed);
+    QFETCH(int, needEnd);
+    QFETCH(int, grown);
+
+    QHash<int, int> lengths;
+    for (int i = 0; i < allowed.size(); ++i)
+        lengths.insert(allowed.at(i), i + 1);
+    const QByteArray original(size, 'x');
+    QByteArray record = original;
+    QTEST(padFixedRecord(record, lengths, needEnd), "ok");
+    QCOMPARE(record.size(), grown);
+    QVERIFY(record.startsWith(original));
+    QCOMPARE(record.mid(size), QByteArray(grown - size, ' '));
+}
+
+QTEST_GUILESS_MAIN(TestFieldValidation)
+#include "tst_fieldvalidation.moc"
