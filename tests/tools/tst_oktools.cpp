@@ -1,0 +1,249 @@
+// OK marker files: which files a drop lists, which marker is shown and which one a
+// run removes, what a created marker holds, and the summaries.
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+#include "tools/oktools.h"
+
+namespace
+{
+void writeFile(const QString &path, const QByteArray &content = QByteArray("data"))
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(file.write(content), qint64(content.size()));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The marker spellings of data file a.txt that exist in the folder, sorted.
+QStringList existingSuffixes(const QString &folder)
+{
+    QStringList found;
+    for (const QString &suffix : {QStringLiteral(".OK"), QStringLiteral(".Ok"), QStringLiteral(".oK"),
+                                  QStringLiteral(".ok")}) {
+        if (QFileInfo(folder + QStringLiteral("/a.txt") + suffix).isFile()) {
+            found << suffix;
+        }
+    }
+    return found;
+}
+} // namespace
+
+class TestOkTools : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void droppedPathsBecomeFiles();
+    void markerShownAndMarkerRemoved_data();
+    void markerShownAndMarkerRemoved();
+    void createLeavesExactlyCrLf_data();
+    void createLeavesExactlyCrLf();
+    void createFailuresAreReported();
+    void removeFailureIsReported();
+    void deleteTakesOneSpellingAtATime();
+    void summaries_data();
+    void summaries();
+};
+
+void TestOkTools::droppedPathsBecomeFiles()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString root = tmp.path() + QStringLiteral("/drop");
+    writeFile(root + QStringLiteral("/a.txt"));
+    writeFile(root + QStringLiteral("/a.txt.ok"), "\r\n");
+    writeFile(root + QStringLiteral("/a.ok.txt"));
+    writeFile(root + QStringLiteral("/sub/b.txt"));
+    writeFile(root + QStringLiteral("/sub/b.txt.Ok"), "\r\n");
+    writeFile(tmp.path() + QStringLiteral("/x.oK"), "\r\n");
+    writeFile(tmp.path() + QStringLiteral("/single.dat"));
+
+    const QStringList dropped{root, QString(), tmp.path() + QStringLiteral("/x.oK"),
+                              tmp.path() + QStringLiteral("/single.dat"), root + QStringLiteral("/a.txt")};
+
+    // The marker tool: subfolders first, markers nowhere, duplicates kept.
+    QCOMPARE(OkMarker::filesFromDroppedPaths(dropped, true),
+             QStringList({root + "/sub/b.txt", root + "/a.ok.txt", root + "/a.txt", tmp.path() + "/single.dat",
+                          root + "/a.txt"}));
+    // The time tool lists everything.
+    QCOMPARE(OkMarker::filesFromDroppedPaths(dropped, false),
+             QStringList({root + "/sub/b.txt", root + "/sub/b.txt.Ok", root + "/a.ok.txt", root + "/a.txt",
+                          root + "/a.txt.ok", tmp.path() + "/x.oK", tmp.path() + "/single.dat",
+                          root + "/a.txt"}));
+    // Dropping only markers lists nothing.
+    QVERIFY(OkMarker::filesFromDroppedPaths({tmp.path() + "/x.oK", root + "/a.txt.ok"}, true).isEmpty());
+}
+
+void TestOkTools::markerShownAndMarkerRemoved_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("leftAfterDelete");
+
+    QTest::newRow("none") << QStringList() << QString() << QStringList();
+    QTest::newRow("upper only") << QStringList{".OK"} << "a.txt.OK" << QStringList();
+    QTest::newRow("lower wins over upper") << QStringList{".OK", ".ok"} << "a.txt.ok" << QStringList{".OK"};
+    // The list and the run look in different orders for the mixed spellings.
+    QTest::newRow("mixed cases") << QStringList{".Ok", ".oK"} << "a.txt.Ok" << QStringList{".Ok"};
+    QTest::newRow("all four") << QStringList{".OK", ".Ok", ".oK", ".ok"} << "a.txt.ok"
+                              << QStringList{".OK", ".Ok", ".oK"};
+}
+
+void TestOkTools::markerShownAndMarkerRemoved()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, leftAfterDelete);
+
+    QTemporaryDir tmp;
+    const QString data = tmp.path() + QStringLiteral("/a.txt");
+    writeFile(data);
+    for (const QString &suffix : present) {
+        writeFile(data + suffix, "\r\n");
+    }
+    QCOMPARE(OkMarker::listedMarkerName(data), shown);
+    QCOMPARE(OkMarker::deleteMarker(data),
+             present.isEmpty() ? OkMarker::DeleteStatus::NotFound : OkMarker::DeleteStatus::Deleted);
+    QCOMPARE(existingSuffixes(tmp.path()), leftAfterDelete);
+}
+
+void TestOkTools::createLeavesExactlyCrLf_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<int>("suffixCase");
+    QTest::addColumn<QStringList>("after");
+
+    QTest::newRow("new upper") << QStringList() << 0 << QStringList{".OK"};
+    QTest::newRow("new lower") << QStringList() << 1 << QStringList{".ok"};
+    QTest::newRow("upper replaced by lower") << QStringList{".OK"} << 1 << QStringList{".ok"};
+    QTest::newRow("refresh upper") << QStringList{".OK"} << 0 << QStringList{".OK"};
+    // Only .ok is removed; the old .OK with other content is overwritten, not appended to.
+    QTest::newRow("two spellings, write upper") << QStringList{".OK", ".ok"} << 0 << QStringList{".OK"};
+    QTest::newRow("mixed cases keep one") << QStringList{".Ok", ".oK"} << 1 << QStringList{".Ok", ".ok"};
+}
+
+void TestOkTools::createLeavesExactlyCrLf()
+{
+    QFETCH(QStringList, present);
+    QFETCH(int, suffixCase);
+    QFETCH(QStringList, after);
+
+    QTemporaryDir tmp;
+    const QString data = tmp.path() + QStringLiteral("/a.txt");
+    writeFile(data);
+    for (const QString &suffix : present) {
+        writeFile(data + suffix, "older marker content\n");
+    }
+    const OkMarker::CreateResult result = OkMarker::createOrRefresh(data, suffixCase);
+    QCOMPARE(result.status, OkMarker::CreateStatus::Created);
+    const QString written = data + (suffixCase == 0 ? ".OK" : ".ok");
+    QCOMPARE(result.markerPath, written);
+    QCOMPARE(readFile(written), QByteArray("\r\n"));
+    QCOMPARE(existingSuffixes(tmp.path()), after);
+
+    // The data file itself need not exist while its folder does.
+    QVERIFY(QFile::remove(data));
+    QCOMPARE(OkMarker::createOrRefresh(data, suffixCase).status, OkMarker::CreateStatus::Created);
+    QCOMPARE(readFile(written), QByteArray("\r\n"));
+}
+
+void TestOkTools::createFailuresAreReported()
+{
+    QTemporaryDir tmp;
+    // Folder gone.
+    QCOMPARE(OkMarker::createOrRefresh(tmp.path() + "/gone/a.txt", 0).status, OkMarker::CreateStatus::CreateFailed);
+
+    // The marker name is taken by a folder.
+    const QString data = tmp.path() + QStringLiteral("/a.txt");
+    writeFile(data);
+    QVERIFY(QDir().mkpath(data + ".OK"));
+    QCOMPARE(OkMarker::createOrRefresh(data, 0).status, OkMarker::CreateStatus::CreateFailed);
+    QCOMPARE(OkMarker::deleteMarker(data), OkMarker::DeleteStatus::NotFound);
+
+    // Opening succeeds but the bytes cannot be written: that is no marker.
+    if (!QFileInfo::exists(QStringLiteral("/dev/full"))) {
+        QSKIP("no /dev/full");
+    }
+    const QString full = tmp.path() + QStringLiteral("/b.txt");
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), full + ".ok"));
+    const OkMarker::CreateResult result = OkMarker::createOrRefresh(full, 1);
+    QCOMPARE(result.status, OkMarker::CreateStatus::CreateFailed);
+    QVERIFY(result.markerPath.isEmpty());
+}
+
+void TestOkTools::removeFailureIsReported()
+{
+    if (::geteuid() == 0) {
+        QSKIP("folder permissions do not hold for root");
+    }
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + QStringLiteral("/locked");
+    writeFile(folder + QStringLiteral("/a.txt"));
+    writeFile(folder + QStringLiteral("/a.txt.ok"), "\r\n");
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QString data = folder + QStringLiteral("/a.txt");
+    QCOMPARE(OkMarker::createOrRefresh(data, 0).status, OkMarker::CreateStatus::RemoveFailed);
+    QCOMPARE(OkMarker::deleteMarker(data), OkMarker::DeleteStatus::RemoveFailed);
+    QVERIFY(!QFileInfo::exists(data + ".OK"));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestOkTools::deleteTakesOneSpellingAtATime()
+{
+    QTemporaryDir tmp;
+    const QString data = tmp.path() + QStringLiteral("/a.txt");
+    writeFile(data + ".ok", "\r\n");
+    writeFile(data + ".OK", "\r\n");
+    QCOMPARE(OkMarker::deleteMarker(data), OkMarker::DeleteStatus::Deleted);
+    QCOMPARE(existingSuffixes(tmp.path()), QStringList{".OK"});
+    QCOMPARE(OkMarker::deleteMarker(data), OkMarker::DeleteStatus::Deleted);
+    QCOMPARE(OkMarker::deleteMarker(data), OkMarker::DeleteStatus::NotFound);
+}
+
+void TestOkTools::summaries_data()
+{
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<int>("succeeded");
+    QTest::addColumn<int>("failed");
+    QTest::addColumn<QString>("failedList");
+    QTest::addColumn<QString>("expected");
+
+    const QString head = QStringLiteral("\r\n失败文件列表如下,请检查是否文件只读或者无权限修改\r\n");
+    QTest::newRow("create, nothing checked") << true << 0 << 0 << QString()
+                                             << QStringLiteral("创建或者刷新OK成功0个\r\n创建或者刷新OK失败0个");
+    QTest::newRow("create, failures listed")
+        << true << 12 << 2 << "/d/a%1.txt\r\n/d/b.txt\r\n"
+        << QStringLiteral("创建或者刷新OK成功12个\r\n创建或者刷新OK失败2个") + head + "/d/a%1.txt\r\n/d/b.txt\r\n";
+    QTest::newRow("delete, none") << false << 3 << 0 << QString()
+                                  << QStringLiteral("删除OK文件成功3个\r\n删除OK文件失败0个");
+    QTest::newRow("delete, failure") << false << 0 << 1 << "/d/a.txt\r\n"
+                                     << QStringLiteral("删除OK文件成功0个\r\n删除OK文件失败1个") + head + "/d/a.txt\r\n";
+}
+
+void TestOkTools::summaries()
+{
+    QFETCH(bool, create);
+    QFETCH(int, succeeded);
+    QFETCH(int, failed);
+    QFETCH(QString, failedList);
+    QFETCH(QString, expected);
+    QCOMPARE(create ? OkMarker::createSummary(succeeded, failed, failedList)
+                    : OkMarker::deleteSummary(succeeded, failed, failedList),
+             expected);
+    QCOMPARE(OkMarker::loadedSummary(1234), QStringLiteral("加载文件1234个"));
+}
+
+QTEST_GUILESS_MAIN(TestOkTools)
+#include "tst_oktools.moc"
