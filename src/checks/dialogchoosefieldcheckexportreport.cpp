@@ -1,0 +1,73 @@
+#include "checks/dialogchoosefieldcheckexportreport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "model/utils.h"
+
+void DialogChooseFieldCheckExportReportForm::setupUi(QDialog *dialog)
+{
+    dialog->setObjectName(QStringLiteral("DialogChooseFieldCheckExportReport"));
+    dialog->setMinimumSize(400, 200);
+    dialog->setMaximumSize(400, 200);
+    dialog->resize(400, 200);
+    dialog->setWindowTitle(QStringLiteral("选择报告导出方案"));
+
+    auto *layout = new QVBoxLayout(dialog);
+    label = new QLabel(QStringLiteral("选择报告导出类型"), dialog);
+    label->setObjectName(QStringLiteral("label"));
+    QFont labelFont = label->font();
+    labelFont.setFamily(QStringLiteral("宋体"));
+    labelFont.setBold(false);
+    label->setFont(labelFont);
+    layout->addWidget(label);
+
+    comboBox = new QComboBox(dialog);
+    comboBox->setObjectName(QStringLiteral("comboBox"));
+    comboBox->addItem(QStringLiteral("HTML报告(*.html)"));
+    comboBox->addItem(QStringLiteral("TXT报告(*.txt)"));
+    comboBox->setCurrentIndex(0);
+    layout->addWidget(comboBox);
+
+    checkBox = new QCheckBox(QStringLiteral("完成后打开报告"), dialog);
+    checkBox->setObjectName(QStringLiteral("checkBox"));
+    checkBox->setChecked(false);
+    layout->addWidget(checkBox);
+    layout->addStretch();
+
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    pushButton3 = new QPushButton(QStringLiteral("导出"), dialog);
+    pushButton3->setObjectName(QStringLiteral("pushButton3"));
+    buttons->addWidget(pushButton3);
+    layout->addLayout(buttons);
+}
+
+DialogChooseFieldCheckExportReport::DialogChooseFieldCheckExportReport(QWidget *parent)
+    : QDialog(parent), ui(new DialogChooseFieldCheckExportReportForm)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    Utils::setDefaultWindowFonts(this, false);
+    QMetaObject::connectSlotsByName(this);
+}
+
+DialogChooseFieldCheckExportReport::~DialogChooseFieldCheckExportReport()
+{
+    delete ui;
+}
+
+void DialogChooseFieldCheckExportReport::on_pushButton3_clicked()
+{
+    QMap<QString, int> config;
+    config.insert(QStringLiteral("exptype"), ui->comboBox->currentIndex());
+    config.insert(QStringLiteral("openatexported"), ui->checkBox->isChecked() ? 1 : 0);
+    // Closing first: with delete-on-close the dialog is only deleted later, so the
+    // signal still goes out, and the report's own dialogs are not stacked on it.
+    close();
+    emit sendFieldExportConfig(config);
+}

@@ -1,0 +1,180 @@
+#include "checks/dialogshowfieldchecklist.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "frame/msgtoast.h"
+#include "model/utils.h"
+#include "view/dialogshowtablerow.h"
+
+void DialogShowFieldCheckListForm::setupUi(QDialog *dialog)
+{
+    dialog->setObjectName(QStringLiteral("DialogShowFieldCheckList"));
+    dialog->resize(800, 400);
+    dialog->setMinimumSize(800, 400);
+    dialog->setWindowIcon(QIcon(QStringLiteral(":/res/icon.ico")));
+    dialog->setWindowTitle(QStringLiteral("字段必填检查列表"));
+    gridLayout = new QGridLayout(dialog);
+    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    gridLayout->setContentsMargins(5, 5, 5, 5);
+    tableWidget = new QTableWidget(dialog);
+    tableWidget->setObjectName(QStringLiteral("tableWidget"));
+    gridLayout->addWidget(tableWidget, 0, 0);
+}
+
+DialogShowFieldCheckList::DialogShowFieldCheckList(QList<QStringList> *rules, QWidget *parent)
+    : QDialog(parent), ui(new DialogShowFieldCheckListForm)
+{
+    ui->setupUi(this);
+    tableWidget = ui->tableWidget;
+    resizeTimer = new QTimer(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    Utils::setDefaultWindowFonts(this, false);
+
+    const int count = rules ? rules->size() : 0;
+    tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tableWidget->setSelectionBehavior(QAbstractItemView::SelectItems);
+    tableWidget->setColumnCount(2);
+    tableWidget->setHorizontalHeaderLabels({QStringLiteral("条件描述"), QStringLiteral("必填字段")});
+    tableWidget->setColumnWidth(0, 300);
+    tableWidget->horizontalHeader()->setStretchLastSection(true);
+    tableWidget->setRowCount(count);
+    tableWidget->setAlternatingRowColors(true);
+    tableWidget->verticalHeader()->setDefaultSectionSize(22);
+    tableWidget->setWordWrap(true);
+    for (int r = 0; r < count; ++r) {
+        const QStringList &pair = rules->at(r);
+        tableWidget->setItem(r, 0, new QTableWidgetItem(pair.value(0)));
+        tableWidget->setItem(r, 1, new QTableWidgetItem(pair.value(1)));
+    }
+
+    tableContextMenu = new QMenu(tableWidget);
+    actionCopy = new QAction(QStringLiteral("复制"), this);
+    actionSaveScreen = new QAction(QStringLiteral("对表格进行截图保存(Ctrl+Shift+R)"), this);
+    actionSaveScreenToClipboard = new QAction(QStringLiteral("对表格进行截图到剪切板(Ctrl+Shift+C)"), this);
+    actionSaveScreen2 = new QAction(QStringLiteral("对表格滚动截全图保存(Ctrl+Shift+4)"), this);
+    actionSaveScreen2ToClipboard = new QAction(QStringLiteral("对表格滚动截全图到剪切板(Ctrl+Shift+D)"), this);
+    connect(actionCopy, &QAction::triggered, this, &DialogShowFieldCheckList::copyToClipboard);
+    connect(actionSaveScreen, &QAction::triggered, this, &DialogShowFieldCheckList::saveScreen);
+    connect(actionSaveScreenToClipboard, &QAction::triggered, this, &DialogShowFieldCheckList::saveScreen2ToClipboard);
+    connect(actionSaveScreen2, &QAction::triggered, this, &DialogShowFieldCheckList::saveScreen2);
+    connect(actionSaveScreen2ToClipboard, &QAction::triggered, this,
+            &DialogShowFieldCheckList::saveScreen2ToClipboard2);
+
+    auto shortcut = [this](const char *keys, void (DialogShowFieldCheckList::*slot)()) {
+        auto *s = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, slot);
+    };
+    shortcut("Ctrl+C", &DialogShowFieldCheckList::copyToClipboard);
+    shortcut("Ctrl+Shift+R", &DialogShowFieldCheckList::saveScreen);
+    shortcut("Ctrl+Shift+4", &DialogShowFieldCheckList::saveScreen2);
+    shortcut("Ctrl+Shift+C", &DialogShowFieldCheckList::saveScreen2ToClipboard);
+    shortcut("Ctrl+Shift+D", &DialogShowFieldCheckList::saveScreen2ToClipboard2);
+
+    QMetaObject::connectSlotsByName(this);
+
+    tableFilled = true;
+    connect(resizeTimer, &QTimer::timeout, this, &DialogShowFieldCheckList::resizeHeight);
+    resizeTimer->start(1);
+}
+
+DialogShowFieldCheckList::~DialogShowFieldCheckList()
+{
+    delete ui;
+}
+
+void DialogShowFieldCheckList::resizeHeight()
+{
+    tableWidget->resizeRowsToContents();
+    resizeTimer->stop();
+}
+
+void DialogShowFieldCheckList::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (tableFilled)
+        tableWidget->resizeRowsToContents();
+}
+
+void DialogShowFieldCheckList::on_tableWidget_customContextMenuRequested(const QPoint &pos)
+{
+    tableContextMenu->clear();
+    if (tableWidget->rowCount() == 0 || tableWidget->rowAt(pos.y()) < 0)
+        return;
+    tableContextMenu->addAction(actionCopy);
+    tableContextMenu->addAction(actionSaveScreen);
+    tableContextMenu->addAction(actionSaveScreen2);
+    tableContextMenu->addAction(actionSaveScreenToClipboard);
+    tableContextMenu->addAction(actionSaveScreen2ToClipboard);
+    tableContextMenu->popup(QCursor::pos());
+}
+
+void DialogShowFieldCheckList::copyToClipboard()
+{
+    ViewingWindow::copySelection(tableWidget, this);
+}
+
+QPixmap DialogShowFieldCheckList::tablePixmap(int mode)
+{
+    tableWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const bool whole = mode == 2 || mode == 4;
+    const QSize remembered = tableWidget->size();
+    if (whole) {
+        int width = tableWidget->verticalHeader()->width() + 2 * tableWidget->frameWidth();
+        for (int c = 0; c < tableWidget->columnCount(); ++c)
+            width += tableWidget->columnWidth(c);
+        int height = tableWidget->horizontalHeader()->height() + 2 * tableWidget->frameWidth();
+        for (int r = 0; r < tableWidget->rowCount(); ++r)
+            height += tableWidget->rowHeight(r);
+        tableWidget->resize(width, height);
+    }
+    QPixmap pixmap(tableWidget->size());
+    tableWidget->render(&pixmap, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    if (whole)
+        tableWidget->resize(remembered);
+    tableWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    return pixmap;
+}
+
+void DialogShowFieldCheckList::SscreenShoot(int mode)
+{
+    const QPixmap pixmap = tablePixmap(mode);
+    if (mode == 1 || mode == 2) {
+        ViewingWindow::savePixmap(pixmap, this);
+        return;
+    }
+    QApplication::clipboard()->setPixmap(pixmap);
+    Toast::showMsg(QStringLiteral("已复制截图到剪切板~"), ToastTime::Notice, ToastType::Information, this);
+}
+
+void DialogShowFieldCheckList::saveScreen()
+{
+    SscreenShoot(1);
+}
+
+void DialogShowFieldCheckList::saveScreen2()
+{
+    SscreenShoot(2);
+}
+
+void DialogShowFieldCheckList::saveScreen2ToClipboard()
+{
+    SscreenShoot(3);
+}
+
+void DialogShowFieldCheckList::saveScreen2ToClipboard2()
+{
+    SscreenShoot(4);
+}

@@ -1,0 +1,192 @@
+// The rule list window and the required-field report of the open file.
+
+#include "frame/mainwindow.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QSaveFile>
+#include <QUrl>
+
+#include "checks/dialogchoosefieldcheckexportreport.h"
+#include "checks/dialogshowfieldchecklist.h"
+#include "checks/reportwriter.h"
+#include "checks/ruletext.h"
+#include "frame/modalrunner.h"
+#include "model/utils.h"
+
+void MainWindow::on_actioncurrentfilechekrule_triggered()
+{
+    QList<QStringList> rules;
+    switch (currentOpenFileType) {
+    case 0:
+        statusBar_disPlayMessage(QStringLiteral("不支持索引文件使用此功能..."));
+        return;
+    case 1:
+        rules = RuleText::describeRules(ofdFileDefinition);
+        break;
+    case 2:
+        rules = RuleText::describeRules(csvFileDefinition);
+        break;
+    case 3:
+        rules = RuleText::describeRules(fixedFileDefinition);
+        break;
+    case 4:
+        statusBar_disPlayMessage(QStringLiteral("此功能暂不支持dbf文件..."));
+        return;
+    default:
+        return;
+    }
+    if (rules.isEmpty()) {
+        statusBar_disPlayMessage(QStringLiteral("当前使用的解析规则下没有必填较验规则..."));
+        return;
+    }
+    statusBar_disPlayMessage(QStringLiteral("加载%1个必填检查规则\b").arg(rules.size()));
+    auto *dialog = new DialogShowFieldCheckList(&rules, this);
+    dialog->setModal(false);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void MainWindow::on_actionexpcheckresult_triggered()
+{
+    if (updateOrBlcokCheck())
+        return;
+    const bool hasRecords = !fileContentList.isEmpty();
+    bool hasRules = false;
+    switch (currentOpenFileType) {
+    case -1:
+        return;
+    case 0:
+        statusBar_disPlayMessage(QStringLiteral("不支持索引文件使用此功能..."));
+        return;
+    case 1:
+        if (!hasRecords) {
+            statusBar_disPlayMessage(QStringLiteral("打开的OFD文件没有数据记录..."));
+            return;
+        }
+        hasRules = !ofdFileDefinition.getFieldcheckList().isEmpty();
+        break;
+    case 2:
+        if (!hasRecords) {
+            statusBar_disPlayMessage(QStringLiteral("打开的CSV文件没有数据记录..."));
+            return;
+        }
+        hasRules = !csvFileDefinition.getFieldcheckList().isEmpty();
+        break;
+    case 3:
+        if (!hasRecords) {
+            statusBar_disPlayMessage(QStringLiteral("打开的字段定长文件没有数据记录..."));
+            return;
+        }
+        hasRules = !fixedFileDefinition.getFieldcheckList().isEmpty();
+        break;
+    case 4:
+        statusBar_disPlayMessage(QStringLiteral("不支持DBF文件使用此功能..."));
+        return;
+    default:
+        return;
+    }
+    if (!hasRules) {
+        statusBar_disPlayMessage(QStringLiteral("没有适用于本文件的必填校验规则..."));
+        return;
+    }
+    auto *dialog = new DialogChooseFieldCheckExportReport(this);
+    connect(dialog, &DialogChooseFieldCheckExportReport::sendFieldExportConfig, this,
+            &MainWindow::getFieldExportConfig);
+    dialog->setModal(true);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void MainWindow::getFieldExportConfig(QMap<QString, int> config)
+{
+    if (currentOpenFileType < 1 || currentOpenFileType > 3)
+        return;
+    const int type = config.value(QStringLiteral("exptype"), 0);
+    const bool openAfterwards = config.value(QStringLiteral("openatexported"), 0) == 1;
+
+    taskRunning = true;
+    exportRunning = true;
+    taskRunningMessage = QStringLiteral("正在进行字段必填检查报告导出,请稍后再操作...");
+    auto endTask = [this]() {
+        taskRunning = false;
+        exportRunning = false;
+    };
+
+    const QString defaultPath =
+        ReportSkeleton::defaultReportPath(currentOpenFilePath, QStringLiteral("_字段必填检查报告"));
+    const QString filter = ReportSkeleton::reportFilter(type);
+    QString path = ModalRunner::getSaveFileName(this, QStringLiteral("选择数据导出保存路径"), defaultPath, filter);
+    if (path.isEmpty()) {
+        endTask();
+        statusBar_disPlayMessage(QStringLiteral("取消导出..."));
+        return;
+    }
+    path = ReportSkeleton::withReportExtension(path, type);
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Written beside the target and put in its place only when complete: a report
+    // that could not be written leaves an earlier file of that name as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        statusBar_disPlayMessage(QStringLiteral("报告导出失败,请重试"));
+        endTask();
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+
+    ReportWriter writer(&file, type, FieldCheckReport::numberColumns());
+    const int fileType = currentOpenFileType;
+    auto evaluate = [this, fileType](int record, QMap<int, QString> &failures) {
+        QStringList row;
+        switch (fileType) {
+        case 1:
+            row = Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&fileContentList, &ofdFileDefinition,
+                                                                            compressLevel, record);
+            break;
+        case 2:
+            row = Utils::getRowCsvValuesFromcsvFileContentQStringList(&fileContentList, &csvFileDefinition,
+                                                                      compressLevel, record);
+            break;
+        default:
+            row = Utils::getFormatRowValuesFromfixedFileContentQStringList(&fileContentList, &fixedFileDefinition,
+                                                                           compressLevel, record);
+            break;
+        }
+        checkRowFieldResult(row, failures, 1);
+    };
+    auto progress = [this](int checked) {
+        statusBar_disPlayMessage(QStringLiteral("字段必填检查报告导出中,请勿进行其他操作,已检查%1行").arg(checked));
+        QCoreApplication::processEvents();
+        return !forceStopTask;
+    };
+    const FieldCheckReport::Outcome outcome =
+        FieldCheckReport::write(writer, FieldCheckReport::titleFor(currentOpenFilePath), fileContentList.size(),
+                                evaluate, progress);
+
+    if (outcome == FieldCheckReport::Outcome::Cancelled) {
+        // The window is closing: what was checked so far stays on disk.
+        file.commit();
+        QApplication::restoreOverrideCursor();
+        qDebug() << QStringLiteral("强制立即终止任务");
+        endTask();
+        return;
+    }
+    if (outcome == FieldCheckReport::Outcome::WriteFailed || !file.commit()) {
+        statusBar_disPlayMessage(QStringLiteral("报告导出失败,请重试"));
+        endTask();
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+
+    statusBar_disPlayMessage(QStringLiteral("报告成功导出到%1").arg(path));
+    if (openAfterwards && !DesktopLauncher::instance()->openUrl(QUrl::fromLocalFile(path)))
+        statusBar_disPlayMessage(QStringLiteral("文件打开失败,请尝试手工打开~~~"));
+    endTask();
+    QApplication::restoreOverrideCursor();
+}
