@@ -1,0 +1,464 @@
+#include <QtTest>
+
+#include <QAction>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "frame/mainwindow.h"
+#include "frame/mainwindow_ui.h"
+
+namespace
+{
+// Fund code C6, business code C8, amount N16 with 2 decimals, memo C10; the memo
+// is required in every record.
+OFDFileDefinition makeLayout()
+{
+    struct Spec
+    {
+        const char *type;
+        int length;
+        int decimals;
+        const char *name;
+        const char *describe;
+    };
+    const QList<Spec> specs{{"C", 6, 0, "FundCode", "基金代码"},
+                            {"C", 8, 0, "BusinessCode", "业务类型"},
+                            {"N", 16, 2, "ApplicationAmount", "申请金额"},
+                            {"C", 10, 0, "Memo", "备注"}};
+    OFDFileDefinition layout;
+    QList<OFDFieldDefinition> fields;
+    int offset = 0;
+    for (const Spec &spec : specs) {
+        OFDFieldDefinition field;
+        field.setFieldType(QString::fromLatin1(spec.type));
+        field.setLength(spec.length);
+        field.setDecLength(spec.decimals);
+        field.setRowBeginIndex(offset);
+        field.setFieldName(QString::fromLatin1(spec.name));
+        field.setFieldDescribe(QString::fromUtf8(spec.describe));
+        fields << field;
+        offset += spec.length;
+    }
+    CheckCondition all;
+    all.fieldIndex = 999999;
+    fieldcheckitem rule;
+    rule.setCheckConditions({{all}});
+    rule.setRequiredFields({3});
+    layout.setUseAble(true);
+    layout.setFieldCount(fields.size());
+    layout.setFieldList(fields);
+    layout.setRowLength(offset);
+    layout.setDictionary(QStringLiteral("TEST"));
+    layout.setFieldcheckItemList({rule});
+    return layout;
+}
+
+QByteArray record(int i, const QByteArray &memo = "m")
+{
+    return QByteArray::number(i).rightJustified(6, '0') + QByteArray("020").leftJustified(8, ' ') +
+           QByteArray::number(100 + i).rightJustified(16, '0') + memo.leftJustified(10, ' ', true);
+}
+
+QList<QByteArray> records(int count)
+{
+    QList<QByteArray> list;
+    for (int i = 0; i < count; ++i)
+        list << record(i);
+    return list;
+}
+
+QString status(MainWindow *w)
+{
+    return w->statusLabelMessage->text();
+}
+
+// State of the window seen from inside the running search, each time it lets
+// the event loop run.
+struct BusyProbe
+{
+    struct Snapshot
+    {
+        bool taskRunning = false;
+        QString taskText;
+        QList<bool> enabled;
+    };
+    QList<Snapshot> seen;
+    QTimer timer;
+
+    void arm(MainWindow *w, const QList<QAction *> &actions)
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, w, [this, w, actions] {
+            Snapshot s{w->taskRunning, w->taskRunningMessage, {}};
+            for (QAction *a : actions)
+                s.enabled << a->isEnabled();
+            seen << s;
+        });
+        timer.start();
+    }
+    void disarm() { timer.stop(); }
+};
+} // namespace
+
+class TestGuiCheckSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void requiredSearchAcrossPages();
+    void requiredSearchSkipsFailuresBehindTheCursor();
+    void requiredSearchRefusals_data();
+    void requiredSearchRefusals();
+
+    void invisibleSearchInCsv_data();
+    void invisibleSearchInCsv();
+    void invisibleSearchOverOfdPages();
+    void invisibleSearchRefusals_data();
+    void invisibleSearchRefusals();
+
+private:
+    void openOfd(const QList<QByteArray> &list, int pageRowSize);
+    void openCsv(const QList<QByteArray> &lines);
+    MainWindow *w = nullptr;
+};
+
+void TestGuiCheckSearch::init()
+{
+    static char name[] = "tst_gui_checksearch";
+    static char *argv[] = {name, nullptr};
+    w = new MainWindow(1, argv);
+    w->resize(1000, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+}
+
+void TestGuiCheckSearch::cleanup()
+{
+    delete w;
+    w = nullptr;
+}
+
+void TestGuiCheckSearch::openOfd(const QList<QByteArray> &list, int pageRowSize)
+{
+    w->clear_Table_Info();
+    w->currentOpenFileType = 1;
+    w->ofdFileDefinition = makeLayout();
+    w->fileHeaderList = QStringList{"OFDCFDAT", "20", "H3"};
+    w->fileContentList = list;
+    w->compressLevel = 0;
+    w->enableFieldCheck = true;
+    w->pageRowSize = pageRowSize;
+    w->currentPage = 1;
+    w->pageCount = 1;
+    w->renderedRows.clear();
+    w->columnMaxLength.clear();
+    w->init_OFDTable();
+}
+
+void TestGuiCheckSearch::openCsv(const QList<QByteArray> &lines)
+{
+    CsvFileDefinition layout;
+    layout.setUseAble(true);
+    layout.setSplit(QStringLiteral(","));
+    layout.setEcoding(QStringLiteral("UTF-8"));
+    layout.setFileIni(QStringLiteral("CSV_test.ini"));
+    w->clear_Table_Info();
+    w->currentOpenFileType = 2;
+    w->csvFileDefinition = layout;
+    w->fileContentList = lines;
+    w->compressLevel = 0;
+    w->init_CSVTable({QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("备注")});
+}
+
+void TestGuiCheckSearch::requiredSearchAcrossPages()
+{
+    QList<QByteArray> list = records(25);
+    list[22] = record(22, "");
+    openOfd(list, 10);
+    QTableWidget *table = w->tableWidget;
+    table->setCurrentCell(0, 0);
+
+    BusyProbe probe;
+    probe.arm(w, {w->ui->actionprefieldcheck, w->ui->actionnextfieldcheck});
+    w->ui->actionnextfieldcheck->trigger();
+    probe.disarm();
+    QVERIFY(probe.seen.size() >= 2);
+    for (const BusyProbe::Snapshot &s : probe.seen) {
+        QVERIFY(s.taskRunning);
+        QCOMPARE(s.taskText, QStringLiteral("正在搜索字段必填缺失,请稍后再操作..."));
+    }
+    QCOMPARE(probe.seen.last().enabled, (QList<bool>{false, false}));
+
+    QCOMPARE(w->currentPage, 3);
+    QCOMPARE(table->currentRow(), 2);
+    QCOMPARE(table->currentColumn(), 3);
+    QCOMPARE(w->currentTableRow, 2);
+    QCOMPARE(w->currentTableColumn, 3);
+    QCOMPARE(status(w), QStringLiteral("在第23行\"备注\"查找到必填字段缺失..."));
+    QVERIFY(!w->taskRunning);
+    QVERIFY(w->ui->actionprefieldcheck->isEnabled());
+    QVERIFY(w->ui->actionnextfieldcheck->isEnabled());
+
+    // From the hit on: nothing further down, and no wrap-around to page 1.
+    w->ui->actionnextfieldcheck->trigger();
+    QCOMPARE(status(w), QStringLiteral("再往下没有命中必填缺失的单元格了..."));
+    QCOMPARE(w->currentPage, 3);
+    QVERIFY(!w->taskRunning);
+    QVERIFY(w->ui->actionnextfieldcheck->isEnabled());
+
+    // Upwards from the last cell of page 3 back to the same record; then on to
+    // page 1 and nothing above.
+    table->setCurrentCell(4, 3);
+    w->ui->actionprefieldcheck->trigger();
+    QCOMPARE(table->currentRow(), 2);
+    QCOMPARE(table->currentColumn(), 3);
+    w->ui->actionprefieldcheck->trigger();
+    QCOMPARE(status(w), QStringLiteral("再往上没有命中必填缺失的单元格了..."));
+    QCOMPARE(w->currentPage, 1);
+}
+
+void TestGuiCheckSearch::requiredSearchSkipsFailuresBehindTheCursor()
+{
+    // Records 1 and 2 lack the memo. From the memo of record 1 itself, the
+    // downward search starts at column 0 of the next row.
+    QList<QByteArray> list = records(5);
+    list[1] = record(1, "");
+    list[2] = record(2, "");
+    openOfd(list, 10);
+    w->tableWidget->setCurrentCell(1, 3);
+    w->ui->actionnextfieldcheck->trigger();
+    QCOMPARE(w->tableWidget->currentRow(), 2);
+    QCOMPARE(w->tableWidget->currentColumn(), 3);
+    // Upwards from column 2 of record 2: the memo of record 2 lies behind.
+    w->tableWidget->setCurrentCell(2, 2);
+    w->ui->actionprefieldcheck->trigger();
+    QCOMPARE(w->tableWidget->currentRow(), 1);
+    QCOMPARE(status(w), QStringLiteral("在第2行\"备注\"查找到必填字段缺失..."));
+}
+
+void TestGuiCheckSearch::requiredSearchRefusals_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("downwards");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("busy") << "busy" << true << "别的任务";
+    QTest::newRow("no file") << "none" << true << "";
+    QTest::newRow("index file") << "index" << true << "不支持索引文件使用此功能...";
+    QTest::newRow("OFD without records") << "ofd-empty" << true << "打开的OFD文件没有数据记录...";
+    QTest::newRow("CSV without records") << "csv-empty" << true << "打开的CSV文件没有数据记录...";
+    QTest::newRow("FIXED without records") << "fixed-empty" << false << "打开的字段定长文件没有数据记录...";
+    QTest::newRow("layout without rules") << "no-rules" << true << "没有适用于本文件的必填校验规则...";
+    QTest::newRow("DBF table") << "dbf" << true << "不支持DBF文件使用此功能...";
+    QTest::newRow("field check off") << "check-off" << true << "必填检测功能已被禁用,请开启...";
+    QTest::newRow("down from the last cell of the last page") << "last-cell" << true
+                                                              << "已经搜索到最后一个单元格了,请向上搜索...";
+    QTest::newRow("up from the first cell of page 1") << "first-cell" << false
+                                                      << "已经搜索到第一个单元格了,请向下搜索...";
+}
+
+void TestGuiCheckSearch::requiredSearchRefusals()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, downwards);
+    QList<QByteArray> list = records(15);
+    list[0] = record(0, "");
+    list[14] = record(14, "");
+    openOfd(list, 10);
+    w->tableWidget->setCurrentCell(3, 1);
+    if (setup == "busy") {
+        w->taskRunning = true;
+        w->taskRunningMessage = QStringLiteral("别的任务");
+    } else if (setup == "none") {
+        w->currentOpenFileType = -1;
+    } else if (setup == "index") {
+        w->currentOpenFileType = 0;
+    } else if (setup.endsWith("-empty")) {
+        w->currentOpenFileType = setup.startsWith("ofd") ? 1 : setup.startsWith("csv") ? 2 : 3;
+        w->fileContentList.clear();
+    } else if (setup == "no-rules") {
+        w->ofdFileDefinition.setFieldcheckItemList({});
+    } else if (setup == "dbf") {
+        w->currentOpenFileType = 4;
+    } else if (setup == "check-off") {
+        w->enableFieldCheck = false;
+    } else if (setup == "last-cell") {
+        w->pageJump(2, -1);
+    } else if (setup == "first-cell") {
+        w->tableWidget->setCurrentCell(0, 0);
+    }
+    const int page = w->currentPage;
+    const int row = w->tableWidget->currentRow();
+    const int column = w->tableWidget->currentColumn();
+    w->statusBar_disPlayMessage(QString());
+
+    (downwards ? w->ui->actionnextfieldcheck : w->ui->actionprefieldcheck)->trigger();
+    QTEST(status(w), "message");
+    QCOMPARE(w->currentPage, page);
+    QCOMPARE(w->tableWidget->currentRow(), row);
+    QCOMPARE(w->tableWidget->currentColumn(), column);
+    QCOMPARE(w->taskRunning, setup == "busy");
+    QVERIFY(w->ui->actionnextfieldcheck->isEnabled());
+    QVERIFY(w->ui->actionprefieldcheck->isEnabled());
+}
+
+void TestGuiCheckSearch::invisibleSearchInCsv_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("hitRow");
+    QTest::addColumn<int>("hitColumn");
+    QTest::addColumn<QString>("message");
+
+    // Row 1: zero-width space in column 1; row 2: no-break space and U+FEFF;
+    // row 3: a blank inside column 0 and a fourth value beyond the table holding
+    // a zero-width space; row 4 plain.
+    QTest::newRow("down, zero-width") << "actioninvisibleCharactersCheck2" << 0 << 0 << 1 << 1
+                                      << "在第2行\"名称\"搜索到不可见字符,在单元格右键使用\"十六进制字符编码透视(乱码分析)\"进行详细分析...";
+    QTest::newRow("down, zero-width passes no-break space, BOM and values beyond the table")
+        << "actioninvisibleCharactersCheck2" << 1 << 1 << 1 << 1 << "再往下没有不可见字符了,请向上搜索...";
+    QTest::newRow("down, with ASCII finds the blank")
+        << "actionactionasciiCharactersCheck2" << 1 << 1 << 3 << 0
+        << "在第4行\"代码\"搜索到不可见字符(含空格和制表符等ASCII码),在单元格右键使用\"十六进制字符编码透视(乱码分析)\"进行详细分析...";
+    QTest::newRow("up, zero-width") << "actioninvisibleCharactersCheck1" << 4 << 2 << 1 << 1
+                                    << "第2行\"名称\"有不可见字符,右键使用\"十六进制字符编码透视(乱码分析)\"查看详情...";
+    QTest::newRow("up, with ASCII") << "actionactionasciiCharactersCheck1" << 4 << 2 << 3 << 0
+                                    << "第4行\"代码\"有不可见字符(含空格和制表符等ASCII码),右键使用\"十六进制字符编码透视(乱码分析)\"查看详情...";
+    QTest::newRow("up, nothing above") << "actioninvisibleCharactersCheck1" << 1 << 1 << 1 << 1
+                                       << "再往上没有不可见字符了,请向下搜索...";
+    QTest::newRow("up, with ASCII, nothing above") << "actionactionasciiCharactersCheck1" << 1 << 0 << 1 << 0
+                                                   << "再往上没有不可见字符(含空格和制表符等ASCII码)了,请向下搜索...";
+}
+
+void TestGuiCheckSearch::invisibleSearchInCsv()
+{
+    QFETCH(QString, action);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    openCsv({"A0,n0,x", QByteArray("A1,n\xe2\x80\x8b") + "1,x", QByteArray("A2,\xc2\xa0,\xef\xbb\xbfx"),
+             QByteArray("A 3,n3,x,\xe2\x80\x8b"), "A4,n4,x"});
+    QTableWidget *table = w->tableWidget;
+    table->setCurrentCell(row, column);
+    QAction *a = w->findChild<QAction *>(action);
+    QVERIFY(a);
+    a->trigger();
+    QTEST(table->currentRow(), "hitRow");
+    QTEST(table->currentColumn(), "hitColumn");
+    QCOMPARE(w->currentTableRow, table->currentRow());
+    QCOMPARE(w->currentTableColumn, table->currentColumn());
+    QTEST(status(w), "message");
+    QVERIFY(!w->taskRunning);
+    QVERIFY(w->ui->actioninvisibleCharactersCheck1->isEnabled());
+    QVERIFY(w->ui->actioninvisibleCharactersCheck2->isEnabled());
+}
+
+void TestGuiCheckSearch::invisibleSearchOverOfdPages()
+{
+    // Memo values are padded with blanks that the decoder cuts: not a hit even
+    // with the ASCII additions. The only blank is inside the memo of record 12.
+    QList<QByteArray> list = records(25);
+    list[12] = record(12, "a b");
+    openOfd(list, 10);
+    QTableWidget *table = w->tableWidget;
+
+    // Down from record 13 with the ASCII additions: nothing to the end; the
+    // search ends on the last row of the last page, last column.
+    w->pageJump(2, 3);
+    BusyProbe probe;
+    probe.arm(w, {w->ui->actioninvisibleCharactersCheck1, w->ui->actioninvisibleCharactersCheck2});
+    w->ui->actionactionasciiCharactersCheck2->trigger();
+    probe.disarm();
+    QVERIFY(!probe.seen.isEmpty());
+    for (const BusyProbe::Snapshot &s : probe.seen) {
+        QVERIFY(s.taskRunning);
+        QCOMPARE(s.taskText, QStringLiteral("正在搜索,请稍后再操作..."));
+        // The zero-width entry of the direction is disabled, also in the ASCII mode.
+        QCOMPARE(s.enabled, (QList<bool>{true, false}));
+    }
+    QCOMPARE(w->currentPage, 3);
+    QCOMPARE(table->currentRow(), 4);
+    QCOMPARE(table->currentColumn(), 3);
+    QCOMPARE(w->currentTableRow, 4);
+    QCOMPARE(w->currentTableColumn, 3);
+    QCOMPARE(status(w), QStringLiteral("再往下没有不可见字符(含空格和制表符等ASCII码)了,请向上搜索..."));
+
+    // Up from column 1 of row 0 of page 3: column 0 first, then pages 2 and 1.
+    table->setCurrentCell(0, 1);
+    w->ui->actionactionasciiCharactersCheck1->trigger();
+    QCOMPARE(w->currentPage, 2);
+    QCOMPARE(table->currentRow(), 2);
+    QCOMPARE(table->currentColumn(), 3);
+    QCOMPARE(status(w), QStringLiteral("第13行\"备注\"有不可见字符(含空格和制表符等ASCII码),右键使用\"十六进制字符编码透视(乱码分析)\"查看详情..."));
+
+    // Up in the zero-width mode finds nothing: cell (0, 0) of page 1.
+    w->ui->actioninvisibleCharactersCheck1->trigger();
+    QCOMPARE(w->currentPage, 1);
+    QCOMPARE(table->currentRow(), 0);
+    QCOMPARE(table->currentColumn(), 0);
+    QCOMPARE(w->currentTableRow, 0);
+    QCOMPARE(w->currentTableColumn, 0);
+    QCOMPARE(status(w), QStringLiteral("再往上没有不可见字符了,请向下搜索..."));
+}
+
+void TestGuiCheckSearch::invisibleSearchRefusals_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("downwards");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no file") << "none" << true << "";
+    QTest::newRow("index file") << "index" << false << "不支持索引文件使用此功能...";
+    QTest::newRow("OFD without records") << "ofd-empty" << true << "打开的文件没有数据记录...";
+    QTest::newRow("DBF filtered, up") << "dbf-filtered" << false << "打开的文件在当前模式下没有数据记录...";
+    QTest::newRow("DBF filtered, down") << "dbf-filtered" << true << "打开的文件没有数据记录...";
+    QTest::newRow("DBF unfiltered, up") << "dbf" << false << "打开的文件没有数据记录...";
+    QTest::newRow("up from the first cell of page 3") << "page3-first" << false
+                                                      << "已经搜索到第一个单元格了,请向下搜索...";
+    QTest::newRow("down from the last cell of page 1") << "page1-last" << true
+                                                       << "已经搜索到最后一个单元格了,请向上搜索...";
+}
+
+void TestGuiCheckSearch::invisibleSearchRefusals()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, downwards);
+    QList<QByteArray> list = records(25);
+    list[5] = record(5, "a b");
+    openOfd(list, 10);
+    w->tableWidget->setCurrentCell(3, 1);
+    if (setup == "none") {
+        w->currentOpenFileType = -1;
+    } else if (setup == "index") {
+        w->currentOpenFileType = 0;
+    } else if (setup == "ofd-empty") {
+        w->fileContentList.clear();
+    } else if (setup.startsWith("dbf")) {
+        w->currentOpenFileType = 4;
+        w->dbfRowIndexHash.clear();
+        w->dbfDataFilter = setup == "dbf-filtered" ? 1 : 0;
+    } else if (setup == "page3-first") {
+        w->pageJump(3, -2);
+        w->tableWidget->setCurrentCell(0, 0);
+    } else if (setup == "page1-last") {
+        w->tableWidget->setCurrentCell(9, 3);
+    }
+    const int page = w->currentPage;
+    const int row = w->tableWidget->currentRow();
+    const int column = w->tableWidget->currentColumn();
+    w->statusBar_disPlayMessage(QString());
+
+    (downwards ? w->ui->actionactionasciiCharactersCheck2 : w->ui->actionactionasciiCharactersCheck1)->trigger();
+    QTEST(status(w), "message");
+    QCOMPARE(w->currentPage, page);
+    QCOMPARE(w->tableWidget->currentRow(), row);
+    QCOMPARE(w->tableWidget->currentColumn(), column);
+    QVERIFY(!w->taskRunning);
+}
+
+QTEST_MAIN(TestGuiCheckSearch)
+#include "tst_gui_checksearch.moc"
