@@ -1,0 +1,265 @@
+#include "tools/dialogmodifymtime.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateTimeEdit>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTableWidgetItem>
+#include <QTextBrowser>
+
+#include "model/utils.h"
+#include "tools/dialogoktools.h"
+#include "tools/mtimetools.h"
+#include "tools/oktools.h"
+
+class Ui_DialogModifyMtime
+{
+public:
+    QHBoxLayout *horizontalLayout = nullptr;
+    QTableWidget *tableWidget = nullptr;
+    QGridLayout *gridLayout = nullptr;
+    QComboBox *comboBox = nullptr;
+    QDateTimeEdit *dateTimeEdit = nullptr;
+    QPushButton *pushButton = nullptr;
+    QPushButton *pushButton_2 = nullptr;
+    QTextBrowser *textBrowser = nullptr;
+
+    void setupUi(QDialog *dialog)
+    {
+        dialog->setObjectName(QStringLiteral("DialogModifyMtime"));
+        dialog->resize(800, 480);
+        dialog->setMinimumSize(800, 480);
+        dialog->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        dialog->setWindowIcon(QIcon(QStringLiteral(":/res/icon.ico")));
+
+        horizontalLayout = new QHBoxLayout(dialog);
+        horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+        horizontalLayout->setSpacing(5);
+        horizontalLayout->setContentsMargins(5, 5, 5, 5);
+
+        tableWidget = new QTableWidget(dialog);
+        tableWidget->setObjectName(QStringLiteral("tableWidget"));
+        tableWidget->setFocusPolicy(Qt::NoFocus);
+        tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+        tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        tableWidget->setAlternatingRowColors(true);
+        tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
+        tableWidget->setColumnCount(3);
+        tableWidget->verticalHeader()->setDefaultSectionSize(22);
+        horizontalLayout->addWidget(tableWidget, 10);
+
+        gridLayout = new QGridLayout;
+        gridLayout->setObjectName(QStringLiteral("gridLayout"));
+        gridLayout->setHorizontalSpacing(6);
+        gridLayout->setVerticalSpacing(3);
+        gridLayout->setContentsMargins(0, 0, 0, 0);
+
+        comboBox = new QComboBox(dialog);
+        comboBox->setObjectName(QStringLiteral("comboBox"));
+        dateTimeEdit = new QDateTimeEdit(dialog);
+        dateTimeEdit->setObjectName(QStringLiteral("dateTimeEdit"));
+        dateTimeEdit->setTimeSpec(Qt::LocalTime);
+        dateTimeEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        dateTimeEdit->setDateTimeRange(QDateTime(QDate(1990, 1, 1), QTime(0, 0, 0)),
+                                       QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)));
+        dateTimeEdit->setCalendarPopup(true);
+        dateTimeEdit->setCurrentSection(QDateTimeEdit::YearSection);
+        pushButton = new QPushButton(dialog);
+        pushButton->setObjectName(QStringLiteral("pushButton"));
+        pushButton->setFocusPolicy(Qt::NoFocus);
+        pushButton_2 = new QPushButton(dialog);
+        pushButton_2->setObjectName(QStringLiteral("pushButton_2"));
+        pushButton_2->setFocusPolicy(Qt::NoFocus);
+        textBrowser = new QTextBrowser(dialog);
+        textBrowser->setObjectName(QStringLiteral("textBrowser"));
+        textBrowser->setFocusPolicy(Qt::NoFocus);
+        gridLayout->addWidget(comboBox, 0, 0);
+        gridLayout->addWidget(dateTimeEdit, 1, 0);
+        gridLayout->addWidget(pushButton, 2, 0);
+        gridLayout->addWidget(pushButton_2, 3, 0);
+        gridLayout->addWidget(textBrowser, 5, 0);
+        horizontalLayout->addLayout(gridLayout, 3);
+
+        retranslateUi(dialog);
+        QMetaObject::connectSlotsByName(dialog);
+    }
+
+    void retranslateUi(QDialog *dialog)
+    {
+        dialog->setWindowTitle(QObject::tr("文件时间戳【修改时间】修改器-请拖放文件/文件夹到窗口"));
+        comboBox->clear();
+        comboBox->addItems({QObject::tr("使用当前时间"), QObject::tr("自定义时间"), QObject::tr("比原来的时间晚1分钟"),
+                            QObject::tr("比原来的时间早1分钟"), QObject::tr("比原来的时间晚1小时"),
+                            QObject::tr("比原来的时间早1小时"), QObject::tr("比原来的时间晚1天"),
+                            QObject::tr("比原来的时间早1天")});
+        pushButton->setText(QObject::tr("清空文件列表"));
+        pushButton_2->setText(QObject::tr("执行时间戳更新"));
+    }
+};
+
+namespace
+{
+QTableWidgetItem *timeItem(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+} // namespace
+
+DialogModifyMtime::DialogModifyMtime(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui_DialogModifyMtime)
+{
+    ui->setupUi(this);
+    tableWidget = ui->tableWidget;
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    setAcceptDrops(true);
+    Utils::setDefaultWindowFonts(this, false);
+
+    tableWidget->setHorizontalHeaderLabels({tr(" 选择 "), tr("文件路径"), tr("文件修改时间")});
+    applyHeaderSettings();
+
+    ui->dateTimeEdit->setDateTime(QDateTime::currentDateTime());
+    ui->dateTimeEdit->setEnabled(false);
+
+    tableContextMenu = new QMenu(tableWidget);
+    checkAction = new QAction(tr("勾选"), this);
+    checkAction->setObjectName(QStringLiteral("checkAction"));
+    uncheckAction = new QAction(tr("取消勾选"), this);
+    uncheckAction->setObjectName(QStringLiteral("uncheckAction"));
+    tableContextMenu->addAction(checkAction);
+    tableContextMenu->addAction(uncheckAction);
+    connect(checkAction, &QAction::triggered, this, &DialogModifyMtime::checkSelect);
+    connect(uncheckAction, &QAction::triggered, this, &DialogModifyMtime::uncheckSelect);
+}
+
+DialogModifyMtime::~DialogModifyMtime()
+{
+    delete ui;
+}
+
+void DialogModifyMtime::applyHeaderSettings()
+{
+    QHeaderView *header = tableWidget->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->setSectionResizeMode(2, QHeaderView::Fixed);
+    tableWidget->setColumnWidth(0, 50);
+    tableWidget->setColumnWidth(2, 150);
+}
+
+void DialogModifyMtime::dragEnterEvent(QDragEnterEvent *event)
+{
+    ToolFileTable::acceptUriDrag(event);
+}
+
+void DialogModifyMtime::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = ToolFileTable::localPathsOfDrop(event);
+    tableWidget->clearContents();
+    tableWidget->setRowCount(0);
+    fileList = OkMarker::filesFromDroppedPaths(paths, false);
+
+    if (!fileList.isEmpty()) {
+        tableWidget->setRowCount(fileList.size());
+        for (int row = 0; row < fileList.size(); ++row) {
+            const QString &path = fileList.at(row);
+            tableWidget->setCellWidget(row, 0, ToolFileTable::newCheckCell(true));
+            auto *pathItem = new QTableWidgetItem(path);
+            pathItem->setToolTip(path);
+            tableWidget->setItem(row, 1, pathItem);
+            tableWidget->setItem(row, 2,
+                                 timeItem(FileTimeTool::formatTime(FileTimeTool::readModifiedTime(path))));
+        }
+        applyHeaderSettings();
+    }
+    showMessage(OkMarker::loadedSummary(tableWidget->rowCount()));
+    event->acceptProposedAction();
+}
+
+void DialogModifyMtime::on_comboBox_currentIndexChanged(int index)
+{
+    ui->dateTimeEdit->setEnabled(index == FileTimeTool::CustomTime);
+}
+
+void DialogModifyMtime::on_pushButton_2_clicked()
+{
+    if (running || tableWidget->rowCount() == 0) {
+        return;
+    }
+    running = true;
+    // The mode and the start time are fixed for the whole run.
+    const int mode = ui->comboBox->currentIndex();
+    QDateTime start = QDateTime::currentDateTime();
+    if (mode == FileTimeTool::CustomTime) {
+        start = ui->dateTimeEdit->dateTime();
+    }
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    int succeeded = 0;
+    int failed = 0;
+    QString failedList;
+    for (int row = 0; row < tableWidget->rowCount(); ++row) {
+        QCoreApplication::processEvents();
+        if (row >= tableWidget->rowCount() || !ToolFileTable::isRowChecked(tableWidget, row)) {
+            continue;
+        }
+        const QTableWidgetItem *pathItem = tableWidget->item(row, 1);
+        const QString path = pathItem != nullptr ? pathItem->text() : QString();
+        if (path.isEmpty()) {
+            continue;
+        }
+        const QDateTime target =
+            FileTimeTool::targetTime(mode, start, FileTimeTool::readModifiedTime(path));
+        const FileTimeTool::SetResult result = FileTimeTool::setFileTime(path, target);
+        if (result.ok) {
+            ++succeeded;
+            tableWidget->setItem(row, 2, timeItem(result.shownTime));
+        } else {
+            ++failed;
+            failedList += path + QStringLiteral("\r\n");
+        }
+    }
+    QApplication::restoreOverrideCursor();
+    showMessage(FileTimeTool::runSummary(succeeded, failed, failedList));
+    running = false;
+}
+
+void DialogModifyMtime::on_pushButton_clicked()
+{
+    tableWidget->clearContents();
+    tableWidget->setRowCount(0);
+    fileList.clear();
+    showMessage(QString());
+}
+
+void DialogModifyMtime::on_tableWidget_customContextMenuRequested(const QPoint &pos)
+{
+    Q_UNUSED(pos)
+    tableContextMenu->popup(QCursor::pos());
+}
+
+void DialogModifyMtime::checkSelect()
+{
+    ToolFileTable::setSelectedRowsChecked(tableWidget, true);
+}
+
+void DialogModifyMtime::uncheckSelect()
+{
+    ToolFileTable::setSelectedRowsChecked(tableWidget, false);
+}
+
+void DialogModifyMtime::showMessage(const QString &text)
+{
+    ui->textBrowser->setPlainText(text);
+}

@@ -1,0 +1,28 @@
+// The tool windows of the "附加工具" menu: each use opens a further, independent
+// window owned by the main window; none reads or changes the open file.
+#include "frame/mainwindow.h"
+
+#include "tools/dialogmodifymtime.h"
+#include "tools/dialogoktools.h"
+
+namespace
+{
+void showToolWindow(QDialog *dialog)
+{
+    dialog->setModal(false);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+} // namespace
+
+void MainWindow::on_actionOKTools_triggered()
+{
+    showToolWindow(new DialogOKTools(this));
+}
+
+void MainWindow::on_actionmtime_triggered()
+{
+    showToolWindow(new DialogModifyMtime(this));
+}

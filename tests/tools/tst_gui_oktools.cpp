@@ -1,0 +1,336 @@
+// The OK-marker tool window: drop loading, check cells and their context actions,
+// create / refresh / delete runs with per-row results and the summary, and the
+// menu command of the main window.
+#include <QtTest>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+#include "frame/mainwindow.h"
+#include "frame/mainwindow_ui.h"
+#include "tools/dialogmodifymtime.h"
+#include "tools/dialogoktools.h"
+
+namespace
+{
+void writeFile(const QString &path, const QByteArray &content = QByteArray("data"))
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), qint64(content.size()));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void drop(QWidget *window, const QStringList &paths)
+{
+    auto *mime = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString &path : paths) {
+        urls << QUrl::fromLocalFile(path);
+    }
+    mime->setUrls(urls);
+    // As on screen: the drop reaches the window only after it took the drag in.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QCoreApplication::sendEvent(window, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent event(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &event);
+    delete mime;
+}
+
+struct Form
+{
+    explicit Form(QWidget *w)
+        : table(w->findChild<QTableWidget *>("tableWidget"))
+        , action(w->findChild<QComboBox *>("comboBox"))
+        , suffix(w->findChild<QComboBox *>("comboBox_2"))
+        , clear(w->findChild<QPushButton *>("pushButton"))
+        , run(w->findChild<QPushButton *>("pushButton_2"))
+        , browser(w->findChild<QTextBrowser *>("textBrowser"))
+        , check(w->findChild<QAction *>("checkAction"))
+        , uncheck(w->findChild<QAction *>("uncheckAction"))
+    {
+    }
+    QString path(int row) const { return table->item(row, 1)->text(); }
+    QString result(int row) const { return table->item(row, 2)->text(); }
+    bool checked(int row) const
+    {
+        QCheckBox *box = table->cellWidget(row, 0)->findChild<QCheckBox *>();
+        return box->checkState() == Qt::Checked;
+    }
+    // The browser shows plain text; compare with line ends as typed.
+    QString message() const { return browser->toPlainText(); }
+
+    QTableWidget *table;
+    QComboBox *action;
+    QComboBox *suffix;
+    QPushButton *clear;
+    QPushButton *run;
+    QTextBrowser *browser;
+    QAction *check;
+    QAction *uncheck;
+};
+
+QString lines(const QString &text)
+{
+    QString plain = text;
+    return plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+} // namespace
+
+class TestGuiOkTools : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dropListsFilesAndTheirMarkers();
+    void acceptsOnlyUrlDrags();
+    void createWithLowerCaseReplacesMarker();
+    void checkCellsFollowTheContextActions();
+    void deleteSkipsAndLetterCaseChoice();
+    void failuresAreListedAsPlainText();
+    void menuOpensIndependentWindows();
+};
+
+void TestGuiOkTools::dropListsFilesAndTheirMarkers()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + QStringLiteral("/data");
+    writeFile(root + "/a.txt");
+    writeFile(root + "/a.txt.OK", "\r\n");
+    writeFile(root + "/a.txt.ok", "\r\n");
+    writeFile(root + "/sub/b.txt");
+    writeFile(tmp.path() + "/c.dat");
+    writeFile(tmp.path() + "/c.dat.Ok", "\r\n");
+    writeFile(tmp.path() + "/only.oK", "\r\n");
+
+    DialogOKTools dialog;
+    Form form(&dialog);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("OK文件工具-请拖放文件/文件夹到窗口"));
+    QVERIFY(dialog.acceptDrops());
+
+    drop(&dialog, {root, tmp.path() + "/c.dat", tmp.path() + "/c.dat"});
+    QCOMPARE(form.table->rowCount(), 4);
+    const QStringList expected{root + "/sub/b.txt", root + "/a.txt", tmp.path() + "/c.dat", tmp.path() + "/c.dat"};
+    for (int row = 0; row < 4; ++row) {
+        QCOMPARE(form.path(row), expected.at(row));
+        QCOMPARE(form.table->item(row, 1)->toolTip(), expected.at(row));
+        QVERIFY(form.checked(row));
+    }
+    QCOMPARE(form.result(0), QString());
+    QCOMPARE(form.result(1), QStringLiteral("a.txt.ok"));
+    QCOMPARE(form.result(2), QStringLiteral("c.dat.Ok"));
+    QCOMPARE(form.message(), QStringLiteral("加载文件4个"));
+
+    // Every drop replaces the list; markers alone list nothing.
+    drop(&dialog, {tmp.path() + "/only.oK"});
+    QCOMPARE(form.table->rowCount(), 0);
+    QCOMPARE(form.message(), QStringLiteral("加载文件0个"));
+
+    drop(&dialog, {tmp.path() + "/c.dat"});
+    QCOMPARE(form.table->rowCount(), 1);
+    form.clear->click();
+    QCOMPARE(form.table->rowCount(), 0);
+    QCOMPARE(form.message(), QString());
+    // With an empty table a run does nothing, not even to the message.
+    form.browser->setPlainText(QStringLiteral("kept"));
+    form.run->click();
+    QCOMPARE(form.message(), QStringLiteral("kept"));
+}
+
+void TestGuiOkTools::acceptsOnlyUrlDrags()
+{
+    DialogOKTools dialog;
+    QMimeData text;
+    text.setText(QStringLiteral("/etc/passwd"));
+    QDragEnterEvent plain(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    plain.setAccepted(false);
+    QCoreApplication::sendEvent(&dialog, &plain);
+    QVERIFY(!plain.isAccepted());
+
+    QMimeData urls;
+    urls.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp"))});
+    QDragEnterEvent uriList(QPoint(5, 5), Qt::CopyAction, &urls, Qt::LeftButton, Qt::NoModifier);
+    uriList.setAccepted(false);
+    QCoreApplication::sendEvent(&dialog, &uriList);
+    QVERIFY(uriList.isAccepted());
+}
+
+void TestGuiOkTools::createWithLowerCaseReplacesMarker()
+{
+    QTemporaryDir tmp;
+    const QString a = tmp.path() + "/a.txt";
+    writeFile(a);
+    writeFile(a + ".OK", "\r\n");
+    writeFile(tmp.path() + "/b.txt");
+
+    DialogOKTools dialog;
+    Form form(&dialog);
+    drop(&dialog, {a, tmp.path() + "/b.txt", a});
+    QCOMPARE(form.result(0), QStringLiteral("a.txt.OK"));
+    form.suffix->setCurrentIndex(1);
+    form.run->click();
+
+    QVERIFY(!QFileInfo::exists(a + ".OK"));
+    QCOMPARE(readFile(a + ".ok"), QByteArray("\r\n"));
+    QCOMPARE(readFile(tmp.path() + "/b.txt.ok"), QByteArray("\r\n"));
+    QCOMPARE(form.result(0), QStringLiteral("a.txt.ok"));
+    QCOMPARE(form.table->item(0, 2)->toolTip(), QStringLiteral("a.txt.ok"));
+    QCOMPARE(form.result(1), QStringLiteral("b.txt.ok"));
+    // The same file twice: the second row refreshes what the first wrote.
+    QCOMPARE(form.result(2), QStringLiteral("a.txt.ok"));
+    QCOMPARE(lines(form.message()), QStringLiteral("创建或者刷新OK成功3个\n创建或者刷新OK失败0个"));
+    // A run changes neither the list nor the check boxes.
+    QCOMPARE(form.table->rowCount(), 3);
+    QVERIFY(form.checked(0) && form.checked(1) && form.checked(2));
+}
+
+void TestGuiOkTools::checkCellsFollowTheContextActions()
+{
+    QTemporaryDir tmp;
+    for (const char *name : {"1.txt", "2.txt", "3.txt", "4.txt"}) {
+        writeFile(tmp.path() + "/" + name);
+    }
+    DialogOKTools dialog;
+    Form form(&dialog);
+    drop(&dialog, {tmp.path()});
+    QCOMPARE(form.table->rowCount(), 4);
+
+    // Nothing selected: nothing changes.
+    form.uncheck->trigger();
+    QVERIFY(form.checked(0) && form.checked(3));
+
+    form.table->setRangeSelected(QTableWidgetSelectionRange(1, 0, 2, 2), true);
+    form.uncheck->trigger();
+    QVERIFY(form.checked(0));
+    QVERIFY(!form.checked(1));
+    QVERIFY(!form.checked(2));
+    QVERIFY(form.checked(3));
+    QCOMPARE(form.path(1), tmp.path() + "/2.txt");
+
+    form.run->click();
+    QCOMPARE(lines(form.message()), QStringLiteral("创建或者刷新OK成功2个\n创建或者刷新OK失败0个"));
+    QVERIFY(QFileInfo::exists(tmp.path() + "/1.txt.OK"));
+    QVERIFY(!QFileInfo::exists(tmp.path() + "/2.txt.OK"));
+    QCOMPARE(form.result(1), QString());
+
+    form.table->clearSelection();
+    form.table->setRangeSelected(QTableWidgetSelectionRange(2, 0, 2, 2), true);
+    form.check->trigger();
+    QVERIFY(form.checked(2));
+    QVERIFY(!form.checked(1));
+
+    // No row checked at all: the summary says 0 and 0.
+    form.table->setRangeSelected(QTableWidgetSelectionRange(0, 0, 3, 2), true);
+    form.uncheck->trigger();
+    form.run->click();
+    QCOMPARE(lines(form.message()), QStringLiteral("创建或者刷新OK成功0个\n创建或者刷新OK失败0个"));
+}
+
+void TestGuiOkTools::deleteSkipsAndLetterCaseChoice()
+{
+    QTemporaryDir tmp;
+    const QString a = tmp.path() + "/a.txt";
+    const QString b = tmp.path() + "/b.txt";
+    writeFile(a);
+    writeFile(a + ".ok", "\r\n");
+    writeFile(a + ".OK", "\r\n");
+    writeFile(b);
+
+    DialogOKTools dialog;
+    Form form(&dialog);
+    form.suffix->setCurrentIndex(1);
+    form.action->setCurrentIndex(1);
+    QVERIFY(!form.suffix->isEnabled());
+    drop(&dialog, {a, b});
+    form.run->click();
+    QCOMPARE(form.result(0), QStringLiteral("OK文件已删除！"));
+    QVERIFY(form.table->item(0, 2)->toolTip().isEmpty());
+    QCOMPARE(form.result(1), QStringLiteral("不存在OK文件，跳过！"));
+    QVERIFY(!QFileInfo::exists(a + ".ok"));
+    QVERIFY(QFileInfo::exists(a + ".OK"));
+    QCOMPARE(lines(form.message()), QStringLiteral("删除OK文件成功1个\n删除OK文件失败0个"));
+
+    form.run->click();
+    QVERIFY(!QFileInfo::exists(a + ".OK"));
+    form.run->click();
+    QCOMPARE(form.result(0), QStringLiteral("不存在OK文件，跳过！"));
+    QCOMPARE(lines(form.message()), QStringLiteral("删除OK文件成功0个\n删除OK文件失败0个"));
+
+    // Back to creation: the letter case chosen earlier is still in force.
+    form.action->setCurrentIndex(0);
+    QVERIFY(form.suffix->isEnabled());
+    QCOMPARE(form.suffix->currentIndex(), 1);
+    form.run->click();
+    QCOMPARE(readFile(a + ".ok"), QByteArray("\r\n"));
+    QVERIFY(!QFileInfo::exists(a + ".OK"));
+}
+
+void TestGuiOkTools::failuresAreListedAsPlainText()
+{
+    QTemporaryDir tmp;
+    const QString gone = tmp.path() + "/<b>gone</b>";
+    const QString lost = gone + "/x.txt";
+    const QString kept = tmp.path() + "/kept.txt";
+    writeFile(lost);
+    writeFile(kept);
+
+    DialogOKTools dialog;
+    Form form(&dialog);
+    drop(&dialog, {lost, kept});
+    QVERIFY(QDir(gone).removeRecursively());
+    form.run->click();
+    QCOMPARE(form.result(0), QStringLiteral("创建OK文件失败！"));
+    QVERIFY(form.table->item(0, 2)->toolTip().isEmpty());
+    QCOMPARE(form.result(1), QStringLiteral("kept.txt.OK"));
+    QCOMPARE(lines(form.message()),
+             QStringLiteral("创建或者刷新OK成功1个\n创建或者刷新OK失败1个\n"
+                            "失败文件列表如下,请检查是否文件只读或者无权限修改\n") + lost + "\n");
+}
+
+void TestGuiOkTools::menuOpensIndependentWindows()
+{
+    static char name[] = "tst_gui_oktools";
+    static char *argv[] = {name, nullptr};
+    MainWindow w(1, argv);
+    w.show();
+
+    w.ui->actionOKTools->trigger();
+    w.ui->actionOKTools->trigger();
+    w.ui->actionmtime->trigger();
+    const QList<DialogOKTools *> okWindows = w.findChildren<DialogOKTools *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(okWindows.size(), 2);
+    const QList<DialogModifyMtime *> timeWindows =
+        w.findChildren<DialogModifyMtime *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(timeWindows.size(), 1);
+    for (QDialog *dialog : {static_cast<QDialog *>(okWindows.at(0)), static_cast<QDialog *>(okWindows.at(1)),
+                            static_cast<QDialog *>(timeWindows.at(0))}) {
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->isModal());
+        QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
+    }
+
+    QPointer<DialogOKTools> first = okWindows.at(0);
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first.isNull());
+    QVERIFY(okWindows.at(1)->isVisible());
+}
+
+QTEST_MAIN(TestGuiOkTools)
+#include "tst_gui_oktools.moc"
