@@ -238,6 +238,9 @@ void TestFileSaver::saveKeepsOldFileAsBackup()
     QCOMPARE(FileSaver::write(path, content({"H"}, {"NEW"}, {}, 1, true), backup), FileSaver::Result::Saved);
     QCOMPARE(readAll(path), QByteArray("H\r\nNEW\r\n"));
     QCOMPARE(readAll(backup), old);
+    // The new file keeps the old one's permissions.
+    QCOMPARE(QFile::permissions(path) & 0x0FFF, QFile::permissions(backup) & 0x0FFF);
+    QCOMPARE(QFile::permissions(path) & 0x0FFF, QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
     // No temporary files are left behind.
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 2);
 }

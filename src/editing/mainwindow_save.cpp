@@ -1,0 +1,187 @@
+// Saving the open OFD or FIXED file: Save (keeping the old file as a time-stamped
+// backup beside it) and Save as. The bytes are written by FileSaver.
+#include "frame/mainwindow.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTextCodec>
+
+#include "editing/filesaver.h"
+#include "frame/dialogmytip.h"
+#include "frame/mainwindow_ui.h"
+#include "frame/modalrunner.h"
+#include "model/utils.h"
+
+namespace {
+
+const char *const TxtFilter = "文本文件(*.TXT)";
+
+} // namespace
+
+bool MainWindow::openFileIsSavable() const
+{
+    return currentOpenFileType == 1
+           || (currentOpenFileType == 3 && fixedFileDefinition.getFieldlengthtype() == 0);
+}
+
+void MainWindow::on_actionSave_triggered()
+{
+    if (updateOrBlcokCheck() || currentOpenFilePath.isEmpty())
+        return;
+    if (currentOpenFileType == 0) {
+        statusBar_disPlayMessage(tr("索引文件不支持编辑保存"));
+        return;
+    }
+    if (currentOpenFileType == 2 || currentOpenFileType == 4
+        || (currentOpenFileType == 3 && fixedFileDefinition.getFieldlengthtype() != 0)) {
+        statusBar_disPlayMessage(tr("暂不支持保存此类文件"));
+        return;
+    }
+    if (!openFileIsSavable())
+        return;
+    if (!fileModified) {
+        statusBar_disPlayMessage(tr("文件没有被修改,无需保存"));
+        return;
+    }
+
+    QString backup;
+    if (Utils::isFileExist(currentOpenFilePath)) {
+        backup = FileSaver::backupPath(currentOpenFilePath, QDateTime::currentDateTime());
+        // A backup of the same name (a second save within the same second) is never
+        // overwritten.
+        if (QFileInfo::exists(backup)) {
+            statusBar_disPlayMessage(tr("备份原文件失败,请重试或检查文件是否被其他程序占用"));
+            return;
+        }
+    }
+    saveOFDOrFixedFileWithBackup(currentOpenFilePath, backup);
+
+    if (fileFromZip) {
+        qDebug() << "保存的文件来自zip";
+        qDebug() << zipFilePath;
+        qDebug() << zipFileEntryPath;
+        DialogMyTip dialog(tr("当前保存的文件来自压缩包,如果你需要将修改后的文件更新到压缩包,请自行使用压缩软件更新\r\n"
+                              "压缩包路径:%1\r\n文件在压缩包中的路径:%2\r\n当前文件保存路径:%3")
+                               .arg(zipFilePath, zipFileEntryPath, currentOpenFilePath),
+                           this, true);
+        dialog.setWindowTitle(tr("温馨提示"));
+        dialog.setModal(true);
+        ModalRunner::exec(&dialog);
+    }
+}
+
+void MainWindow::on_actionSaveAS_triggered()
+{
+    if (updateOrBlcokCheck() || currentOpenFilePath.isEmpty())
+        return;
+    if (currentOpenFileType == 0) {
+        statusBar_disPlayMessage(tr("索引文件不支持编辑保存"));
+        return;
+    }
+    if (!openFileIsSavable()) {
+        statusBar_disPlayMessage(tr("暂不支持另存此类文件"));
+        return;
+    }
+    if (currentOpenFileType == 1 && fileHeaderList.isEmpty()) {
+        statusBar_disPlayMessage(tr("未打开有效的OFD/类OFD文件,无法使用另存功能,请尝试打开一个有效的文件..."));
+        return;
+    }
+
+    // A dialog object rather than the static call: the chosen filter decides the
+    // ".TXT" suffix, and the dialog runs through the modal seam.
+    QFileDialog dialog(this, tr("另存为"), currentOpenFilePath, tr("所有文件(*);;文本文件(*.TXT)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.selectFile(currentOpenFilePath);
+    if (ModalRunner::exec(&dialog) != QDialog::Accepted)
+        return;
+    const QStringList chosen = dialog.selectedFiles();
+    QString path = chosen.isEmpty() ? QString() : chosen.first();
+    if (path.isEmpty())
+        return;
+    if (dialog.selectedNameFilter() == tr(TxtFilter) && !path.endsWith(QLatin1String(".TXT")))
+        path += QLatin1String(".TXT");
+    saveOFDOrFixedFile(path);
+}
+
+void MainWindow::saveOFDOrFixedFile(QString path)
+{
+    saveOFDOrFixedFileWithBackup(path, QString());
+}
+
+bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString &backupPath)
+{
+    if (taskRunning) {
+        statusBar_disPlayMessage(taskRunningMessage);
+        return false;
+    }
+    if (!lastLineHasNewLine) {
+        DialogMyTip dialog(tr("当前文件最后一行没有换行符,是否在保存时在最后一行添加换行符？\r\n"
+                              "备注:如果你不确定,请选择\"否\"或关闭该弹窗,将按文件当前特性不添加换行符\r\n"),
+                           this, false);
+        dialog.setWindowTitle(tr("温馨提示"));
+        dialog.setModal(true);
+        ModalRunner::exec(&dialog);
+        if (dialog.getBoolFlag())
+            lastLineHasNewLine = true;
+    }
+
+    FileSaver::Content content;
+    content.headerLines = fileHeaderList;
+    content.records = fileContentList;
+    content.recordsCompressed = compressLevel != 0;
+    content.newLineType = newLineType;
+    content.lastLineHasNewLine = lastLineHasNewLine;
+    if (currentOpenFileType == 1) {
+        content.codec = ofdCodec ? ofdCodec : QTextCodec::codecForName("GB18030");
+        if (!ofdFooterLine.isEmpty())
+            content.trailerLines << ofdFooterLine;
+    } else {
+        content.codec = QTextCodec::codecForName(fixedFileDefinition.getEcoding().toLocal8Bit());
+        content.trailerLines = fileFooterList;
+    }
+    if (!content.codec) {
+        statusBar_disPlayMessage(tr("数据保存失败,请重试"));
+        return false;
+    }
+
+    taskRunning = true;
+    taskRunningMessage = tr("正在保存写入文件,请稍后再操作...");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool targetExisted = QFileInfo::exists(path);
+    QString reason;
+    const FileSaver::Result result = FileSaver::write(path, content, backupPath, [this](int written) {
+        statusBar_disPlayMessage(tr("文件保存中,请勿进行其他操作,已导出%1行").arg(written));
+        QCoreApplication::processEvents();
+        return !forceStopTask;
+    }, &reason);
+    QApplication::restoreOverrideCursor();
+
+    if (result == FileSaver::Result::Cancelled) {
+        // The window is closing; the file on disk is untouched, the busy flag stays.
+        qDebug() << "强制立即终止任务";
+        return false;
+    }
+    taskRunning = false;
+    if (result != FileSaver::Result::Saved) {
+        qDebug() << "save failed" << path << reason;
+        if (result == FileSaver::Result::BackupFailed)
+            statusBar_disPlayMessage(tr("备份原文件失败,请重试或检查文件是否被其他程序占用"));
+        else if (result == FileSaver::Result::OpenFailed && targetExisted)
+            statusBar_disPlayMessage(tr("覆盖文件失败,请重试或检查文件是否被其他程序占用"));
+        else
+            statusBar_disPlayMessage(tr("数据保存失败,请重试"));
+        return false;
+    }
+
+    fileModified = false;
+    statusBar_disPlayMessage(tr("文件保存完毕,保存在%1").arg(path));
+    setWindowTitle(mainWindowTitle + "-" + currentOpenFileName);
+    currentOpenFilePath = path;
+    ui->currentOpenFilePathLineText->setText(path);
+    return true;
+}
