@@ -1,0 +1,517 @@
+#include <QtTest>
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include "editing/dialogmodifycell.h"
+#include "editing/dialogmodifyrow.h"
+#include "frame/mainwindow.h"
+#include "frame/mainwindow_ui.h"
+#include "frame/modalrunner.h"
+#include "model/utils.h"
+
+namespace
+{
+struct FieldSpec
+{
+    const char *type;
+    int length;
+    int decimals;
+    const char *describe;
+};
+
+// Fund code C(6), business code C(3), amount N(9,2), memo C(10).
+const QList<FieldSpec> kOfdFields{{"C", 6, 0, "基金代码"}, {"C", 3, 0, "业务代码"}, {"N", 9, 2, "申请金额"},
+                                  {"C", 10, 0, "备注"}};
+
+template <typename Field>
+QList<Field> makeFields(const QList<FieldSpec> &specs)
+{
+    QList<Field> fields;
+    int offset = 0;
+    for (const FieldSpec &spec : specs) {
+        Field f;
+        f.setFieldType(QString::fromLatin1(spec.type));
+        f.setLength(spec.length);
+        f.setDecLength(spec.decimals);
+        f.setRowBeginIndex(offset);
+        f.setFieldName(QString::fromLatin1(spec.type));
+        f.setFieldDescribe(QString::fromUtf8(spec.describe));
+        fields << f;
+        offset += spec.length;
+    }
+    return fields;
+}
+
+QByteArray ofdRecord(int i)
+{
+    return QByteArray::number(i).rightJustified(6, '0') + "022" + "000000100" + QByteArray("memo").leftJustified(10);
+}
+
+// Answers the next cell dialog: records its title and value, then types `value`
+// and presses "保存" (a null value cancels).
+struct CellAnswer
+{
+    QString title;
+    QString shownValue;
+    int calls = 0;
+};
+
+void answerCell(CellAnswer *seen, const QString &value)
+{
+    ModalRunner::setDialogHandler([seen, value](QDialog *d) {
+        auto *dialog = qobject_cast<DialogModifyCell *>(d);
+        if (!dialog)
+            return 0;
+        ++seen->calls;
+        seen->title = dialog->windowTitle();
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_4"));
+        seen->shownValue = edit->text();
+        if (value.isNull()) {
+            dialog->on_pushButton_2_clicked();
+        } else {
+            edit->setText(value);
+            dialog->on_pushButton_clicked();
+        }
+        return 0;
+    });
+}
+} // namespace
+
+Q_DECLARE_METATYPE(QList<QTableWidgetSelectionRange>)
+
+class TestGuiEditCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void refusesFilesThatCannotBeEdited_data();
+    void refusesFilesThatCannotBeEdited();
+    void selectionShapeChoosesTheEdit_data();
+    void selectionShapeChoosesTheEdit();
+    void singleCellEditOnALaterPage();
+    void unchangedOrCancelledCellChangesNothing();
+    void compressedRecordsStayCompressed();
+    void shortFixedRecordGrowsToTheField();
+    void encoderHasTheLastWord();
+    void batchEditWritesEverySelectedRecord();
+    void primaryKeyWindowMarkedStale_data();
+    void primaryKeyWindowMarkedStale();
+    void recordEditWritesOnlyChangedFields();
+    void recordEditOutcomes_data();
+    void recordEditOutcomes();
+
+private:
+    void openOfd(int records, int pageSize, int compress = 0);
+    void openFixed(const QByteArray &codec, const QList<QByteArray> &records);
+    QString status() const { return w->statusLabelMessage->text(); }
+    QByteArray plain(int index) const;
+    void selectCells(const QList<QTableWidgetSelectionRange> &ranges);
+
+    MainWindow *w = nullptr;
+    int fakePrimaryWindow = 0;
+};
+
+void TestGuiEditCommands::init()
+{
+    static char name[] = "tst_gui_editcommands";
+    static char *argv[] = {name, nullptr};
+    w = new MainWindow(1, argv);
+    w->resize(1000, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->mainWindowTitle = QStringLiteral("Tavrello");
+    w->currentOpenFileName = QStringLiteral("OFD_01_02_20240101_06.TXT");
+}
+
+void TestGuiEditCommands::cleanup()
+{
+    ModalRunner::reset();
+    w->dialogShowPrimaryCheck = nullptr;
+    delete w;
+    w = nullptr;
+}
+
+void TestGuiEditCommands::openOfd(int records, int pageSize, int compress)
+{
+    OFDFileDefinition layout;
+    const QList<OFDFieldDefinition> fields = makeFields<OFDFieldDefinition>(kOfdFields);
+    layout.setUseAble(true);
+    layout.setFieldCount(fields.size());
+    layout.setFieldList(fields);
+    layout.setRowLength(28);
+    layout.setPrimaryKeyFieldList({0});
+
+    w->clear_Table_Info();
+    w->currentOpenFileType = 1;
+    w->ofdFileDefinition = layout;
+    w->compressLevel = compress;
+    w->fileContentList.clear();
+    for (int i = 0; i < records; ++i)
+        w->fileContentList << (compress ? qCompress(ofdRecord(i), compress) : ofdRecord(i));
+    w->pageRowSize = pageSize;
+    w->currentPage = 1;
+    w->renderedRows.clear();
+    w->init_OFDTable();
+    w->setWindowTitle(w->mainWindowTitle + "-" + w->currentOpenFileName);
+}
+
+// Code C(4), amount N(8,2), note C(6); records of 12 or 18 bytes.
+void TestGuiEditCommands::openFixed(const QByteArray &codec, const QList<QByteArray> &records)
+{
+    FIXEDFileDefinition layout;
+    layout.setUseAble(true);
+    layout.setEcoding(QString::fromLatin1(codec));
+    layout.setFieldlengthtype(0);
+    layout.setFieldList(makeFields<FixedFieldDefinition>({{"C", 4, 0, "代码"}, {"N", 8, 2, "金额"}, {"C", 6, 0, "说明"}}));
+    layout.setFieldCountList({2, 3});
+    layout.setFieldCountMax(3);
+    layout.setRowLengthHash({{12, 2}, {18, 3}});
+
+    w->clear_Table_Info();
+    w->currentOpenFileType = 3;
+    w->fixedFileDefinition = layout;
+    w->compressLevel = 0;
+    w->fileContentList = records;
+    w->currentPage = 1;
+    w->init_FIXEDTable();
+}
+
+QByteArray TestGuiEditCommands::plain(int index) const
+{
+    const QByteArray &stored = w->fileContentList.at(index);
+    return w->compressLevel ? qUncompress(stored) : stored;
+}
+
+void TestGuiEditCommands::selectCells(const QList<QTableWidgetSelectionRange> &ranges)
+{
+    w->tableWidget->clearSelection();
+    for (const QTableWidgetSelectionRange &r : ranges)
+        w->tableWidget->setRangeSelected(r, true);
+    w->tableWidget->setCurrentCell(ranges.first().topRow(), ranges.first().leftColumn(), QItemSelectionModel::NoUpdate);
+    w->currentTableRow = ranges.first().topRow();
+    w->currentTableColumn = ranges.first().leftColumn();
+}
+
+void TestGuiEditCommands::refusesFilesThatCannotBeEdited_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("lengthUnit");
+    QTest::newRow("index file") << 0 << 0;
+    QTest::newRow("CSV") << 2 << 0;
+    QTest::newRow("DBF") << 4 << 0;
+    QTest::newRow("FIXED counting characters") << 3 << 1;
+}
+
+void TestGuiEditCommands::refusesFilesThatCannotBeEdited()
+{
+    QFETCH(int, kind);
+    QFETCH(int, lengthUnit);
+    CellAnswer seen;
+    answerCell(&seen, QStringLiteral("x"));
+    w->currentOpenFileType = kind;
+    w->fixedFileDefinition.setFieldlengthtype(lengthUnit);
+    for (QAction *action : {w->ui->actionedit, w->ui->actionedit2}) {
+        w->statusBar_disPlayMessage(QString());
+        action->trigger();
+        QCOMPARE(status(), QStringLiteral("暂不支持编辑此类文件,敬请期待"));
+    }
+    QCOMPARE(seen.calls, 0);
+}
+
+void TestGuiEditCommands::selectionShapeChoosesTheEdit_data()
+{
+    QTest::addColumn<bool>("recordEdit");
+    QTest::addColumn<QList<QTableWidgetSelectionRange>>("ranges");
+    QTest::addColumn<QString>("message");    // refusal, empty when a dialog opens
+    QTest::addColumn<QString>("titleStart"); // of the dialog that opens
+
+    using R = QTableWidgetSelectionRange;
+    QTest::newRow("one cell") << false << QList<R>{R(1, 2, 1, 2)} << "" << "编辑第2行第3列-申请金额";
+    QTest::newRow("three cells of a column") << false << QList<R>{R(0, 3, 2, 3)} << "" << "批量编辑第4列多个单元格-备注";
+    QTest::newRow("two separate cells of a column") << false << QList<R>{R(0, 1, 0, 1), R(3, 1, 3, 1)} << ""
+                                                    << "批量编辑第2列多个单元格-业务代码";
+    QTest::newRow("two columns in one range") << false << QList<R>{R(0, 1, 1, 2)} << "不能同时编辑不同的列!!!" << "";
+    QTest::newRow("ranges in two columns") << false << QList<R>{R(0, 1, 0, 1), R(3, 2, 3, 2)}
+                                           << "不能同时编辑多行不同的列!!!" << "";
+    QTest::newRow("record: cells of one row") << true << QList<R>{R(2, 0, 2, 3)} << "" << "编辑第3行数据";
+    QTest::newRow("record: two rows") << true << QList<R>{R(2, 0, 3, 0)} << "不能同时编辑多行整行数据!!!" << "";
+    QTest::newRow("record: ranges in two rows") << true << QList<R>{R(2, 0, 2, 0), R(4, 1, 4, 1)}
+                                                << "不能同时编辑多行整行数据!!!" << "";
+}
+
+void TestGuiEditCommands::selectionShapeChoosesTheEdit()
+{
+    QFETCH(bool, recordEdit);
+    QFETCH(QList<QTableWidgetSelectionRange>, ranges);
+    QFETCH(QString, message);
+    QFETCH(QString, titleStart);
+
+    openOfd(6, 100);
+    QString title;
+    ModalRunner::setDialogHandler([&title](QDialog *d) {
+        title = d->windowTitle();
+        d->close();
+        return 0;
+    });
+    selectCells(ranges);
+    w->statusBar_disPlayMessage(QString());
+    (recordEdit ? w->ui->actionedit2 : w->ui->actionedit)->trigger();
+    QCOMPARE(title, titleStart);
+    if (!message.isEmpty())
+        QCOMPARE(status(), message);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Tavrello-OFD_01_02_20240101_06.TXT"));
+}
+
+void TestGuiEditCommands::singleCellEditOnALaterPage()
+{
+    openOfd(25, 10);
+    w->pageJump(2, 4);
+    w->compareData.insert(15, {QStringLiteral("old")});
+    w->compareData.insert(3, {QStringLiteral("untouched")});
+    selectCells({QTableWidgetSelectionRange(4, 2, 4, 2)});
+
+    CellAnswer seen;
+    answerCell(&seen, QStringLiteral("-1,234.5"));
+    w->ui->actionedit->trigger();
+    QCOMPARE(seen.title, QStringLiteral("编辑第15行第3列-申请金额"));
+    QCOMPARE(seen.shownValue, QStringLiteral("1.00"));
+    QCOMPARE(plain(14), QByteArray("000014022-00123450memo      "));
+    QCOMPARE(plain(13), ofdRecord(13));
+    QCOMPARE(w->tableWidget->item(4, 2)->text(), QStringLiteral("-1,234.50"));
+    QCOMPARE(status(), QStringLiteral("单元格数据修改成功,请记得保存文件哟..."));
+    QCOMPARE(w->compareData.value(15).value(2), QStringLiteral("-1234.50"));
+    QCOMPARE(w->compareData.value(3), QStringList{QStringLiteral("untouched")});
+    QVERIFY(w->fileModified);
+
+    // A second edit keeps a single suffix; a blank memo is cleared from the table.
+    selectCells({QTableWidgetSelectionRange(4, 3, 4, 3)});
+    answerCell(&seen, QString(""));
+    w->showModifyCell();
+    QCOMPARE(plain(14).mid(18), QByteArray(10, ' '));
+    QVERIFY(!w->tableWidget->item(4, 3) || w->tableWidget->item(4, 3)->text().isEmpty());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Tavrello-OFD_01_02_20240101_06.TXT-修改待保存"));
+}
+
+void TestGuiEditCommands::unchangedOrCancelledCellChangesNothing()
+{
+    openOfd(3, 100);
+    const QList<QByteArray> before = w->fileContentList;
+    selectCells({QTableWidgetSelectionRange(1, 3, 1, 3)});
+    CellAnswer seen;
+
+    answerCell(&seen, QStringLiteral("memo"));
+    w->ui->actionedit->trigger();
+    QCOMPARE(status(), QStringLiteral("单元格值没有变化,无需保存..."));
+
+    answerCell(&seen, QString());
+    w->ui->actionedit->trigger();
+    QCOMPARE(status(), QStringLiteral("取消编辑..."));
+
+    selectCells({QTableWidgetSelectionRange(0, 3, 2, 3)});
+    w->ui->actionedit->trigger();
+    QCOMPARE(status(), QStringLiteral("取消编辑..."));
+
+    QCOMPARE(w->fileContentList, before);
+    QVERIFY(!w->fileModified);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Tavrello-OFD_01_02_20240101_06.TXT"));
+}
+
+void TestGuiEditCommands::compressedRecordsStayCompressed()
+{
+    openOfd(4, 100, 6);
+    CellAnswer seen;
+    selectCells({QTableWidgetSelectionRange(2, 0, 2, 0)});
+    answerCell(&seen, QStringLiteral("ABCDEF"));
+    w->showModifyCell();
+    QCOMPARE(seen.shownValue, QStringLiteral("000002"));
+    QCOMPARE(qUncompress(w->fileContentList.at(2)), QByteArray("ABCDEF022000000100memo      "));
+
+    selectCells({QTableWidgetSelectionRange(0, 1, 3, 1)});
+    answerCell(&seen, QStringLiteral("098"));
+    w->showModifyCellBatch();
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(qUncompress(w->fileContentList.at(i)).mid(6, 3), QByteArray("098"));
+}
+
+void TestGuiEditCommands::shortFixedRecordGrowsToTheField()
+{
+    openFixed("GB18030", {QByteArray("K1  00012345"), QByteArray("K2  00000001abc   ")});
+    CellAnswer seen;
+    selectCells({QTableWidgetSelectionRange(0, 2, 0, 2)});
+    answerCell(&seen, QStringLiteral("备注"));
+    w->ui->actionedit->trigger();
+    QCOMPARE(seen.shownValue, QString());
+    QCOMPARE(plain(0), QByteArray("K1  00012345") + QTextCodec::codecForName("GB18030")->fromUnicode("备注  "));
+    QCOMPARE(w->tableWidget->item(0, 2)->text(), QStringLiteral("备注"));
+    QCOMPARE(status(), QStringLiteral("单元格数据修改成功,请记得保存文件哟..."));
+}
+
+void TestGuiEditCommands::encoderHasTheLastWord()
+{
+    // Three CJK characters pass the dialog (6 GB18030 bytes) but take 9 bytes in UTF-8.
+    openFixed("UTF-8", {QByteArray("K1  00012345"), QByteArray("K2  00000001abc   ")});
+    const QList<QByteArray> before = w->fileContentList;
+    CellAnswer seen;
+    selectCells({QTableWidgetSelectionRange(1, 2, 1, 2)});
+    answerCell(&seen, QStringLiteral("基金代"));
+    w->showModifyCell();
+    QCOMPARE(status(), QStringLiteral("编辑失败,请重试..."));
+    QCOMPARE(w->fileContentList, before);
+    QVERIFY(!w->fileModified);
+
+    selectCells({QTableWidgetSelectionRange(0, 2, 1, 2)});
+    w->showModifyCellBatch();
+    QCOMPARE(status(), QStringLiteral("编辑失败,请重试..."));
+    QCOMPARE(w->fileContentList, before);
+}
+
+void TestGuiEditCommands::batchEditWritesEverySelectedRecord()
+{
+    openOfd(5000, 2500);
+    w->pageJump(2, -2);
+    w->compareData.insert(2502, {QStringLiteral("old")});
+    w->compareData.insert(2, {QStringLiteral("page one")});
+    const QTableWidgetSelectionRange all(0, 3, 2499, 3);
+    selectCells({all});
+    CellAnswer seen;
+    answerCell(&seen, QStringLiteral("批量"));
+    w->ui->actionedit->trigger();
+
+    QCOMPARE(seen.shownValue, QString());
+    const QByteArray memo = QTextCodec::codecForName("GB18030")->fromUnicode(QStringLiteral("批量")).leftJustified(10);
+    QCOMPARE(plain(2500).mid(18), memo);
+    QCOMPARE(plain(4999).mid(18), memo);
+    QCOMPARE(plain(2499), ofdRecord(2499));
+    QCOMPARE(plain(3000).left(18), ofdRecord(3000).left(18));
+    QCOMPARE(w->compareData.value(2502).value(3), QStringLiteral("批量"));
+    QCOMPARE(w->compareData.value(2), QStringList{QStringLiteral("page one")});
+    QCOMPARE(status(), QStringLiteral("单元格数据修改成功,请记得保存文件哟..."));
+    QCOMPARE(w->tableWidget->selectedRanges().size(), 1);
+    QCOMPARE(w->tableWidget->selectedRanges().first().rowCount(), 2500);
+    QVERIFY(!w->taskRunning);
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Tavrello-OFD_01_02_20240101_06.TXT-修改待保存"));
+}
+
+void TestGuiEditCommands::primaryKeyWindowMarkedStale_data()
+{
+    QTest::addColumn<int>("edit"); // 0 cell, 1 batch, 2 record
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("stale");
+    QTest::addColumn<QString>("message");
+    const QString ok = QStringLiteral("单元格数据修改成功,请记得保存文件哟...");
+    const QString keyChanged = QStringLiteral("主键列数据被修改了,请重新进行主键冲突检查...");
+    QTest::newRow("cell, key column") << 0 << 0 << true << keyChanged;
+    QTest::newRow("cell, other column") << 0 << 3 << false << ok;
+    QTest::newRow("batch, key column") << 1 << 0 << true << keyChanged;
+    QTest::newRow("batch, other column") << 1 << 3 << false << ok;
+    QTest::newRow("record, other column") << 2 << 3 << true << "检测到数据行更新,请重新进行主键冲突检查...";
+}
+
+void TestGuiEditCommands::primaryKeyWindowMarkedStale()
+{
+    QFETCH(int, edit);
+    QFETCH(int, column);
+    openOfd(4, 100);
+    // Only compared with null by the edits.
+    w->dialogShowPrimaryCheck = reinterpret_cast<DialogShowPrimaryCheck *>(&fakePrimaryWindow);
+    w->primaryCheckDataChanged = false;
+    const QString value = column == 0 ? QStringLiteral("999999") : QStringLiteral("new");
+    if (edit == 2) {
+        ModalRunner::setDialogHandler([&](QDialog *d) {
+            auto *dialog = qobject_cast<DialogModifyRow *>(d);
+            dialog->table()->item(column, 4)->setText(value);
+            dialog->on_pushButtonSave_clicked();
+            return 0;
+        });
+        selectCells({QTableWidgetSelectionRange(1, 0, 1, 0)});
+        w->showMoaifyRow();
+    } else {
+        CellAnswer seen;
+        answerCell(&seen, value);
+        selectCells({QTableWidgetSelectionRange(1, column, edit == 1 ? 2 : 1, column)});
+        edit == 1 ? w->showModifyCellBatch() : w->showModifyCell();
+    }
+    QTEST(w->primaryCheckDataChanged, "stale");
+    QTEST(status(), "message");
+
+    // Without a result window the flag keeps its value.
+    w->dialogShowPrimaryCheck = nullptr;
+    w->primaryCheckDataChanged = false;
+    CellAnswer seen;
+    answerCell(&seen, QStringLiteral("111111"));
+    selectCells({QTableWidgetSelectionRange(3, 0, 3, 0)});
+    w->showModifyCell();
+    QVERIFY(!w->primaryCheckDataChanged);
+}
+
+void TestGuiEditCommands::recordEditWritesOnlyChangedFields()
+{
+    openFixed("GB18030", {QByteArray("K1  00012345"), QByteArray("K2  00000001abc   ")});
+    w->compareData.insert(1, {QStringLiteral("old")});
+    QStringList shown;
+    ModalRunner::setDialogHandler([&](QDialog *d) {
+        auto *dialog = qobject_cast<DialogModifyRow *>(d);
+        for (int i = 0; i < dialog->table()->rowCount(); ++i)
+            shown << dialog->table()->item(i, 4)->text();
+        dialog->table()->item(1, 4)->setText(QStringLiteral("1,000.5"));
+        dialog->table()->item(2, 4)->setText(QStringLiteral("新"));
+        dialog->on_pushButtonSave_clicked();
+        return 0;
+    });
+    selectCells({QTableWidgetSelectionRange(0, 0, 0, 2)});
+    w->ui->actionedit2->trigger();
+
+    QCOMPARE(shown, (QStringList{"K1", "123.45", ""}));
+    QCOMPARE(plain(0), QByteArray("K1  00100050") + QTextCodec::codecForName("GB18030")->fromUnicode("新    "));
+    QCOMPARE(plain(1), QByteArray("K2  00000001abc   "));
+    QCOMPARE(w->compareData.value(1), (QStringList{"K1", "1000.50", "新"}));
+    QCOMPARE(w->tableWidget->item(0, 1)->text(), QStringLiteral("1,000.50"));
+    QCOMPARE(status(), QStringLiteral("单元格数据修改成功,请记得保存文件哟..."));
+    QVERIFY(w->fileModified);
+}
+
+void TestGuiEditCommands::recordEditOutcomes_data()
+{
+    QTest::addColumn<int>("answer"); // 0 cancel, 1 save unchanged, 2 save a value the encoder refuses
+    QTest::addColumn<QString>("message");
+    QTest::newRow("cancelled") << 0 << "放弃编辑...";
+    QTest::newRow("nothing changed") << 1 << "数据未修改,无需更新记录...";
+    QTest::newRow("encoder refuses") << 2 << "编辑失败,请重试...";
+}
+
+void TestGuiEditCommands::recordEditOutcomes()
+{
+    QFETCH(int, answer);
+    // A Latin-1 file: "中" passes the dialog's byte count but the encoder cannot
+    // write it; the amount changed in the same edit must not reach the store either.
+    openFixed("ISO-8859-1", {QByteArray("K1  00012345abc   ")});
+    const QList<QByteArray> before = w->fileContentList;
+    ModalRunner::setDialogHandler([answer](QDialog *d) {
+        auto *dialog = qobject_cast<DialogModifyRow *>(d);
+        if (answer != 1)
+            dialog->table()->item(1, 4)->setText(QStringLiteral("9"));
+        if (answer == 0) {
+            dialog->on_pushButtonCancal_clicked();
+            return 0;
+        }
+        if (answer == 2)
+            dialog->table()->item(2, 4)->setText(QStringLiteral("中"));
+        dialog->on_pushButtonSave_clicked();
+        return 0;
+    });
+    selectCells({QTableWidgetSelectionRange(0, 1, 0, 1)});
+    w->showMoaifyRow();
+    QTEST(status(), "message");
+    QCOMPARE(w->fileContentList, before);
+    QVERIFY(!w->fileModified);
+}
+
+QTEST_MAIN(TestGuiEditCommands)
+#include "tst_gui_editcommands.moc"
