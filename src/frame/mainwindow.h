@@ -313,15 +313,80 @@ public:
     // Adds column -> message for every required field this decoded record of the
     // open file leaves empty; separatorKind 0 joins messages with "\r\n", others with ";".
     void checkRowFieldResult(QStringList &row, QMap<int, QString> &failures, int separatorKind);
+    // Required-field and invisible-character searches (src/checks/mainwindow_checksearch.cpp):
+    // direction 1 downwards, 0 upwards; mode 0 invisible characters, 1 with ASCII blanks and controls.
+    void checkRowFieldSearch(int direction);
+    bool invisibleCharactersCheck(QString text);
+    void invisibleCharactersCheckUp(int mode);
+    void invisibleCharactersCheckDown(int mode);
+    void searchInvisibleCharacters(bool downwards, int mode);
 public slots:
+    void on_actionprefieldcheck_triggered();
+    void on_actionnextfieldcheck_triggered();
+    void on_actioninvisibleCharactersCheck1_triggered();
+    void on_actioninvisibleCharactersCheck2_triggered();
+    void on_actionactionasciiCharactersCheck1_triggered();
+    void on_actionactionasciiCharactersCheck2_triggered();
+    // Field legality analysis of the current cell and the file check summary
+    // (src/checks/mainwindow_analysis.cpp).
+    void showOFDOrFixedFiledAnalysis();
+    void on_pushButtonOpenFile_2_clicked();
+    // Rule list window and the required-field report (src/checks/mainwindow_reports.cpp).
+    void on_actioncurrentfilechekrule_triggered();
+    void on_actionexpcheckresult_triggered();
+    void getFieldExportConfig(QMap<QString, int> config);
 
-    // ---- editing ----
+    // ---- editing (src/editing/mainwindow_editing.cpp) ----
 public:
+    // An OFD/OFD-like file, or a FIXED file whose layout counts lengths in bytes.
+    bool isEditableFileOpen() const;
+    // Codec the open file's records are encoded with (kind 1 and 3), else nullptr.
+    QTextCodec *editCodec() const;
+    // A private copy of stored record `index`, uncompressed; *ok false (and an empty
+    // array) when the index is outside the store or the record cannot be uncompressed.
+    QByteArray editableRecord(int index, bool *ok = nullptr) const;
+    // Puts a rewritten record back at `index`, compressed at compressLevel when that is not 0.
+    void storeEditedRecord(int index, const QByteArray &record);
+    // Replaces the comparer's entry of record `index` (0-based) with its current values, if it has one.
+    void refreshCompareRecord(int index);
+    // Title = base title + "-" + file name + suffix (never accumulating); file marked modified.
+    void setModifiedWindowTitle(const QString &suffix);
+    // The steps every change of the record store ends with, once the records are
+    // stored: forget table row renderedTableRow (-1: clear every cell and rendered
+    // row), redisplay, refresh the comparer entries of changedRecords, show message
+    // (unless empty), rebuild the title with titleSuffix and mark the file modified.
+    void afterEveryEdit(const QList<int> &changedRecords, int renderedTableRow, const QString &message,
+                        const QString &titleSuffix);
+    // While a primary-key result window is open: marks its result stale and shows
+    // message; true when it did.
+    bool markPrimaryCheckStale(const QString &message);
+    bool isPrimaryKeyField(int field) const;
 public slots:
+    void on_actionedit_triggered();
+    void on_actionedit2_triggered();
+    void showModifyCell();
+    void showModifyCellBatch();
+    void showMoaifyRow();
+
+    // ---- saving (src/editing/mainwindow_save.cpp) ----
+public:
+    // An OFD/OFD-like file, or a FIXED file whose layout counts lengths in bytes.
+    bool openFileIsSavable() const;
+    // Writes the open file to path (Save as: no backup).
+    void saveOFDOrFixedFile(QString path);
+    // Writes the open file to path; with backupPath not empty the file at path is
+    // kept under that name once the new content is complete. True when saved.
+    bool saveOFDOrFixedFileWithBackup(const QString &path, const QString &backupPath);
+public slots:
+    void on_actionSave_triggered();
+    void on_actionSaveAS_triggered();
 
     // ---- tools ----
 public:
 public slots:
+    // The OK-marker and time-stamp tool windows (src/tools/mainwindow_tools.cpp).
+    void on_actionOKTools_triggered();
+    void on_actionmtime_triggered();
 
     // ================= data members =================
 public:

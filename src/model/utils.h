@@ -48,6 +48,11 @@ public:
 
     // ---- layout loaders and rule parsing (utils_config.cpp) ----
     static fieldcheckitem parseStringtofieldcheckitem(const QString &rule, int fieldCount, bool *ok);
+    // Condition and required-fields texts of each listable rule of the layout
+    // (defined in src/checks/ruletext.cpp; link tavrello_checks).
+    static QList<QStringList> parseCheckItemListtoChineseList(OFDFileDefinition &layout);
+    static QList<QStringList> parseCheckItemListtoChineseList(CsvFileDefinition &layout);
+    static QList<QStringList> parseCheckItemListtoChineseList(FIXEDFileDefinition &layout);
     static void load_OFDDefinition(QList<ConfigFile<OFDFileDefinition>> &configs,
                                    QHash<QString, int> &versionIndex);
     static void load_CSVDefinition(QList<ConfigFile<CsvFileDefinition>> &configs,
