@@ -19,14 +19,14 @@
 
 namespace {
 
-struct Spec {
+struct FieldShape {
     const char *type;
     int length;
     int dec;
 };
 
 // A realistic trade-confirmation-like layout: 38 fields, 500 bytes.
-const Spec kFields[] = {
+const FieldShape kFields[] = {
     {"C", 9, 0},  {"C", 9, 0},   {"A", 8, 0},  {"A", 6, 0},   {"C", 6, 0},  {"A", 3, 0},  {"C", 24, 0},
     {"C", 17, 0}, {"N", 16, 2},  {"N", 16, 2}, {"N", 16, 2},  {"N", 16, 4}, {"N", 7, 4},  {"A", 1, 0},
     {"A", 1, 0},  {"C", 120, 0}, {"C", 40, 0}, {"A", 8, 0},   {"A", 8, 0},  {"N", 16, 2}, {"N", 16, 2},
@@ -39,7 +39,7 @@ OFDFileDefinition makeLayout(int *rowLength)
 {
     QList<OFDFieldDefinition> fields;
     int begin = 0;
-    for (const Spec &s : kFields) {
+    for (const FieldShape &s : kFields) {
         OFDFieldDefinition f;
         f.setFieldType(QString::fromLatin1(s.type));
         f.setLength(s.length);
@@ -67,7 +67,7 @@ QByteArray makeRecord(int index, QTextCodec *gb)
         seed = seed * 1103515245u + 12345u;
         return seed >> 8;
     };
-    for (const Spec &s : kFields) {
+    for (const FieldShape &s : kFields) {
         QByteArray value;
         if (qstrcmp(s.type, "N") == 0) {
             value = QByteArray::number(qulonglong(next()) * 7919u % 100000000000ull);

@@ -163,7 +163,7 @@ def account_applications():
             "BranchCode": "0101", "TransactionAccountID": "001000000%05d" % i,
             "IndividualOrInstitution": "1", "InvestorName": name, "CertificateType": cert_type,
             "CertificateNo": cert_no, "Address": address, "PostCode": post, "MobileTelNo": mobile,
-            "EmailAddress": "investor%d@example.com" % i, "Specification": "网上开户",
+            "EmailAddress": "investor%d@example.com" % i, "Summary": "网上开户",
         })
     return rows
 
@@ -177,7 +177,7 @@ def account_confirmations():
             "TASerialNO": "98%s%010d" % (DATE, i), "BusinessCode": "101", "DistributorCode": "001",
             "TransactionAccountID": "001000000%05d" % i, "IndividualOrInstitution": "1",
             "InvestorName": name, "CertificateType": cert_type, "CertificateNo": cert_no,
-            "TransactionDate": DATE, "Specification": "开户成功" if i < 3 else "证件号码校验失败",
+            "TransactionDate": DATE, "Summary": "开户成功" if i < 3 else "证件号码校验失败",
         })
     return rows
 
@@ -195,7 +195,7 @@ def transaction_applications():
             "ApplicationVol": vol, "ApplicationAmount": amount, "CurrencyType": "156",
             "LargeRedemptionFlag": "1" if code == "024" else "", "ShareClass": "0", "DefDividendMethod": "1",
             "TargetFundCode": "000003" if code == "036" else "",
-            "TargetDistributorCode": "001" if code == "036" else "", "Specification": "柜台申请",
+            "TargetDistributorCode": "001" if code == "036" else "", "Summary": "柜台申请",
         })
     return rows
 
@@ -212,7 +212,7 @@ def transaction_confirmation(i, code="122", fund=FUNDS[0], amount="10000.00"):
         "TASerialNO": "98%s%010d" % ("20240103", i), "BusinessCode": code, "DistributorCode": "001",
         "BranchCode": "0101", "ApplicationVol": None, "ApplicationAmount": amount, "Charge": charge,
         "AgencyFee": "0", "NAV": nav, "DefDividendMethod": "1", "ShareClass": "0", "DetailFlag": "1",
-        "DownloadDate": "20240103", "DiscountRateOfCommission": "0.4000", "Specification": "交易确认",
+        "DownloadDate": "20240103", "DiscountRateOfCommission": "0.4000", "Summary": "交易确认",
     }
 
 
@@ -221,13 +221,13 @@ def transaction_confirmations():
             transaction_confirmation(102, "120", FUNDS[3], "50000.00")]
     redeem = transaction_confirmation(103, "124", FUNDS[1], "3154.88")
     redeem.update({"ApplicationVol": "3000.50", "ApplicationAmount": None, "LargeRedemptionFlag": "1",
-                   "Specification": "赎回确认"})
+                   "Summary": "赎回确认"})
     failed = transaction_confirmation(104, "122", FUNDS[2], "200.00")
     failed.update({"ReturnCode": "9999", "ConfirmedVol": None, "ConfirmedAmount": None, "Charge": None,
-                   "ErrorDetail": "申请金额低于最低限额", "Specification": "确认失败"})
+                   "ErrorDetail": "申请金额低于最低限额", "Summary": "确认失败"})
     # Blank confirmed values on a successful purchase break the required-field rule.
     missing = transaction_confirmation(105, "122", FUNDS[0], "8000.00")
-    missing.update({"ConfirmedVol": "", "Specification": "缺少确认份数"})
+    missing.update({"ConfirmedVol": "", "Summary": "缺少确认份数"})
     return rows + [redeem, failed, missing]
 
 
@@ -256,10 +256,10 @@ def fund_quotes():
             "ConvertStatus": "0", "PeriodicStatus": "0", "TransferAgencyStatus": "0",
             "FundSize": "152415787.66", "CurrencyType": "156", "AnnouncFlag": "0", "DefDividendMethod": "0",
             "InstAppSubsAmnt": "1000.00", "IndiAppSubsAmnt": "10.00", "FundManagerCode": "098",
-            "FundType": ftype, "Specification": "",
+            "FundType": ftype, "Summary": "",
         })
     rows[3]["FundStatus"] = "5"
-    rows[3]["Specification"] = "暂停大额申购"
+    rows[3]["Summary"] = "暂停大额申购"
     return rows
 
 
