@@ -9,124 +9,12 @@
 #include <QTextCodec>
 #include <QThread>
 
+#include "loading/blocklinereader.h"
 #include "loading/ofdloadhooks.h"
 #include "loading/ofdrecordcompressor.h"
 #include "model/fixedfiledefinition.h"
 
 namespace {
-
-// Hands out the lines of a file read in large blocks, split at line feeds, as
-// pointers into the block. A line keeps no terminator: "\r\n" or "\n" are cut, and
-// so is a "\r" that ends the file. Without an arena a line is valid until the next
-// call; with one the file is read straight into the arena's blocks and every line
-// stays where it is for the arena's life (a line cut by the end of a block is
-// copied to the start of the next block).
-class LineBlocks
-{
-public:
-    LineBlocks(QFile &file, int blockSize, RecordArena *arena)
-        : m_file(file)
-        , m_arena(arena)
-        , m_readSize(size_t(qMax(blockSize, 64)))
-    {
-        if (!m_arena) {
-            m_own.resize(m_readSize);
-            m_data = m_own.data();
-            m_capacity = m_own.size();
-        }
-    }
-
-    bool atEnd()
-    {
-        if (m_begin < m_end)
-            return false;
-        if (!m_eof)
-            fill();
-        return m_begin >= m_end;
-    }
-
-    bool next(const char **data, int *size, bool *terminated)
-    {
-        if (atEnd())
-            return false;
-        size_t scanned = m_begin;
-        const char *lf = nullptr;
-        while (true) {
-            lf = static_cast<const char *>(std::memchr(m_data + scanned, '\n', m_end - scanned));
-            if (lf || m_eof)
-                break;
-            const size_t offset = m_end - m_begin;
-            fill();
-            scanned = m_begin + offset;
-        }
-        const char *start = m_data + m_begin;
-        size_t length;
-        if (lf) {
-            length = size_t(lf - start);
-            m_begin += length + 1;
-            *terminated = true;
-        } else {
-            length = m_end - m_begin;
-            m_begin = m_end;
-            *terminated = false;
-        }
-        if (length > 0 && start[length - 1] == '\r') {
-            --length;
-            *terminated = true;
-        }
-        *data = start;
-        *size = int(qMin<size_t>(length, size_t(INT_MAX)));
-        return true;
-    }
-
-private:
-    // Makes room behind the unread rest and reads more into it.
-    void fill()
-    {
-        if (m_eof)
-            return;
-        const size_t rest = m_end - m_begin;
-        if (m_arena) {
-            if (m_end == m_capacity) {
-                qint64 size = 0;
-                char *block = m_arena->newBlock(qint64(rest) * 2 + 1, &size);
-                if (rest > 0)
-                    std::memcpy(block, m_data + m_begin, rest);
-                m_data = block;
-                m_capacity = size_t(size);
-                m_begin = 0;
-                m_end = rest;
-            }
-        } else {
-            if (m_begin > 0) {
-                if (rest > 0)
-                    std::memmove(m_data, m_data + m_begin, rest);
-                m_begin = 0;
-                m_end = rest;
-            }
-            if (m_end == m_capacity) {
-                m_own.resize(m_own.size() * 2);
-                m_data = m_own.data();
-                m_capacity = m_own.size();
-            }
-        }
-        const qint64 got = m_file.read(m_data + m_end, qint64(qMin(m_capacity - m_end, m_readSize)));
-        if (got <= 0)
-            m_eof = true;
-        else
-            m_end += size_t(got);
-    }
-
-    QFile &m_file;
-    RecordArena *m_arena;
-    size_t m_readSize;
-    std::vector<char> m_own;
-    char *m_data = nullptr;
-    size_t m_capacity = 0;
-    size_t m_begin = 0;
-    size_t m_end = 0;
-    bool m_eof = false;
-};
 
 // Whether the codec reads every ASCII byte as that character, so that an all-ASCII
 // line has as many characters as bytes.
@@ -216,13 +104,14 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
     int firstBadLength = 0;
     bool lastAllowed = true;
 
-    LineBlocks reader(file, options.blockSize, result.arena.get());
+    BlockLineReader reader(file, options.blockSize, result.arena.get());
     const char *data = nullptr;
-    int size = 0;
-    bool terminated = true;
+    qint64 lineSize = 0;
+    int terminator = 0;
     int &lines = result.linesRead;
-    while (reader.next(&data, &size, &terminated)) {
-        if (!terminated && reader.atEnd())
+    while (reader.next(&data, &lineSize, &terminator)) {
+        const int size = int(qMin<qint64>(lineSize, INT_MAX));
+        if (terminator == 0 && reader.atEnd())
             result.lastLineHasNewLine = false;
         if (lines < headerCount) {
             result.headerLines.append(codec->toUnicode(data, size));
