@@ -104,8 +104,10 @@ void BlockLineReader::fill()
         }
     }
     const qint64 got = m_file.read(m_data + m_end, qint64(qMin(m_capacity - m_end, m_readSize)));
-    if (got <= 0)
+    if (got <= 0) {
         m_eof = true;
+        m_failed = got < 0;
+    }
     else
         m_end += size_t(got);
 }

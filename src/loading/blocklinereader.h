@@ -25,6 +25,9 @@ public:
     // that ends the file) or 0 (the file ends without one).
     bool next(const char **data, qint64 *size, int *terminator);
 
+    // Reading stopped on an error rather than at the end of the file.
+    bool failed() const { return m_failed; }
+
 private:
     void fill();
 
@@ -37,6 +40,7 @@ private:
     size_t m_begin = 0;
     size_t m_end = 0;
     bool m_eof = false;
+    bool m_failed = false;
 };
 
 #endif // BLOCKLINEREADER_H

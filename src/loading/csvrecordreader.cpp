@@ -8,6 +8,7 @@
 #include <QTextCodec>
 #include <QThread>
 
+#include "loading/blocklinereader.h"
 #include "loading/csvrowsplitter.h"
 #include "loading/ofdrecordcompressor.h"
 
@@ -27,15 +28,16 @@ public:
         }
     }
 
-    // One line with its terminator. False when the reader must stop.
-    bool line(const char *data, int size)
+    // One line without its terminator. False when the reader must stop.
+    bool line(const char *data, int length)
     {
-        const int length = size - CsvRowSplitter::terminatorLength(data, size);
         const int index = m_result->linesRead;
         if (index < m_options.dataBeginRow - 1)
             m_result->headerLines.append(decode(data, length));
         else if (m_compressor)
             m_compressor->add(data, length);
+        else if (m_result->arena)
+            m_result->records.append(QByteArray::fromRawData(data, length));
         else
             m_result->records.append(QByteArray(data, length));
         m_result->linesRead = index + 1;
@@ -139,52 +141,30 @@ CsvRecordReadResult CsvRecordReader::read(const Options &options)
         return result;
     }
 
+    // Without compression the file is read into an arena and the records are views
+    // of it: no copy, and no small allocation of its own for each record's bytes.
+    if (options.compressLevel == 0 && options.arenaBlockSize > 0)
+        result.arena = std::make_shared<RecordArena>(options.arenaBlockSize);
     Pass pass(options, &result);
-    const int blockSize = qMax(options.blockSize, 4096);
-    QByteArray block(blockSize, Qt::Uninitialized);
-    QByteArray pending; // a line cut by the end of a block
+    BlockLineReader reader(file, qMax(options.blockSize, 4096), result.arena.get());
     bool stopped = false;
-    for (;;) {
-        const qint64 got = file.read(block.data(), blockSize);
-        if (got < 0) {
-            pass.finish();
-            CsvRecordReadResult failed;
-            failed.status = CsvRecordReadResult::ReadFailed;
-            return failed;
-        }
-        if (got == 0)
-            break;
-        const char *p = block.constData();
-        const char *end = p + got;
-        while (p < end) {
-            const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
-            if (!nl) {
-                pending.append(p, int(end - p));
-                break;
-            }
-            const int size = int(nl - p) + 1;
-            bool goOn;
-            if (pending.isEmpty()) {
-                goOn = pass.line(p, size);
-            } else {
-                pending.append(p, size);
-                goOn = pass.line(pending.constData(), pending.size());
-                pending.clear();
-            }
-            p = nl + 1;
-            if (!goOn) {
-                stopped = true;
-                break;
-            }
-        }
-        if (stopped)
-            break;
-    }
-    if (!stopped && !pending.isEmpty()) {
-        // The last line has no line feed; one ending in a lone "\r" still counts as ended.
-        if (!pending.endsWith('\r'))
+    const char *data = nullptr;
+    qint64 size = 0;
+    int terminator = 0;
+    while (reader.next(&data, &size, &terminator)) {
+        // The last line may end without a line feed; one ending in a lone "\r" still counts as ended.
+        if (terminator == 0 && reader.atEnd())
             result.lastLineHasNewLine = false;
-        stopped = !pass.line(pending.constData(), pending.size());
+        if (!pass.line(data, int(qMin<qint64>(size, INT_MAX)))) {
+            stopped = true;
+            break;
+        }
+    }
+    if (reader.failed()) {
+        pass.finish();
+        CsvRecordReadResult failed;
+        failed.status = CsvRecordReadResult::ReadFailed;
+        return failed;
     }
     pass.finish();
     file.close();

@@ -2,11 +2,14 @@
 #define CSVRECORDREADER_H
 
 #include <functional>
+#include <memory>
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "loading/recordarena.h"
 
 class QTextCodec;
 
@@ -21,6 +24,9 @@ struct CsvRecordReadResult
     };
     Status status = Ok;
     QStringList headerLines;   // lines before the data start, decoded, terminator cut
+    // Uncompressed records are views of this arena; declared before the records so
+    // that it outlives them.
+    std::shared_ptr<RecordArena> arena;
     QList<QByteArray> records; // raw bytes without terminator (compressed when asked)
     QStringList footerLines;   // trailing non-data lines, decoded, in file order
     bool lastLineHasNewLine = true;
@@ -54,6 +60,9 @@ public:
         // show, only events to let through); returns true to stop.
         std::function<bool(int)> progress;
         int blockSize = 8 * 1024 * 1024;
+        // Uncompressed records are read into an arena of blocks of this size and stored
+        // as views of it; 0 stores a copy of each record instead.
+        qint64 arenaBlockSize = RecordArena::DefaultBlockSize;
     };
 
     static const int ProgressInterval = 1000;

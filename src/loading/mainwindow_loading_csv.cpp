@@ -140,6 +140,7 @@ void MainWindow::load_csvFileData(QStringList titles)
         // The window is closing: keep what was read, but show no half-loaded table.
         fileHeaderList = read.headerLines;
         fileContentList.swap(read.records);
+        fileContentArena.swap(read.arena);
         fileFooterList = read.footerLines;
         lastLineHasNewLine = read.lastLineHasNewLine;
         currentOpenFileType = -1;
@@ -150,6 +151,7 @@ void MainWindow::load_csvFileData(QStringList titles)
 
     fileHeaderList = read.headerLines;
     fileContentList.swap(read.records);
+    fileContentArena.swap(read.arena); // the records swapped out die with their arena in `read`
     fileFooterList = read.footerLines;
     lastLineHasNewLine = read.lastLineHasNewLine;
     if (csvFileDefinition.getEndIgnoreRow() == -1)

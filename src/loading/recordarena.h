@@ -23,7 +23,7 @@
 class RecordArena
 {
 public:
-    static const qint64 DefaultBlockSize = qint64(64) * 1024 * 1024;
+    static constexpr qint64 DefaultBlockSize = qint64(64) * 1024 * 1024;
 
     explicit RecordArena(qint64 blockSize = DefaultBlockSize);
     ~RecordArena(); // stops the workers before the memory goes

@@ -114,15 +114,19 @@ void TestCsvRecordReader::rawBytesAndCompression_data()
 {
     QTest::addColumn<int>("compressLevel");
     QTest::addColumn<int>("blockSize");
-    QTest::newRow("as read, lines across blocks") << 0 << 4096;
-    QTest::newRow("compressed, one block") << 6 << 8 * 1024 * 1024;
-    QTest::newRow("compressed, lines across blocks") << 1 << 4096;
+    QTest::addColumn<qint64>("arenaBlockSize"); // 0: a copy of each record
+    QTest::newRow("as read, lines across blocks") << 0 << 4096 << RecordArena::DefaultBlockSize;
+    QTest::newRow("as read, lines across small arena blocks") << 0 << 4096 << qint64(5000);
+    QTest::newRow("copies instead of the arena") << 0 << 4096 << qint64(0);
+    QTest::newRow("compressed, one block") << 6 << 8 * 1024 * 1024 << RecordArena::DefaultBlockSize;
+    QTest::newRow("compressed, lines across blocks") << 1 << 4096 << RecordArena::DefaultBlockSize;
 }
 
 void TestCsvRecordReader::rawBytesAndCompression()
 {
     QFETCH(int, compressLevel);
     QFETCH(int, blockSize);
+    QFETCH(qint64, arenaBlockSize);
     // GB18030 records stay in their bytes; lines of varying length cross block ends.
     QTextCodec *gb = QTextCodec::codecForName("GB18030");
     QByteArray content = gb->fromUnicode("代码|名称\r\n");
@@ -144,6 +148,7 @@ void TestCsvRecordReader::rawBytesAndCompression()
     o.compressLevel = compressLevel;
     o.compressThreads = 2;
     o.blockSize = blockSize;
+    o.arenaBlockSize = arenaBlockSize;
     const CsvRecordReadResult r = CsvRecordReader::read(o);
     QCOMPARE(r.status, CsvRecordReadResult::Ok);
     QCOMPARE(r.headerLines, QStringList("代码|名称"));
@@ -152,6 +157,14 @@ void TestCsvRecordReader::rawBytesAndCompression()
     QVERIFY(!r.lastLineHasNewLine);
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(compressLevel ? qUncompress(r.records.at(i)) : r.records.at(i), expected.at(i));
+    // Plain records are views of the arena when there is one; compressed ones own their bytes.
+    const bool viewsExpected = compressLevel == 0 && arenaBlockSize > 0;
+    QCOMPARE(bool(r.arena), viewsExpected);
+    if (viewsExpected) {
+        QVERIFY(r.arena->blockCount() >= (arenaBlockSize < 100000 ? 2 : 1));
+        for (const QByteArray &record : r.records)
+            QVERIFY(r.arena->contains(record.constData()));
+    }
 }
 
 void TestCsvRecordReader::progressAndCancel()
