@@ -146,6 +146,14 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
     if (compressor)
         compressor->finish();
     file.close();
+    if (reader.failed()) {
+        // A read error ends the lines early; what came before it is no whole file.
+        result.status = FixedRecordReadResult::OpenFailed;
+        result.headerLines.clear();
+        result.records.clear();
+        result.arena.reset(); // after the records that pointed into it
+        return result;
+    }
 
     // Trailer lines: split off only when the last line is no record.
     const int eir = options.endIgnoreRow;

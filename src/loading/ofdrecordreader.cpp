@@ -79,9 +79,19 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
         else
             result.records.append(record);
     };
+    const BlockLineReader *lineReader = nullptr;
     auto finishRecords = [&]() -> OFDRecordReadResult & {
         if (compressor)
             compressor->finish();
+        // A read error ends the lines early; what came before it is no whole file.
+        if (lineReader && lineReader->failed()) {
+            result.status = OFDRecordReadResult::OpenFailed;
+            result.headerLines.clear();
+            result.records.clear();
+            result.arena.reset();
+            result.footerLine.clear();
+            result.footerLineNumber = 0;
+        }
         return result;
     };
     auto failRepair = [&](int lineLength) {
@@ -102,6 +112,7 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
     if (rowLength > 0)
         result.records.reserve(int(qMin<qint64>(file.size() / (rowLength + 1) + 16, 200000000)));
     BlockLineReader reader(file, options.blockSize, result.arena.get());
+    lineReader = &reader;
     bool asked = false;
     int &c = result.linesRead;
     const char *data = nullptr;
