@@ -376,9 +376,9 @@ def write_dbf_sample(out_dir):
     path = os.path.join(out_dir, "QUOTE20240102.DBF")
     if os.path.exists(path):
         os.remove(path)
-    spec = ("ZQDM C(6); ZQJC C(16); ZQLB C(2); ZRSP N(11,3); JRKP N(11,3); ZJCJ N(11,3); "
+    fields = ("ZQDM C(6); ZQJC C(16); ZQLB C(2); ZRSP N(11,3); JRKP N(11,3); ZJCJ N(11,3); "
             "CJSL N(15,0); CJJE N(18,2); JYRQ D")
-    table = dbf.Table(path, spec, codepage="cp936", dbf_type="db3")
+    table = dbf.Table(path, fields, codepage="cp936", dbf_type="db3")
     table.open(dbf.READ_WRITE)
     import datetime
     day = datetime.date(2024, 1, 2)

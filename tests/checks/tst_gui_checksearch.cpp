@@ -14,7 +14,7 @@ namespace
 // is required in every record.
 OFDFileDefinition makeLayout()
 {
-    struct Spec
+    struct FieldShape
     {
         const char *type;
         int length;
@@ -22,23 +22,23 @@ OFDFileDefinition makeLayout()
         const char *name;
         const char *describe;
     };
-    const QList<Spec> specs{{"C", 6, 0, "FundCode", "基金代码"},
+    const QList<FieldShape> shapes{{"C", 6, 0, "FundCode", "基金代码"},
                             {"C", 8, 0, "BusinessCode", "业务类型"},
                             {"N", 16, 2, "ApplicationAmount", "申请金额"},
                             {"C", 10, 0, "Memo", "备注"}};
     OFDFileDefinition layout;
     QList<OFDFieldDefinition> fields;
     int offset = 0;
-    for (const Spec &spec : specs) {
+    for (const FieldShape &shape : shapes) {
         OFDFieldDefinition field;
-        field.setFieldType(QString::fromLatin1(spec.type));
-        field.setLength(spec.length);
-        field.setDecLength(spec.decimals);
+        field.setFieldType(QString::fromLatin1(shape.type));
+        field.setLength(shape.length);
+        field.setDecLength(shape.decimals);
         field.setRowBeginIndex(offset);
-        field.setFieldName(QString::fromLatin1(spec.name));
-        field.setFieldDescribe(QString::fromUtf8(spec.describe));
+        field.setFieldName(QString::fromLatin1(shape.name));
+        field.setFieldDescribe(QString::fromUtf8(shape.describe));
         fields << field;
-        offset += spec.length;
+        offset += shape.length;
     }
     CheckCondition all;
     all.fieldIndex = 999999;

@@ -14,7 +14,7 @@
 
 namespace
 {
-struct FieldSpec
+struct FieldShape
 {
     const char *type;
     int length;
@@ -23,24 +23,24 @@ struct FieldSpec
 };
 
 // Fund code C(6), business code C(3), amount N(9,2), memo C(10).
-const QList<FieldSpec> kOfdFields{{"C", 6, 0, "基金代码"}, {"C", 3, 0, "业务代码"}, {"N", 9, 2, "申请金额"},
+const QList<FieldShape> kOfdFields{{"C", 6, 0, "基金代码"}, {"C", 3, 0, "业务代码"}, {"N", 9, 2, "申请金额"},
                                   {"C", 10, 0, "备注"}};
 
 template <typename Field>
-QList<Field> makeFields(const QList<FieldSpec> &specs)
+QList<Field> makeFields(const QList<FieldShape> &shapes)
 {
     QList<Field> fields;
     int offset = 0;
-    for (const FieldSpec &spec : specs) {
+    for (const FieldShape &shape : shapes) {
         Field f;
-        f.setFieldType(QString::fromLatin1(spec.type));
-        f.setLength(spec.length);
-        f.setDecLength(spec.decimals);
+        f.setFieldType(QString::fromLatin1(shape.type));
+        f.setLength(shape.length);
+        f.setDecLength(shape.decimals);
         f.setRowBeginIndex(offset);
-        f.setFieldName(QString::fromLatin1(spec.type));
-        f.setFieldDescribe(QString::fromUtf8(spec.describe));
+        f.setFieldName(QString::fromLatin1(shape.type));
+        f.setFieldDescribe(QString::fromUtf8(shape.describe));
         fields << f;
-        offset += spec.length;
+        offset += shape.length;
     }
     return fields;
 }

@@ -13,7 +13,7 @@ namespace {
 // A layout from "key=value" pairs separated by "&": split, title, dbr, eir, count
 // (a number or AUTO), vcr, ver, mode, first, last, endwith, quotes, enc, unusable.
 // Fixed-count layouts get the column descriptions F1, F2, ...
-CsvFileDefinition layout(const QString &spec)
+CsvFileDefinition layout(const QString &shape)
 {
     CsvFileDefinition d;
     d.setUseAble(true);
@@ -21,7 +21,7 @@ CsvFileDefinition layout(const QString &spec)
     d.setEcoding("UTF-8");
     d.setDatabeginrowindex(1);
     d.setFileIni("CSV_test.ini");
-    for (const QString &pair : spec.split('&', Qt::SkipEmptyParts)) {
+    for (const QString &pair : shape.split('&', Qt::SkipEmptyParts)) {
         const QString key = pair.section('=', 0, 0);
         const QString value = pair.section('=', 1);
         if (key == "split")
@@ -106,7 +106,7 @@ private slots:
 
 void TestCsvMatch::oneLayout_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("shape");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("taken");
     // Taken: the titles joined by "¦"; not taken: the reason.
@@ -206,7 +206,7 @@ void TestCsvMatch::oneLayout_data()
 
 void TestCsvMatch::oneLayout()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, shape);
     QFETCH(QByteArray, content);
     QFETCH(bool, taken);
     QFETCH(QString, expected);
@@ -215,7 +215,7 @@ void TestCsvMatch::oneLayout()
     CsvFileDefinition def;
     QStringList titles;
     QString cause;
-    const bool ok = CsvLayoutMatcher::tryLayout(layout(spec), linesOf(content), "UTF-8", &def, &titles, &cause);
+    const bool ok = CsvLayoutMatcher::tryLayout(layout(shape), linesOf(content), "UTF-8", &def, &titles, &cause);
     QCOMPARE(ok, taken);
     if (taken) {
         QCOMPARE(titles.join("¦"), expected);

@@ -22,8 +22,8 @@ FIXEDFileDefinition makeLayout(int dr = 1, int eir = 0, int unit = 0)
     d.setFileIni("FIXED_t.ini");
     QList<FixedFieldDefinition> fields;
     int offset = 0;
-    const QList<QPair<QString, int>> spec{{"A", 3}, {"B", 4}, {"C", 5}};
-    for (const auto &s : spec) {
+    const QList<QPair<QString, int>> shape{{"A", 3}, {"B", 4}, {"C", 5}};
+    for (const auto &s : shape) {
         FixedFieldDefinition f;
         f.setFieldType(s.first == "C" ? "N" : "C");
         f.setLength(s.second);

@@ -21,23 +21,23 @@ namespace
 // Fund code C(6), business code C(3), amount N(10,2), memo C(10).
 OFDFileDefinition ofdLayout()
 {
-    struct Spec { const char *type; int length; int decimals; const char *name; const char *describe; };
-    const QList<Spec> specs{{"C", 6, 0, "FundCode", "基金代码"},
+    struct FieldShape { const char *type; int length; int decimals; const char *name; const char *describe; };
+    const QList<FieldShape> shapes{{"C", 6, 0, "FundCode", "基金代码"},
                             {"C", 3, 0, "BusinessCode", "业务代码"},
                             {"N", 10, 2, "Amount", "金额"},
                             {"C", 10, 0, "Memo", "备注"}};
     QList<OFDFieldDefinition> fields;
     int offset = 0;
-    for (const Spec &spec : specs) {
+    for (const FieldShape &shape : shapes) {
         OFDFieldDefinition field;
-        field.setFieldType(QString::fromLatin1(spec.type));
-        field.setLength(spec.length);
-        field.setDecLength(spec.decimals);
+        field.setFieldType(QString::fromLatin1(shape.type));
+        field.setLength(shape.length);
+        field.setDecLength(shape.decimals);
         field.setRowBeginIndex(offset);
-        field.setFieldName(QString::fromLatin1(spec.name));
-        field.setFieldDescribe(QString::fromUtf8(spec.describe));
+        field.setFieldName(QString::fromLatin1(shape.name));
+        field.setFieldDescribe(QString::fromUtf8(shape.describe));
         fields << field;
-        offset += spec.length;
+        offset += shape.length;
     }
     OFDFileDefinition layout;
     layout.setUseAble(true);
@@ -358,12 +358,12 @@ void TestGuiDialogsMain::compareViewOfCsvAndDbf()
     w->compareData.clear();
     QVERIFY2(w->dbfTable.open(path), qPrintable(w->dbfTable.errorString()));
     QList<DbfFieldDefinition> fields;
-    for (const auto &spec : QList<QPair<QString, int>>{{"NAME", 0}, {"AMOUNT", 5}}) {
+    for (const auto &shape : QList<QPair<QString, int>>{{"NAME", 0}, {"AMOUNT", 5}}) {
         DbfFieldDefinition field;
-        field.setFieldName(spec.first);
-        field.setFieldType(spec.second);
-        field.setDecLength(spec.first == "AMOUNT" ? 2 : 0);
-        field.setFieldDescribe(spec.first == "NAME" ? QStringLiteral("名称") : QString());
+        field.setFieldName(shape.first);
+        field.setFieldType(shape.second);
+        field.setDecLength(shape.first == "AMOUNT" ? 2 : 0);
+        field.setFieldDescribe(shape.first == "NAME" ? QStringLiteral("名称") : QString());
         fields << field;
     }
     DbfFileDefinition layout;

@@ -13,7 +13,7 @@
 
 namespace
 {
-struct FieldSpec
+struct FieldShape
 {
     const char *type;
     int length;
@@ -23,7 +23,7 @@ struct FieldSpec
 };
 
 // Fund code, business code, amount (N 16,2), a 49-byte memo and a 48-byte summary.
-const QList<FieldSpec> kFields{{"C", 6, 0, "FundCode", "基金代码"},
+const QList<FieldShape> kFields{{"C", 6, 0, "FundCode", "基金代码"},
                                {"C", 8, 0, "BusinessCode", "业务类型"},
                                {"N", 16, 2, "ApplicationAmount", "申请金额"},
                                {"C", 49, 0, "Memo", "备注"},
@@ -37,21 +37,21 @@ CheckCondition condition(int field, const QString &value)
     return c;
 }
 
-OFDFileDefinition makeLayout(const QList<FieldSpec> &specs, const QList<fieldcheckitem> &rules = {})
+OFDFileDefinition makeLayout(const QList<FieldShape> &shapes, const QList<fieldcheckitem> &rules = {})
 {
     OFDFileDefinition layout;
     QList<OFDFieldDefinition> fields;
     int offset = 0;
-    for (const FieldSpec &spec : specs) {
+    for (const FieldShape &shape : shapes) {
         OFDFieldDefinition field;
-        field.setFieldType(QString::fromLatin1(spec.type));
-        field.setLength(spec.length);
-        field.setDecLength(spec.decimals);
+        field.setFieldType(QString::fromLatin1(shape.type));
+        field.setLength(shape.length);
+        field.setDecLength(shape.decimals);
         field.setRowBeginIndex(offset);
-        field.setFieldName(QString::fromLatin1(spec.name));
-        field.setFieldDescribe(QString::fromUtf8(spec.describe));
+        field.setFieldName(QString::fromLatin1(shape.name));
+        field.setFieldDescribe(QString::fromUtf8(shape.describe));
         fields << field;
-        offset += spec.length;
+        offset += shape.length;
     }
     layout.setUseAble(true);
     layout.setFieldCount(fields.size());
@@ -469,9 +469,9 @@ void TestGuiView::wideLayoutGetsSmallerPages()
 {
     // 200 fields on pages of 2000000 rows would need 400 million item pointers
     // in one QVector: Qt's table cannot hold that and crashes.
-    QList<FieldSpec> wide;
+    QList<FieldShape> wide;
     for (int i = 0; i < 200; ++i)
-        wide << FieldSpec{"C", 1, 0, "F", "字段"};
+        wide << FieldShape{"C", 1, 0, "F", "字段"};
     w->pageRowSize = 2000000;
     openOfd({QByteArray(200, 'a'), QByteArray(200, 'b')}, makeLayout(wide));
     QCOMPARE(w->pageRowSize, 1320000);
@@ -520,12 +520,12 @@ void TestGuiView::csvNumericColumnsAndTitles()
     // Code, amount stored in cents, an integer count, and a net value that is
     // decimal in the first 20 records and text in the 22nd.
     QList<CsvFieldDefinition> fields;
-    const QList<QPair<QString, int>> specs{{"代码", 0}, {"金额", 2}, {"数量", 0}, {"净值", 0}};
-    for (const auto &spec : specs) {
+    const QList<QPair<QString, int>> shapes{{"代码", 0}, {"金额", 2}, {"数量", 0}, {"净值", 0}};
+    for (const auto &shape : shapes) {
         CsvFieldDefinition field;
-        field.setFieldDescribe(spec.first);
-        field.setIsNumber(spec.second > 0 ? 1 : -1);
-        field.setDecimalPointShift(spec.second);
+        field.setFieldDescribe(shape.first);
+        field.setIsNumber(shape.second > 0 ? 1 : -1);
+        field.setDecimalPointShift(shape.second);
         fields << field;
     }
     fieldcheckitem countRequired;
@@ -583,18 +583,18 @@ void TestGuiView::fixedRecordsOfTwoLengths()
 {
     // Code C(4), amount N(8,2), note C(6); short records carry the first two fields.
     QList<FixedFieldDefinition> fields;
-    const QList<FieldSpec> specs{{"C", 4, 0, "Code", "代码"}, {"N", 8, 2, "Amount", "金额"}, {"C", 6, 0, "Note", "说明"}};
+    const QList<FieldShape> shapes{{"C", 4, 0, "Code", "代码"}, {"N", 8, 2, "Amount", "金额"}, {"C", 6, 0, "Note", "说明"}};
     int offset = 0;
-    for (const FieldSpec &spec : specs) {
+    for (const FieldShape &shape : shapes) {
         FixedFieldDefinition field;
-        field.setFieldType(QString::fromLatin1(spec.type));
-        field.setLength(spec.length);
-        field.setDecLength(spec.decimals);
+        field.setFieldType(QString::fromLatin1(shape.type));
+        field.setLength(shape.length);
+        field.setDecLength(shape.decimals);
         field.setRowBeginIndex(offset);
-        field.setFieldName(QString::fromLatin1(spec.name));
-        field.setFieldDescribe(QString::fromUtf8(spec.describe));
+        field.setFieldName(QString::fromLatin1(shape.name));
+        field.setFieldDescribe(QString::fromUtf8(shape.describe));
         fields << field;
-        offset += spec.length;
+        offset += shape.length;
     }
     fieldcheckitem noteRequired;
     noteRequired.setCheckConditions({{condition(0, QStringLiteral("K1"))}});
@@ -643,13 +643,13 @@ void TestGuiView::dbfDeletedRecordsAndNumbers()
     w->clear_Table_Info();
     QVERIFY2(w->dbfTable.open(path), qPrintable(w->dbfTable.errorString()));
     QList<DbfFieldDefinition> fields;
-    const QList<QPair<QString, int>> specs{{"NAME", 0}, {"AMOUNT", 5}, {"QTY", 5}};
-    for (const auto &spec : specs) {
+    const QList<QPair<QString, int>> shapes{{"NAME", 0}, {"AMOUNT", 5}, {"QTY", 5}};
+    for (const auto &shape : shapes) {
         DbfFieldDefinition field;
-        field.setFieldName(spec.first);
-        field.setFieldType(spec.second);
-        field.setDecLength(spec.first == "AMOUNT" ? 2 : 0);
-        field.setFieldDescribe(spec.first == "NAME" ? QStringLiteral("名称") : QString());
+        field.setFieldName(shape.first);
+        field.setFieldType(shape.second);
+        field.setDecLength(shape.first == "AMOUNT" ? 2 : 0);
+        field.setFieldDescribe(shape.first == "NAME" ? QStringLiteral("名称") : QString());
         fields << field;
     }
     DbfFileDefinition layout;

@@ -20,10 +20,10 @@ void TestRowDetails::ofdMeaningsComeFromTheLayoutDictionary()
 {
     OFDFileDefinition layout;
     QList<OFDFieldDefinition> fields;
-    for (const auto &spec : QList<QPair<QString, QString>>{{"BusinessCode", "业务代码"}, {"Memo", "备注"}}) {
+    for (const auto &shape : QList<QPair<QString, QString>>{{"BusinessCode", "业务代码"}, {"Memo", "备注"}}) {
         OFDFieldDefinition field;
-        field.setFieldName(spec.first);
-        field.setFieldDescribe(spec.second);
+        field.setFieldName(shape.first);
+        field.setFieldDescribe(shape.second);
         fields << field;
     }
     layout.setFieldList(fields);
