@@ -2,7 +2,7 @@
 # Installs every package needed to build, run and test Tavrello (Debian 12, as root).
 # Idempotent: does nothing when everything is already installed.
 set -euo pipefail
-PKGS=(qtbase5-dev qtbase5-private-dev libuchardet-dev libqrcodegencpp-dev libxlsxwriter-dev
+PKGS=(qtbase5-dev qtbase5-private-dev libuchardet-dev libqrcodegencpp-dev libxlsxwriter-dev zlib1g-dev
       qttranslations5-l10n xvfb xauth fonts-noto-cjk ninja-build pkg-config cmake g++
       python3-openpyxl python3-dbf zip)
 missing=()
