@@ -101,21 +101,11 @@ void MainWindow::checkRowFieldSearch(int direction)
     ui->actionnextfieldcheck->setEnabled(false);
 
     RequiredSearch::Hooks hooks;
-    hooks.evaluate = [this, kind](qint64 record) {
+    hooks.evaluate = [this](qint64 record) {
         QMap<int, QString> failures;
         if (record < 0 || record >= fileContentList.size())
             return failures;
-        const int index = int(record);
-        QStringList values;
-        if (kind == 1)
-            values = Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&fileContentList, &ofdFileDefinition,
-                                                                               compressLevel, index);
-        else if (kind == 2)
-            values = Utils::getRowCsvValuesFromcsvFileContentQStringList(&fileContentList, &csvFileDefinition,
-                                                                         compressLevel, index);
-        else
-            values = Utils::getFormatRowValuesFromfixedFileContentQStringList(&fileContentList, &fixedFileDefinition,
-                                                                              compressLevel, index);
+        QStringList values = formattedRecordValues(int(record));
         checkRowFieldResult(values, failures, 0);
         return failures;
     };
@@ -253,31 +243,7 @@ void MainWindow::searchInvisibleCharacters(bool downwards, int mode)
     QCoreApplication::processEvents();
 
     InvisibleChars::Hooks hooks;
-    hooks.decode = [this, kind](qint64 record) {
-        const int row = int(record);
-        switch (kind) {
-        case 1:
-            if (row >= fileContentList.size())
-                return QStringList();
-            return Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&fileContentList, &ofdFileDefinition,
-                                                                             compressLevel, row);
-        case 2:
-            if (row >= fileContentList.size())
-                return QStringList();
-            return Utils::getRowCsvValuesFromcsvFileContentQStringList(&fileContentList, &csvFileDefinition,
-                                                                       compressLevel, row);
-        case 3:
-            if (row >= fileContentList.size())
-                return QStringList();
-            return Utils::getFormatRowValuesFromfixedFileContentQStringList(&fileContentList, &fixedFileDefinition,
-                                                                            compressLevel, row);
-        default:
-            if (!dbfRowIndexHash.contains(row))
-                return QStringList();
-            return Utils::getFormatRowValuesFromdbfTableFile(&dbfTable, &dbfFileDefinition, row, &dbfRowIndexHash,
-                                                            false, dbfSpaceTrimType);
-        }
-    };
+    hooks.decode = [this](qint64 record) { return formattedRecordValues(int(record)); };
     hooks.rowsOnPage = [this] { return tableWidget->rowCount(); };
     hooks.changePage = [this, downwards](int page) { pageJump(page, downwards ? -2 : -1); };
     hooks.progress = [this](qint64 record) {

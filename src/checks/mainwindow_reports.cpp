@@ -141,23 +141,8 @@ void MainWindow::getFieldExportConfig(QMap<QString, int> config)
     }
 
     ReportWriter writer(&file, type, FieldCheckReport::numberColumns());
-    const int fileType = currentOpenFileType;
-    auto evaluate = [this, fileType](int record, QMap<int, QString> &failures) {
-        QStringList row;
-        switch (fileType) {
-        case 1:
-            row = Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&fileContentList, &ofdFileDefinition,
-                                                                            compressLevel, record);
-            break;
-        case 2:
-            row = Utils::getRowCsvValuesFromcsvFileContentQStringList(&fileContentList, &csvFileDefinition,
-                                                                      compressLevel, record);
-            break;
-        default:
-            row = Utils::getFormatRowValuesFromfixedFileContentQStringList(&fileContentList, &fixedFileDefinition,
-                                                                           compressLevel, record);
-            break;
-        }
+    auto evaluate = [this](int record, QMap<int, QString> &failures) {
+        QStringList row = formattedRecordValues(record);
         checkRowFieldResult(row, failures, 1);
     };
     auto progress = [this](int checked) {

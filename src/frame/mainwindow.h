@@ -289,8 +289,10 @@ public:
     // UTF-8 when the recorded encoding names no available codec (that name is
     // then put into *missingName, "未指定" for no name; else it is left empty).
     QTextCodec *currentFileCodecForCharacterView(QString *name, QString *missingName);
-    // Values of one record (0-based absolute index) as the compare store keeps them.
-    QStringList compareRowValues(int record);
+    // Formatted values of one record (0-based absolute index) of the open file,
+    // decoded through its layout by file kind; empty for no record or another kind.
+    // Searches, checks, reports and the compare store all read records this way.
+    QStringList formattedRecordValues(int record);
     // Titles ("数据行号" first) and field types of the open layout for the compare view.
     void compareTitlesAndTypes(QStringList *titles, QStringList *types);
     // Fills tableContextMenu for a right-click at pos (table viewport coordinates);

@@ -90,25 +90,6 @@ void MainWindow::showRowDetails()
     showNonModal(dialog, QStringLiteral("查看表格行记录-第%1行").arg(number));
 }
 
-QStringList MainWindow::compareRowValues(int record)
-{
-    switch (currentOpenFileType) {
-    case 1:
-        return Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&fileContentList, &ofdFileDefinition,
-                                                                        compressLevel, record);
-    case 2:
-        return Utils::getRowCsvValuesFromcsvFileContentQStringList(&fileContentList, &csvFileDefinition,
-                                                                  compressLevel, record);
-    case 3:
-        return Utils::getFormatRowValuesFromfixedFileContentQStringList(&fileContentList, &fixedFileDefinition,
-                                                                       compressLevel, record);
-    case 4:
-        return Utils::getFormatRowValuesFromdbfTableFile(&dbfTable, &dbfFileDefinition, record, &dbfRowIndexHash,
-                                                        false, dbfSpaceTrimType);
-    default:
-        return QStringList();
-    }
-}
 
 void MainWindow::compareTitlesAndTypes(QStringList *titles, QStringList *types)
 {
@@ -167,7 +148,7 @@ void MainWindow::editCompareData()
     for (const QTableWidgetSelectionRange &range : tableWidget->selectedRanges())
         spans << RowCompare::RowSpan{range.topRow(), range.bottomRow()};
     const QString message = RowCompare::editStore(compareData, spans, qint64(currentPage - 1) * pageRowSize,
-                                                  [this](int record) { return compareRowValues(record); });
+                                                  [this](int record) { return formattedRecordValues(record); });
     if (!message.isEmpty())
         statusBar_disPlayMessage(message);
 }

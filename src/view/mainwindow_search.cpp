@@ -80,23 +80,7 @@ void MainWindow::searchCells(bool downwards)
     QCoreApplication::processEvents();
 
     CellSearch::Hooks hooks;
-    hooks.decode = [this, kind](qint64 record) {
-        const int row = int(record);
-        switch (kind) {
-        case 1:
-            return Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&fileContentList, &ofdFileDefinition,
-                                                                             compressLevel, row);
-        case 2:
-            return Utils::getRowCsvValuesFromcsvFileContentQStringList(&fileContentList, &csvFileDefinition,
-                                                                       compressLevel, row);
-        case 3:
-            return Utils::getFormatRowValuesFromfixedFileContentQStringList(&fileContentList, &fixedFileDefinition,
-                                                                            compressLevel, row);
-        default:
-            return Utils::getFormatRowValuesFromdbfTableFile(&dbfTable, &dbfFileDefinition, row, &dbfRowIndexHash,
-                                                            false, dbfSpaceTrimType);
-        }
-    };
+    hooks.decode = [this](qint64 record) { return formattedRecordValues(int(record)); };
     hooks.rowsOnPage = [this] { return tableWidget->rowCount(); };
     hooks.changePage = [this, downwards](int page) { pageJump(page, downwards ? -2 : -1); };
     hooks.progress = [this](qint64 record) {

@@ -732,3 +732,23 @@ void MainWindow::on_pushButtonGo_clicked()
     else
         pageJump(page, -2);
 }
+
+QStringList MainWindow::formattedRecordValues(int record)
+{
+    switch (currentOpenFileType) {
+    case 1:
+        return Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&fileContentList, &ofdFileDefinition,
+                                                                        compressLevel, record);
+    case 2:
+        return Utils::getRowCsvValuesFromcsvFileContentQStringList(&fileContentList, &csvFileDefinition,
+                                                                  compressLevel, record);
+    case 3:
+        return Utils::getFormatRowValuesFromfixedFileContentQStringList(&fileContentList, &fixedFileDefinition,
+                                                                       compressLevel, record);
+    case 4:
+        return Utils::getFormatRowValuesFromdbfTableFile(&dbfTable, &dbfFileDefinition, record, &dbfRowIndexHash,
+                                                        false, dbfSpaceTrimType);
+    default:
+        return QStringList();
+    }
+}
