@@ -128,35 +128,13 @@ void DialogShowFieldCheckList::copyToClipboard()
 
 QPixmap DialogShowFieldCheckList::tablePixmap(int mode)
 {
-    tableWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const bool whole = mode == 2 || mode == 4;
-    const QSize remembered = tableWidget->size();
-    if (whole) {
-        int width = tableWidget->verticalHeader()->width() + 2 * tableWidget->frameWidth();
-        for (int c = 0; c < tableWidget->columnCount(); ++c)
-            width += tableWidget->columnWidth(c);
-        int height = tableWidget->horizontalHeader()->height() + 2 * tableWidget->frameWidth();
-        for (int r = 0; r < tableWidget->rowCount(); ++r)
-            height += tableWidget->rowHeight(r);
-        tableWidget->resize(width, height);
-    }
-    QPixmap pixmap(tableWidget->size());
-    tableWidget->render(&pixmap, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    if (whole)
-        tableWidget->resize(remembered);
-    tableWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    return pixmap;
+    // Only the vertical scroll bar is kept out of this window's pictures.
+    return ViewingWindow::renderTable(tableWidget, mode == 2 || mode == 4, false);
 }
 
 void DialogShowFieldCheckList::SscreenShoot(int mode)
 {
-    const QPixmap pixmap = tablePixmap(mode);
-    if (mode == 1 || mode == 2) {
-        ViewingWindow::savePixmap(pixmap, this);
-        return;
-    }
-    QApplication::clipboard()->setPixmap(pixmap);
-    Toast::showMsg(QStringLiteral("已复制截图到剪切板~"), ToastTime::Notice, ToastType::Information, this);
+    ViewingWindow::deliverScreenshot(tablePixmap(mode), mode, this);
 }
 
 void DialogShowFieldCheckList::saveScreen()

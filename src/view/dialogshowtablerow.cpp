@@ -74,6 +74,41 @@ QString savePixmap(const QPixmap &pixmap, QWidget *parent)
         path.append(QStringLiteral(".png"));
     return pixmap.save(path, "png") ? path : QString();
 }
+QPixmap renderTable(QTableWidget *table, bool whole, bool hideHorizontalBar)
+{
+    if (hideHorizontalBar)
+        table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QSize remembered = table->size();
+    if (whole) {
+        int width = table->verticalHeader()->width() + 2 * table->frameWidth();
+        for (int c = 0; c < table->columnCount(); ++c)
+            width += table->columnWidth(c);
+        int height = table->horizontalHeader()->height() + 2 * table->frameWidth();
+        for (int r = 0; r < table->rowCount(); ++r)
+            height += table->rowHeight(r);
+        table->resize(width, height);
+    }
+    QPixmap pixmap(table->size());
+    table->render(&pixmap, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    if (whole)
+        table->resize(remembered);
+    if (hideHorizontalBar)
+        table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    return pixmap;
+}
+
+void deliverScreenshot(const QPixmap &pixmap, int mode, QWidget *window)
+{
+    if (mode == 1 || mode == 2) {
+        savePixmap(pixmap, window);
+        return;
+    }
+    QApplication::clipboard()->setPixmap(pixmap);
+    Toast::showMsg(QStringLiteral("已复制截图到剪切板~"), ToastTime::Notice, ToastType::Information, window);
+}
+
 } // namespace ViewingWindow
 
 struct DialogShowTableRowForm
@@ -313,37 +348,12 @@ void DialogShowTableRow::showMagnify()
 
 QPixmap DialogShowTableRow::tablePixmap(int mode)
 {
-    tableWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tableWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const QSize remembered = tableWidget->size();
-    const bool whole = mode == 2 || mode == 4;
-    if (whole) {
-        int width = tableWidget->verticalHeader()->width() + 2 * tableWidget->frameWidth();
-        for (int c = 0; c < tableWidget->columnCount(); ++c)
-            width += tableWidget->columnWidth(c);
-        int height = tableWidget->horizontalHeader()->height() + 2 * tableWidget->frameWidth();
-        for (int r = 0; r < tableWidget->rowCount(); ++r)
-            height += tableWidget->rowHeight(r);
-        tableWidget->resize(width, height);
-    }
-    QPixmap pixmap(tableWidget->size());
-    tableWidget->render(&pixmap, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    if (whole)
-        tableWidget->resize(remembered);
-    tableWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    tableWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    return pixmap;
+    return ViewingWindow::renderTable(tableWidget, mode == 2 || mode == 4, true);
 }
 
 void DialogShowTableRow::SscreenShoot(int mode)
 {
-    const QPixmap pixmap = tablePixmap(mode);
-    if (mode == 1 || mode == 2) {
-        ViewingWindow::savePixmap(pixmap, this);
-        return;
-    }
-    QApplication::clipboard()->setPixmap(pixmap);
-    Toast::showMsg(QStringLiteral("已复制截图到剪切板~"), ToastTime::Notice, ToastType::Information, this);
+    ViewingWindow::deliverScreenshot(tablePixmap(mode), mode, this);
 }
 
 void DialogShowTableRow::saveScreen()

@@ -28,6 +28,12 @@ void copySelection(QTableWidget *table, QWidget *window);
 // the picture as PNG; ".png" is appended to a name that does not end with it.
 // Returns the path written, empty when cancelled or when the save failed.
 QString savePixmap(const QPixmap &pixmap, QWidget *parent);
+// Renders a result table for a screenshot: its visible part, or (whole) the
+// whole table grown to show every row and column at once. The vertical scroll
+// bar, and the horizontal one when asked, are kept out of the picture.
+QPixmap renderTable(QTableWidget *table, bool whole, bool hideHorizontalBar);
+// Screenshot modes 1 and 2 are saved as PNG, 3 and 4 go to the clipboard with a toast.
+void deliverScreenshot(const QPixmap &pixmap, int mode, QWidget *window);
 } // namespace ViewingWindow
 
 struct DialogShowTableRowForm;
