@@ -175,6 +175,20 @@ void setHeaderToolTips(QTableWidget *table, const QMap<QString, QString> &tips, 
     }
 }
 
+// Column titles, the header tooltips of the layout's tip group (tipKeys name each
+// column's entry) and the settings every table kind shares; the widest-value
+// memory of the columns starts again.
+void applyTitlesAndTips(MainWindow *w, const QStringList &titles, const QString &tipKey, const QStringList &tipKeys)
+{
+    w->columnMaxLength.clear();
+    for (int i = 0; i < titles.size(); ++i)
+        w->columnMaxLength.insert(i, 0);
+    w->tableWidget->setHorizontalHeaderLabels(titles);
+    if (w->tipDictionary.contains(tipKey))
+        setHeaderToolTips(w->tableWidget, w->tipDictionary.value(tipKey), tipKeys);
+    applyCommonTableSettings(w);
+}
+
 QString reducedPageNote(bool reduced, int pageRowSize)
 {
     if (!reduced)
@@ -296,14 +310,7 @@ void MainWindow::init_OFDTable()
         titles << (i < fields.size() ? fields.at(i).getFieldDescribe() : QString());
         names << (i < fields.size() ? fields.at(i).getFieldName() : QString());
     }
-    columnMaxLength.clear();
-    for (int i = 0; i < cols; ++i)
-        columnMaxLength.insert(i, 0);
-    tableWidget->setHorizontalHeaderLabels(titles);
-    const QString tipKey = QStringLiteral("OFD") + ofdFileDefinition.getDictionary();
-    if (tipDictionary.contains(tipKey))
-        setHeaderToolTips(tableWidget, tipDictionary.value(tipKey), names);
-    applyCommonTableSettings(this);
+    applyTitlesAndTips(this, titles, QStringLiteral("OFD") + ofdFileDefinition.getDictionary(), names);
 
     if (records > 0) {
         setFirstWindow(this);
@@ -354,14 +361,7 @@ void MainWindow::init_CSVTable(QStringList titles)
             shownTitles[i] += QStringLiteral("[缩小%1倍]").arg(kScale[shift]);
         }
     }
-    tableWidget->setHorizontalHeaderLabels(shownTitles);
-    columnMaxLength.clear();
-    for (int i = 0; i < cols; ++i)
-        columnMaxLength.insert(i, 0);
-    const QString tipKey = QStringLiteral("CSV") + csvFileDefinition.getFileIni();
-    if (tipDictionary.contains(tipKey))
-        setHeaderToolTips(tableWidget, tipDictionary.value(tipKey), describes);
-    applyCommonTableSettings(this);
+    applyTitlesAndTips(this, shownTitles, QStringLiteral("CSV") + csvFileDefinition.getFileIni(), describes);
 
     tableWidget->resizeColumnsToContents();
     if (records > 0) {
@@ -397,14 +397,7 @@ void MainWindow::init_FIXEDTable()
         titles << describe;
         describes << describe;
     }
-    columnMaxLength.clear();
-    for (int i = 0; i < cols; ++i)
-        columnMaxLength.insert(i, 0);
-    tableWidget->setHorizontalHeaderLabels(titles);
-    const QString tipKey = QStringLiteral("FIXED") + fixedFileDefinition.getFileIni();
-    if (tipDictionary.contains(tipKey))
-        setHeaderToolTips(tableWidget, tipDictionary.value(tipKey), describes);
-    applyCommonTableSettings(this);
+    applyTitlesAndTips(this, titles, QStringLiteral("FIXED") + fixedFileDefinition.getFileIni(), describes);
 
     if (records > 0) {
         setFirstWindow(this);
@@ -441,14 +434,7 @@ void MainWindow::init_DBFTable()
         titles << (describe.isEmpty() ? field.getFieldName() : field.getFieldName() + QLatin1Char('-') + describe);
         names << field.getFieldName().toUpper();
     }
-    columnMaxLength.clear();
-    for (int i = 0; i < cols; ++i)
-        columnMaxLength.insert(i, 0);
-    tableWidget->setHorizontalHeaderLabels(titles);
-    const QString tipKey = QStringLiteral("DBF") + dbfFileDefinition.getFileIni();
-    if (tipDictionary.contains(tipKey))
-        setHeaderToolTips(tableWidget, tipDictionary.value(tipKey), names);
-    applyCommonTableSettings(this);
+    applyTitlesAndTips(this, titles, QStringLiteral("DBF") + dbfFileDefinition.getFileIni(), names);
 
     if (records > 0) {
         setFirstWindow(this);
