@@ -283,7 +283,10 @@ void TestGuiAnalysis::windowCopyAndScreenshot()
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("字段定义中文名"));
     // A request below the last row opens no menu and leaves nothing to copy.
     QApplication::clipboard()->setText(QStringLiteral("unchanged"));
-    const QPoint below(5, table->viewport()->height() - 2);
+    // Make room below the last row whatever height the wrapped row took.
+    dialog.resize(dialog.width(), 1400);
+    QTRY_VERIFY(table->visualItemRect(table->item(2, 0)).bottom() + 10 < table->viewport()->height());
+    const QPoint below(5, table->visualItemRect(table->item(2, 0)).bottom() + 5);
     QCOMPARE(table->rowAt(below.y()), -1);
     dialog.on_tableWidget_customContextMenuRequested(below);
     dialog.copyToClipboard();
