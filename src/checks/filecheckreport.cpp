@@ -150,13 +150,13 @@ Result fixedFile(const Input &in)
 Result build(const Input &input)
 {
     switch (input.fileType) {
-    case 0:
+    case FileType::OfdIndexFile:
         return indexFile(input);
-    case 1:
+    case FileType::OfdFile:
         return ofdFile(input);
-    case 2:
+    case FileType::CsvFile:
         return csvFile(input);
-    case 3:
+    case FileType::FixedFile:
         return fixedFile(input);
     default:
         return Result();

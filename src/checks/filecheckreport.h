@@ -5,14 +5,16 @@
 #include <QString>
 #include <QStringList>
 
+#include "model/filetype.h"
+
 // The "文件检查" summary: what the loader found in the open file, built only
 // from the state the loader left behind (no file is read).
 namespace FileCheckReport
 {
 struct Input
 {
-    // -1 none, 0 OFD index file, 1 OFD/OFD-like, 2 CSV, 3 FIXED, 4 DBF.
-    int fileType = -1;
+    // A FileType.
+    int fileType = FileType::NoFile;
     // OFD: the header lines; CSV and FIXED: the lines before the data.
     QStringList headerLines;
     int recordCount = 0;

@@ -29,12 +29,12 @@ FieldAnalysis::Field fieldOf(const Definition &def)
 
 void MainWindow::showOFDOrFixedFiledAnalysis()
 {
-    const bool ofd = currentOpenFileType == 1;
-    const bool fixedBytes = currentOpenFileType == 3 && fixedFileDefinition.getFieldlengthtype() == 0;
+    const bool ofd = currentOpenFileType == FileType::OfdFile;
+    const bool fixedBytes = currentOpenFileType == FileType::FixedFile && fixedFileDefinition.getFieldlengthtype() == 0;
     if (!ofd && !fixedBytes)
         return;
 
-    const int record = (currentPage - 1) * pageRowSize + currentTableRow;
+    const int record = recordIndexOfTableRow(currentTableRow);
     const int column = currentTableColumn;
     const QString title = QStringLiteral("分析第%1行第%2列数据数据").arg(record + 1).arg(column + 1);
     statusBar_disPlayMessage(title);
@@ -106,13 +106,13 @@ void MainWindow::on_pushButtonOpenFile_2_clicked()
     in.indexEntryCount = indexFileDataList.size();
     in.newLineType = newLineType;
     in.lastLineHasNewLine = lastLineHasNewLine;
-    if (currentOpenFileType == 1 || currentOpenFileType == 2 || currentOpenFileType == 3)
+    if (isLineRecordFile(currentOpenFileType))
         in.headerLines = fileHeaderList;
-    if (currentOpenFileType == 2) {
+    if (currentOpenFileType == FileType::CsvFile) {
         in.iniFileName = csvFileDefinition.getFileIni();
         in.iniGroupName = csvFileDefinition.getFileNameWithCount();
         in.configuredFooterRows = csvFileDefinition.getEndIgnoreRow();
-    } else if (currentOpenFileType == 3) {
+    } else if (currentOpenFileType == FileType::FixedFile) {
         in.iniFileName = fixedFileDefinition.getFileIni();
         in.iniGroupName = fixedFileDefinition.getFileNameWithVersion();
         in.configuredFooterRows = fixedFileDefinition.getEndIgnoreRow();

@@ -23,13 +23,13 @@ void evaluateWith(const Definition &layout, const QStringList &row, QMap<int, QS
 void MainWindow::checkRowFieldResult(QStringList &row, QMap<int, QString> &failures, int separatorKind)
 {
     switch (currentOpenFileType) {
-    case 1:
+    case FileType::OfdFile:
         evaluateWith(ofdFileDefinition, row, failures, separatorKind);
         break;
-    case 2:
+    case FileType::CsvFile:
         evaluateWith(csvFileDefinition, row, failures, separatorKind);
         break;
-    case 3:
+    case FileType::FixedFile:
         evaluateWith(fixedFileDefinition, row, failures, separatorKind);
         break;
     default:

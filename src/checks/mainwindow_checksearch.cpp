@@ -42,30 +42,30 @@ void MainWindow::checkRowFieldSearch(int direction)
     if (updateOrBlcokCheck())
         return;
     const int kind = currentOpenFileType;
-    if (kind < 0)
+    if (!isIndexOrRecordFile(kind))
         return;
-    if (kind == 0) {
+    if (kind == FileType::OfdIndexFile) {
         statusBar_disPlayMessage(QStringLiteral("不支持索引文件使用此功能..."));
         return;
     }
-    if (kind >= 1 && kind <= 3 && fileContentList.isEmpty()) {
-        statusBar_disPlayMessage(kind == 1   ? QStringLiteral("打开的OFD文件没有数据记录...")
-                                 : kind == 2 ? QStringLiteral("打开的CSV文件没有数据记录...")
-                                             : QStringLiteral("打开的字段定长文件没有数据记录..."));
+    if (isLineRecordFile(kind) && fileContentList.isEmpty()) {
+        statusBar_disPlayMessage(kind == FileType::OfdFile   ? QStringLiteral("打开的OFD文件没有数据记录...")
+                                 : kind == FileType::CsvFile ? QStringLiteral("打开的CSV文件没有数据记录...")
+                                                             : QStringLiteral("打开的字段定长文件没有数据记录..."));
         return;
     }
-    const bool noRules = (kind == 1 && ofdFileDefinition.getFieldcheckList().isEmpty()) ||
-                         (kind == 2 && csvFileDefinition.getFieldcheckList().isEmpty()) ||
-                         (kind == 3 && fixedFileDefinition.getFieldcheckList().isEmpty());
+    const bool noRules = (kind == FileType::OfdFile && ofdFileDefinition.getFieldcheckList().isEmpty()) ||
+                         (kind == FileType::CsvFile && csvFileDefinition.getFieldcheckList().isEmpty()) ||
+                         (kind == FileType::FixedFile && fixedFileDefinition.getFieldcheckList().isEmpty());
     if (noRules) {
         statusBar_disPlayMessage(QStringLiteral("没有适用于本文件的必填校验规则..."));
         return;
     }
-    if (kind == 4) {
+    if (kind == FileType::DbfFile) {
         statusBar_disPlayMessage(QStringLiteral("不支持DBF文件使用此功能..."));
         return;
     }
-    if (kind > 4 || (direction != 0 && direction != 1))
+    if (!isRecordFile(kind) || (direction != 0 && direction != 1))
         return;
     if (!enableFieldCheck) {
         statusBar_disPlayMessage(QStringLiteral("必填检测功能已被禁用,请开启..."));
@@ -75,9 +75,8 @@ void MainWindow::checkRowFieldSearch(int direction)
 
     // Busy before the event loop runs, so that a queued Alt+F2/Alt+F3 cannot start
     // a second search inside this one.
-    taskRunningMessage = QStringLiteral("正在搜索字段必填缺失,请稍后再操作...");
-    taskRunning = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor,
+                   QStringLiteral("正在搜索字段必填缺失,请稍后再操作..."));
     QCoreApplication::processEvents();
 
     RequiredSearch::Start start;
@@ -93,8 +92,6 @@ void MainWindow::checkRowFieldSearch(int direction)
     if (RequiredSearch::atEndOfFile(start)) {
         statusBar_disPlayMessage(downwards ? QStringLiteral("已经搜索到最后一个单元格了,请向上搜索...")
                                            : QStringLiteral("已经搜索到第一个单元格了,请向下搜索..."));
-        QApplication::restoreOverrideCursor();
-        taskRunning = false;
         return;
     }
     ui->actionprefieldcheck->setEnabled(false);
@@ -123,7 +120,6 @@ void MainWindow::checkRowFieldSearch(int direction)
     const RequiredSearch::Result result = RequiredSearch::run(start, hooks);
     if (result.status == RequiredSearch::Result::Stopped) {
         // The window is closing: leave everything as it is.
-        QApplication::restoreOverrideCursor();
         qDebug() << "强制立即终止任务";
         return;
     }
@@ -133,12 +129,11 @@ void MainWindow::checkRowFieldSearch(int direction)
     }
     ui->actionprefieldcheck->setEnabled(true);
     ui->actionnextfieldcheck->setEnabled(true);
-    QApplication::restoreOverrideCursor();
-    taskRunning = false;
+    busy.end();
     if (result.status == RequiredSearch::Result::Found) {
         reCalculateTableBeginAndEnd();
         on_tableWidget_itemSelectionChanged();
-        const qint64 record = qint64(result.page - 1) * pageRowSize + result.row;
+        const int record = recordIndexOfTableRow(result.row);
         statusBar_disPlayMessage(QStringLiteral("在第%1行\"%2\"查找到必填字段缺失...")
                                      .arg(record + 1)
                                      .arg(headerText(tableWidget, result.column)));
@@ -194,15 +189,15 @@ void MainWindow::searchInvisibleCharacters(bool downwards, int mode)
     if (updateOrBlcokCheck())
         return;
     const int kind = currentOpenFileType;
-    if (kind < 0 || kind > 4)
+    if (!isIndexOrRecordFile(kind))
         return;
-    if (kind == 0) {
+    if (kind == FileType::OfdIndexFile) {
         statusBar_disPlayMessage(QStringLiteral("不支持索引文件使用此功能..."));
         return;
     }
-    const int records = kind == 4 ? dbfRowIndexHash.size() : fileContentList.size();
+    const int records = recordCountOfOpenFile();
     if (records <= 0) {
-        if (kind == 4 && !downwards && dbfDataFilter != 0)
+        if (kind == FileType::DbfFile && !downwards && dbfDataFilter != 0)
             statusBar_disPlayMessage(QStringLiteral("打开的文件在当前模式下没有数据记录..."));
         else
             statusBar_disPlayMessage(QStringLiteral("打开的文件没有数据记录..."));
@@ -236,10 +231,8 @@ void MainWindow::searchInvisibleCharacters(bool downwards, int mode)
 
     // The entry of the zero-width class for this direction is disabled in both modes.
     QAction *action = downwards ? ui->actioninvisibleCharactersCheck2 : ui->actioninvisibleCharactersCheck1;
-    taskRunning = true;
-    taskRunningMessage = QStringLiteral("正在搜索,请稍后再操作...");
+    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor, QStringLiteral("正在搜索,请稍后再操作..."));
     action->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
 
     InvisibleChars::Hooks hooks;
@@ -255,7 +248,6 @@ void MainWindow::searchInvisibleCharacters(bool downwards, int mode)
     const InvisibleChars::Result result = InvisibleChars::run(start, hooks);
     if (result.status == InvisibleChars::Result::Stopped) {
         // The window is closing: leave everything as it is.
-        QApplication::restoreOverrideCursor();
         qDebug() << "强制立即终止任务";
         return;
     }
@@ -263,11 +255,10 @@ void MainWindow::searchInvisibleCharacters(bool downwards, int mode)
         tableWidget->setCurrentCell(result.row, result.column);
         tableWidget->setFocus(Qt::OtherFocusReason);
         action->setEnabled(true);
-        QApplication::restoreOverrideCursor();
-        taskRunning = false;
+        busy.end();
         reCalculateTableBeginAndEnd();
         on_tableWidget_itemSelectionChanged();
-        const qint64 record = qint64(result.page - 1) * pageRowSize + result.row;
+        const int record = recordIndexOfTableRow(result.row);
         const QString header = headerText(tableWidget, result.column);
         QString message;
         if (downwards)
@@ -297,9 +288,8 @@ void MainWindow::searchInvisibleCharacters(bool downwards, int mode)
         currentTableRow = 0;
         currentTableColumn = 0;
     }
-    taskRunning = false;
+    busy.end();
     tableWidget->setFocus(Qt::OtherFocusReason);
-    QApplication::restoreOverrideCursor();
     on_tableWidget_itemSelectionChanged();
     if (downwards)
         statusBar_disPlayMessage(withAscii ? QStringLiteral("再往下没有不可见字符(含空格和制表符等ASCII码)了,请向上搜索...")

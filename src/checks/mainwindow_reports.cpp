@@ -19,19 +19,19 @@ void MainWindow::on_actioncurrentfilechekrule_triggered()
 {
     QList<QStringList> rules;
     switch (currentOpenFileType) {
-    case 0:
+    case FileType::OfdIndexFile:
         statusBar_disPlayMessage(QStringLiteral("不支持索引文件使用此功能..."));
         return;
-    case 1:
+    case FileType::OfdFile:
         rules = RuleText::describeRules(ofdFileDefinition);
         break;
-    case 2:
+    case FileType::CsvFile:
         rules = RuleText::describeRules(csvFileDefinition);
         break;
-    case 3:
+    case FileType::FixedFile:
         rules = RuleText::describeRules(fixedFileDefinition);
         break;
-    case 4:
+    case FileType::DbfFile:
         statusBar_disPlayMessage(QStringLiteral("此功能暂不支持dbf文件..."));
         return;
     default:
@@ -57,33 +57,33 @@ void MainWindow::on_actionexpcheckresult_triggered()
     const bool hasRecords = !fileContentList.isEmpty();
     bool hasRules = false;
     switch (currentOpenFileType) {
-    case -1:
+    case FileType::NoFile:
         return;
-    case 0:
+    case FileType::OfdIndexFile:
         statusBar_disPlayMessage(QStringLiteral("不支持索引文件使用此功能..."));
         return;
-    case 1:
+    case FileType::OfdFile:
         if (!hasRecords) {
             statusBar_disPlayMessage(QStringLiteral("打开的OFD文件没有数据记录..."));
             return;
         }
         hasRules = !ofdFileDefinition.getFieldcheckList().isEmpty();
         break;
-    case 2:
+    case FileType::CsvFile:
         if (!hasRecords) {
             statusBar_disPlayMessage(QStringLiteral("打开的CSV文件没有数据记录..."));
             return;
         }
         hasRules = !csvFileDefinition.getFieldcheckList().isEmpty();
         break;
-    case 3:
+    case FileType::FixedFile:
         if (!hasRecords) {
             statusBar_disPlayMessage(QStringLiteral("打开的字段定长文件没有数据记录..."));
             return;
         }
         hasRules = !fixedFileDefinition.getFieldcheckList().isEmpty();
         break;
-    case 4:
+    case FileType::DbfFile:
         statusBar_disPlayMessage(QStringLiteral("不支持DBF文件使用此功能..."));
         return;
     default:
@@ -105,38 +105,31 @@ void MainWindow::on_actionexpcheckresult_triggered()
 
 void MainWindow::getFieldExportConfig(QMap<QString, int> config)
 {
-    if (currentOpenFileType < 1 || currentOpenFileType > 3)
+    if (!isLineRecordFile(currentOpenFileType))
         return;
     const int type = config.value(QStringLiteral("exptype"), 0);
     const bool openAfterwards = config.value(QStringLiteral("openatexported"), 0) == 1;
 
-    taskRunning = true;
-    exportRunning = true;
-    taskRunningMessage = QStringLiteral("正在进行字段必填检查报告导出,请稍后再操作...");
-    auto endTask = [this]() {
-        taskRunning = false;
-        exportRunning = false;
-    };
+    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Export,
+                   QStringLiteral("正在进行字段必填检查报告导出,请稍后再操作..."));
 
     const QString defaultPath =
         ReportSkeleton::defaultReportPath(currentOpenFilePath, QStringLiteral("_字段必填检查报告"));
     const QString filter = ReportSkeleton::reportFilter(type);
     QString path = ModalRunner::getSaveFileName(this, QStringLiteral("选择数据导出保存路径"), defaultPath, filter);
     if (path.isEmpty()) {
-        endTask();
+        busy.end();
         statusBar_disPlayMessage(QStringLiteral("取消导出..."));
         return;
     }
     path = ReportSkeleton::withReportExtension(path, type);
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    busy.showWaitCursor();
     // Written beside the target and put in its place only when complete: a report
     // that could not be written leaves an earlier file of that name as it was.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         statusBar_disPlayMessage(QStringLiteral("报告导出失败,请重试"));
-        endTask();
-        QApplication::restoreOverrideCursor();
         return;
     }
 
@@ -157,21 +150,16 @@ void MainWindow::getFieldExportConfig(QMap<QString, int> config)
     if (outcome == FieldCheckReport::Outcome::Cancelled) {
         // The window is closing: what was checked so far stays on disk.
         file.commit();
-        QApplication::restoreOverrideCursor();
+        busy.endAfterCancel();
         qDebug() << QStringLiteral("强制立即终止任务");
-        endTask();
         return;
     }
     if (outcome == FieldCheckReport::Outcome::WriteFailed || !file.commit()) {
         statusBar_disPlayMessage(QStringLiteral("报告导出失败,请重试"));
-        endTask();
-        QApplication::restoreOverrideCursor();
         return;
     }
 
     statusBar_disPlayMessage(QStringLiteral("报告成功导出到%1").arg(path));
     if (openAfterwards && !DesktopLauncher::instance()->openUrl(QUrl::fromLocalFile(path)))
         statusBar_disPlayMessage(QStringLiteral("文件打开失败,请尝试手工打开~~~"));
-    endTask();
-    QApplication::restoreOverrideCursor();
 }

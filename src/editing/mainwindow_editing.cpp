@@ -37,7 +37,7 @@ bool fieldOf(const MainWindow *w, int field, fieldType *out)
 {
     if (field < 0)
         return false;
-    if (w->currentOpenFileType == 1) {
+    if (w->currentOpenFileType == FileType::OfdFile) {
         const QList<OFDFieldDefinition> fields = w->ofdFileDefinition.getFieldList();
         if (field >= fields.size())
             return false;
@@ -46,7 +46,7 @@ bool fieldOf(const MainWindow *w, int field, fieldType *out)
                          f.getFieldDescribe()};
         return true;
     }
-    if (w->currentOpenFileType == 3) {
+    if (w->currentOpenFileType == FileType::FixedFile) {
         const QList<FixedFieldDefinition> fields = w->fixedFileDefinition.getFieldList();
         if (field >= fields.size())
             return false;
@@ -61,14 +61,15 @@ bool fieldOf(const MainWindow *w, int field, fieldType *out)
 
 bool MainWindow::isEditableFileOpen() const
 {
-    return currentOpenFileType == 1 || (currentOpenFileType == 3 && fixedFileDefinition.getFieldlengthtype() == 0);
+    return currentOpenFileType == FileType::OfdFile
+           || (currentOpenFileType == FileType::FixedFile && fixedFileDefinition.getFieldlengthtype() == 0);
 }
 
 QTextCodec *MainWindow::editCodec() const
 {
-    if (currentOpenFileType == 1)
+    if (currentOpenFileType == FileType::OfdFile)
         return ofdCodec;
-    if (currentOpenFileType == 3)
+    if (currentOpenFileType == FileType::FixedFile)
         return fixedFileDefinition.getCodec();
     return nullptr;
 }
@@ -101,10 +102,10 @@ void MainWindow::refreshCompareRecord(int index)
     const int number = index + 1;
     if (!compareData.contains(number))
         return;
-    if (currentOpenFileType == 1)
+    if (currentOpenFileType == FileType::OfdFile)
         compareData.insert(number, Utils::getFormatRowValuesFromofdFileContentQByteArrayList(
                                        &fileContentList, &ofdFileDefinition, compressLevel, index));
-    else if (currentOpenFileType == 3)
+    else if (currentOpenFileType == FileType::FixedFile)
         compareData.insert(number, Utils::getFormatRowValuesFromfixedFileContentQStringList(
                                        &fileContentList, &fixedFileDefinition, compressLevel, index));
 }
@@ -124,9 +125,9 @@ void MainWindow::afterEveryEdit(const QList<int> &changedRecords, int renderedTa
     } else if (!renderedRows.isEmpty()) {
         renderedRows.remove(renderedTableRow);
     }
-    if (currentOpenFileType == 1)
+    if (currentOpenFileType == FileType::OfdFile)
         display_OFDTable(true);
-    else if (currentOpenFileType == 3)
+    else if (currentOpenFileType == FileType::FixedFile)
         display_FIXEDTable(true);
     for (int index : changedRecords)
         refreshCompareRecord(index);
@@ -148,9 +149,9 @@ bool MainWindow::isPrimaryKeyField(int field) const
 {
     if (field < 0)
         return false;
-    if (currentOpenFileType == 1)
+    if (currentOpenFileType == FileType::OfdFile)
         return ofdFileDefinition.getPrimaryKeyFieldList().contains(uint(field));
-    if (currentOpenFileType == 3)
+    if (currentOpenFileType == FileType::FixedFile)
         return fixedFileDefinition.getPrimaryKeyFieldList().contains(uint(field));
     return false;
 }
@@ -203,19 +204,19 @@ void MainWindow::on_actionedit2_triggered()
 
 void MainWindow::showModifyCell()
 {
-    if (currentOpenFileType != 1 && currentOpenFileType != 3)
+    if (currentOpenFileType != FileType::OfdFile && currentOpenFileType != FileType::FixedFile)
         return;
     if (updateOrBlcokCheck())
         return;
-    const int index = (currentPage - 1) * pageRowSize + currentTableRow;
+    const int index = recordIndexOfTableRow(currentTableRow);
     const int field = currentTableColumn;
     fieldType f;
     if (index < 0 || index >= fileContentList.size() || !fieldOf(this, field, &f))
         return;
     QTextCodec *codec = editCodec();
-    const int lengthUnit = currentOpenFileType == 3 ? fixedFileDefinition.getFieldlengthtype() : 0;
+    const int lengthUnit = currentOpenFileType == FileType::FixedFile ? fixedFileDefinition.getFieldlengthtype() : 0;
     const QString current =
-        currentOpenFileType == 1
+        currentOpenFileType == FileType::OfdFile
             ? Utils::getFormatValuesFromofdFileContentQByteArrayList(&fileContentList, &ofdFileDefinition,
                                                                      compressLevel, index, field)
             : Utils::getFormatValuesFromfixedFileContentQStringList(&fileContentList, &fixedFileDefinition,
@@ -237,7 +238,7 @@ void MainWindow::showModifyCell()
     }
     bool ok = false;
     QByteArray record = editableRecord(index, &ok);
-    if (ok && currentOpenFileType == 3 && record.size() < f.rowBeginIndex + f.length)
+    if (ok && currentOpenFileType == FileType::FixedFile && record.size() < f.rowBeginIndex + f.length)
         ok = FieldValidation::padFixedRecord(record, fixedFileDefinition.getRowLengthHash(), f.rowBeginIndex + f.length);
     if (!ok || !Utils::updateOFDOrFixedFieldValueFromRow(f.type, f.length, f.decimals, f.rowBeginIndex, lengthUnit,
                                                          codec, value, record)) {
@@ -252,7 +253,7 @@ void MainWindow::showModifyCell()
 
 void MainWindow::showModifyCellBatch()
 {
-    if (currentOpenFileType != 1 && currentOpenFileType != 3)
+    if (currentOpenFileType != FileType::OfdFile && currentOpenFileType != FileType::FixedFile)
         return;
     if (updateOrBlcokCheck())
         return;
@@ -261,7 +262,7 @@ void MainWindow::showModifyCellBatch()
     if (!fieldOf(this, field, &f))
         return;
     QTextCodec *codec = editCodec();
-    const int lengthUnit = currentOpenFileType == 3 ? fixedFileDefinition.getFieldlengthtype() : 0;
+    const int lengthUnit = currentOpenFileType == FileType::FixedFile ? fixedFileDefinition.getFieldlengthtype() : 0;
 
     DialogModifyCell dialog(f.type, f.length, f.decimals, QString(), this);
     dialog.setWindowTitle(QStringLiteral("批量编辑第%1列多个单元格-%2").arg(QString::number(field + 1), f.describe));
@@ -283,20 +284,20 @@ void MainWindow::showModifyCellBatch()
         return;
 
     // The loop yields to the event loop; the busy flag keeps every other command
-    // (and the selection handler) away from the record store meanwhile.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    taskRunning = true;
-    taskRunningMessage = QStringLiteral("批量更新中,请勿进行其他操作...");
+    // (and the selection handler) away from the record store meanwhile. The wait
+    // cursor stays until the table shows the new values.
+    WaitCursor cursor;
+    BusyScope busy(busyFlags(), BusyScope::Task, QStringLiteral("批量更新中,请勿进行其他操作..."));
     const QHash<int, int> allowedLengths = fixedFileDefinition.getRowLengthHash();
     const int end = f.rowBeginIndex + f.length;
     int written = 0;
     int failed = 0;
     for (const QTableWidgetSelectionRange &range : ranges) {
         for (int r = range.topRow(); r <= range.bottomRow(); ++r) {
-            const int index = (currentPage - 1) * pageRowSize + r;
+            const int index = recordIndexOfTableRow(r);
             bool ok = false;
             QByteArray record = editableRecord(index, &ok);
-            if (ok && currentOpenFileType == 3 && record.size() < end)
+            if (ok && currentOpenFileType == FileType::FixedFile && record.size() < end)
                 ok = FieldValidation::padFixedRecord(record, allowedLengths, end);
             if (!ok || record.size() < end) {
                 ++failed;
@@ -310,27 +311,24 @@ void MainWindow::showModifyCellBatch()
                 statusBar_disPlayMessage(QStringLiteral("批量更新中,请勿进行其他操作,已更新%1行").arg(written));
                 QCoreApplication::processEvents();
                 if (forceStopTask) {
-                    taskRunning = false;
-                    taskRunningMessage.clear();
-                    QApplication::restoreOverrideCursor();
+                    busy.endAfterCancel();
                     qDebug() << "强制立即终止任务";
                     return;
                 }
             }
         }
     }
-    taskRunning = false;
-    taskRunningMessage.clear();
+    busy.end();
 
     clear_Table_Contents();
     renderedRows.clear();
-    if (currentOpenFileType == 1)
+    if (currentOpenFileType == FileType::OfdFile)
         display_OFDTable(true);
     else
         display_FIXEDTable(true);
     for (const QTableWidgetSelectionRange &range : ranges)
         tableWidget->setRangeSelected(range, true);
-    QApplication::restoreOverrideCursor();
+    cursor.hide();
 
     if (written == 0) {
         statusBar_disPlayMessage(QStringLiteral("编辑失败,请重试..."));
@@ -347,7 +345,7 @@ void MainWindow::showModifyCellBatch()
 
 void MainWindow::showMoaifyRow()
 {
-    if (currentOpenFileType != 1 && currentOpenFileType != 3)
+    if (currentOpenFileType != FileType::OfdFile && currentOpenFileType != FileType::FixedFile)
         return;
     if (updateOrBlcokCheck())
         return;
@@ -355,18 +353,18 @@ void MainWindow::showMoaifyRow()
     if (ranges.isEmpty())
         return;
     const int tableRow = ranges.first().topRow();
-    const int index = (currentPage - 1) * pageRowSize + tableRow;
+    const int index = recordIndexOfTableRow(tableRow);
     if (index < 0 || index >= fileContentList.size())
         return;
     QTextCodec *codec = editCodec();
     QStringList values =
-        currentOpenFileType == 1
+        currentOpenFileType == FileType::OfdFile
             ? Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&fileContentList, &ofdFileDefinition,
                                                                         compressLevel, index)
             : Utils::getFormatRowValuesFromfixedFileContentQStringList(&fileContentList, &fixedFileDefinition,
                                                                        compressLevel, index);
     QList<fieldType> fields;
-    const int fieldCount = currentOpenFileType == 1 ? ofdFileDefinition.getFieldList().size()
+    const int fieldCount = currentOpenFileType == FileType::OfdFile ? ofdFileDefinition.getFieldList().size()
                                                     : fixedFileDefinition.getFieldList().size();
     for (int i = 0; i < fieldCount; ++i) {
         fieldType f;
@@ -403,7 +401,7 @@ void MainWindow::showMoaifyRow()
         if (values.value(i) == newValues.at(i))
             continue;
         const fieldType &f = fields.at(i);
-        if (currentOpenFileType == 3 && record.size() < f.rowBeginIndex + f.length)
+        if (currentOpenFileType == FileType::FixedFile && record.size() < f.rowBeginIndex + f.length)
             ok = FieldValidation::padFixedRecord(record, allowedLengths, f.rowBeginIndex + f.length);
         ok = ok && Utils::updateOFDOrFixedFieldValueFromRow(f.type, f.length, f.decimals, f.rowBeginIndex, 0, codec,
                                                             newValues.at(i), record);

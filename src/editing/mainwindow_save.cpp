@@ -24,20 +24,20 @@ const char *const TxtFilter = "文本文件(*.TXT)";
 
 bool MainWindow::openFileIsSavable() const
 {
-    return currentOpenFileType == 1
-           || (currentOpenFileType == 3 && fixedFileDefinition.getFieldlengthtype() == 0);
+    return currentOpenFileType == FileType::OfdFile
+           || (currentOpenFileType == FileType::FixedFile && fixedFileDefinition.getFieldlengthtype() == 0);
 }
 
 void MainWindow::on_actionSave_triggered()
 {
     if (updateOrBlcokCheck() || currentOpenFilePath.isEmpty())
         return;
-    if (currentOpenFileType == 0) {
+    if (currentOpenFileType == FileType::OfdIndexFile) {
         statusBar_disPlayMessage(tr("索引文件不支持编辑保存"));
         return;
     }
-    if (currentOpenFileType == 2 || currentOpenFileType == 4
-        || (currentOpenFileType == 3 && fixedFileDefinition.getFieldlengthtype() != 0)) {
+    if (currentOpenFileType == FileType::CsvFile || currentOpenFileType == FileType::DbfFile
+        || (currentOpenFileType == FileType::FixedFile && fixedFileDefinition.getFieldlengthtype() != 0)) {
         statusBar_disPlayMessage(tr("暂不支持保存此类文件"));
         return;
     }
@@ -78,7 +78,7 @@ void MainWindow::on_actionSaveAS_triggered()
 {
     if (updateOrBlcokCheck() || currentOpenFilePath.isEmpty())
         return;
-    if (currentOpenFileType == 0) {
+    if (currentOpenFileType == FileType::OfdIndexFile) {
         statusBar_disPlayMessage(tr("索引文件不支持编辑保存"));
         return;
     }
@@ -86,7 +86,7 @@ void MainWindow::on_actionSaveAS_triggered()
         statusBar_disPlayMessage(tr("暂不支持另存此类文件"));
         return;
     }
-    if (currentOpenFileType == 1 && fileHeaderList.isEmpty()) {
+    if (currentOpenFileType == FileType::OfdFile && fileHeaderList.isEmpty()) {
         statusBar_disPlayMessage(tr("未打开有效的OFD/类OFD文件,无法使用另存功能,请尝试打开一个有效的文件..."));
         return;
     }
@@ -136,7 +136,7 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
     content.recordsCompressed = compressLevel != 0;
     content.newLineType = newLineType;
     content.lastLineHasNewLine = lastLineHasNewLine;
-    if (currentOpenFileType == 1) {
+    if (currentOpenFileType == FileType::OfdFile) {
         content.codec = ofdCodec ? ofdCodec : QTextCodec::codecForName("GB18030");
         if (!ofdFooterLine.isEmpty())
             content.trailerLines << ofdFooterLine;
@@ -149,9 +149,7 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
         return false;
     }
 
-    taskRunning = true;
-    taskRunningMessage = tr("正在保存写入文件,请稍后再操作...");
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor, tr("正在保存写入文件,请稍后再操作..."));
     const bool targetExisted = QFileInfo::exists(path);
     QString reason;
     const FileSaver::Result result = FileSaver::write(path, content, backupPath, [this](int written) {
@@ -159,14 +157,14 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
         QCoreApplication::processEvents();
         return !forceStopTask;
     }, &reason);
-    QApplication::restoreOverrideCursor();
+    busy.hideWaitCursor();
 
     if (result == FileSaver::Result::Cancelled) {
         // The window is closing; the file on disk is untouched, the busy flag stays.
         qDebug() << "强制立即终止任务";
         return false;
     }
-    taskRunning = false;
+    busy.end();
     if (result != FileSaver::Result::Saved) {
         qDebug() << "save failed" << path << reason;
         if (result == FileSaver::Result::BackupFailed)

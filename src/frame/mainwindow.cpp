@@ -219,12 +219,23 @@ void MainWindow::waitForPoolJobs()
 {
     if (!poolJobRunning())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor cursor;
     for (QFutureWatcher<bool> *watcher : {save2XlsxWatcher, importFromXlsxWatcher, extractZipWatcher}) {
         if (watcher)
             watcher->waitForFinished();
     }
-    QApplication::restoreOverrideCursor();
+}
+
+BusyFlags MainWindow::busyFlags()
+{
+    BusyFlags flags;
+    flags.loadingData = &loadingData;
+    flags.taskRunning = &taskRunning;
+    flags.exportRunning = &exportRunning;
+    flags.taskRunningMessage = &taskRunningMessage;
+    flags.forceStopTask = &forceStopTask;
+    flags.poolJob = &poolJobBusy;
+    return flags;
 }
 
 bool MainWindow::updateOrBlcokCheck()
@@ -310,7 +321,7 @@ bool MainWindow::loadConfig(bool notify)
     configLoadFinished = true;
     configLoadRunning = false;
 
-    if (notify && currentOpenFileType >= 0 && currentOpenFileType <= 4) {
+    if (notify && isIndexOrRecordFile(currentOpenFileType)) {
         qDebug() << changedFiles;
         const QString openLayoutFile = ui->lineEditUseIni->text();
         if (!openLayoutFile.isEmpty() && changedFiles.contains(openLayoutFile)) {

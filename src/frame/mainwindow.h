@@ -18,6 +18,7 @@
 
 #include <QtGui/private/qzipreader_p.h>
 
+#include "frame/busyscope.h"
 #include "loading/libucd.h"
 #include "model/configfile.h"
 #include "model/csvfiledefinition.h"
@@ -26,6 +27,7 @@
 #include "model/dbftable.h"
 #include "model/dictionary.h"
 #include "model/fieldisnumber.h"
+#include "model/filetype.h"
 #include "model/fixedfiledefinition.h"
 #include "model/ofdcodeinfo.h"
 #include "model/ofdfiledefinition.h"
@@ -93,6 +95,9 @@ public:
     void waitForPoolJobs();
     // Runs a modal yes/no DialogMyTip titled "警告！"; true only for "是".
     bool askWarningQuestion(const QString &text);
+    // The busy members below, for a BusyScope to set and clear:
+    //     BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor, text);
+    BusyFlags busyFlags();
 
 public slots:
     void getConfigFileChange(bool flag, QStringList modifyConfigList);
@@ -184,7 +189,7 @@ public:
     void load_csvFile(QList<matchIndex> list);
     bool checkCSVVersion(CsvFileDefinition def, QString line);
     void display_CSVFaultCause(QList<FaultCause> faults);
-    // Reads the file with csvFileDefinition (kind 2 already set), then init_CSVTable.
+    // Reads the file with csvFileDefinition (FileType::CsvFile already set), then init_CSVTable.
     void load_csvFileData(QStringList titles);
     // The automatic delimiter engine for a file no layout claims by its name.
     void load_autoDelimiterFile();
@@ -216,6 +221,11 @@ public:
     bool dbfColIsNumber(int column);
     void clear_Table_Contents();
     void pageJump(int page, int rowHint);
+    // Records of the open file: the stored records of an OFD, CSV or FIXED file,
+    // the view rows (after the record filter) of a DBF table; 0 for other kinds.
+    int recordCountOfOpenFile() const;
+    // Absolute (0-based) record index of a row of the table on the current page.
+    int recordIndexOfTableRow(int tableRow) const;
     // Rows per page for a table of `columns` columns (the configured size, reduced
     // for very wide layouts); sets pageRowSize and returns true when it was reduced.
     bool applyEffectivePageRowSize(int columns);
@@ -342,7 +352,7 @@ public slots:
 public:
     // An OFD/OFD-like file, or a FIXED file whose layout counts lengths in bytes.
     bool isEditableFileOpen() const;
-    // Codec the open file's records are encoded with (kind 1 and 3), else nullptr.
+    // Codec the records of an open OFD or FIXED file are encoded with, else nullptr.
     QTextCodec *editCodec() const;
     // A private copy of stored record `index`, uncompressed; *ok false (and an empty
     // array) when the index is outside the store or the record cannot be uncompressed.
@@ -424,8 +434,8 @@ public:
     QAction *actionGotoFirstNotNumber = nullptr;
 
     // ---- open file ----
-    // -1 none (or no layout matched), 0 OFD index file, 1 OFD/OFD-like, 2 CSV, 3 FIXED, 4 DBF.
-    int currentOpenFileType = -1;
+    // A FileType: no file (or no layout matched), OFD index, OFD/OFD-like, CSV, FIXED, DBF.
+    int currentOpenFileType = FileType::NoFile;
     QString currentOpenFilePath;
     QString currentOpenFileName;
     QString pendingOpenFilePath;
@@ -539,6 +549,7 @@ public:
     int excelMaxRowCount = 1000000;
 
     // ---- busy state ----
+    // The program sets and clears these only through a BusyScope (see busyFlags()).
     bool loadingData = false;
     bool taskRunning = false;
     bool exportRunning = false;
@@ -546,6 +557,9 @@ public:
     // Set when the user confirmed quitting during a task; long loops and pool jobs
     // stop at their next progress point. Atomic because pool jobs read it.
     std::atomic<bool> forceStopTask{false};
+    // The busy state of the running thread-pool job, handed over by the command
+    // that started it and ended by the job's finished slot.
+    BusyScope poolJobBusy;
 
     // ---- encodings and automatic delimiter detection ----
     LibUcd::Handle charsetDetector = nullptr;

@@ -69,7 +69,7 @@ void MainWindow::dropEvent(QDropEvent *event)
     setWindowTitle(mainWindowTitle);
     // The records go now; no command may take the window for an open file until the
     // pending file has loaded.
-    currentOpenFileType = -1;
+    currentOpenFileType = FileType::NoFile;
     clear_OldData(false, false);
     clear_Display_Info();
     clear_Table_Info();
@@ -108,7 +108,7 @@ bool MainWindow::confirmDiscardEditsOnClose()
 
 void MainWindow::closeCurrentFile()
 {
-    currentOpenFileType = -1;
+    currentOpenFileType = FileType::NoFile;
     currentOpenFilePath.clear();
     ui->currentOpenFilePathLineText->setText(QString());
     fileModified = false;

@@ -39,11 +39,6 @@ struct RecordRecoder
     }
 };
 
-bool isFixedOrDelimitedKind(int kind)
-{
-    return kind == 1 || kind == 2 || kind == 3;
-}
-
 } // namespace
 
 bool MainWindow::convertStoredRecords(int newLevel)
@@ -54,9 +49,8 @@ bool MainWindow::convertStoredRecords(int newLevel)
     }
     // Runs on the pool; the GUI stays responsive and keeps showing the records as
     // they are until the converted list replaces them in one step.
-    taskRunning = true;
-    taskRunningMessage = tr("正在转换内存中的数据,请稍后再使用该功能...");
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor,
+                   tr("正在转换内存中的数据,请稍后再使用该功能..."));
     QFuture<QByteArray> future = QtConcurrent::mapped(fileContentList, RecordRecoder{compressLevel, newLevel});
     int lastShown = -1;
     while (!future.isFinished()) {
@@ -64,8 +58,7 @@ bool MainWindow::convertStoredRecords(int newLevel)
             qDebug() << "强制立即终止任务";
             future.cancel();
             future.waitForFinished();
-            QApplication::restoreOverrideCursor();
-            taskRunning = false;
+            busy.endAfterCancel();
             return false;
         }
         const int done = future.progressValue();
@@ -78,8 +71,6 @@ bool MainWindow::convertStoredRecords(int newLevel)
     }
     fileContentList = future.results();
     compressLevel = newLevel;
-    QApplication::restoreOverrideCursor();
-    taskRunning = false;
     return true;
 }
 
@@ -131,7 +122,7 @@ void MainWindow::on_actionpreference_triggered()
     if (newLevel != compressLevel) {
         changed = true;
         const bool switchesOnOrOff = (compressLevel == 0) != (newLevel == 0);
-        const bool storeOpen = isFixedOrDelimitedKind(currentOpenFileType);
+        const bool storeOpen = isLineRecordFile(currentOpenFileType);
         if (switchesOnOrOff && storeOpen && !currentOpenFilePath.isEmpty() && !fileModified) {
             reread = true;
         } else if (switchesOnOrOff && storeOpen && !fileContentList.isEmpty()) {
@@ -147,12 +138,12 @@ void MainWindow::on_actionpreference_triggered()
     if (fieldCheck != enableFieldCheck) {
         changed = true;
         enableFieldCheck = fieldCheck;
-        if (isFixedOrDelimitedKind(currentOpenFileType)) {
+        if (isLineRecordFile(currentOpenFileType)) {
             clear_Table_Contents();
             renderedRows.clear();
-            if (currentOpenFileType == 1)
+            if (currentOpenFileType == FileType::OfdFile)
                 display_OFDTable(false);
-            else if (currentOpenFileType == 2)
+            else if (currentOpenFileType == FileType::CsvFile)
                 display_CSVTable();
             else
                 display_FIXEDTable(false);
@@ -194,12 +185,8 @@ void MainWindow::on_actionpreference_triggered()
         // jump below reduces the new one again where the table needs it.
         pageRowSizeReducedFrom = 0;
         pageRowSizeReducedTo = 0;
-        if (currentOpenFileType != 0) {
-            int rows = 0;
-            if (isFixedOrDelimitedKind(currentOpenFileType))
-                rows = fileContentList.size();
-            else if (currentOpenFileType == 4)
-                rows = dbfRowIndexHash.size();
+        if (currentOpenFileType != FileType::OfdIndexFile) {
+            const int rows = recordCountOfOpenFile();
             // At least one page while a file is open, also an empty one, so that
             // the jump to page 1 is valid.
             pageCount = qMax(1, int((qint64(rows) + pageRowSize - 1) / pageRowSize));
@@ -209,7 +196,7 @@ void MainWindow::on_actionpreference_triggered()
                 ui->framePage->hide();
             statusBar_display_rowsCount(rows);
             currentPage = 1;
-            if (currentOpenFileType > 0)
+            if (isRecordFile(currentOpenFileType))
                 pageJump(1, -2);
         }
     }
@@ -245,11 +232,12 @@ void MainWindow::on_actionpreference_triggered()
 
     if (reread) {
         compressLevel = newLevel;
-        loadingData = true;
-        // A re-read of the same file: a file extracted from a zip archive stays
-        // linked to it.
-        initFile(currentOpenFilePath, false, false, fileFromZip);
-        loadingData = false;
+        {
+            BusyScope loading(busyFlags(), BusyScope::Loading);
+            // A re-read of the same file: a file extracted from a zip archive stays
+            // linked to it.
+            initFile(currentOpenFilePath, false, false, fileFromZip);
+        }
         statusBar_disPlayMessage(tr("打开或者关闭压缩功能,已重载文件..."));
     } else if (converted) {
         statusBar_disPlayMessage(tr("打开或者关闭压缩功能,当前文件有未保存的修改,已在内存中转换数据,修改均已保留..."));

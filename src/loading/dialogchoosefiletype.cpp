@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "model/filetype.h"
 #include "model/utils.h"
 
 DialogChooseFileType::DialogChooseFileType(QWidget *parent) : QDialog(parent)
@@ -54,12 +55,12 @@ void DialogChooseFileType::setFileType(int value)
 
 void DialogChooseFileType::on_pushButtonCsv_clicked()
 {
-    fileType = 2;
+    fileType = FileType::CsvFile;
     close();
 }
 
 void DialogChooseFileType::on_pushButtonFixed_clicked()
 {
-    fileType = 3;
+    fileType = FileType::FixedFile;
     close();
 }

@@ -7,7 +7,8 @@ class QPushButton;
 class QTextEdit;
 
 // Asks whether a file whose name fits both CSV and FIXED layouts is a delimiter
-// file or a fixed-width file. getFileType() afterwards: 2 CSV, 3 FIXED, 0 no choice.
+// file or a fixed-width file. getFileType() afterwards: FileType::CsvFile,
+// FileType::FixedFile, or 0 when the window was closed without a choice.
 class DialogChooseFileType : public QDialog
 {
     Q_OBJECT
@@ -27,7 +28,7 @@ private slots:
     void on_pushButtonFixed_clicked();
 
 private:
-    int fileType = 0;
+    int fileType = 0; // no choice yet
 };
 
 #endif // DIALOGCHOOSEFILETYPE_H

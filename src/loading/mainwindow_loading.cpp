@@ -92,7 +92,7 @@ void MainWindow::clear_OldData(bool keepDbfFilter, bool keepDbfTrim)
 void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bool keepZipFlag)
 {
     loadStartTime = QDateTime::currentDateTime();
-    currentOpenFileType = -1;
+    currentOpenFileType = FileType::NoFile;
     currentOpenFilePath = path;
     ui->currentOpenFilePathLineText->setText(path);
     statusBar_disPlayMessage(tr("文件加载中..."));
@@ -116,7 +116,7 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
     const OpenFileRoute early = OpenFileRoute::beforeSniff(name.fileName);
     if (early.action == OpenFileRoute::Refuse) {
         statusBar_disPlayMessage(early.message);
-        currentOpenFileType = -1;
+        currentOpenFileType = FileType::NoFile;
         return;
     }
     if (early.action == OpenFileRoute::OpenZip) {
@@ -197,9 +197,9 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
         dialog.setModal(true);
         ModalRunner::exec(&dialog);
         const int chosen = dialog.getFileType();
-        if (chosen == 2)
+        if (chosen == FileType::CsvFile)
             load_csvFile(route.csvMatches);
-        else if (chosen == 3)
+        else if (chosen == FileType::FixedFile)
             load_fixedFile(route.fixedMatches);
         else
             statusBar_disPlayMessage(tr("放弃读取!"));
@@ -211,7 +211,7 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
     }
 
     // Whatever happened in the loader, a file that did not load says so.
-    if (currentOpenFileType == -1 && statusLabelMessage->text().isEmpty())
+    if (currentOpenFileType == FileType::NoFile && statusLabelMessage->text().isEmpty())
         statusBar_disPlayMessage(tr("文件读取失败,请检查文件是否存在以及是否有读取权限..."));
 }
 
@@ -223,9 +223,8 @@ void MainWindow::loadFileOnWindowisOpenOrDragEnter()
         return;
     const QString path = pendingOpenFilePath;
     pendingOpenFilePath.clear();
-    loadingData = true;
+    BusyScope loading(busyFlags(), BusyScope::Loading);
     initFile(path, false, false, false);
-    loadingData = false;
 }
 
 void MainWindow::open_file_Dialog()
@@ -234,19 +233,17 @@ void MainWindow::open_file_Dialog()
         return;
     if (updateOrBlcokCheck())
         return;
-    taskRunning = true;
+    // Busy while the dialog is open; a zip extraction started by the load keeps
+    // the window busy until it ends.
+    BusyScope busy(busyFlags(), BusyScope::Task);
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (!currentOpenFilePath.isEmpty() && currentOpenFilePath.contains(QLatin1Char('/')))
         folder = currentOpenFilePath.left(currentOpenFilePath.lastIndexOf(QLatin1Char('/')) + 1);
     const QString file = ModalRunner::getOpenFileName(this, tr("打开"), folder, tr("所有文件(*.*)"));
     if (!file.isEmpty()) {
-        loadingData = true;
+        BusyScope loading(busyFlags(), BusyScope::Loading);
         initFile(file, false, false, false);
-        loadingData = false;
     }
-    // A zip extraction started by the load keeps the window busy until it ends.
-    if (!(extractZipWatcher && extractZipWatcher->isRunning()))
-        taskRunning = false;
 }
 
 void MainWindow::on_fileOpen_triggered()
@@ -267,9 +264,8 @@ void MainWindow::on_actionsss_triggered()
         return;
     if (currentOpenFilePath.isEmpty())
         return;
-    loadingData = true;
+    BusyScope loading(busyFlags(), BusyScope::Loading);
     initFile(currentOpenFilePath, false, false, fileFromZip);
-    loadingData = false;
 }
 
 void MainWindow::on_currentOpenFilePathLineText_returnPressed()
@@ -293,10 +289,7 @@ void MainWindow::on_currentOpenFilePathLineText_returnPressed()
         return;
     if (updateOrBlcokCheck())
         return;
-    taskRunning = true;
-    loadingData = true;
+    // A zip extraction started by the load keeps the window busy until it ends.
+    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Loading);
     initFile(text, false, false, false);
-    loadingData = false;
-    if (!(extractZipWatcher && extractZipWatcher->isRunning()))
-        taskRunning = false;
 }

@@ -72,18 +72,18 @@ void MainWindow::load_csvFile(QList<matchIndex> list)
     case CsvLayoutMatcher::OpenFailed:
     case CsvLayoutMatcher::LineTooLong:
     case CsvLayoutMatcher::EmptyFile:
-        currentOpenFileType = -1;
+        currentOpenFileType = FileType::NoFile;
         statusBar_disPlayMessage(result.message);
         return;
     case CsvLayoutMatcher::NoLayout:
         display_CSVFaultCause(result.faults);
-        currentOpenFileType = -1;
+        currentOpenFileType = FileType::NoFile;
         statusBar_disPlayMessage(result.message);
         return;
     case CsvLayoutMatcher::Taken:
         break;
     }
-    currentOpenFileType = 2;
+    currentOpenFileType = FileType::CsvFile;
     csvFileDefinition = result.definition;
     load_csvFileData(result.titles);
 }
@@ -107,33 +107,29 @@ void MainWindow::load_csvFileData(QStringList titles)
     options.split = csvFileDefinition.getSplit();
     options.lastRowCheck = csvFileDefinition.getLastrowcheck();
     options.compressLevel = compressLevel;
-    bool waitCursor = true;
+    WaitCursor waitCursor(WaitCursor::Hidden);
     options.progress = [this, &waitCursor](int lines) {
         if (lines >= 0)
             statusBar_disPlayMessage(CsvRecordReader::progressMessage(lines));
         QCoreApplication::processEvents();
         if (!forceStopTask)
             return false;
-        if (waitCursor) {
-            QApplication::restoreOverrideCursor();
-            waitCursor = false;
-        }
+        waitCursor.hide();
         qDebug() << "强制立即终止任务";
         return true;
     };
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    waitCursor.show();
     CsvRecordReadResult read = CsvRecordReader::read(options);
-    if (waitCursor)
-        QApplication::restoreOverrideCursor();
+    waitCursor.hide();
 
     switch (read.status) {
     case CsvRecordReadResult::OpenFailed:
-        currentOpenFileType = -1;
+        currentOpenFileType = FileType::NoFile;
         statusBar_disPlayMessage(CsvLayoutMatcher::openFailedMessage(currentOpenFilePath));
         return;
     case CsvRecordReadResult::ReadFailed:
-        currentOpenFileType = -1;
+        currentOpenFileType = FileType::NoFile;
         statusBar_disPlayMessage(tr("文件:") + currentOpenFileName + tr("读取过程中出现错误,请重试"));
         return;
     case CsvRecordReadResult::Cancelled:
@@ -143,7 +139,7 @@ void MainWindow::load_csvFileData(QStringList titles)
         fileContentArena.swap(read.arena);
         fileFooterList = read.footerLines;
         lastLineHasNewLine = read.lastLineHasNewLine;
-        currentOpenFileType = -1;
+        currentOpenFileType = FileType::NoFile;
         return;
     case CsvRecordReadResult::Ok:
         break;
@@ -222,7 +218,7 @@ void MainWindow::display_CSVFaultCause(QList<FaultCause> faults)
     table->horizontalHeader()->setSectionResizeMode(11, QHeaderView::Stretch);
     table->resizeRowsToContents();
     statusBar_display_rowsCount(faults.size());
-    currentOpenFileType = -1;
+    currentOpenFileType = FileType::NoFile;
 }
 
 void MainWindow::load_autoDelimiterFile()
@@ -236,11 +232,11 @@ void MainWindow::load_autoDelimiterFile()
     for (const QString &line : result.logs)
         qDebug().noquote() << line;
     if (!result.recognised) {
-        currentOpenFileType = -1;
+        currentOpenFileType = FileType::NoFile;
         statusBar_disPlayMessage(DelimiterDetector::notRecognisedMessage());
         return;
     }
-    currentOpenFileType = 2;
+    currentOpenFileType = FileType::CsvFile;
     csvFileDefinition = result.definition;
     load_csvFileData(result.titles);
 }

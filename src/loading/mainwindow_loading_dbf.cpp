@@ -36,7 +36,7 @@ void MainWindow::load_dbfFile()
 {
     if (!dbfTable.open(currentOpenFilePath)) {
         qDebug() << "DBF打开失败" << dbfTable.errorString();
-        currentOpenFileType = -1;
+        currentOpenFileType = FileType::NoFile;
         statusBar_disPlayMessage(tr("无法打开此DBF文件,可能文件被占用/文件损坏/不支持的格式,请检查..."));
         return;
     }
@@ -45,16 +45,14 @@ void MainWindow::load_dbfFile()
     if (!codepageLog.isEmpty())
         qDebug().noquote() << codepageLog;
 
-    currentOpenFileType = 4;
+    currentOpenFileType = FileType::DbfFile;
     ui->menudbftools->menuAction()->setVisible(true);
     if (QAction *structure = findChild<QAction *>(QStringLiteral("actionTableStructure")))
         structure->setVisible(false);
     markCurrentChoice({ ui->actionalldata, ui->actionnotdelete, ui->actionjustdelete }, dbfDataFilter);
     markCurrentChoice({ ui->actionleftright, ui->actionleft, ui->actionright }, dbfSpaceTrimType);
 
-    taskRunning = true;
-    taskRunningMessage = tr("正在处理DBF数据记录,请稍候...");
-    loadingData = true;
+    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Loading, tr("正在处理DBF数据记录,请稍候..."));
 
     // Fields as the table describes them.
     const QList<DbfFieldDefinition> fields = DbfConfigMatcher::fieldsOfTable(dbfTable);
@@ -103,23 +101,22 @@ void MainWindow::load_dbfFile()
     // Row map of the record filter.
     dbfRowIndexHash.clear();
     if (dbfTable.size() > 0) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        busy.showWaitCursor();
         const DbfRowIndexBuilder::Result result = DbfRowIndexBuilder::build(
             dbfTable, dbfDataFilter, &dbfRowIndexHash, [this](int recordNumber) {
                 statusBar_disPlayMessage(DbfRowIndexBuilder::progressMessage(recordNumber));
                 QCoreApplication::processEvents();
                 return bool(forceStopTask);
             });
-        QApplication::restoreOverrideCursor();
+        busy.hideWaitCursor();
         if (result == DbfRowIndexBuilder::Cancelled) {
             // Only closing the window cancels; no half-built table is left claiming to be loaded.
             qDebug() << "强制立即终止任务";
-            currentOpenFileType = -1;
-            taskRunning = false;
+            currentOpenFileType = FileType::NoFile;
+            busy.endAfterCancel();
             return;
         }
     }
-    taskRunning = false;
-    loadingData = false;
+    busy.end();
     init_DBFTable();
 }

@@ -31,18 +31,9 @@ public:
     explicit WindowFixedLoadProgress(MainWindow *window)
         : m_window(window)
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_waitCursor = true;
     }
-    ~WindowFixedLoadProgress() override { hideWaitCursor(); }
 
-    void hideWaitCursor()
-    {
-        if (m_waitCursor) {
-            QApplication::restoreOverrideCursor();
-            m_waitCursor = false;
-        }
-    }
+    void hideWaitCursor() { m_waitCursor.hide(); }
 
     void showProgress(const QString &message) override
     {
@@ -61,7 +52,7 @@ public:
 
 private:
     MainWindow *m_window;
-    bool m_waitCursor = false;
+    WaitCursor m_waitCursor;
 };
 
 // Message boxes of the record pass; their texts may quote lines of the data file.
@@ -98,18 +89,18 @@ void MainWindow::load_fixedFile(QList<matchIndex> matches)
     case FixedLayoutMatcher::OpenFailed:
     case FixedLayoutMatcher::LineTooLong:
     case FixedLayoutMatcher::EmptyFile:
-        currentOpenFileType = -1;
+        currentOpenFileType = FileType::NoFile;
         statusBar_disPlayMessage(match.message);
         return;
     case FixedLayoutMatcher::Taken:
-        currentOpenFileType = 3;
+        currentOpenFileType = FileType::FixedFile;
         fixedFileDefinition = match.definition;
         load_fixedFileData();
         return;
     case FixedLayoutMatcher::NoLayout:
-        currentOpenFileType = 3;
+        currentOpenFileType = FileType::FixedFile;
         display_FIXEDFaultCause(match.faults);
-        currentOpenFileType = -1;
+        currentOpenFileType = FileType::NoFile;
         statusBar_disPlayMessage(match.message);
         return;
     }
@@ -138,7 +129,7 @@ void MainWindow::load_fixedFileData()
     switch (read.status) {
     case FixedRecordReadResult::OpenFailed:
         // The matching read the file a moment ago; say so instead of leaving an empty window.
-        currentOpenFileType = -1;
+        currentOpenFileType = FileType::NoFile;
         statusBar_disPlayMessage(FixedLayoutMatcher::openFailedMessage(currentOpenFilePath));
         return;
     case FixedRecordReadResult::Cancelled:
@@ -147,7 +138,7 @@ void MainWindow::load_fixedFileData()
         fileContentList.swap(read.records);
         fileContentArena.swap(read.arena);
         lastLineHasNewLine = read.lastLineHasNewLine;
-        currentOpenFileType = -1;
+        currentOpenFileType = FileType::NoFile;
         return;
     case FixedRecordReadResult::LengthMismatch:
         showPlainMessage(this, QMessageBox::Information,
@@ -156,7 +147,7 @@ void MainWindow::load_fixedFileData()
                                                                       options.countCharacters, read.failedLineNumber,
                                                                       read.failedLength));
         statusBar_disPlayMessage(FixedRecordReader::lengthMismatchStatus());
-        currentOpenFileType = -1;
+        currentOpenFileType = FileType::NoFile;
         fileHeaderList.clear();
         fileContentList.clear();
         fileContentArena.reset(); // after the records that point into it
@@ -224,5 +215,5 @@ void MainWindow::display_FIXEDFaultCause(QList<FaultCause> faults)
     table->horizontalHeader()->setSectionResizeMode(9, QHeaderView::Stretch);
     table->resizeRowsToContents();
     statusBar_display_rowsCount(faults.size());
-    currentOpenFileType = -1;
+    currentOpenFileType = FileType::NoFile;
 }

@@ -8,17 +8,17 @@
 
 void MainWindow::load_ofdIndexFile()
 {
-    currentOpenFileType = 0;
+    currentOpenFileType = FileType::OfdIndexFile;
     ui->labelFileTransferDate->setText(tr("传递日期:"));
     OFDIndexReader::Result read = OFDIndexReader::read(currentOpenFilePath, ofdCodec);
     switch (read.status) {
     case OFDIndexReader::Result::OpenFailed:
         // A file that cannot be read is no open index file.
-        currentOpenFileType = -1;
+        currentOpenFileType = FileType::NoFile;
         statusBar_disPlayMessage(OFDIndexReader::openFailedMessage(currentOpenFilePath));
         return;
     case OFDIndexReader::Result::Invalid:
-        currentOpenFileType = -1;
+        currentOpenFileType = FileType::NoFile;
         statusBar_disPlayMessage(OFDIndexReader::invalidMessage());
         return;
     case OFDIndexReader::Result::Ok:

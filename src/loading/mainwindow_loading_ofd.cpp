@@ -34,22 +34,9 @@ public:
         : m_window(window)
     {
     }
-    ~WindowOfdLoadHooks() override { hideWaitCursor(); }
 
-    void showWaitCursor()
-    {
-        if (!m_waitCursor) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            m_waitCursor = true;
-        }
-    }
-    void hideWaitCursor()
-    {
-        if (m_waitCursor) {
-            QApplication::restoreOverrideCursor();
-            m_waitCursor = false;
-        }
-    }
+    void showWaitCursor() { m_waitCursor.show(); }
+    void hideWaitCursor() { m_waitCursor.hide(); }
 
     void showProgress(const QString &message) override
     {
@@ -96,7 +83,7 @@ public:
 
 private:
     MainWindow *m_window;
-    bool m_waitCursor = false;
+    WaitCursor m_waitCursor{WaitCursor::Hidden};
 };
 
 // Message boxes of the record pass; their texts may quote lines of the data file,
@@ -119,7 +106,7 @@ bool MainWindow::compareOFDData(const OFDFileDefinition &a, const OFDFileDefinit
 void MainWindow::load_ofdDataFile(QString type, QString sender, QString receiver)
 {
     qDebug() << "开始加载的文件类别" << type;
-    currentOpenFileType = 1;
+    currentOpenFileType = FileType::OfdFile;
     WindowOfdLoadHooks hooks(this);
 
     // Header pass and choice of the layout.
@@ -127,7 +114,7 @@ void MainWindow::load_ofdDataFile(QString type, QString sender, QString receiver
     if (head.header.typeFromFile)
         ui->lineEditFileType->setText(head.header.type);
     if (head.status != OFDHeaderReader::Ok) {
-        currentOpenFileType = -1;
+        currentOpenFileType = FileType::NoFile;
         statusBar_disPlayMessage(head.message);
         return;
     }
@@ -141,18 +128,18 @@ void MainWindow::load_ofdDataFile(QString type, QString sender, QString receiver
     int chosen = 0;
     switch (match.outcome) {
     case OFDLayoutMatcher::NoLayoutFile:
-        currentOpenFileType = -1;
+        currentOpenFileType = FileType::NoFile;
         statusBar_disPlayMessage(match.message);
         return;
     case OFDLayoutMatcher::NoLayout:
-        currentOpenFileType = -1;
+        currentOpenFileType = FileType::NoFile;
         statusBar_disPlayMessage(match.message);
         display_OFDFaultCause(iniName, match.faults);
         return;
     case OFDLayoutMatcher::Choose:
         chosen = hooks.chooseLayout(iniName, match.offer);
         if (chosen < 0) {
-            currentOpenFileType = -1;
+            currentOpenFileType = FileType::NoFile;
             statusBar_disPlayMessage(tr("没有选择解析方案,放弃解析..."));
             return;
         }
@@ -181,11 +168,11 @@ void MainWindow::load_ofdDataFile(QString type, QString sender, QString receiver
 
     switch (read.status) {
     case OFDRecordReadResult::OpenFailed:
-        currentOpenFileType = -1;
+        currentOpenFileType = FileType::NoFile;
         statusBar_disPlayMessage(OFDRecordReader::openFailedMessage());
         return;
     case OFDRecordReadResult::RepairFailed:
-        currentOpenFileType = -1;
+        currentOpenFileType = FileType::NoFile;
         fileHeaderList.clear();
         fileContentList.clear();
         fileContentArena.reset();
@@ -202,7 +189,7 @@ void MainWindow::load_ofdDataFile(QString type, QString sender, QString receiver
         fileContentList.swap(read.records);
         fileContentArena.swap(read.arena);
         lastLineHasNewLine = read.lastLineHasNewLine;
-        currentOpenFileType = -1;
+        currentOpenFileType = FileType::NoFile;
         return;
     case OFDRecordReadResult::Ok:
         break;
@@ -251,5 +238,5 @@ void MainWindow::display_OFDFaultCause(QString iniName, QList<OFDFaultCause> fau
     table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     statusBar_display_rowsCount(faults.size());
     table->resizeRowsToContents();
-    currentOpenFileType = -1;
+    currentOpenFileType = FileType::NoFile;
 }

@@ -53,10 +53,11 @@ void MainWindow::openZipArchive(const QString &path)
     zipExtractDir = ZipArchive::extractionFolder(archive.absolutePath(), FileNameParts::fromPath(path).baseName);
     zipExtractCount = 0;
     zipExtractError.clear();
-    taskRunningMessage = tr("正在解压缩文件,请耐心等待解压完成后再进行其他操作...");
+    BusyScope busy(busyFlags(), BusyScope::Task, tr("正在解压缩文件,请耐心等待解压完成后再进行其他操作..."));
     statusBar_disPlayMessage(taskRunningMessage);
-    taskRunning = true;
     extractZipWatcher->setFuture(QtConcurrent::run(this, &MainWindow::extractFileFromZipFile));
+    // Busy until extractZipFinished.
+    poolJobBusy = std::move(busy);
 }
 
 bool MainWindow::extractFileFromZipFile()
@@ -94,15 +95,14 @@ void MainWindow::update_zip_extract_status()
 
 void MainWindow::extractZipFinished()
 {
-    taskRunning = false;
+    poolJobBusy.end();
     // Only an extraction started by openZipArchive has a result to act on.
     if (zipExtractDir.isEmpty() || zipFileEntryPath.isEmpty() || extractZipWatcher->future().resultCount() == 0)
         return;
     if (extractZipWatcher->result()) {
         fileFromZip = true;
-        loadingData = true;
+        BusyScope loading(busyFlags(), BusyScope::Loading);
         initFile(ZipArchive::targetPath(zipExtractDir, zipFileEntryPath), false, false, true);
-        loadingData = false;
         return;
     }
     zipFilePath.clear();

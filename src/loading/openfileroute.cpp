@@ -317,7 +317,7 @@ DropDecision DropDecision::decide(const QList<QUrl> &urls, bool configLoadFinish
         return d;
     }
     d.path = urls.first().toLocalFile();
-    const bool fileOpen = !currentOpenFilePath.isEmpty() && currentOpenFileType != -1;
+    const bool fileOpen = !currentOpenFilePath.isEmpty() && currentOpenFileType != FileType::NoFile;
     if ((newFileMode == 1 && fileOpen && d.path != currentOpenFilePath) || (newFileMode == 2 && fileOpen))
         d.action = NewInstance;
     else

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "loading/faultcause.h"
+#include "model/filetype.h"
 
 // Positions of CSV and FIXED layouts whose file-name pattern fits an opened file.
 using NameMatch = matchIndex;
@@ -114,7 +115,7 @@ struct DropDecision
     QString path;
 
     // configLoadFinished, newFileMode (0 here, 1 new instance for another file,
-    // 2 new instance whenever a file is open), and the open file (path, kind code).
+    // 2 new instance whenever a file is open), and the open file (path, FileType).
     static DropDecision decide(const QList<QUrl> &urls, bool configLoadFinished, int newFileMode,
                                const QString &currentOpenFilePath, int currentOpenFileType);
 };

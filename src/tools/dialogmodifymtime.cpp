@@ -16,6 +16,7 @@
 #include <QTableWidgetItem>
 #include <QTextBrowser>
 
+#include "frame/busyscope.h"
 #include "model/utils.h"
 #include "tools/dialogoktools.h"
 #include "tools/mtimetools.h"
@@ -205,7 +206,7 @@ void DialogModifyMtime::on_pushButton_2_clicked()
         start = ui->dateTimeEdit->dateTime();
     }
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor cursor;
     int succeeded = 0;
     int failed = 0;
     QString failedList;
@@ -230,7 +231,7 @@ void DialogModifyMtime::on_pushButton_2_clicked()
             failedList += path + QStringLiteral("\r\n");
         }
     }
-    QApplication::restoreOverrideCursor();
+    cursor.hide();
     showMessage(FileTimeTool::runSummary(succeeded, failed, failedList));
     running = false;
 }

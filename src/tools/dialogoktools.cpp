@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "frame/busyscope.h"
 #include "model/utils.h"
 #include "tools/oktools.h"
 
@@ -269,13 +270,14 @@ void DialogOKTools::on_pushButton_2_clicked()
         return;
     }
     running = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (actionType == 0) {
-        runCreate();
-    } else {
-        runDelete();
+    {
+        WaitCursor cursor;
+        if (actionType == 0) {
+            runCreate();
+        } else {
+            runDelete();
+        }
     }
-    QApplication::restoreOverrideCursor();
     running = false;
 }
 

@@ -140,8 +140,8 @@ bool MainWindow::buildTableContextMenu(const QPoint &pos)
     const Entry S = Entry::separator();
 
     const int kind = currentOpenFileType;
-    const bool fixedBytes = kind == 3 && fixedFileDefinition.getFieldlengthtype() == 0;
-    const bool editable = kind == 1 || fixedBytes;
+    const bool fixedBytes = kind == FileType::FixedFile && fixedFileDefinition.getFieldlengthtype() == 0;
+    const bool editable = kind == FileType::OfdFile || fixedBytes;
     const int rowUnderMouse = tableWidget->rowAt(pos.y());
 
     if (editable && tableWidget->rowCount() == 0 && rowUnderMouse < 0) {
@@ -151,7 +151,7 @@ bool MainWindow::buildTableContextMenu(const QPoint &pos)
     if (tableWidget->rowCount() == 0 || rowUnderMouse < 0)
         return false;
 
-    if (kind < 1 || kind > 4) {
+    if (!isRecordFile(kind)) {
         fill.add({actionCopyWithoutTitle});
         return !menu->isEmpty();
     }
@@ -160,7 +160,7 @@ bool MainWindow::buildTableContextMenu(const QPoint &pos)
     // Commands that edit, delete, insert or analyse records: OFD files and
     // fixed-width files that count lengths in bytes only.
     auto edit = [editable](QAction *action) { return editable ? action : nullptr; };
-    const QString copyTail = kind == 1 ? QStringLiteral("(专用于合并插入OFD/类OFD数据)")
+    const QString copyTail = kind == FileType::OfdFile ? QStringLiteral("(专用于合并插入OFD/类OFD数据)")
                                        : QStringLiteral("(专用于合并插入字段定长数据)");
     auto cursorTail = [&]() {
         if (!editable)
@@ -179,7 +179,7 @@ bool MainWindow::buildTableContextMenu(const QPoint &pos)
                   actionAddRowDataEndRow});
     };
 
-    if (kind == 1 || kind == 3) {
+    if (kind == FileType::OfdFile || kind == FileType::FixedFile) {
         switch (shape) {
         case Shape::Cell:
             fill.add({actionCopyWithoutTitle, actionShowRowDetails, actionShowMagnify, actionShowCharacter,
@@ -215,7 +215,7 @@ bool MainWindow::buildTableContextMenu(const QPoint &pos)
         }
     } else {
         // CSV files and DBF tables: no separators; only CSV columns take a number format.
-        QAction *force = kind == 2 ? actionForceNumber : nullptr;
+        QAction *force = kind == FileType::CsvFile ? actionForceNumber : nullptr;
         switch (shape) {
         case Shape::Cell:
             fill.add({actionCopyWithoutTitle, actionShowRowDetails, actionShowQrcode, actionShowMagnify,
@@ -245,7 +245,7 @@ bool MainWindow::buildTableContextMenu(const QPoint &pos)
     if (shape == Shape::Cell || shape == Shape::Row || shape == Shape::Column || shape == Shape::Block)
         actionShowQrcode->setText(shape == Shape::Cell ? QStringLiteral("使用二维码分享此单元格数据")
                                                        : QStringLiteral("使用二维码分享选中的单元格数据"));
-    const int key = int(qint64(currentPage - 1) * pageRowSize + rowUnderMouse + 1);
+    const int key = recordIndexOfTableRow(rowUnderMouse) + 1;
     actionEditCompare->setText(compareData.contains(key) ? QStringLiteral("将此行数据从比对器移除")
                                                          : QStringLiteral("将此行数据加入比对器"));
     return !menu->isEmpty();

@@ -15,7 +15,6 @@
 #include "frame/msgtoast.h"
 #include "model/utils.h"
 #include "view/clipboardtext.h"
-#include "view/paging.h"
 
 void MainWindow::copyToClipboardWithoutTitle()
 {
@@ -71,10 +70,10 @@ void MainWindow::copyToClipboard(bool withTitle)
         }
     }
 
-    const auto recordOf = [this](int row) { return Paging::absoluteIndex(currentPage, pageRowSize, row); };
+    const auto recordOf = [this](int row) { return recordIndexOfTableRow(row); };
     std::function<QString(int, int)> value;
     switch (currentOpenFileType) {
-    case 1: {
+    case FileType::OfdFile: {
         const QList<OFDFieldDefinition> fields = ofdFileDefinition.getFieldList();
         value = [this, fields, recordOf](int row, int column) {
             const QString v = Utils::getFormatValuesFromofdFileContentQByteArrayList(
@@ -84,7 +83,7 @@ void MainWindow::copyToClipboard(bool withTitle)
         };
         break;
     }
-    case 3: {
+    case FileType::FixedFile: {
         const QList<FixedFieldDefinition> fields = fixedFileDefinition.getFieldList();
         value = [this, fields, recordOf](int row, int column) {
             const QString v = Utils::getFormatValuesFromfixedFileContentQStringList(
@@ -94,7 +93,7 @@ void MainWindow::copyToClipboard(bool withTitle)
         };
         break;
     }
-    case 2: {
+    case FileType::CsvFile: {
         // Each row is decoded once for all of its selected columns.
         auto cachedRow = std::make_shared<QPair<int, QStringList>>(-1, QStringList());
         value = [this, cachedRow, recordOf](int row, int column) {
@@ -108,7 +107,7 @@ void MainWindow::copyToClipboard(bool withTitle)
         };
         break;
     }
-    case 4:
+    case FileType::DbfFile:
         value = [this, recordOf](int row, int column) {
             const QString v = Utils::getFormatValuesFromdbfTableFile(&dbfTable, &dbfFileDefinition, recordOf(row), column,
                                                                     &dbfRowIndexHash, dbfSpaceTrimType);

@@ -15,23 +15,22 @@ namespace {
 // keeping the filter and the trim mode.
 void reloadDbfWithFilter(MainWindow *w, int filter)
 {
-    if (w->currentOpenFileType != 4 || w->dbfDataFilter == filter)
+    if (w->currentOpenFileType != FileType::DbfFile || w->dbfDataFilter == filter)
         return;
     if (w->updateOrBlcokCheck())
         return;
     if (w->currentOpenFilePath.isEmpty())
         return;
     w->dbfDataFilter = filter;
-    w->loadingData = true;
+    BusyScope loading(w->busyFlags(), BusyScope::Loading);
     w->initFile(w->currentOpenFilePath, true, true, false);
-    w->loadingData = false;
 }
 
 void setDbfSpaceTrimType(MainWindow *w, int trimType)
 {
     if (w->updateOrBlcokCheck())
         return;
-    if (w->currentOpenFileType != 4)
+    if (w->currentOpenFileType != FileType::DbfFile)
         return;
     const QList<QAction *> actions{ w->ui->actionleftright, w->ui->actionleft, w->ui->actionright };
     for (int i = 0; i < actions.size(); ++i)

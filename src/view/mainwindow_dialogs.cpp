@@ -20,7 +20,7 @@ namespace
 // 1-based absolute record number of a row of the current page.
 qint64 recordNumber(const MainWindow *w, int tableRow)
 {
-    return qint64(w->currentPage - 1) * w->pageRowSize + tableRow + 1;
+    return qint64(w->recordIndexOfTableRow(tableRow)) + 1;
 }
 
 void showNonModal(QDialog *dialog, const QString &title)
@@ -45,13 +45,13 @@ void MainWindow::on_tableWidget_cellDoubleClicked(int row, int column)
 {
     currentTableRow = row;
     currentTableColumn = column;
-    if (currentOpenFileType >= 1 && currentOpenFileType <= 4)
+    if (isRecordFile(currentOpenFileType))
         showRowDetails();
 }
 
 void MainWindow::showRowDetails()
 {
-    if (currentOpenFileType < 1 || currentOpenFileType > 4 || currentTableRow < 0
+    if (!isRecordFile(currentOpenFileType) || currentTableRow < 0
         || currentTableRow >= tableWidget->rowCount())
         return;
     const qint64 number = recordNumber(this, currentTableRow);
@@ -59,13 +59,13 @@ void MainWindow::showRowDetails()
 
     RowDetails::FieldKeys keys;
     switch (currentOpenFileType) {
-    case 1:
+    case FileType::OfdFile:
         keys = RowDetails::ofdKeys(ofdFileDefinition, ofdDictionary);
         break;
-    case 2:
+    case FileType::CsvFile:
         keys = RowDetails::csvKeys(csvFileDefinition, commonDictionary);
         break;
-    case 3:
+    case FileType::FixedFile:
         keys = RowDetails::fixedKeys(fixedFileDefinition, commonDictionary);
         break;
     default:
@@ -97,13 +97,13 @@ void MainWindow::compareTitlesAndTypes(QStringList *titles, QStringList *types)
     types->clear();
     *titles << QStringLiteral("数据行号");
     switch (currentOpenFileType) {
-    case 1:
+    case FileType::OfdFile:
         for (const OFDFieldDefinition &field : ofdFileDefinition.getFieldList()) {
             *titles << field.getFieldDescribe();
             *types << field.getFieldType();
         }
         break;
-    case 2: {
+    case FileType::CsvFile: {
         const QList<CsvFieldDefinition> fields = csvFileDefinition.getFieldList();
         // A layout read without field definitions still has the table's titles.
         const int count = qMax(fields.size(), tableWidget->columnCount());
@@ -119,13 +119,13 @@ void MainWindow::compareTitlesAndTypes(QStringList *titles, QStringList *types)
         }
         break;
     }
-    case 3:
+    case FileType::FixedFile:
         for (const FixedFieldDefinition &field : fixedFileDefinition.getFieldList()) {
             *titles << field.getFieldDescribe();
             *types << field.getFieldType();
         }
         break;
-    case 4: {
+    case FileType::DbfFile: {
         const QList<DbfFieldDefinition> fields = dbfFileDefinition.getFieldList();
         for (int i = 0; i < fields.size(); ++i) {
             const DbfFieldDefinition &field = fields.at(i);
@@ -142,12 +142,12 @@ void MainWindow::compareTitlesAndTypes(QStringList *titles, QStringList *types)
 
 void MainWindow::editCompareData()
 {
-    if (currentOpenFileType < 1 || currentOpenFileType > 4)
+    if (!isRecordFile(currentOpenFileType))
         return;
     QList<RowCompare::RowSpan> spans;
     for (const QTableWidgetSelectionRange &range : tableWidget->selectedRanges())
         spans << RowCompare::RowSpan{range.topRow(), range.bottomRow()};
-    const QString message = RowCompare::editStore(compareData, spans, qint64(currentPage - 1) * pageRowSize,
+    const QString message = RowCompare::editStore(compareData, spans, recordIndexOfTableRow(0),
                                                   [this](int record) { return formattedRecordValues(record); });
     if (!message.isEmpty())
         statusBar_disPlayMessage(message);
@@ -155,11 +155,11 @@ void MainWindow::editCompareData()
 
 void MainWindow::on_actionsOpenCompare_triggered()
 {
-    if (currentOpenFileType == 0) {
+    if (currentOpenFileType == FileType::OfdIndexFile) {
         statusBar_disPlayMessage(QStringLiteral("索引文件不支持使用比对器..."));
         return;
     }
-    if (currentOpenFileType < 1 || currentOpenFileType > 4)
+    if (!isRecordFile(currentOpenFileType))
         return;
     if (compareData.isEmpty()) {
         statusBar_disPlayMessage(QStringLiteral("请将需要对比的行加入比对器..."));
@@ -200,19 +200,19 @@ QTextCodec *MainWindow::currentFileCodecForCharacterView(QString *name, QString 
     QString wanted;
     QTextCodec *codec = nullptr;
     switch (currentOpenFileType) {
-    case 1:
+    case FileType::OfdFile:
         wanted = QStringLiteral("GB18030");
         codec = ofdCodec ? ofdCodec : HexString::codecForEncodingName(wanted);
         break;
-    case 2:
+    case FileType::CsvFile:
         wanted = csvFileDefinition.getEcoding();
         codec = HexString::codecForEncodingName(wanted);
         break;
-    case 3:
+    case FileType::FixedFile:
         wanted = fixedFileDefinition.getEcoding();
         codec = HexString::codecForEncodingName(wanted);
         break;
-    case 4:
+    case FileType::DbfFile:
         wanted = dbfFileDefinition.getEcoding();
         codec = HexString::codecForEncodingName(wanted);
         break;

@@ -20,31 +20,17 @@
 
 namespace
 {
-int recordsOfOpenFile(const MainWindow *w)
-{
-    switch (w->currentOpenFileType) {
-    case 1:
-    case 2:
-    case 3:
-        return w->fileContentList.size();
-    case 4:
-        return w->dbfRowIndexHash.size();
-    default:
-        return 0;
-    }
-}
-
 // Refusal of the record jump (and the column search) for a file without records.
 QString noRecordsMessage(const MainWindow *w)
 {
     switch (w->currentOpenFileType) {
-    case 1:
+    case FileType::OfdFile:
         return QStringLiteral("打开的OFD/类OFD文件没有数据记录...");
-    case 2:
+    case FileType::CsvFile:
         return QStringLiteral("打开的CSV文件没有数据记录...");
-    case 3:
+    case FileType::FixedFile:
         return QStringLiteral("打开的字段定长文件没有数据记录...");
-    case 4:
+    case FileType::DbfFile:
         return w->dbfDataFilter != 0 ? QStringLiteral("打开的DBF文件在当前模式下没有数据记录...")
                                      : QStringLiteral("打开的DBF文件没有数据记录...");
     default:
@@ -57,18 +43,13 @@ bool jumpMayStart(MainWindow *w)
 {
     if (w->updateOrBlcokCheck())
         return false;
-    if (w->currentOpenFileType < 0 || w->currentOpenFileType > 4)
+    if (!isIndexOrRecordFile(w->currentOpenFileType))
         return false;
-    if (w->currentOpenFileType == 0) {
+    if (w->currentOpenFileType == FileType::OfdIndexFile) {
         w->statusBar_disPlayMessage(QStringLiteral("不支持索引文件使用此功能..."));
         return false;
     }
     return true;
-}
-
-int absoluteRecord(const MainWindow *w, int tableRow)
-{
-    return Paging::absoluteIndex(w->currentPage, w->pageRowSize, tableRow);
 }
 } // namespace
 
@@ -98,14 +79,15 @@ void MainWindow::on_pushButtonRowJump_clicked()
         statusBar_disPlayMessage(Jumps::typedNumberMessage(number, text));
         return;
     }
-    const int records = recordsOfOpenFile(this);
+    const int records = recordCountOfOpenFile();
     if (records <= 0) {
         statusBar_disPlayMessage(noRecordsMessage(this));
         return;
     }
     if (number.value > records) {
-        statusBar_disPlayMessage(currentOpenFileType == 4 ? QStringLiteral("无此行,行号超出了当前浏览模式下数据最大行数值")
-                                                          : QStringLiteral("无此行,行号超出了数据最大行数值"));
+        statusBar_disPlayMessage(currentOpenFileType == FileType::DbfFile
+                                     ? QStringLiteral("无此行,行号超出了当前浏览模式下数据最大行数值")
+                                     : QStringLiteral("无此行,行号超出了数据最大行数值"));
         return;
     }
     gotoRecordIndex(number.value - 1);
@@ -115,11 +97,11 @@ void MainWindow::on_pushButtonRowJump2_clicked()
 {
     if (!jumpMayStart(this))
         return;
-    if (currentOpenFileType == 4) {
+    if (currentOpenFileType == FileType::DbfFile) {
         statusBar_disPlayMessage(QStringLiteral("不支持DBF文件使用此功能..."));
         return;
     }
-    const int records = recordsOfOpenFile(this);
+    const int records = recordCountOfOpenFile();
     if (records <= 0) {
         statusBar_disPlayMessage(noRecordsMessage(this));
         return;
@@ -135,10 +117,10 @@ void MainWindow::on_pushButtonRowJump2_clicked()
     Jumps::SourceKind kind = Jumps::SourceKind::Ofd;
     int titleRow = 0;
     int footerLines = 0;
-    if (currentOpenFileType == 2) {
+    if (currentOpenFileType == FileType::CsvFile) {
         kind = Jumps::SourceKind::Csv;
         titleRow = csvFileDefinition.getTitlerowindex();
-    } else if (currentOpenFileType == 3) {
+    } else if (currentOpenFileType == FileType::FixedFile) {
         kind = Jumps::SourceKind::Fixed;
         footerLines = fileFooterList.size();
     }
@@ -166,20 +148,19 @@ void MainWindow::columnJump(int direction)
     const int start = lastSelectedColumn;
     if (!jumpMayStart(this))
         return;
-    if (recordsOfOpenFile(this) <= 0) {
+    if (recordCountOfOpenFile() <= 0) {
         statusBar_disPlayMessage(noRecordsMessage(this));
         return;
     }
-    taskRunning = true;
-    taskRunningMessage = QStringLiteral("正在进行列搜索,请稍后再操作...");
+    BusyScope busy(busyFlags(), BusyScope::Task, QStringLiteral("正在进行列搜索,请稍后再操作..."));
     const int columns = tableWidget->columnCount();
     if (!text.isEmpty() && tableWidget->rowCount() > 0 && columns > 0) {
         QList<QStringList> columnTexts;
         columnTexts.reserve(columns);
-        if (currentOpenFileType == 1 || currentOpenFileType == 3) {
+        if (currentOpenFileType == FileType::OfdFile || currentOpenFileType == FileType::FixedFile) {
             QStringList describes;
             QStringList names;
-            if (currentOpenFileType == 1) {
+            if (currentOpenFileType == FileType::OfdFile) {
                 for (const OFDFieldDefinition &field : ofdFileDefinition.getFieldList()) {
                     describes << field.getFieldDescribe();
                     names << field.getFieldName();
@@ -204,14 +185,13 @@ void MainWindow::columnJump(int direction)
             const int row = qBound(0, currentTableRow, tableWidget->rowCount() - 1);
             tableWidget->setCurrentCell(row, found.column);
             tableWidget->setFocus(Qt::OtherFocusReason);
-            taskRunning = false;
+            busy.end();
             on_tableWidget_itemSelectionChanged();
         } else {
             statusBar_disPlayMessage(Jumps::columnSearchMessage(found, rightwards));
             tableWidget->setFocus(Qt::OtherFocusReason);
         }
     }
-    taskRunning = false;
 }
 
 void MainWindow::on_tableWidget_itemSelectionChanged()
@@ -235,18 +215,18 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
         // ---- one cell: where its value lies in the source file and what it is ----
         const int row = currentTableRow;
         const int column = currentTableColumn;
-        const int record = absoluteRecord(this, row);
+        const int record = recordIndexOfTableRow(row);
         const QTableWidgetItem *item = tableWidget->item(row, column);
         const QString text = item ? item->text() : QString();
         const QString bar = QStringLiteral("|");
         const int headerLines = fileHeaderList.size();
         switch (currentOpenFileType) {
-        case 0:
+        case FileType::OfdIndexFile:
             statusBar_display_rowsAndCol(row + 7, 0, -1);
             if (!text.isEmpty() && text.endsWith(QLatin1Char(' ')))
                 statusBar_disPlayMessage(QStringLiteral("检测到存在空格填充,索引文件记录行一般不填充空格!"));
             break;
-        case 1: {
+        case FileType::OfdFile: {
             const QList<OFDFieldDefinition> fields = ofdFileDefinition.getFieldList();
             if (column >= fields.size())
                 break;
@@ -273,7 +253,7 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
             statusBar_disPlayMessage(message);
             break;
         }
-        case 2: {
+        case FileType::CsvFile: {
             statusBar_display_rowsAndCol(record + headerLines + 1, column + 1, 0);
             const QList<CsvFieldDefinition> fields = csvFileDefinition.getFieldList();
             const bool hasField = column < fields.size();
@@ -300,7 +280,7 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
             statusBar_disPlayMessage(message);
             break;
         }
-        case 3: {
+        case FileType::FixedFile: {
             const QList<FixedFieldDefinition> fields = fixedFileDefinition.getFieldList();
             const bool hasField = column < fields.size();
             statusBar_display_rowsAndCol(record + headerLines + 1, column + 1,
@@ -323,7 +303,7 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
             statusBar_disPlayMessage(message);
             break;
         }
-        case 4: {
+        case FileType::DbfFile: {
             const QList<DbfFieldDefinition> fields = dbfFileDefinition.getFieldList();
             if (column >= fields.size())
                 break;
@@ -373,7 +353,7 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
     int decimals = 0;
     std::function<QString(int)> valueOf;
     switch (currentOpenFileType) {
-    case 1: {
+    case FileType::OfdFile: {
         const QList<OFDFieldDefinition> fields = ofdFileDefinition.getFieldList();
         if (column < fields.size() && fields.at(column).getFieldType() == QLatin1String("N")) {
             numeric = true;
@@ -385,7 +365,7 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
         }
         break;
     }
-    case 2:
+    case FileType::CsvFile:
         if (csvFieldIsNumber.contains(column) && csvFieldIsNumber.value(column).getIsNumber()) {
             numeric = true;
             decimals = csvFieldIsNumber.value(column).getDecimalLength();
@@ -396,7 +376,7 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
             };
         }
         break;
-    case 3: {
+    case FileType::FixedFile: {
         const QList<FixedFieldDefinition> fields = fixedFileDefinition.getFieldList();
         if (column < fields.size() && fields.at(column).getFieldType() == QLatin1String("N")) {
             numeric = true;
@@ -408,7 +388,7 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
         }
         break;
     }
-    case 4:
+    case FileType::DbfFile:
         if (dbfColIsNumber(column)) {
             numeric = true;
             decimals = dbfFileDefinition.getFieldList().value(column).getDecLength();
@@ -430,16 +410,16 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
     // change, or another file) starts its own run, and this one then stops.
     const int fileKind = currentOpenFileType;
     const int page = currentPage;
-    const int records = recordsOfOpenFile(this);
+    const int records = recordCountOfOpenFile();
     const auto overtaken = [&] {
         return statisticsTaskId != runId || currentOpenFileType != fileKind || currentPage != page ||
-               recordsOfOpenFile(this) != records;
+               recordCountOfOpenFile() != records;
     };
     SelectionStats::ColumnCounter counter;
     qint64 processed = 0;
     for (const SelectionStats::CellRange &range : qAsConst(ranges)) {
         for (int row = range.top; row <= range.bottom; ++row) {
-            const int record = absoluteRecord(this, row);
+            const int record = recordIndexOfTableRow(row);
             counter.add(valueOf(record), record);
             ++processed;
             if (processed % 1000 == 0 || processed == total) {

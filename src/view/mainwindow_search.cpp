@@ -28,15 +28,15 @@ void MainWindow::searchCells(bool downwards)
     if (updateOrBlcokCheck())
         return;
     const int kind = currentOpenFileType;
-    if (kind < 0 || kind > 4)
+    if (!isIndexOrRecordFile(kind))
         return;
-    if (kind == 0) {
+    if (kind == FileType::OfdIndexFile) {
         statusBar_disPlayMessage(QStringLiteral("不支持索引文件使用此功能..."));
         return;
     }
-    const int records = kind == 4 ? dbfRowIndexHash.size() : fileContentList.size();
+    const int records = recordCountOfOpenFile();
     if (records <= 0) {
-        if (kind == 4 && !downwards && dbfDataFilter != 0)
+        if (kind == FileType::DbfFile && !downwards && dbfDataFilter != 0)
             statusBar_disPlayMessage(QStringLiteral("打开的文件在当前模式下没有数据记录..."));
         else
             statusBar_disPlayMessage(QStringLiteral("打开的文件没有数据记录..."));
@@ -73,10 +73,8 @@ void MainWindow::searchCells(bool downwards)
     start.columnCount = columns;
 
     QPushButton *button = downwards ? ui->pushButtonNextSearch : ui->pushButtonPreSearch;
-    taskRunning = true;
-    taskRunningMessage = QStringLiteral("正在搜索,请稍后再操作...");
+    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor, QStringLiteral("正在搜索,请稍后再操作..."));
     button->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
 
     CellSearch::Hooks hooks;
@@ -92,7 +90,6 @@ void MainWindow::searchCells(bool downwards)
     const CellSearch::Result result = CellSearch::run(start, hooks);
     if (result.status == CellSearch::Result::Stopped) {
         // The window is closing: leave everything as it is.
-        QApplication::restoreOverrideCursor();
         qDebug() << "强制立即终止任务";
         return;
     }
@@ -100,14 +97,13 @@ void MainWindow::searchCells(bool downwards)
         tableWidget->setCurrentCell(result.row, result.column);
         tableWidget->setFocus(Qt::OtherFocusReason);
         button->setEnabled(true);
-        QApplication::restoreOverrideCursor();
-        taskRunning = false;
+        busy.end();
         reCalculateTableBeginAndEnd();
         on_tableWidget_itemSelectionChanged();
         return;
     }
 
-    taskRunning = false;
+    busy.end();
     button->setEnabled(true);
     if (!result.leftStartPage) {
         tableWidget->setCurrentCell(start.row, start.column);
@@ -124,7 +120,6 @@ void MainWindow::searchCells(bool downwards)
         currentTableColumn = 0;
     }
     tableWidget->setFocus(Qt::OtherFocusReason);
-    QApplication::restoreOverrideCursor();
     statusBar_disPlayMessage(downwards ? QStringLiteral("再往下没有你要搜索的内容了...")
                                        : QStringLiteral("再往上没有你要搜索的内容了..."));
 }

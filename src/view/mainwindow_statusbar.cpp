@@ -114,7 +114,8 @@ void MainWindow::gotoFirstNotNumber()
 {
     if (firstNotNumberRow <= 0)
         return;
-    const qint64 row = qint64(firstNotNumberRow) - 1 - qint64(currentPage - 1) * pageRowSize;
+    // Table row of that record on the current page (outside it: nothing to do).
+    const qint64 row = qint64(firstNotNumberRow) - 1 - recordIndexOfTableRow(0);
     if (row < 0 || row >= tableWidget->rowCount())
         return;
     tableWidget->setCurrentCell(static_cast<int>(row), currentTableColumn);

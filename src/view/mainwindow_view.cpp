@@ -62,7 +62,7 @@ void renderWindow(MainWindow *w, const RowRenderer &renderer)
         if (w->renderedRows.contains(i))
             continue;
         w->renderedRows.insert(i, true);
-        const int absolute = Paging::absoluteIndex(w->currentPage, w->pageRowSize, i);
+        const int absolute = w->recordIndexOfTableRow(i);
         auto *header = new QTableWidgetItem(QString::number(qint64(absolute) + 1));
         table->setVerticalHeaderItem(i, header);
 
@@ -194,20 +194,6 @@ QString reducedPageNote(bool reduced, int pageRowSize)
     if (!reduced)
         return QString();
     return QStringLiteral("-字段数过多,每页显示记录数已自动调整为%1行").arg(pageRowSize);
-}
-
-int recordCount(const MainWindow *w)
-{
-    switch (w->currentOpenFileType) {
-    case 1:
-    case 2:
-    case 3:
-        return w->fileContentList.size();
-    case 4:
-        return w->dbfRowIndexHash.size();
-    default:
-        return 0;
-    }
 }
 
 RowRenderer ofdRenderer(MainWindow *w, bool refresh)
@@ -524,16 +510,16 @@ void MainWindow::reCalculateTableBeginAndEnd()
     if (!step.render)
         return;
     switch (currentOpenFileType) {
-    case 1:
+    case FileType::OfdFile:
         display_OFDTable(false);
         break;
-    case 2:
+    case FileType::CsvFile:
         display_CSVTable();
         break;
-    case 3:
+    case FileType::FixedFile:
         display_FIXEDTable(false);
         break;
-    case 4:
+    case FileType::DbfFile:
         display_DBFTable();
         break;
     default:
@@ -556,7 +542,7 @@ void MainWindow::acceptVScrollValueChanged(int value)
 
 bool MainWindow::dbfColIsNumber(int column)
 {
-    if (currentOpenFileType != 4 || column < 0 || column >= dbfFileDefinition.getFieldCount())
+    if (currentOpenFileType != FileType::DbfFile || column < 0 || column >= dbfFileDefinition.getFieldCount())
         return false;
     const QList<DbfFieldDefinition> fields = dbfFileDefinition.getFieldList();
     return column < fields.size() && dbfNumberTypeList.contains(fields.at(column).getFieldType());
@@ -567,6 +553,25 @@ void MainWindow::clear_Table_Contents()
     tableWidget->clearContents();
 }
 
+int MainWindow::recordCountOfOpenFile() const
+{
+    switch (currentOpenFileType) {
+    case FileType::OfdFile:
+    case FileType::CsvFile:
+    case FileType::FixedFile:
+        return fileContentList.size();
+    case FileType::DbfFile:
+        return dbfRowIndexHash.size();
+    default:
+        return 0;
+    }
+}
+
+int MainWindow::recordIndexOfTableRow(int tableRow) const
+{
+    return Paging::absoluteIndex(currentPage, pageRowSize, tableRow);
+}
+
 void MainWindow::pageJump(int page, int rowHint)
 {
     if (page > pageCount || page < 1) {
@@ -575,11 +580,11 @@ void MainWindow::pageJump(int page, int rowHint)
     }
     // A page size set for a narrower file (or by the preferences) may not fit
     // this table: reduce it before any rows are made.
-    if (currentOpenFileType >= 1 && currentOpenFileType <= 4
+    if (isRecordFile(currentOpenFileType)
         && qint64(pageRowSize) * tableWidget->columnCount() > Paging::kMaxPageCells) {
         applyEffectivePageRowSize(tableWidget->columnCount());
-        pageCount = qMax(1, Paging::pageCountFor(recordCount(this), pageRowSize));
-        statusBar_display_rowsCount(recordCount(this));
+        pageCount = qMax(1, Paging::pageCountFor(recordCountOfOpenFile(), pageRowSize));
+        statusBar_display_rowsCount(recordCountOfOpenFile());
         if (pageCount > 1)
             ui->framePage->show();
         page = qMin(page, pageCount);
@@ -592,9 +597,9 @@ void MainWindow::pageJump(int page, int rowHint)
     ui->pushButtonPageNext->setEnabled(!last);
     ui->pushButtonPageLast->setEnabled(!last);
 
-    const int rows = (currentOpenFileType >= 1 && currentOpenFileType <= 4)
+    const int rows = isRecordFile(currentOpenFileType)
                          ? (page < pageCount ? pageRowSize
-                                             : qMax(0, recordCount(this) - (pageCount - 1) * pageRowSize))
+                                             : qMax(0, recordCountOfOpenFile() - (pageCount - 1) * pageRowSize))
                          : 0;
     clear_Table_Contents();
     renderedRows.clear();
@@ -606,16 +611,16 @@ void MainWindow::pageJump(int page, int rowHint)
     statusBar_disPlayMessage(QStringLiteral("第%1页,本页记录数%2行").arg(page).arg(rows));
 
     switch (currentOpenFileType) {
-    case 1:
+    case FileType::OfdFile:
         display_OFDTable(false);
         break;
-    case 2:
+    case FileType::CsvFile:
         display_CSVTable();
         break;
-    case 3:
+    case FileType::FixedFile:
         display_FIXEDTable(false);
         break;
-    case 4:
+    case FileType::DbfFile:
         display_DBFTable();
         break;
     default:
@@ -722,16 +727,16 @@ void MainWindow::on_pushButtonGo_clicked()
 QStringList MainWindow::formattedRecordValues(int record)
 {
     switch (currentOpenFileType) {
-    case 1:
+    case FileType::OfdFile:
         return Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&fileContentList, &ofdFileDefinition,
                                                                         compressLevel, record);
-    case 2:
+    case FileType::CsvFile:
         return Utils::getRowCsvValuesFromcsvFileContentQStringList(&fileContentList, &csvFileDefinition,
                                                                   compressLevel, record);
-    case 3:
+    case FileType::FixedFile:
         return Utils::getFormatRowValuesFromfixedFileContentQStringList(&fileContentList, &fixedFileDefinition,
                                                                        compressLevel, record);
-    case 4:
+    case FileType::DbfFile:
         return Utils::getFormatRowValuesFromdbfTableFile(&dbfTable, &dbfFileDefinition, record, &dbfRowIndexHash,
                                                         false, dbfSpaceTrimType);
     default:

@@ -18,6 +18,7 @@
 
 #include "fixtures/zip/zipbuilder.h"
 #include "frame/mainwindow.h"
+#include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "frame/msgtoast.h"
 #include "loading/dialogchoosefilefromzip.h"
@@ -80,6 +81,8 @@ private slots:
     void cleanup();
 
     void opensChosenEntry();
+    void openCommandKeepsBusyUntilExtracted_data();
+    void openCommandKeepsBusyUntilExtracted();
     void extractAllReportsProgress();
     void nothingChosen_data();
     void nothingChosen();
@@ -184,14 +187,14 @@ void TestGuiZip::opensChosenEntry()
 
     // The job runs: the window refuses commands until it ends.
     QVERIFY(w->taskRunning);
-    QCOMPARE(w->currentOpenFileType, -1);
+    QCOMPARE(w->currentOpenFileType, int(FileType::NoFile));
     QVERIFY(w->updateOrBlcokCheck());
     QCOMPARE(message(), QStringLiteral("正在解压缩文件,请耐心等待解压完成后再进行其他操作..."));
 
     QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning, 10000);
     const QString extracted = dataDir->filePath("Tavrello自动解压/bundle/a/" + SampleName);
     QCOMPARE(w->currentOpenFilePath, extracted);
-    QCOMPARE(w->currentOpenFileType, 1);
+    QCOMPARE(w->currentOpenFileType, int(FileType::OfdFile));
     QVERIFY(w->fileFromZip);
     QVERIFY(!w->fileContentList.isEmpty());
     QVERIFY2(message().startsWith("文件解析完毕!成功读取记录"), qPrintable(message()));
@@ -203,13 +206,51 @@ void TestGuiZip::opensChosenEntry()
 
     // F5 keeps the link to the archive; opening another file drops it.
     w->on_actionsss_triggered();
-    QCOMPARE(w->currentOpenFileType, 1);
+    QCOMPARE(w->currentOpenFileType, int(FileType::OfdFile));
     QVERIFY(w->fileFromZip);
     const QString plain = dataDir->filePath(SampleName);
     QVERIFY(TestZip::write(plain, sample()));
     w->initFile(plain, false, false, false);
-    QCOMPARE(w->currentOpenFileType, 1);
+    QCOMPARE(w->currentOpenFileType, int(FileType::OfdFile));
     QVERIFY(!w->fileFromZip);
+}
+
+void TestGuiZip::openCommandKeepsBusyUntilExtracted_data()
+{
+    QTest::addColumn<bool>("fromPathBox");
+    QTest::newRow("path box") << true;
+    QTest::newRow("open dialog") << false;
+}
+
+void TestGuiZip::openCommandKeepsBusyUntilExtracted()
+{
+    // The command is busy itself and ends before the job does: the job keeps the
+    // window busy until its end has opened the extracted file.
+    QFETCH(bool, fromPathBox);
+    const QString archive = dataDir->filePath("bundle.zip");
+    QVERIFY(TestZip::write(archive, { Entry::file("a/" + SampleName.toLatin1(), sample()) }));
+    ModalRunner::setDialogHandler([](QDialog *dialog) {
+        if (auto *chooser = qobject_cast<DialogChooseFileFromZip *>(dialog))
+            chooser->findChild<QPushButton *>("pushButton")->click();
+        return int(QDialog::Accepted);
+    });
+    if (fromPathBox) {
+        w->ui->currentOpenFilePathLineText->setText(archive);
+        w->on_currentOpenFilePathLineText_returnPressed();
+    } else {
+        ModalRunner::setFileHandler([&](const QString &) { return QStringList{ archive }; });
+        w->on_fileOpen_triggered();
+    }
+    QVERIFY(!w->loadingData);
+    QVERIFY(w->taskRunning);
+    QVERIFY(w->updateOrBlcokCheck());
+    QCOMPARE(message(), QStringLiteral("正在解压缩文件,请耐心等待解压完成后再进行其他操作..."));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning, 10000);
+    QVERIFY(!w->loadingData);
+    QCOMPARE(w->currentOpenFileType, int(FileType::OfdFile));
+    QVERIFY(w->fileFromZip);
+    QVERIFY(!w->updateOrBlcokCheck());
 }
 
 void TestGuiZip::extractAllReportsProgress()
@@ -239,7 +280,7 @@ void TestGuiZip::extractAllReportsProgress()
     QCOMPARE(filesBelow(dataDir->filePath("Tavrello自动解压/all")),
              (QStringList{ SampleName, "docs/notes.txt", "readme.txt" }));
     QCOMPARE(w->zipFileEntryPath, SampleName);
-    QCOMPARE(w->currentOpenFileType, 1);
+    QCOMPARE(w->currentOpenFileType, int(FileType::OfdFile));
 }
 
 void TestGuiZip::nothingChosen_data()
@@ -270,7 +311,7 @@ void TestGuiZip::nothingChosen()
     QVERIFY(w->zipExtractDir.isEmpty());
     QVERIFY(!w->zipExtractAll);
     QVERIFY(!w->taskRunning);
-    QCOMPARE(w->currentOpenFileType, -1);
+    QCOMPARE(w->currentOpenFileType, int(FileType::NoFile));
     QVERIFY(!QFileInfo::exists(dataDir->filePath("Tavrello自动解压")));
 }
 
@@ -299,7 +340,7 @@ void TestGuiZip::noChooser()
     openArchive(archive, [](DialogChooseFileFromZip *) {});
     QCOMPARE(choosers, 0);
     QCOMPARE(this->message(), message.isEmpty() ? message : message.arg(archive));
-    QCOMPARE(w->currentOpenFileType, -1);
+    QCOMPARE(w->currentOpenFileType, int(FileType::NoFile));
     QVERIFY(!w->taskRunning);
     QVERIFY(!w->poolJobRunning());
 }
@@ -331,7 +372,7 @@ void TestGuiZip::failedExtraction()
     QVERIFY(w->taskRunning);
     QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning, 10000);
     QCOMPARE(this->message(), message);
-    QCOMPARE(w->currentOpenFileType, -1);
+    QCOMPARE(w->currentOpenFileType, int(FileType::NoFile));
     QVERIFY(!w->fileFromZip);
     QVERIFY(w->zipFilePath.isEmpty());
     QVERIFY(w->zipFileEntryPath.isEmpty());
