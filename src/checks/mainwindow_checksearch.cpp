@@ -1,18 +1,15 @@
-// Required-field search and the search for invisible characters: from the current
-// cell of the main table upwards or downwards through every page of the open
-// file, decoding each record again from the record store.
+// Required-field search and the search for invisible characters: matchers on the
+// table walk (MainWindow::searchTable, src/view/mainwindow_search.cpp), from the
+// current cell upwards or downwards through every page of the open file.
 
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QDebug>
 #include <QTableWidget>
 
 #include "checks/invisiblechars.h"
 #include "checks/requiredsearch.h"
-#include "model/utils.h"
 
 namespace
 {
@@ -73,76 +70,30 @@ void MainWindow::checkRowFieldSearch(int direction)
     }
     const bool downwards = direction == 1;
 
-    // Busy before the event loop runs, so that a queued Alt+F2/Alt+F3 cannot start
-    // a second search inside this one.
-    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor,
-                   QStringLiteral("正在搜索字段必填缺失,请稍后再操作..."));
-    QCoreApplication::processEvents();
-
-    RequiredSearch::Start start;
-    start.downwards = downwards;
-    start.page = currentPage;
-    start.rowCount = tableWidget->rowCount();
-    start.columnCount = tableWidget->columnCount();
-    start.row = qBound(0, currentTableRow, qMax(0, start.rowCount - 1));
-    start.column = qBound(0, currentTableColumn, qMax(0, start.columnCount - 1));
-    start.pageCount = pageCount;
-    start.pageRowSize = pageRowSize;
-
-    if (RequiredSearch::atEndOfFile(start)) {
-        statusBar_disPlayMessage(downwards ? QStringLiteral("已经搜索到最后一个单元格了,请向上搜索...")
-                                           : QStringLiteral("已经搜索到第一个单元格了,请向下搜索..."));
-        return;
-    }
-    ui->actionprefieldcheck->setEnabled(false);
-    ui->actionnextfieldcheck->setEnabled(false);
-
-    RequiredSearch::Hooks hooks;
-    hooks.evaluate = [this](qint64 record) {
+    TableSearch search;
+    search.downwards = downwards;
+    search.busyText = QStringLiteral("正在搜索字段必填缺失,请稍后再操作...");
+    search.progressRows = RequiredSearch::progressRows(downwards);
+    search.enableCommands = [this](bool enabled) {
+        ui->actionprefieldcheck->setEnabled(enabled);
+        ui->actionnextfieldcheck->setEnabled(enabled);
+    };
+    // No wrap-around: the table stays on the page where the walk ended.
+    search.landWhenNotFound = false;
+    search.hitText = [this](qint64 record, int column) {
+        return QStringLiteral("在第%1行\"%2\"查找到必填字段缺失...").arg(record + 1).arg(headerText(tableWidget, column));
+    };
+    search.notFoundText = downwards ? QStringLiteral("再往下没有命中必填缺失的单元格了...")
+                                    : QStringLiteral("再往上没有命中必填缺失的单元格了...");
+    RequiredSearch::FailureMatcher matcher([this](qint64 record) {
         QMap<int, QString> failures;
         if (record < 0 || record >= fileContentList.size())
             return failures;
         QStringList values = formattedRecordValues(int(record));
         checkRowFieldResult(values, failures, 0);
         return failures;
-    };
-    hooks.rowsOnPage = [this] { return tableWidget->rowCount(); };
-    hooks.changePage = [this, downwards](int page) {
-        pageJump(page, downwards ? -2 : -1);
-        QCoreApplication::processEvents();
-    };
-    hooks.progress = [this](qint64 record) {
-        statusBar_disPlayMessage(QStringLiteral("正在搜索第%1行,请耐心等待...").arg(record + 1));
-        QCoreApplication::processEvents();
-        return !forceStopTask;
-    };
-
-    const RequiredSearch::Result result = RequiredSearch::run(start, hooks);
-    if (result.status == RequiredSearch::Result::Stopped) {
-        // The window is closing: leave everything as it is.
-        qDebug() << "强制立即终止任务";
-        return;
-    }
-    if (result.status == RequiredSearch::Result::Found) {
-        tableWidget->setCurrentCell(result.row, result.column);
-        tableWidget->setFocus(Qt::OtherFocusReason);
-    }
-    ui->actionprefieldcheck->setEnabled(true);
-    ui->actionnextfieldcheck->setEnabled(true);
-    busy.end();
-    if (result.status == RequiredSearch::Result::Found) {
-        reCalculateTableBeginAndEnd();
-        on_tableWidget_itemSelectionChanged();
-        const int record = recordIndexOfTableRow(result.row);
-        statusBar_disPlayMessage(QStringLiteral("在第%1行\"%2\"查找到必填字段缺失...")
-                                     .arg(record + 1)
-                                     .arg(headerText(tableWidget, result.column)));
-        return;
-    }
-    // No wrap-around: the table stays on the page where the walk ended.
-    on_tableWidget_itemSelectionChanged();
-    statusBar_disPlayMessage(downwards ? QStringLiteral("再往下没有命中必填缺失的单元格了...")
-                                       : QStringLiteral("再往上没有命中必填缺失的单元格了..."));
+    });
+    searchTable(search, matcher);
 }
 
 // ---------------------------------------------------------------------------
@@ -204,97 +155,31 @@ void MainWindow::searchInvisibleCharacters(bool downwards, int mode)
         return;
     }
     const bool withAscii = mode == InvisibleChars::WithAscii;
-    const int rows = tableWidget->rowCount();
-    const int columns = tableWidget->columnCount();
-    if (!downwards && currentTableRow == 0 && currentTableColumn == 0) {
-        tableWidget->setCurrentCell(0, 0);
-        tableWidget->setFocus(Qt::OtherFocusReason);
-        statusBar_disPlayMessage(QStringLiteral("已经搜索到第一个单元格了,请向下搜索..."));
-        return;
-    }
-    if (downwards && currentTableRow == rows - 1 && currentTableColumn == columns - 1) {
-        tableWidget->setCurrentCell(rows - 1, columns - 1);
-        tableWidget->setFocus(Qt::OtherFocusReason);
-        statusBar_disPlayMessage(QStringLiteral("已经搜索到最后一个单元格了,请向上搜索..."));
-        return;
-    }
-
-    InvisibleChars::Start start;
-    start.downwards = downwards;
-    start.mode = withAscii ? InvisibleChars::WithAscii : InvisibleChars::InvisibleOnly;
-    start.page = currentPage;
-    start.row = qBound(0, currentTableRow, qMax(0, rows - 1));
-    start.column = qBound(0, currentTableColumn, qMax(0, columns - 1));
-    start.pageCount = pageCount;
-    start.pageRowSize = pageRowSize;
-    start.columnCount = columns;
 
     // The entry of the zero-width class for this direction is disabled in both modes.
     QAction *action = downwards ? ui->actioninvisibleCharactersCheck2 : ui->actioninvisibleCharactersCheck1;
-    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor, QStringLiteral("正在搜索,请稍后再操作..."));
-    action->setEnabled(false);
-    QCoreApplication::processEvents();
-
-    InvisibleChars::Hooks hooks;
-    hooks.decode = [this](qint64 record) { return formattedRecordValues(int(record)); };
-    hooks.rowsOnPage = [this] { return tableWidget->rowCount(); };
-    hooks.changePage = [this, downwards](int page) { pageJump(page, downwards ? -2 : -1); };
-    hooks.progress = [this](qint64 record) {
-        statusBar_disPlayMessage(QStringLiteral("正在搜索第%1行,请耐心等待...").arg(record + 1));
-        QCoreApplication::processEvents();
-        return !forceStopTask;
-    };
-
-    const InvisibleChars::Result result = InvisibleChars::run(start, hooks);
-    if (result.status == InvisibleChars::Result::Stopped) {
-        // The window is closing: leave everything as it is.
-        qDebug() << "强制立即终止任务";
-        return;
-    }
-    if (result.status == InvisibleChars::Result::Found) {
-        tableWidget->setCurrentCell(result.row, result.column);
-        tableWidget->setFocus(Qt::OtherFocusReason);
-        action->setEnabled(true);
-        busy.end();
-        reCalculateTableBeginAndEnd();
-        on_tableWidget_itemSelectionChanged();
-        const int record = recordIndexOfTableRow(result.row);
-        const QString header = headerText(tableWidget, result.column);
-        QString message;
+    TableSearch search;
+    search.downwards = downwards;
+    search.busyText = QStringLiteral("正在搜索,请稍后再操作...");
+    search.enableCommands = [action](bool enabled) { action->setEnabled(enabled); };
+    search.hitText = [this, downwards, withAscii](qint64 record, int column) {
+        QString text;
         if (downwards)
-            message = withAscii ? QStringLiteral("在第%1行\"%2\"搜索到不可见字符(含空格和制表符等ASCII码),在单元格右键使用\"十六进制字符编码透视(乱码分析)\"进行详细分析...")
-                                : QStringLiteral("在第%1行\"%2\"搜索到不可见字符,在单元格右键使用\"十六进制字符编码透视(乱码分析)\"进行详细分析...");
+            text = withAscii ? QStringLiteral("在第%1行\"%2\"搜索到不可见字符(含空格和制表符等ASCII码),在单元格右键使用\"十六进制字符编码透视(乱码分析)\"进行详细分析...")
+                             : QStringLiteral("在第%1行\"%2\"搜索到不可见字符,在单元格右键使用\"十六进制字符编码透视(乱码分析)\"进行详细分析...");
         else
-            message = withAscii ? QStringLiteral("第%1行\"%2\"有不可见字符(含空格和制表符等ASCII码),右键使用\"十六进制字符编码透视(乱码分析)\"查看详情...")
-                                : QStringLiteral("第%1行\"%2\"有不可见字符,右键使用\"十六进制字符编码透视(乱码分析)\"查看详情...");
-        statusBar_disPlayMessage(message.arg(record + 1).arg(header));
-        return;
-    }
-
-    // Nothing up to the edge of the file. The cell is moved while the busy flag
-    // still holds, so the selection information is refreshed once, below.
-    action->setEnabled(true);
-    if (!result.leftStartPage) {
-        tableWidget->setCurrentCell(start.row, start.column);
-    } else if (downwards) {
-        tableWidget->scrollToBottom();
-        const int lastRow = tableWidget->rowCount() - 1;
-        tableWidget->setCurrentCell(lastRow, result.column);
-        currentTableRow = lastRow;
-        currentTableColumn = result.column;
-    } else {
-        tableWidget->scrollToTop();
-        tableWidget->setCurrentCell(0, 0);
-        currentTableRow = 0;
-        currentTableColumn = 0;
-    }
-    busy.end();
-    tableWidget->setFocus(Qt::OtherFocusReason);
-    on_tableWidget_itemSelectionChanged();
+            text = withAscii ? QStringLiteral("第%1行\"%2\"有不可见字符(含空格和制表符等ASCII码),右键使用\"十六进制字符编码透视(乱码分析)\"查看详情...")
+                             : QStringLiteral("第%1行\"%2\"有不可见字符,右键使用\"十六进制字符编码透视(乱码分析)\"查看详情...");
+        return text.arg(record + 1).arg(headerText(tableWidget, column));
+    };
     if (downwards)
-        statusBar_disPlayMessage(withAscii ? QStringLiteral("再往下没有不可见字符(含空格和制表符等ASCII码)了,请向上搜索...")
-                                           : QStringLiteral("再往下没有不可见字符了,请向上搜索..."));
+        search.notFoundText = withAscii ? QStringLiteral("再往下没有不可见字符(含空格和制表符等ASCII码)了,请向上搜索...")
+                                        : QStringLiteral("再往下没有不可见字符了,请向上搜索...");
     else
-        statusBar_disPlayMessage(withAscii ? QStringLiteral("再往上没有不可见字符(含空格和制表符等ASCII码)了,请向下搜索...")
-                                           : QStringLiteral("再往上没有不可见字符了,请向下搜索..."));
+        search.notFoundText = withAscii ? QStringLiteral("再往上没有不可见字符(含空格和制表符等ASCII码)了,请向下搜索...")
+                                        : QStringLiteral("再往上没有不可见字符了,请向下搜索...");
+    const int set = withAscii ? InvisibleChars::WithAscii : InvisibleChars::InvisibleOnly;
+    TableWalk::ValueMatcher matcher([this](qint64 record) { return formattedRecordValues(int(record)); },
+                                    [set](const QString &value) { return InvisibleChars::contains(value, set); });
+    searchTable(search, matcher);
 }

@@ -2,6 +2,7 @@
 #define MAINWINDOW_H
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include <QAbstractItemView>
@@ -31,6 +32,7 @@
 #include "model/fixedfiledefinition.h"
 #include "model/ofdcodeinfo.h"
 #include "model/ofdfiledefinition.h"
+#include "view/tablewalk.h"
 
 class QAction;
 class QCloseEvent;
@@ -275,6 +277,28 @@ public:
     void gotoRecordIndex(int index);
     // Upwards or downwards through every page from the current cell.
     void searchCells(bool downwards);
+    // What tells the searches of the table's cells apart (cell text, missing
+    // required fields, invisible characters); the walk and where it lands are shared.
+    struct TableSearch
+    {
+        bool downwards = true;
+        QString busyText;
+        int progressRows = TableWalk::kProgressRows;
+        // Disables (false) and enables again (true) the commands of the search.
+        std::function<void(bool enabled)> enableCommands;
+        // No hit: true makes the start cell current again, or, when the walk left
+        // its page, the last cell walked at the end of the file (cell (0, 0) of
+        // page 1 upwards); false leaves the table where the walk ended.
+        bool landWhenNotFound = true;
+        // Status-bar text of a hit at an absolute record index and a column; when
+        // empty, the description of the cell found stays.
+        std::function<QString(qint64 record, int column)> hitText;
+        QString notFoundText;
+    };
+    // Walks from the current cell with the matcher. At the edge of the file in
+    // the search's direction it says so and does not start; a walk stopped
+    // because the window is closing leaves the busy state as it is.
+    void searchTable(const TableSearch &search, TableWalk::RowMatcher &matcher);
     void copyToClipboard(bool withTitle);
 public slots:
     void on_pushButtonRowJump_clicked();

@@ -1,5 +1,7 @@
-// Cell search: from the current cell upwards or downwards through every page of
-// the open file, decoding each record again from the record store.
+// Cell search, and the table walk that it shares with the required-field and
+// invisible-character searches: from the current cell upwards or downwards
+// through every page of the open file, decoding each record again from the
+// record store.
 
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
@@ -9,9 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-
-#include "model/utils.h"
-#include "view/cellsearch.h"
 
 void MainWindow::on_pushButtonPreSearch_clicked()
 {
@@ -47,79 +46,93 @@ void MainWindow::searchCells(bool downwards)
         statusBar_disPlayMessage(QStringLiteral("请填写你要搜索的内容..."));
         return;
     }
-    const int rows = tableWidget->rowCount();
-    const int columns = tableWidget->columnCount();
-    if (!downwards && currentTableRow == 0 && currentTableColumn == 0) {
-        tableWidget->setCurrentCell(0, 0);
-        tableWidget->setFocus(Qt::OtherFocusReason);
-        statusBar_disPlayMessage(QStringLiteral("已经搜索到第一个单元格了,请向下搜索..."));
-        return;
-    }
-    if (downwards && currentTableRow == rows - 1 && currentTableColumn == columns - 1) {
-        tableWidget->setCurrentCell(rows - 1, columns - 1);
-        tableWidget->setFocus(Qt::OtherFocusReason);
-        statusBar_disPlayMessage(QStringLiteral("已经搜索到最后一个单元格了,请向上搜索..."));
-        return;
-    }
-
-    CellSearch::Start start;
-    start.downwards = downwards;
-    start.text = text;
-    start.page = currentPage;
-    start.row = qBound(0, currentTableRow, qMax(0, rows - 1));
-    start.column = qBound(-1, currentTableColumn, columns);
-    start.pageCount = pageCount;
-    start.pageRowSize = pageRowSize;
-    start.columnCount = columns;
 
     QPushButton *button = downwards ? ui->pushButtonNextSearch : ui->pushButtonPreSearch;
-    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor, QStringLiteral("正在搜索,请稍后再操作..."));
-    button->setEnabled(false);
+    TableSearch search;
+    search.downwards = downwards;
+    search.busyText = QStringLiteral("正在搜索,请稍后再操作...");
+    search.enableCommands = [button](bool enabled) { button->setEnabled(enabled); };
+    search.notFoundText = downwards ? QStringLiteral("再往下没有你要搜索的内容了...")
+                                    : QStringLiteral("再往上没有你要搜索的内容了...");
+    TableWalk::ValueMatcher matcher([this](qint64 record) { return formattedRecordValues(int(record)); },
+                                    [text](const QString &value) { return value.contains(text, Qt::CaseInsensitive); });
+    searchTable(search, matcher);
+}
+
+void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &matcher)
+{
+    const bool downwards = search.downwards;
+    TableWalk::Start start;
+    start.downwards = downwards;
+    start.page = currentPage;
+    start.pageCount = pageCount;
+    start.pageRowSize = pageRowSize;
+    start.rowCount = tableWidget->rowCount();
+    start.columnCount = tableWidget->columnCount();
+    start.row = qBound(0, currentTableRow, qMax(0, start.rowCount - 1));
+    start.column = qBound(0, currentTableColumn, qMax(0, start.columnCount - 1));
+    start.progressRows = search.progressRows;
+
+    if (TableWalk::atEdgeOfFile(start)) {
+        tableWidget->setCurrentCell(start.row, start.column);
+        tableWidget->setFocus(Qt::OtherFocusReason);
+        statusBar_disPlayMessage(downwards ? QStringLiteral("已经搜索到最后一个单元格了,请向上搜索...")
+                                           : QStringLiteral("已经搜索到第一个单元格了,请向下搜索..."));
+        return;
+    }
+
+    // Busy before the event loop runs, so that a queued command cannot start a
+    // second search inside this one.
+    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor, search.busyText);
+    search.enableCommands(false);
     QCoreApplication::processEvents();
 
-    CellSearch::Hooks hooks;
-    hooks.decode = [this](qint64 record) { return formattedRecordValues(int(record)); };
-    hooks.rowsOnPage = [this] { return tableWidget->rowCount(); };
-    hooks.changePage = [this, downwards](int page) { pageJump(page, downwards ? -2 : -1); };
-    hooks.progress = [this](qint64 record) {
-        statusBar_disPlayMessage(QStringLiteral("正在搜索第%1行,请耐心等待...").arg(record + 1));
+    TableWalk::Hooks hooks;
+    hooks.showPage = [this, downwards](int page) {
+        pageJump(page, downwards ? -2 : -1);
+        QCoreApplication::processEvents();
+        return tableWidget->rowCount();
+    };
+    hooks.progress = [this](const QString &text) {
+        statusBar_disPlayMessage(text);
         QCoreApplication::processEvents();
         return !forceStopTask;
     };
-
-    const CellSearch::Result result = CellSearch::run(start, hooks);
-    if (result.status == CellSearch::Result::Stopped) {
+    const TableWalk::Result result = TableWalk::run(start, matcher, hooks);
+    if (result.status == TableWalk::Result::Stopped) {
         // The window is closing: leave everything as it is.
         qDebug() << "强制立即终止任务";
         return;
     }
-    if (result.status == CellSearch::Result::Found) {
-        tableWidget->setCurrentCell(result.row, result.column);
-        tableWidget->setFocus(Qt::OtherFocusReason);
-        button->setEnabled(true);
-        busy.end();
-        reCalculateTableBeginAndEnd();
-        on_tableWidget_itemSelectionChanged();
-        return;
-    }
 
-    busy.end();
-    button->setEnabled(true);
-    if (!result.leftStartPage) {
-        tableWidget->setCurrentCell(start.row, start.column);
-    } else if (downwards) {
-        tableWidget->scrollToBottom();
-        const int lastRow = tableWidget->rowCount() - 1;
-        tableWidget->setCurrentCell(lastRow, result.column);
-        currentTableRow = lastRow;
-        currentTableColumn = result.column;
-    } else {
-        tableWidget->scrollToTop();
-        tableWidget->setCurrentCell(0, 0);
-        currentTableRow = 0;
-        currentTableColumn = 0;
+    // The cell is moved while the busy flag still holds, so that the selection
+    // information is refreshed once, below.
+    const bool found = result.status == TableWalk::Result::Found;
+    if (found) {
+        tableWidget->setCurrentCell(result.row, result.column);
+    } else if (search.landWhenNotFound) {
+        if (!result.leftStartPage) {
+            tableWidget->setCurrentCell(start.row, start.column);
+        } else if (downwards) {
+            tableWidget->scrollToBottom();
+            currentTableRow = tableWidget->rowCount() - 1;
+            currentTableColumn = result.column;
+            tableWidget->setCurrentCell(currentTableRow, currentTableColumn);
+        } else {
+            tableWidget->scrollToTop();
+            currentTableRow = 0;
+            currentTableColumn = 0;
+            tableWidget->setCurrentCell(0, 0);
+        }
     }
     tableWidget->setFocus(Qt::OtherFocusReason);
-    statusBar_disPlayMessage(downwards ? QStringLiteral("再往下没有你要搜索的内容了...")
-                                       : QStringLiteral("再往上没有你要搜索的内容了..."));
+    search.enableCommands(true);
+    busy.end();
+    reCalculateTableBeginAndEnd();
+    on_tableWidget_itemSelectionChanged();
+    if (!found) {
+        statusBar_disPlayMessage(search.notFoundText);
+    } else if (search.hitText) {
+        statusBar_disPlayMessage(search.hitText(recordIndexOfTableRow(result.row), result.column));
+    }
 }

@@ -117,6 +117,8 @@ private slots:
     void invisibleSearchInCsv_data();
     void invisibleSearchInCsv();
     void invisibleSearchOverOfdPages();
+    void invisibleSearchGoesOnFromTheEdgeOfAPage_data();
+    void invisibleSearchGoesOnFromTheEdgeOfAPage();
     void invisibleSearchRefusals_data();
     void invisibleSearchRefusals();
 
@@ -288,6 +290,7 @@ void TestGuiCheckSearch::requiredSearchRefusals()
         w->enableFieldCheck = false;
     } else if (setup == "last-cell") {
         w->pageJump(2, -1);
+        w->tableWidget->setCurrentCell(4, 3);
     } else if (setup == "first-cell") {
         w->tableWidget->setCurrentCell(0, 0);
     }
@@ -405,6 +408,50 @@ void TestGuiCheckSearch::invisibleSearchOverOfdPages()
     QCOMPARE(status(w), QStringLiteral("再往上没有不可见字符了,请向下搜索..."));
 }
 
+void TestGuiCheckSearch::invisibleSearchGoesOnFromTheEdgeOfAPage_data()
+{
+    QTest::addColumn<bool>("downwards");
+    QTest::addColumn<int>("startPage");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("hitPage");
+    QTest::addColumn<int>("hitRow");
+    QTest::addColumn<QString>("message");
+
+    // Blanks inside the memo of records 5 and 22 (pages of 10).
+    QTest::newRow("down from the last cell of page 1")
+        << true << 1 << 9 << 3 << 3 << 2
+        << "在第23行\"备注\"搜索到不可见字符(含空格和制表符等ASCII码),在单元格右键使用\"十六进制字符编码透视(乱码分析)\"进行详细分析...";
+    QTest::newRow("down from the last cell of page 2")
+        << true << 2 << 9 << 3 << 3 << 2
+        << "在第23行\"备注\"搜索到不可见字符(含空格和制表符等ASCII码),在单元格右键使用\"十六进制字符编码透视(乱码分析)\"进行详细分析...";
+    QTest::newRow("up from the first cell of page 3")
+        << false << 3 << 0 << 0 << 1 << 5
+        << "第6行\"备注\"有不可见字符(含空格和制表符等ASCII码),右键使用\"十六进制字符编码透视(乱码分析)\"查看详情...";
+}
+
+void TestGuiCheckSearch::invisibleSearchGoesOnFromTheEdgeOfAPage()
+{
+    QFETCH(bool, downwards);
+    QFETCH(int, startPage);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QList<QByteArray> list = records(25);
+    list[5] = record(5, "a b");
+    list[22] = record(22, "c d");
+    openOfd(list, 10);
+    if (startPage != 1)
+        w->pageJump(startPage, -2);
+    w->tableWidget->setCurrentCell(row, column);
+
+    (downwards ? w->ui->actionactionasciiCharactersCheck2 : w->ui->actionactionasciiCharactersCheck1)->trigger();
+    QTEST(status(w), "message");
+    QTEST(w->currentPage, "hitPage");
+    QTEST(w->tableWidget->currentRow(), "hitRow");
+    QCOMPARE(w->tableWidget->currentColumn(), 3);
+    QVERIFY(!w->taskRunning);
+}
+
 void TestGuiCheckSearch::invisibleSearchRefusals_data()
 {
     QTest::addColumn<QString>("setup");
@@ -417,10 +464,10 @@ void TestGuiCheckSearch::invisibleSearchRefusals_data()
     QTest::newRow("DBF filtered, up") << "dbf-filtered" << false << "打开的文件在当前模式下没有数据记录...";
     QTest::newRow("DBF filtered, down") << "dbf-filtered" << true << "打开的文件没有数据记录...";
     QTest::newRow("DBF unfiltered, up") << "dbf" << false << "打开的文件没有数据记录...";
-    QTest::newRow("up from the first cell of page 3") << "page3-first" << false
+    QTest::newRow("up from the first cell of page 1") << "page1-first" << false
                                                       << "已经搜索到第一个单元格了,请向下搜索...";
-    QTest::newRow("down from the last cell of page 1") << "page1-last" << true
-                                                       << "已经搜索到最后一个单元格了,请向上搜索...";
+    QTest::newRow("down from the last cell of the last page") << "page3-last" << true
+                                                              << "已经搜索到最后一个单元格了,请向上搜索...";
 }
 
 void TestGuiCheckSearch::invisibleSearchRefusals()
@@ -441,11 +488,11 @@ void TestGuiCheckSearch::invisibleSearchRefusals()
         w->currentOpenFileType = 4;
         w->dbfRowIndexHash.clear();
         w->dbfDataFilter = setup == "dbf-filtered" ? 1 : 0;
-    } else if (setup == "page3-first") {
-        w->pageJump(3, -2);
+    } else if (setup == "page1-first") {
         w->tableWidget->setCurrentCell(0, 0);
-    } else if (setup == "page1-last") {
-        w->tableWidget->setCurrentCell(9, 3);
+    } else if (setup == "page3-last") {
+        w->pageJump(3, -2);
+        w->tableWidget->setCurrentCell(4, 3);
     }
     const int page = w->currentPage;
     const int row = w->tableWidget->currentRow();

@@ -311,6 +311,21 @@ void TestGuiNav::cellSearchAcrossPages()
     QCOMPARE(w->currentPage, 1);
     QCOMPARE(table->currentRow(), 1);
     QCOMPARE(table->currentColumn(), 2);
+
+    // From the last cell of page 1 the search goes on over the later pages, and
+    // from the first cell of page 3 back over the earlier ones.
+    w->ui->lineTextText->setText(QStringLiteral("needlex"));
+    table->setCurrentCell(9, 3);
+    w->ui->pushButtonNextSearch->click();
+    QCOMPARE(w->currentPage, 3);
+    QCOMPARE(table->currentRow(), 2);
+    QCOMPARE(table->currentColumn(), 3);
+    w->ui->lineTextText->setText(QStringLiteral("000001"));
+    table->setCurrentCell(0, 0);
+    w->ui->pushButtonPreSearch->click();
+    QCOMPARE(w->currentPage, 1);
+    QCOMPARE(table->currentRow(), 1);
+    QCOMPARE(table->currentColumn(), 0);
 }
 
 void TestGuiNav::cellSearchWithoutMatchRestoresTheCursor_data()

@@ -1,0 +1,108 @@
+#ifndef TABLEWALK_H
+#define TABLEWALK_H
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// One walk over the cells of the main table, page by page through the whole open
+// file, from the cell after (downwards) or before (upwards) the current one. The
+// searches of the table (cell text, missing required fields, invisible
+// characters) differ only in what a hit is: each gives a row matcher. The walk
+// owns the order of the cells, the page steps and the progress points. Records
+// are reached by their absolute index, (page - 1) x page size + table row, so
+// rows never rendered are walked as well.
+namespace TableWalk
+{
+// Rows between two progress points of a search, unless the search says otherwise.
+constexpr int kProgressRows = 100;
+
+struct Start
+{
+    bool downwards = true;
+    int page = 1;        // page shown now (1-based)
+    int row = 0;         // table row of the current cell
+    int column = 0;      // table column of the current cell
+    int pageCount = 1;
+    int pageRowSize = 1;
+    int rowCount = 0;    // rows of the page shown now
+    int columnCount = 0; // columns of the table
+    // A progress point comes before every row whose table row is a multiple of this.
+    int progressRows = kProgressRows;
+};
+
+// True when nothing is left in the walk's direction: downwards the last cell of
+// the last page is current, upwards the first cell of page 1.
+bool atEdgeOfFile(const Start &start);
+
+// Tells which cells of one record are hits.
+class RowMatcher
+{
+public:
+    virtual ~RowMatcher() = default;
+    // Takes up the record of an absolute index and returns how many of its cells,
+    // from column 0, can be tested; 0 passes the record over.
+    virtual int load(qint64 record) = 0;
+    // True when cell `column` (below what load returned) of the record taken up
+    // last is a hit.
+    virtual bool matches(int column) const = 0;
+};
+
+// A matcher over the decoded values of a record: value j is the cell of table
+// column j, and a cell is a hit when its value passes the test. A record that
+// decodes to no values is passed over.
+class ValueMatcher : public RowMatcher
+{
+public:
+    using Decode = std::function<QStringList(qint64 record)>;
+    using Test = std::function<bool(const QString &value)>;
+
+    ValueMatcher(Decode decode, Test test);
+    int load(qint64 record) override;
+    bool matches(int column) const override;
+
+private:
+    Decode m_decode;
+    Test m_test;
+    QStringList m_values;
+};
+
+// What the walk needs from the window.
+struct Hooks
+{
+    // Shows a page (the next one downwards, the previous one upwards) and returns
+    // the number of its rows.
+    std::function<int(int page)> showPage;
+    // Called at every progress point with the text to show; false stops the walk
+    // at once.
+    std::function<bool(const QString &text)> progress;
+};
+
+// Text of the progress point before the row of an absolute record index.
+QString progressText(qint64 record);
+
+struct Result
+{
+    enum Status { Found, NotFound, Stopped };
+    Status status = NotFound;
+    int page = 1;  // page shown when the walk ended
+    // Found: the hit. Stopped: the row whose progress point stopped the walk.
+    // NotFound: the last row walked, and the last column tested in the last row
+    // that had a cell tested (the start column when none was).
+    int row = 0;
+    int column = 0;
+    bool leftStartPage = false;
+};
+
+// Walks from the start cell (which is itself not tested) in the start's
+// direction. In the start row the columns after (before) the current one are
+// tested, in every later row all columns from the first (last) one; only the
+// columns that both the record and the table have. Before every row whose table
+// row is a multiple of start.progressRows comes a progress point. At the end of a
+// page the next (previous) page is shown, until the last page (page 1); the walk
+// does not wrap around.
+Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks);
+} // namespace TableWalk
+
+#endif // TABLEWALK_H
