@@ -93,8 +93,8 @@ void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &m
         QCoreApplication::processEvents();
         return tableWidget->rowCount();
     };
-    hooks.progress = [this](const QString &text) {
-        statusBar_disPlayMessage(text);
+    hooks.progress = [this](qint64 recordNumber) {
+        statusBar_disPlayMessage(TableWalk::progressText(recordNumber));
         QCoreApplication::processEvents();
         return !forceStopTask;
     };

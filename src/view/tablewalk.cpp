@@ -25,9 +25,9 @@ bool ValueMatcher::matches(int column) const
     return m_test(m_values.at(column));
 }
 
-QString progressText(qint64 record)
+QString progressText(qint64 recordNumber)
 {
-    return QStringLiteral("正在搜索第%1行,请耐心等待...").arg(record + 1);
+    return QStringLiteral("正在搜索第%1行,请耐心等待...").arg(recordNumber);
 }
 
 Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks)
@@ -45,7 +45,7 @@ Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks)
     for (;;) {
         for (; down ? row < rows : row >= 0; down ? ++row : --row, column = down ? 0 : lastColumn) {
             const qint64 record = qint64(page - 1) * start.pageRowSize + row;
-            if (row % every == 0 && hooks.progress && !hooks.progress(progressText(record)))
+            if (row % every == 0 && hooks.progress && !hooks.progress(record + 1))
                 return Result{Result::Stopped, page, row, column, page != start.page};
             endRow = row;
             const int width = qMin(matcher.load(record), start.columnCount);

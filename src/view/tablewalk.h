@@ -74,13 +74,14 @@ struct Hooks
     // Shows a page (the next one downwards, the previous one upwards) and returns
     // the number of its rows.
     std::function<int(int page)> showPage;
-    // Called at every progress point with the text to show; false stops the walk
-    // at once.
-    std::function<bool(const QString &text)> progress;
+    // Called at every progress point with the 1-based number of the record about
+    // to be tested (the window shows progressText of it); false stops the walk at
+    // once.
+    std::function<bool(qint64 recordNumber)> progress;
 };
 
-// Text of the progress point before the row of an absolute record index.
-QString progressText(qint64 record);
+// Status-bar text of a progress point of any search of the table.
+QString progressText(qint64 recordNumber);
 
 struct Result
 {

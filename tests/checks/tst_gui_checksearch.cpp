@@ -82,6 +82,7 @@ struct BusyProbe
         bool taskRunning = false;
         QString taskText;
         QList<bool> enabled;
+        QString status;
     };
     QList<Snapshot> seen;
     QTimer timer;
@@ -90,7 +91,7 @@ struct BusyProbe
     {
         timer.setInterval(0);
         QObject::connect(&timer, &QTimer::timeout, w, [this, w, actions] {
-            Snapshot s{w->taskRunning, w->taskRunningMessage, {}};
+            Snapshot s{w->taskRunning, w->taskRunningMessage, {}, w->statusLabelMessage->text()};
             for (QAction *a : actions)
                 s.enabled << a->isEnabled();
             seen << s;
@@ -194,6 +195,8 @@ void TestGuiCheckSearch::requiredSearchAcrossPages()
         QCOMPARE(s.taskText, QStringLiteral("正在搜索字段必填缺失,请稍后再操作..."));
     }
     QCOMPARE(probe.seen.last().enabled, (QList<bool>{false, false}));
+    // Row 0 of page 3 is a progress point, numbered over the whole file.
+    QCOMPARE(probe.seen.last().status, QStringLiteral("正在搜索第21行,请耐心等待..."));
 
     QCOMPARE(w->currentPage, 3);
     QCOMPARE(table->currentRow(), 2);

@@ -15,7 +15,7 @@ struct PagedFile
     int page = 1;
     QList<int> pagesShown;
     QList<qint64> loaded;
-    QStringList progressTexts;
+    QList<qint64> progressAt; // record numbers of the progress points
     int stopAtProgress = -1; // 1-based count of the progress point that stops the walk
 
     int pageCount() const { return (int(records.size()) + pageRowSize - 1) / pageRowSize; }
@@ -29,9 +29,9 @@ struct PagedFile
             pagesShown << p;
             return rowsOnPage();
         };
-        h.progress = [this](const QString &text) {
-            progressTexts << text;
-            return progressTexts.size() != stopAtProgress;
+        h.progress = [this](qint64 recordNumber) {
+            progressAt << recordNumber;
+            return progressAt.size() != stopAtProgress;
         };
         return h;
     }
@@ -60,14 +60,6 @@ struct PagedFile
         return TableWalk::run(s, matcher, hooks());
     }
 };
-
-QStringList progressTextsOf(const QList<qint64> &records)
-{
-    QStringList texts;
-    for (qint64 r : records)
-        texts << QStringLiteral("正在搜索第%1行,请耐心等待...").arg(r + 1);
-    return texts;
-}
 
 QList<QStringList> numbered(int count)
 {
@@ -217,18 +209,18 @@ void TestTableWalk::progressPoints_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<qint64>>("points");
 
-    // Table rows count within the page; the texts give the record numbers over
-    // the whole file.
+    // Table rows count within the page; the points give the 1-based record
+    // numbers over the whole file.
     QTest::newRow("down every 100, from row 0") << true << 100 << 250 << 300 << 1 << 0 << "zzz"
-                                                << QList<qint64>{0, 100, 200};
+                                                << QList<qint64>{1, 101, 201};
     QTest::newRow("down every 500") << true << 500 << 1200 << 2000 << 1 << 0 << "zzz"
-                                    << QList<qint64>{0, 500, 1000};
+                                    << QList<qint64>{1, 501, 1001};
     QTest::newRow("up every 100, over two pages") << false << 100 << 300 << 150 << 2 << 120 << "zzz"
-                                                  << QList<qint64>{250, 150, 100, 0};
+                                                  << QList<qint64>{251, 151, 101, 1};
     QTest::newRow("down, the point comes before the row of the hit") << true << 100 << 250 << 300 << 1 << 0
-                                                                     << "v100" << QList<qint64>{0, 100};
+                                                                     << "v100" << QList<qint64>{1, 101};
     QTest::newRow("down, records without values have their points too") << true << 100 << 250 << 300 << 1 << 150
-                                                                        << "zzz" << QList<qint64>{200};
+                                                                        << "zzz" << QList<qint64>{201};
 }
 
 void TestTableWalk::progressPoints()
@@ -246,7 +238,7 @@ void TestTableWalk::progressPoints()
     file.records[200] = QStringList{};
     file.pageRowSize = pageRowSize;
     file.walk(downwards, text, startPage, row, 0, 1, every);
-    QCOMPARE(file.progressTexts, progressTextsOf(points));
+    QCOMPARE(file.progressAt, points);
 }
 
 void TestTableWalk::stopAtAProgressPoint()
@@ -261,7 +253,7 @@ void TestTableWalk::stopAtAProgressPoint()
     QCOMPARE(int(result.status), int(Result::Stopped));
     QCOMPARE(result.page, 2);
     QCOMPARE(result.row, 200);
-    QCOMPARE(file.progressTexts.last(), QStringLiteral("正在搜索第1201行,请耐心等待..."));
+    QCOMPARE(file.progressAt.last(), qint64(1201));
     QCOMPARE(file.loaded.last(), qint64(1199));
     QCOMPARE(file.pagesShown, QList<int>{2});
 }
