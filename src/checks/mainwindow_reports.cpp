@@ -2,9 +2,6 @@
 
 #include "frame/mainwindow.h"
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QDebug>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -12,6 +9,7 @@
 #include "checks/dialogshowfieldchecklist.h"
 #include "checks/reportwriter.h"
 #include "checks/ruletext.h"
+#include "frame/mainwindow_progress.h"
 #include "frame/modalrunner.h"
 #include "model/utils.h"
 
@@ -138,20 +136,17 @@ void MainWindow::getFieldExportConfig(QMap<QString, int> config)
         QStringList row = formattedRecordValues(record);
         checkRowFieldResult(row, failures, 1);
     };
-    auto progress = [this](int checked) {
-        statusBar_disPlayMessage(QStringLiteral("字段必填检查报告导出中,请勿进行其他操作,已检查%1行").arg(checked));
-        QCoreApplication::processEvents();
-        return !forceStopTask;
-    };
+    WindowTaskProgress progress(this, [](qint64 checked) {
+        return QStringLiteral("字段必填检查报告导出中,请勿进行其他操作,已检查%1行").arg(checked);
+    });
     const FieldCheckReport::Outcome outcome =
         FieldCheckReport::write(writer, FieldCheckReport::titleFor(currentOpenFilePath), fileContentList.size(),
-                                evaluate, progress);
+                                evaluate, &progress);
 
     if (outcome == FieldCheckReport::Outcome::Cancelled) {
         // The window is closing: what was checked so far stays on disk.
         file.commit();
         busy.endAfterCancel();
-        qDebug() << QStringLiteral("强制立即终止任务");
         return;
     }
     if (outcome == FieldCheckReport::Outcome::WriteFailed || !file.commit()) {

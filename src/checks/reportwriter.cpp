@@ -3,6 +3,8 @@
 #include <QFileDevice>
 #include <QIODevice>
 
+#include "model/taskprogress.h"
+
 namespace ReportSkeleton
 {
 namespace
@@ -190,7 +192,7 @@ QString titleFor(const QString &openFilePath)
 
 Outcome write(ReportWriter &writer, const QString &title, int recordCount,
               const std::function<void(int record, QMap<int, QString> &failures)> &evaluate,
-              const std::function<bool(int checked)> &progress)
+              TaskProgress *progress)
 {
     writer.writeHead(title, columnTitles());
     if (!writer.flush())
@@ -207,7 +209,7 @@ Outcome write(ReportWriter &writer, const QString &title, int recordCount,
         if ((i - 1) % kBatch == 0 || i == recordCount) {
             if (!writer.flush())
                 return Outcome::WriteFailed;
-            if (!progress(i))
+            if (progress && !progress->step(i))
                 return Outcome::Cancelled;
         }
     }

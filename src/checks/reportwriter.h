@@ -9,6 +9,7 @@
 #include <functional>
 
 class QIODevice;
+class TaskProgress;
 
 // The common frame of the check reports and the HTML export: the HTML head with
 // its style block, the table, the closing tags, and the tab-separated text lines.
@@ -87,11 +88,11 @@ QString titleFor(const QString &openFilePath);
 // Writes head, one row per entry of each record's failure map (record numbers
 // from 1, columns 0-based, ascending) and the end. evaluate(record, failures)
 // fills the empty map of the 0-based record. After record 1, every 1000th record
-// after it and the last, the buffer is written and progress(checked) is asked
-// whether to go on. The device is not closed.
+// after it and the last, the buffer is written and the progress steps with the
+// number of records checked. The device is not closed.
 Outcome write(ReportWriter &writer, const QString &title, int recordCount,
               const std::function<void(int record, QMap<int, QString> &failures)> &evaluate,
-              const std::function<bool(int checked)> &progress);
+              TaskProgress *progress = nullptr);
 } // namespace FieldCheckReport
 
 #endif // REPORTWRITER_H

@@ -1,5 +1,6 @@
 #include "editing/filesaver.h"
 
+#include <functional>
 #include <memory>
 
 #include <QFile>
@@ -7,6 +8,8 @@
 #include <QSaveFile>
 #include <QTextCodec>
 #include <QTextEncoder>
+
+#include "model/taskprogress.h"
 
 #include <cerrno>
 #include <cstring>
@@ -21,8 +24,7 @@ const QByteArray CompressedEmpty(4, '\0');
 
 // Streams the file through `sink`: header lines in one batch, records in batches
 // (the first holding one record, then up to BatchSize), trailer lines one by one.
-FileSaver::Result generate(const FileSaver::Content &content, const Sink &sink,
-                           const FileSaver::Progress &progress)
+FileSaver::Result generate(const FileSaver::Content &content, const Sink &sink, TaskProgress *progress)
 {
     QTextCodec *codec = content.codec ? content.codec : QTextCodec::codecForName("GB18030");
     if (!codec)
@@ -70,7 +72,7 @@ FileSaver::Result generate(const FileSaver::Content &content, const Sink &sink,
             if (!sink(buffer))
                 return FileSaver::Result::WriteFailed;
             buffer.clear();
-            if (progress && !progress(i + 1))
+            if (progress && !progress->step(i + 1))
                 return FileSaver::Result::Cancelled;
         }
     }
@@ -131,12 +133,12 @@ bool FileSaver::buildFileBytes(const Content &content, QByteArray *bytes)
     const Result result = generate(content, [bytes](const QByteArray &chunk) {
         bytes->append(chunk);
         return true;
-    }, Progress());
+    }, nullptr);
     return result == Result::Saved;
 }
 
 FileSaver::Result FileSaver::write(const QString &path, const Content &content, const QString &backupPath,
-                                   const Progress &progress, QString *errorText)
+                                   TaskProgress *progress, QString *errorText)
 {
     const bool makeBackup = !backupPath.isEmpty() && QFileInfo(path).isFile();
     if (makeBackup && QFileInfo::exists(backupPath)) {

@@ -1,8 +1,6 @@
 #ifndef FILESAVER_H
 #define FILESAVER_H
 
-#include <functional>
-
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -10,6 +8,7 @@
 #include <QStringList>
 
 class QTextCodec;
+class TaskProgress;
 
 // Writes an OFD or FIXED record store back to disk: header lines, records and
 // trailer lines, with the file's own line terminator and encoding.
@@ -29,7 +28,7 @@ class FileSaver
 public:
     enum class Result {
         Saved,
-        // The progress callback asked to stop; nothing on disk changed.
+        // The progress asked to stop; nothing on disk changed.
         Cancelled,
         // The temporary file could not be created, or the existing target may not be replaced.
         OpenFailed,
@@ -57,11 +56,9 @@ public:
         bool lastLineHasNewLine = true;
     };
 
-    // Called after every written batch with the number of records written so far
-    // (1 after the first batch, then every 1000 records, and after the last one);
-    // returning false stops the save.
-    using Progress = std::function<bool(int recordsWritten)>;
-
+    // The progress steps after every written batch with the number of records
+    // written so far (1 after the first batch, then every 1000 records, and after
+    // the last one).
     static constexpr int BatchSize = 1000;
 
     static QByteArray lineTerminator(int newLineType);
@@ -75,7 +72,7 @@ public:
     // file of the backup name is never overwritten (BackupFailed).
     // *errorText (optional) gets the system's reason of a failure.
     static Result write(const QString &path, const Content &content, const QString &backupPath,
-                        const Progress &progress = Progress(), QString *errorText = nullptr);
+                        TaskProgress *progress = nullptr, QString *errorText = nullptr);
 };
 
 #endif // FILESAVER_H

@@ -3,14 +3,13 @@
 
 #include "frame/mainwindow.h"
 
-#include <QApplication>
-#include <QDebug>
 #include <QTableWidget>
 #include <QTextCodec>
 
 #include "editing/dialogmodifycell.h"
 #include "editing/dialogmodifyrow.h"
 #include "editing/fieldvalidation.h"
+#include "frame/mainwindow_progress.h"
 #include "frame/modalrunner.h"
 #include "model/utils.h"
 
@@ -288,6 +287,9 @@ void MainWindow::showModifyCellBatch()
     // cursor stays until the table shows the new values.
     WaitCursor cursor;
     BusyScope busy(busyFlags(), BusyScope::Task, QStringLiteral("批量更新中,请勿进行其他操作..."));
+    WindowTaskProgress progress(this, [](qint64 updated) {
+        return QStringLiteral("批量更新中,请勿进行其他操作,已更新%1行").arg(updated);
+    });
     const QHash<int, int> allowedLengths = fixedFileDefinition.getRowLengthHash();
     const int end = f.rowBeginIndex + f.length;
     int written = 0;
@@ -307,14 +309,9 @@ void MainWindow::showModifyCellBatch()
             storeEditedRecord(index, record);
             refreshCompareRecord(index);
             ++written;
-            if (written % 1000 == 0) {
-                statusBar_disPlayMessage(QStringLiteral("批量更新中,请勿进行其他操作,已更新%1行").arg(written));
-                QCoreApplication::processEvents();
-                if (forceStopTask) {
-                    busy.endAfterCancel();
-                    qDebug() << "强制立即终止任务";
-                    return;
-                }
+            if (written % 1000 == 0 && !progress.step(written)) {
+                busy.endAfterCancel();
+                return;
             }
         }
     }

@@ -2,8 +2,6 @@
 // backup beside it) and Save as. The bytes are written by FileSaver.
 #include "frame/mainwindow.h"
 
-#include <QApplication>
-#include <QCoreApplication>
 #include <QDebug>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,6 +10,7 @@
 
 #include "editing/filesaver.h"
 #include "frame/dialogmytip.h"
+#include "frame/mainwindow_progress.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "model/utils.h"
@@ -152,16 +151,14 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
     BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor, tr("正在保存写入文件,请稍后再操作..."));
     const bool targetExisted = QFileInfo::exists(path);
     QString reason;
-    const FileSaver::Result result = FileSaver::write(path, content, backupPath, [this](int written) {
-        statusBar_disPlayMessage(tr("文件保存中,请勿进行其他操作,已导出%1行").arg(written));
-        QCoreApplication::processEvents();
-        return !forceStopTask;
-    }, &reason);
+    WindowTaskProgress progress(this, [](qint64 written) {
+        return MainWindow::tr("文件保存中,请勿进行其他操作,已导出%1行").arg(written);
+    });
+    const FileSaver::Result result = FileSaver::write(path, content, backupPath, &progress, &reason);
     busy.hideWaitCursor();
 
     if (result == FileSaver::Result::Cancelled) {
         // The window is closing; the file on disk is untouched, the busy flag stays.
-        qDebug() << "强制立即终止任务";
         return false;
     }
     busy.end();

@@ -16,6 +16,7 @@
 #include "frame/dialogaboutauthor.h"
 #include "frame/dialogaboutthis.h"
 #include "frame/dialogpreference.h"
+#include "frame/mainwindow_progress.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "model/utils.h"
@@ -51,22 +52,23 @@ bool MainWindow::convertStoredRecords(int newLevel)
     // they are until the converted list replaces them in one step.
     BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor,
                    tr("正在转换内存中的数据,请稍后再使用该功能..."));
+    WindowTaskProgress progress(this, [](qint64 done) {
+        return MainWindow::tr("正在转换内存中的数据,已处理%1行...").arg(done);
+    });
     QFuture<QByteArray> future = QtConcurrent::mapped(fileContentList, RecordRecoder{compressLevel, newLevel});
     int lastShown = -1;
     while (!future.isFinished()) {
-        if (forceStopTask) {
-            qDebug() << "强制立即终止任务";
+        // A new text only when another thousand records are done; events and the stop every round.
+        const int done = future.progressValue();
+        const bool news = done / 1000 != lastShown / 1000;
+        if (news)
+            lastShown = done;
+        if (!(news ? progress.step(done) : progress.poll())) {
             future.cancel();
             future.waitForFinished();
             busy.endAfterCancel();
             return false;
         }
-        const int done = future.progressValue();
-        if (done / 1000 != lastShown / 1000) {
-            lastShown = done;
-            statusBar_disPlayMessage(tr("正在转换内存中的数据,已处理%1行...").arg(done));
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(5);
     }
     fileContentList = future.results();

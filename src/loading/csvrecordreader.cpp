@@ -10,7 +10,8 @@
 
 #include "loading/blocklinereader.h"
 #include "loading/csvrowsplitter.h"
-#include "loading/ofdrecordcompressor.h"
+#include "loading/recordcompressor.h"
+#include "model/taskprogress.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ public:
         if (options.compressLevel != 0) {
             const int threads =
                 options.compressThreads > 0 ? options.compressThreads : QThread::idealThreadCount();
-            m_compressor.reset(new OFDParallelRecordCompressor(options.compressLevel, &result->records, threads));
+            m_compressor.reset(new ParallelRecordCompressor(options.compressLevel, &result->records, threads));
         }
     }
 
@@ -41,11 +42,10 @@ public:
         else
             m_result->records.append(QByteArray(data, length));
         m_result->linesRead = index + 1;
-        if (m_result->linesRead % CsvRecordReader::ProgressInterval == 0 && m_options.progress) {
-            if (m_options.progress(m_result->linesRead)) {
-                m_result->status = CsvRecordReadResult::Cancelled;
-                return false;
-            }
+        if (m_result->linesRead % CsvRecordReader::ProgressInterval == 0 && m_options.progress
+            && !m_options.progress->step(m_result->linesRead)) {
+            m_result->status = CsvRecordReadResult::Cancelled;
+            return false;
         }
         return true;
     }
@@ -64,7 +64,7 @@ public:
 private:
     const CsvRecordReader::Options &m_options;
     CsvRecordReadResult *m_result;
-    std::unique_ptr<OFDParallelRecordCompressor> m_compressor;
+    std::unique_ptr<ParallelRecordCompressor> m_compressor;
 };
 
 QString recordText(const CsvRecordReader::Options &options, const QByteArray &stored)
@@ -106,7 +106,7 @@ bool moveTrailingLines(const CsvRecordReader::Options &options, CsvRecordReadRes
             result->footerLines.prepend(text);
             records.removeLast();
             ++moved;
-            if (index % CsvRecordReader::ProgressInterval == 0 && options.progress && options.progress(-1)) {
+            if (index % CsvRecordReader::ProgressInterval == 0 && options.progress && !options.progress->poll()) {
                 result->movedToFooter = moved;
                 result->status = CsvRecordReadResult::Cancelled;
                 return false;

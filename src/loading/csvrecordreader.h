@@ -1,7 +1,6 @@
 #ifndef CSVRECORDREADER_H
 #define CSVRECORDREADER_H
 
-#include <functional>
 #include <memory>
 
 #include <QByteArray>
@@ -12,6 +11,7 @@
 #include "loading/recordarena.h"
 
 class QTextCodec;
+class TaskProgress;
 
 // What the record pass over a delimiter file produced.
 struct CsvRecordReadResult
@@ -55,10 +55,9 @@ public:
         QString lastRowCheck;
         int compressLevel = 0;
         int compressThreads = 0; // 0: one per core
-        // Called every ProgressInterval lines with the line count, and every
-        // ProgressInterval records of the trailing-line search with -1 (nothing to
-        // show, only events to let through); returns true to stop.
-        std::function<bool(int)> progress;
+        // Steps every ProgressInterval lines with the line count, and polls every
+        // ProgressInterval records of the trailing-line search (nothing new to show).
+        TaskProgress *progress = nullptr;
         int blockSize = 8 * 1024 * 1024;
         // Uncompressed records are read into an arena of blocks of this size and stored
         // as views of it; 0 stores a copy of each record instead.

@@ -23,8 +23,7 @@ QString DbfRowIndexBuilder::progressMessage(int recordNumber)
     return QCoreApplication::translate("MainWindow", "DBF记录处理中,已处理数据记录%1行").arg(recordNumber);
 }
 
-DbfRowIndexBuilder::Result DbfRowIndexBuilder::build(DbfTable &table, int filter, QHash<int, int> *rows,
-                                                     const Progress &progress)
+TaskResult DbfRowIndexBuilder::build(DbfTable &table, int filter, QHash<int, int> *rows, TaskProgress *progress)
 {
     rows->clear();
     const int count = table.size();
@@ -34,9 +33,9 @@ DbfRowIndexBuilder::Result DbfRowIndexBuilder::build(DbfTable &table, int filter
         rows->reserve(count);
     int viewRow = 0;
     for (int r = 0; r < count; ++r) {
-        if (r % ProgressInterval == 0 && progress && progress(r + 1)) {
+        if (r % ProgressInterval == 0 && progress && !progress->step(r + 1)) {
             rows->clear();
-            return Cancelled;
+            return TaskResult::Cancelled;
         }
         bool deleted = false;
         if (readMarks) {
@@ -46,5 +45,5 @@ DbfRowIndexBuilder::Result DbfRowIndexBuilder::build(DbfTable &table, int filter
         if (passes(filter, deleted))
             rows->insert(viewRow++, r);
     }
-    return Completed;
+    return TaskResult::Success;
 }

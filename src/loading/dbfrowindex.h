@@ -1,10 +1,10 @@
 #ifndef DBFROWINDEX_H
 #define DBFROWINDEX_H
 
-#include <functional>
-
 #include <QHash>
 #include <QString>
+
+#include "model/taskprogress.h"
 
 class DbfTable;
 
@@ -16,16 +16,13 @@ class DbfRowIndexBuilder
 public:
     // Record filters of the DBF view.
     enum Filter { AllRecords = 0, NotDeleted = 1, DeletedOnly = 2 };
-    enum Result { Completed, Cancelled };
-
-    // Called before record r is looked at, for every r that is a multiple of
-    // ProgressInterval (0 included), with r + 1; returns true to stop at once.
-    using Progress = std::function<bool(int recordNumber)>;
+    // The progress steps before record r is looked at, for every r that is a
+    // multiple of ProgressInterval (0 included), with r + 1.
     static constexpr int ProgressInterval = 1000;
 
-    // Fills *rows (emptied first) from the open table. A cancelled build leaves
-    // *rows empty. An unknown filter value takes no record.
-    static Result build(DbfTable &table, int filter, QHash<int, int> *rows, const Progress &progress = Progress());
+    // Fills *rows (emptied first) from the open table: Success or Cancelled. A
+    // cancelled build leaves *rows empty. An unknown filter value takes no record.
+    static TaskResult build(DbfTable &table, int filter, QHash<int, int> *rows, TaskProgress *progress = nullptr);
 
     // Whether a record with this deletion mark passes the filter.
     static bool passes(int filter, bool deleted);

@@ -10,9 +10,9 @@
 #include <QThread>
 
 #include "loading/blocklinereader.h"
-#include "loading/ofdloadhooks.h"
-#include "loading/ofdrecordcompressor.h"
+#include "loading/recordcompressor.h"
 #include "model/fixedfiledefinition.h"
+#include "model/taskprogress.h"
 
 namespace {
 
@@ -66,11 +66,11 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
     const QHash<int, int> &allowed = options.rowLengthHash;
     const int headerCount = qMax(0, options.dataRowBeginIndex - 1);
 
-    std::unique_ptr<OFDParallelRecordCompressor> compressor;
+    std::unique_ptr<ParallelRecordCompressor> compressor;
     if (options.compressLevel != 0)
-        compressor.reset(new OFDParallelRecordCompressor(options.compressLevel, &result.records,
-                                                         options.compressThreads > 0 ? options.compressThreads
-                                                                                     : QThread::idealThreadCount()));
+        compressor.reset(new ParallelRecordCompressor(options.compressLevel, &result.records,
+                                                      options.compressThreads > 0 ? options.compressThreads
+                                                                                  : QThread::idealThreadCount()));
     // Without compression the file is read into an arena and the records are views
     // of it: no copy and no allocation of its own for each record. For a big file the
     // arena's pages are faulted in by workers ahead of the reader; they stop when the
@@ -133,14 +133,11 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
             ++recordCount;
         }
         ++lines;
-        if (lines % ProgressInterval == 0 && options.progress) {
-            options.progress->showProgress(progressMessage(lines));
-            if (options.progress->cancelRequested()) {
-                if (compressor)
-                    compressor->finish();
-                result.status = FixedRecordReadResult::Cancelled;
-                return result;
-            }
+        if (lines % ProgressInterval == 0 && options.progress && !options.progress->step(lines)) {
+            if (compressor)
+                compressor->finish();
+            result.status = FixedRecordReadResult::Cancelled;
+            return result;
         }
     }
     if (compressor)

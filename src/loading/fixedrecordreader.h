@@ -12,7 +12,7 @@
 #include "loading/recordarena.h"
 
 class QTextCodec;
-class OFDLoadProgress;
+class TaskProgress;
 class FIXEDFileDefinition;
 
 // What reading a FIXED file with its layout produced.
@@ -56,7 +56,7 @@ public:
         QHash<int, int> rowLengthHash; // allowed record length -> field count
         int compressLevel = 0;         // 0 stores records as read; else qCompress-compatible
         int compressThreads = 0;       // worker threads of the compression; 0: one per core
-        OFDLoadProgress *progress = nullptr;
+        TaskProgress *progress = nullptr; // steps every ProgressInterval lines
         int blockSize = 8 * 1024 * 1024;   // bytes read at a time
         // Uncompressed records are read into an arena of blocks of this size and stored
         // as views of it (see RecordArena); 0 stores every record as its own copy.

@@ -4,7 +4,6 @@
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include <QTableWidget>
 #include <QTableWidgetItem>
 
+#include "frame/mainwindow_progress.h"
 #include "frame/modalrunner.h"
 #include "frame/plaintext.h"
 #include "loading/csvlayoutmatcher.h"
@@ -107,21 +107,13 @@ void MainWindow::load_csvFileData(QStringList titles)
     options.split = csvFileDefinition.getSplit();
     options.lastRowCheck = csvFileDefinition.getLastrowcheck();
     options.compressLevel = compressLevel;
-    WaitCursor waitCursor(WaitCursor::Hidden);
-    options.progress = [this, &waitCursor](int lines) {
-        if (lines >= 0)
-            statusBar_disPlayMessage(CsvRecordReader::progressMessage(lines));
-        QCoreApplication::processEvents();
-        if (!forceStopTask)
-            return false;
-        waitCursor.hide();
-        qDebug() << "强制立即终止任务";
-        return true;
-    };
-
-    waitCursor.show();
-    CsvRecordReadResult read = CsvRecordReader::read(options);
-    waitCursor.hide();
+    CsvRecordReadResult read;
+    {
+        WaitCursor waitCursor;
+        WindowTaskProgress progress(this, CsvRecordReader::progressMessage);
+        options.progress = &progress;
+        read = CsvRecordReader::read(options);
+    }
 
     switch (read.status) {
     case CsvRecordReadResult::OpenFailed:

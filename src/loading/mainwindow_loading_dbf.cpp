@@ -4,12 +4,12 @@
 #include "frame/mainwindow_ui.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 
+#include "frame/mainwindow_progress.h"
 #include "frame/modalrunner.h"
 #include "frame/plaintext.h"
 #include "loading/dbfconfigmatcher.h"
@@ -102,16 +102,11 @@ void MainWindow::load_dbfFile()
     dbfRowIndexHash.clear();
     if (dbfTable.size() > 0) {
         busy.showWaitCursor();
-        const DbfRowIndexBuilder::Result result = DbfRowIndexBuilder::build(
-            dbfTable, dbfDataFilter, &dbfRowIndexHash, [this](int recordNumber) {
-                statusBar_disPlayMessage(DbfRowIndexBuilder::progressMessage(recordNumber));
-                QCoreApplication::processEvents();
-                return bool(forceStopTask);
-            });
+        WindowTaskProgress progress(this, DbfRowIndexBuilder::progressMessage);
+        const TaskResult result = DbfRowIndexBuilder::build(dbfTable, dbfDataFilter, &dbfRowIndexHash, &progress);
         busy.hideWaitCursor();
-        if (result == DbfRowIndexBuilder::Cancelled) {
+        if (result == TaskResult::Cancelled) {
             // Only closing the window cancels; no half-built table is left claiming to be loaded.
-            qDebug() << "强制立即终止任务";
             currentOpenFileType = FileType::NoFile;
             busy.endAfterCancel();
             return;

@@ -3,7 +3,6 @@
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,46 +13,14 @@
 
 #include <algorithm>
 
+#include "frame/mainwindow_progress.h"
 #include "frame/modalrunner.h"
 #include "frame/plaintext.h"
 #include "loading/faultcause.h"
 #include "loading/fixedlayoutmatcher.h"
 #include "loading/fixedrecordreader.h"
-#include "loading/ofdloadhooks.h"
 
 namespace {
-
-// The window's side of the record pass: progress in the status bar, events let
-// through, the cancel flag, and the wait cursor around it all.
-class WindowFixedLoadProgress : public OFDLoadProgress
-{
-public:
-    explicit WindowFixedLoadProgress(MainWindow *window)
-        : m_window(window)
-    {
-    }
-
-    void hideWaitCursor() { m_waitCursor.hide(); }
-
-    void showProgress(const QString &message) override
-    {
-        m_window->statusBar_disPlayMessage(message);
-        QCoreApplication::processEvents();
-    }
-
-    bool cancelRequested() override
-    {
-        if (!m_window->forceStopTask)
-            return false;
-        hideWaitCursor();
-        qDebug() << "强制立即终止任务";
-        return true;
-    }
-
-private:
-    MainWindow *m_window;
-    WaitCursor m_waitCursor;
-};
 
 // Message boxes of the record pass; their texts may quote lines of the data file.
 void showPlainMessage(MainWindow *window, QMessageBox::Icon icon, const QString &text)
@@ -121,7 +88,8 @@ void MainWindow::load_fixedFileData()
         FixedRecordReader::Options::forLayout(currentOpenFilePath, layout, compressLevel);
     FixedRecordReadResult read;
     {
-        WindowFixedLoadProgress progress(this);
+        WaitCursor waitCursor;
+        WindowTaskProgress progress(this, FixedRecordReader::progressMessage);
         options.progress = &progress;
         read = FixedRecordReader::read(options);
     }

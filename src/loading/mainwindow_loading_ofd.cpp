@@ -3,7 +3,7 @@
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -12,6 +12,7 @@
 #include <QTableWidgetItem>
 #include <QTextDocument>
 
+#include "frame/mainwindow_progress.h"
 #include "frame/modalrunner.h"
 #include "frame/plaintext.h"
 #include "loading/dialogchooseofdconfig.h"
@@ -19,43 +20,26 @@
 #include "loading/ofdfaultcause.h"
 #include "loading/ofdheaderreader.h"
 #include "loading/ofdlayoutmatcher.h"
-#include "loading/ofdloadhooks.h"
+#include "loading/ofdloadquestions.h"
 #include "loading/ofdrecordreader.h"
 #include "model/utils.h"
 
 namespace {
 
-// The window's side of an OFD load: progress in the status bar, the cancel flag,
-// the chooser and the repair question, and the wait cursor around them.
-class WindowOfdLoadHooks : public OFDLoadProgress, public OFDLoadQuestions
+// The window's answers to the questions of an OFD load, through the dialog seam.
+// The load's wait cursor is down while a question is open.
+class WindowOfdLoadQuestions : public OFDLoadQuestions
 {
 public:
-    explicit WindowOfdLoadHooks(MainWindow *window)
+    WindowOfdLoadQuestions(MainWindow *window, WaitCursor *waitCursor)
         : m_window(window)
+        , m_waitCursor(waitCursor)
     {
-    }
-
-    void showWaitCursor() { m_waitCursor.show(); }
-    void hideWaitCursor() { m_waitCursor.hide(); }
-
-    void showProgress(const QString &message) override
-    {
-        m_window->statusBar_disPlayMessage(message);
-        QCoreApplication::processEvents();
-    }
-
-    bool cancelRequested() override
-    {
-        if (!m_window->forceStopTask)
-            return false;
-        hideWaitCursor();
-        qDebug() << "强制立即终止任务";
-        return true;
     }
 
     int chooseLayout(const QString &iniName, const QList<OFDFileDefinition> &offer) override
     {
-        hideWaitCursor();
+        m_waitCursor->hide();
         QList<OFDFileDefinition> list = offer;
         DialogChooseOFDConfig dialog(iniName, &list, m_window);
         dialog.setWindowTitle(QObject::tr("请选择用于解析此文件的解析器配置"));
@@ -70,20 +54,20 @@ public:
     bool confirmRepair() override
     {
         QCoreApplication::processEvents();
-        hideWaitCursor();
+        m_waitCursor->hide();
         DialogMergeTip dialog(m_window);
         dialog.setWindowTitle(QObject::tr("数据异常换行修复提示"));
         dialog.setModal(true);
         ModalRunner::exec(&dialog);
         if (!dialog.getMergeFlag())
             return false;
-        showWaitCursor();
+        m_waitCursor->show();
         return true;
     }
 
 private:
     MainWindow *m_window;
-    WaitCursor m_waitCursor{WaitCursor::Hidden};
+    WaitCursor *m_waitCursor;
 };
 
 // Message boxes of the record pass; their texts may quote lines of the data file,
@@ -107,7 +91,9 @@ void MainWindow::load_ofdDataFile(QString type, QString sender, QString receiver
 {
     qDebug() << "开始加载的文件类别" << type;
     currentOpenFileType = FileType::OfdFile;
-    WindowOfdLoadHooks hooks(this);
+    WaitCursor waitCursor(WaitCursor::Hidden);
+    WindowTaskProgress progress(this, OFDRecordReader::progressMessage);
+    WindowOfdLoadQuestions questions(this, &waitCursor);
 
     // Header pass and choice of the layout.
     const OFDHeaderReader::Result head = OFDHeaderReader::read(currentOpenFilePath, type, ofdCodec);
@@ -137,7 +123,7 @@ void MainWindow::load_ofdDataFile(QString type, QString sender, QString receiver
         display_OFDFaultCause(iniName, match.faults);
         return;
     case OFDLayoutMatcher::Choose:
-        chosen = hooks.chooseLayout(iniName, match.offer);
+        chosen = questions.chooseLayout(iniName, match.offer);
         if (chosen < 0) {
             currentOpenFileType = FileType::NoFile;
             statusBar_disPlayMessage(tr("没有选择解析方案,放弃解析..."));
@@ -160,11 +146,11 @@ void MainWindow::load_ofdDataFile(QString type, QString sender, QString receiver
     options.rowLength = ofdFileDefinition.getRowLength();
     options.fields = ofdFileDefinition.getFieldList();
     options.compressLevel = compressLevel;
-    options.progress = &hooks;
-    options.questions = &hooks;
-    hooks.showWaitCursor();
+    options.progress = &progress;
+    options.questions = &questions;
+    waitCursor.show();
     OFDRecordReadResult read = OFDRecordReader::read(options);
-    hooks.hideWaitCursor();
+    waitCursor.hide();
 
     switch (read.status) {
     case OFDRecordReadResult::OpenFailed:

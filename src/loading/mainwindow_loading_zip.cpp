@@ -74,16 +74,14 @@ bool MainWindow::extractFileFromZipFile()
     request.modifiedTimes = zipFileListMdTime;
 
     zipExtractCount = 0;
+    // The GUI thread reads the counter in update_zip_extract_status when the signal arrives.
+    CounterTaskProgress progress(&zipExtractCount, &forceStopTask,
+                                 [this]() { emit signals_update_zip_extract_status(); });
     QString error;
-    const bool ok = ZipArchive::extract(
-        request,
-        [this](int written) {
-            zipExtractCount = written;
-            emit signals_update_zip_extract_status();
-        },
-        [this]() { return forceStopTask.load(); }, &error);
-    zipExtractError = ok ? QString() : error;
-    return ok;
+    const TaskResult result = ZipArchive::extract(request, &progress, &error);
+    // A stopped extraction has no message: only closing the window stops it.
+    zipExtractError = result == TaskResult::Error ? error : QString();
+    return result == TaskResult::Success;
 }
 
 void MainWindow::update_zip_extract_status()

@@ -9,9 +9,10 @@
 #include <QTextCodec>
 
 #include "loading/blocklinereader.h"
-#include "loading/ofdloadhooks.h"
-#include "loading/ofdrecordcompressor.h"
+#include "loading/ofdloadquestions.h"
+#include "loading/recordcompressor.h"
 #include "loading/recordarena.h"
+#include "model/taskprogress.h"
 
 namespace {
 
@@ -38,11 +39,11 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
     const int headerLines = options.fieldCount + 11;
     const int rowLength = options.rowLength;
     // Compression runs on worker threads; the list is complete once finish() returns.
-    std::unique_ptr<OFDParallelRecordCompressor> compressor;
+    std::unique_ptr<ParallelRecordCompressor> compressor;
     if (options.compressLevel != 0)
-        compressor.reset(new OFDParallelRecordCompressor(options.compressLevel, &result.records,
-                                                         options.compressThreads > 0 ? options.compressThreads
-                                                                                     : QThread::idealThreadCount()));
+        compressor.reset(new ParallelRecordCompressor(options.compressLevel, &result.records,
+                                                      options.compressThreads > 0 ? options.compressThreads
+                                                                                  : QThread::idealThreadCount()));
     // Without compression the file is read into an arena and the records are views
     // of it: no copy, and no small allocation of its own for each record's bytes.
     if (!compressor && options.arenaBlockSize > 0)
@@ -166,12 +167,9 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
             ++result.repairedCount;
         }
         ++c;
-        if (c % ProgressInterval == 0 && options.progress) {
-            options.progress->showProgress(progressMessage(c));
-            if (options.progress->cancelRequested()) {
-                result.status = OFDRecordReadResult::Cancelled;
-                return finishRecords();
-            }
+        if (c % ProgressInterval == 0 && options.progress && !options.progress->step(c)) {
+            result.status = OFDRecordReadResult::Cancelled;
+            return finishRecords();
         }
     }
     result.endLine = OFDRecordReadResult::EndMissing;

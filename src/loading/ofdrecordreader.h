@@ -12,8 +12,8 @@
 #include "model/ofdfielddefinition.h"
 
 class QTextCodec;
-class OFDLoadProgress;
 class OFDLoadQuestions;
+class TaskProgress;
 
 // What the record pass over an OFD file produced.
 struct OFDRecordReadResult
@@ -62,7 +62,7 @@ public:
         QList<OFDFieldDefinition> fields;   // offsets and lengths used by the repair
         int compressLevel = 0;              // 0 stores records as read; else qCompress-compatible
         int compressThreads = 0;            // worker threads of the compression; 0: one per core
-        OFDLoadProgress *progress = nullptr;
+        TaskProgress *progress = nullptr;       // steps every ProgressInterval lines
         OFDLoadQuestions *questions = nullptr; // null: broken records are not joined
         int blockSize = 8 * 1024 * 1024;   // bytes read at a time
         // Uncompressed records are read into an arena of blocks of this size and stored

@@ -306,12 +306,12 @@ quint32 crc32(const QByteArray &data)
     return quint32(crc);
 }
 
-bool extract(const ExtractRequest &request, const Progress &progress, const Cancelled &cancelled, QString *error)
+TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QString *error)
 {
     auto fail = [&](const QString &text) {
         if (error)
             *error = text;
-        return false;
+        return TaskResult::Error;
     };
 
     QFile archive(request.archivePath);
@@ -345,10 +345,8 @@ bool extract(const ExtractRequest &request, const Progress &progress, const Canc
         const bool chosen = name == request.entryPath;
         if (!chosen && !request.extractAll)
             continue;
-        if (cancelled && cancelled()) {
-            qDebug() << "强制立即终止任务";
-            return fail(tr("强制立即终止任务"));
-        }
+        if (progress && !progress->poll())
+            return TaskResult::Cancelled;
         if (!names.contains(systemName) && !names.contains(name))
             continue;
 
@@ -400,15 +398,15 @@ bool extract(const ExtractRequest &request, const Progress &progress, const Canc
         ++written;
         if (chosen)
             chosenWritten = true;
-        if (progress)
-            progress(written);
         Utils::UpdateFileTime(target, request.modifiedTimes.value(name));
+        if (progress && !progress->step(written))
+            return TaskResult::Cancelled;
     }
     if (!chosenWritten)
         return fail(messageEntryUnreadable(request.entryPath));
     if (error)
         error->clear();
-    return true;
+    return TaskResult::Success;
 }
 
 } // namespace ZipArchive

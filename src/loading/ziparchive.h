@@ -1,8 +1,6 @@
 #ifndef ZIPARCHIVE_H
 #define ZIPARCHIVE_H
 
-#include <functional>
-
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -11,6 +9,8 @@
 #include <QStringList>
 
 #include <QtGui/private/qzipreader_p.h>
+
+#include "model/taskprogress.h"
 
 class QTextCodec;
 
@@ -91,17 +91,15 @@ struct ExtractRequest
     QMap<QString, QDateTime> modifiedTimes; // listed name -> time
 };
 
-// Called after each written entry with the number written so far.
-using Progress = std::function<void(int written)>;
-// Asked before each entry; true stops the extraction.
-using Cancelled = std::function<bool()>;
-
 // Writes the chosen entry (or every listed entry) below extractDir, each through a
 // temporary file that replaces the target only when the whole entry was written and
-// matched its size and CRC, then restores its modification time. Returns false with
-// a message in *error at the first failure; entries written before it stay. An
-// unsafe name is refused when it is the chosen entry and skipped otherwise.
-bool extract(const ExtractRequest &request, const Progress &progress, const Cancelled &cancelled, QString *error);
+// matched its size and CRC, then restores its modification time. The progress is
+// polled before each entry and steps after each written entry with the number
+// written so far; either may stop the extraction (Cancelled). Returns Error with a
+// message in *error at the first failure; entries written before a failure or a
+// stop stay. An unsafe name is refused when it is the chosen entry and skipped
+// otherwise.
+TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QString *error);
 
 // Messages shared by the chooser, the open-file road and the job.
 QString messageCannotOpen(const QString &archivePath);

@@ -3,6 +3,7 @@
 #include <QBuffer>
 
 #include "checks/reportwriter.h"
+#include "support/recordingprogress.h"
 
 namespace
 {
@@ -55,17 +56,12 @@ const QByteArray kStyle = "<style type=\"text/css\">\n"
                           "</style>\n";
 
 FieldCheckReport::Outcome writeReport(QIODevice *device, int type, const RecordFailures &failures, int records,
-                                      QList<int> *progress = nullptr, int stopAt = -1)
+                                      RecordingProgress *progress = nullptr)
 {
     ReportWriter writer(device, type, FieldCheckReport::numberColumns());
     return FieldCheckReport::write(
         writer, QStringLiteral("FILE_字段必填检查报告"), records,
-        [&failures](int record, Failures &out) { out = failures.value(record); },
-        [&](int checked) {
-            if (progress)
-                *progress << checked;
-            return checked != stopAt;
-        });
+        [&failures](int record, Failures &out) { out = failures.value(record); }, progress);
 }
 } // namespace
 
@@ -167,18 +163,14 @@ void TestReportWriter::batchesAndProgress()
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     ReportWriter writer(&buffer, 1);
-    QList<int> progress;
-    QList<int> linesOnDisk;
+    RecordingProgress progress;
+    QList<qint64> linesOnDisk;
+    progress.onStep = [&](qint64) { linesOnDisk << buffer.data().count("\r\n") - 1; };
     const auto outcome = FieldCheckReport::write(
-        writer, QString(), 2500, [&](int record, Failures &out) { out = failures.value(record); },
-        [&](int checked) {
-            progress << checked;
-            linesOnDisk << buffer.data().count("\r\n") - 1;
-            return true;
-        });
+        writer, QString(), 2500, [&](int record, Failures &out) { out = failures.value(record); }, &progress);
     QCOMPARE(outcome, FieldCheckReport::Outcome::Finished);
-    QCOMPARE(progress, (QList<int>{1, 1001, 2001, 2500}));
-    QCOMPARE(linesOnDisk, progress);
+    QCOMPARE(progress.steps, (QList<qint64>{1, 1001, 2001, 2500}));
+    QCOMPARE(linesOnDisk, progress.steps);
     QVERIFY(buffer.data().endsWith("2500\t2500\t1\tx\r\n"));
 }
 
@@ -186,10 +178,11 @@ void TestReportWriter::cancelLeavesReportOpen()
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    QList<int> progress;
-    QCOMPARE(writeReport(&buffer, 0, {{1500, {{0, "late"}}}}, 2500, &progress, 1001),
+    RecordingProgress progress;
+    progress.stopAfter = 1; // stops at 1001
+    QCOMPARE(writeReport(&buffer, 0, {{1500, {{0, "late"}}}}, 2500, &progress),
              FieldCheckReport::Outcome::Cancelled);
-    QCOMPARE(progress, (QList<int>{1, 1001}));
+    QCOMPARE(progress.steps, (QList<qint64>{1, 1001}));
     QVERIFY(!buffer.data().contains("late"));
     QVERIFY(!buffer.data().contains("</html>"));
 }
@@ -201,10 +194,10 @@ void TestReportWriter::failedWriteIsReported()
         failures.insert(i, {{1, "缺失"}});
     FullDisk disk(10000);
     disk.open(QIODevice::WriteOnly);
-    QList<int> progress;
+    RecordingProgress progress;
     QCOMPARE(writeReport(&disk, 1, failures, 3000, &progress), FieldCheckReport::Outcome::WriteFailed);
     // The head and the first record went out; the next batch did not fit.
-    QCOMPARE(progress, QList<int>{1});
+    QCOMPARE(progress.steps, QList<qint64>{1});
 }
 
 void TestReportWriter::paths_data()

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "editing/filesaver.h"
+#include "support/recordingprogress.h"
 
 namespace {
 
@@ -215,15 +216,11 @@ void TestFileSaver::progressBatches()
     QList<QByteArray> records;
     for (int i = 0; i < 2001; ++i)
         records << "R";
-    QList<int> calls;
+    RecordingProgress progress;
     const QString path = dir->filePath("p.txt");
-    QCOMPARE(FileSaver::write(path, content({}, records, {}, 0, true), QString(),
-                              [&calls](int n) {
-                                  calls << n;
-                                  return true;
-                              }),
+    QCOMPARE(FileSaver::write(path, content({}, records, {}, 0, true), QString(), &progress),
              FileSaver::Result::Saved);
-    QCOMPARE(calls, (QList<int>{1, 1001, 2001}));
+    QCOMPARE(progress.steps, (QList<qint64>{1, 1001, 2001}));
     QCOMPARE(readAll(path).size(), 2001 * 2);
 }
 
@@ -319,9 +316,11 @@ void TestFileSaver::cancelLeavesDiskUntouched()
     for (int i = 0; i < 3000; ++i)
         records << "R";
     const QString backup = dir->filePath("a.txt.BAK");
-    QCOMPARE(FileSaver::write(path, content({"H"}, records, {}, 1, true), backup,
-                              [](int written) { return written < 1001; }),
+    RecordingProgress progress;
+    progress.stopAfter = 1; // stops at 1001
+    QCOMPARE(FileSaver::write(path, content({"H"}, records, {}, 1, true), backup, &progress),
              FileSaver::Result::Cancelled);
+    QCOMPARE(progress.steps, (QList<qint64>{1, 1001}));
     QCOMPARE(readAll(path), QByteArray("original"));
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"a.txt"});
 }

@@ -6,6 +6,7 @@
 #include <QTextCodec>
 
 #include "loading/csvrecordreader.h"
+#include "support/recordingprogress.h"
 
 namespace {
 
@@ -16,6 +17,18 @@ QString writeFile(const QTemporaryDir &dir, const QByteArray &content)
     f.open(QIODevice::WriteOnly);
     f.write(content);
     return path;
+}
+
+// Two fields split by "," in UTF-8, every line data.
+CsvRecordReader::Options twoFields(const QString &path, TaskProgress *progress)
+{
+    CsvRecordReader::Options o;
+    o.path = path;
+    o.codec = QTextCodec::codecForName("UTF-8");
+    o.fieldCount = 2;
+    o.split = ",";
+    o.progress = progress;
+    return o;
 }
 
 QString joined(const QList<QByteArray> &records)
@@ -38,6 +51,7 @@ private slots:
     void rawBytesAndCompression_data();
     void rawBytesAndCompression();
     void progressAndCancel();
+    void trailingLineSearchPollsAndStops();
     void openFailure();
 };
 
@@ -173,30 +187,53 @@ void TestCsvRecordReader::progressAndCancel()
     for (int i = 0; i < 3500; ++i)
         content += "1,2\n";
     QTemporaryDir dir;
-    CsvRecordReader::Options o;
-    o.path = writeFile(dir, content);
-    o.codec = QTextCodec::codecForName("UTF-8");
-    o.fieldCount = 2;
-    o.split = ",";
-    QList<int> calls;
-    o.progress = [&calls](int lines) {
-        calls << lines;
-        return false;
-    };
+    RecordingProgress all;
+    CsvRecordReader::Options o = twoFields(writeFile(dir, content), &all);
     CsvRecordReadResult r = CsvRecordReader::read(o);
     QCOMPARE(r.status, CsvRecordReadResult::Ok);
-    QCOMPARE(calls, QList<int>({1000, 2000, 3000}));
+    QCOMPARE(all.steps, QList<qint64>({1000, 2000, 3000}));
+    QCOMPARE(all.polls, 0);
     QCOMPARE(CsvRecordReader::progressMessage(2000), QString("文件读取中,已读取数据记录2000行"));
 
-    calls.clear();
-    o.progress = [&calls](int lines) {
-        calls << lines;
-        return lines == 2000;
-    };
+    RecordingProgress cut;
+    cut.stopAfter = 1;
+    o.progress = &cut;
     r = CsvRecordReader::read(o);
     QCOMPARE(r.status, CsvRecordReadResult::Cancelled);
-    QCOMPARE(calls, QList<int>({1000, 2000}));
+    QCOMPARE(cut.steps, QList<qint64>({1000, 2000}));
     QCOMPARE(r.records.size(), 2000);
+}
+
+void TestCsvRecordReader::trailingLineSearchPollsAndStops()
+{
+    // 1200 data lines, then 2300 lines of one cell: the search from the end moves
+    // records 3499 down to 1200 to the footer and polls at indexes 3000 and 2000.
+    QByteArray content;
+    for (int i = 0; i < 1200; ++i)
+        content += "1,2\n";
+    for (int i = 0; i < 2300; ++i)
+        content += "end\n";
+    QTemporaryDir dir;
+    RecordingProgress all;
+    CsvRecordReader::Options o = twoFields(writeFile(dir, content), &all);
+    o.endIgnoreRow = -1;
+    CsvRecordReadResult r = CsvRecordReader::read(o);
+    QCOMPARE(r.status, CsvRecordReadResult::Ok);
+    QCOMPARE(all.steps, QList<qint64>({1000, 2000, 3000}));
+    QCOMPARE(all.polls, 2);
+    QCOMPARE(r.records.size(), 1200);
+    QCOMPARE(r.footerLines.size(), 2300);
+
+    // Stopped at the second poll: the lines moved so far stay moved.
+    RecordingProgress cut;
+    cut.stopAfter = 4;
+    o.progress = &cut;
+    r = CsvRecordReader::read(o);
+    QCOMPARE(r.status, CsvRecordReadResult::Cancelled);
+    QCOMPARE(cut.polls, 2);
+    QCOMPARE(r.movedToFooter, 1500);
+    QCOMPARE(r.records.size(), 2000);
+    QCOMPARE(r.footerLines.size(), 1500);
 }
 
 void TestCsvRecordReader::openFailure()

@@ -7,6 +7,7 @@
 #include "loading/dbfconfigmatcher.h"
 #include "loading/dbfrowindex.h"
 #include "model/dbftable.h"
+#include "support/recordingprogress.h"
 
 Q_DECLARE_METATYPE(QList<DbfFileConfig>)
 
@@ -260,7 +261,7 @@ void TestDbfConfigMatch::rowIndexByFilter()
     DbfTable table;
     QVERIFY2(table.open(path), qPrintable(table.errorString()));
     QHash<int, int> rows{ { 99, 99 } }; // emptied first
-    QCOMPARE(DbfRowIndexBuilder::build(table, filter, &rows), DbfRowIndexBuilder::Completed);
+    QCOMPARE(DbfRowIndexBuilder::build(table, filter, &rows), TaskResult::Success);
     QCOMPARE(rows.size(), records.size());
     for (int i = 0; i < records.size(); ++i)
         QCOMPARE(rows.value(i, -1), records.at(i));
@@ -271,11 +272,10 @@ void TestDbfConfigMatch::progressEveryThousandAndCancel()
     DbfTable table;
     QVERIFY(table.open(LoadFixtures + "MANY2500.DBF"));
     QCOMPARE(table.size(), 2500);
-    QList<int> seen;
+    RecordingProgress all;
     QHash<int, int> rows;
-    QCOMPARE(DbfRowIndexBuilder::build(table, 1, &rows, [&seen](int n) { seen << n; return false; }),
-             DbfRowIndexBuilder::Completed);
-    QCOMPARE(seen, (QList<int>{ 1, 1001, 2001 }));
+    QCOMPARE(DbfRowIndexBuilder::build(table, 1, &rows, &all), TaskResult::Success);
+    QCOMPARE(all.steps, (QList<qint64>{ 1, 1001, 2001 }));
     QCOMPARE(rows.size(), 2497);
     QCOMPARE(rows.value(5), 6);       // record 5 is deleted
     QCOMPARE(rows.value(1498), 1499); // records 1500 and 2499 too
@@ -284,10 +284,10 @@ void TestDbfConfigMatch::progressEveryThousandAndCancel()
     QCOMPARE(DbfRowIndexBuilder::progressMessage(1001), QStringLiteral("DBF记录处理中,已处理数据记录1001行"));
 
     // Stopping at the second progress point leaves no half-built map.
-    seen.clear();
-    QCOMPARE(DbfRowIndexBuilder::build(table, 0, &rows, [&seen](int n) { seen << n; return n > 1; }),
-             DbfRowIndexBuilder::Cancelled);
-    QCOMPARE(seen, (QList<int>{ 1, 1001 }));
+    RecordingProgress cut;
+    cut.stopAfter = 1;
+    QCOMPARE(DbfRowIndexBuilder::build(table, 0, &rows, &cut), TaskResult::Cancelled);
+    QCOMPARE(cut.steps, (QList<qint64>{ 1, 1001 }));
     QVERIFY(rows.isEmpty());
 }
 

@@ -6,25 +6,16 @@
 #include <QTextCodec>
 
 #include "loading/fixedrecordreader.h"
-#include "loading/ofdloadhooks.h"
+#include "support/recordingprogress.h"
 
 namespace {
 
 QTextCodec *gb() { return QTextCodec::codecForName("GB18030"); }
 
-class Progress : public OFDLoadProgress
-{
-public:
-    int cancelAfter = -1; // progress points before cancelling
-    QStringList messages;
-    void showProgress(const QString &message) override { messages << message; }
-    bool cancelRequested() override { return cancelAfter >= 0 && messages.size() > cancelAfter; }
-};
-
 struct Fixture
 {
     QTemporaryDir dir;
-    Progress progress;
+    RecordingProgress progress;
     FixedRecordReader::Options options;
 
     // Records of 7 (two fields) or 12 bytes (three fields).
@@ -195,11 +186,11 @@ void TestFixedRecordReader::progressAndCancel()
     FixedRecordReadResult r = f.read(content);
     QCOMPARE(int(r.status), int(FixedRecordReadResult::Ok));
     QCOMPARE(r.records.size(), 2500);
-    QCOMPARE(f.progress.messages,
-             (QStringList{"文件读取中,已读取数据记录1000行", "文件读取中,已读取数据记录2000行"}));
+    QCOMPARE(f.progress.steps, (QList<qint64>{1000, 2000}));
+    QCOMPARE(FixedRecordReader::progressMessage(2000), QStringLiteral("文件读取中,已读取数据记录2000行"));
 
     Fixture cancel(2, 0);
-    cancel.progress.cancelAfter = 0;
+    cancel.progress.stopAfter = 0;
     r = cancel.read(content);
     QCOMPARE(int(r.status), int(FixedRecordReadResult::Cancelled));
     QCOMPARE(r.linesRead, 1000);

@@ -7,9 +7,10 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
-#include "loading/ofdloadhooks.h"
-#include "loading/ofdrecordcompressor.h"
+#include "loading/ofdloadquestions.h"
 #include "loading/ofdrecordreader.h"
+#include "loading/recordcompressor.h"
+#include "support/recordingprogress.h"
 
 namespace {
 
@@ -41,16 +42,12 @@ QByteArray ofdFile(const QList<QByteArray> &body, const QByteArray &eol = "\r\n"
     return lines.join(eol) + eol;
 }
 
-class Answers : public OFDLoadProgress, public OFDLoadQuestions
+class Answers : public OFDLoadQuestions
 {
 public:
     bool repairAnswer = true;
     int repairQuestions = 0;
-    int cancelAfter = -1; // progress points before cancelling
-    QStringList progress;
 
-    void showProgress(const QString &message) override { progress << message; }
-    bool cancelRequested() override { return cancelAfter >= 0 && progress.size() > cancelAfter; }
     int chooseLayout(const QString &, const QList<OFDFileDefinition> &) override { return -1; }
     bool confirmRepair() override
     {
@@ -64,6 +61,7 @@ class Fixture
 public:
     QTemporaryDir dir;
     Answers answers;
+    RecordingProgress progress;
     qint64 arenaBlockSize = RecordArena::DefaultBlockSize;
 
     OFDRecordReadResult read(const QByteArray &content, int compressLevel = 0, int blockSize = 1 << 20,
@@ -82,7 +80,7 @@ public:
         o.rowLength = RowLength;
         o.fields = fieldsOf(FiveFields);
         o.compressLevel = compressLevel;
-        o.progress = &answers;
+        o.progress = &progress;
         o.questions = &answers;
         o.blockSize = blockSize;
         o.compressThreads = compressThreads;
@@ -366,7 +364,7 @@ void TestOfdRecordReader::compressorMatchesQCompress()
         noisy.append(char(x >> 24));
     }
     samples << noisy << "0000001000.00    FUND01 20240105";
-    OFDRecordCompressor compressor(level);
+    RecordCompressor compressor(level);
     for (const QByteArray &sample : samples)
         QCOMPARE(compressor.compress(sample), qCompress(sample, level));
 }
@@ -410,12 +408,12 @@ void TestOfdRecordReader::progressAndCancel()
     Fixture f;
     const OFDRecordReadResult all = f.read(ofdFile(body));
     QCOMPARE(all.records.size(), 12000);
-    QCOMPARE(f.answers.progress,
-             (QStringList{"文件读取中,已读取数据记录5000行", "文件读取中,已读取数据记录10000行"}));
+    QCOMPARE(f.progress.steps, (QList<qint64>{5000, 10000}));
+    QCOMPARE(OFDRecordReader::progressMessage(5000), QStringLiteral("文件读取中,已读取数据记录5000行"));
 
     // Cancelled at the first progress point: what was read stays.
     Fixture g;
-    g.answers.cancelAfter = 0;
+    g.progress.stopAfter = 0;
     const OFDRecordReadResult cut = g.read(ofdFile(body));
     QCOMPARE(int(cut.status), int(OFDRecordReadResult::Cancelled));
     QCOMPARE(cut.records.size(), 5000 - 16);

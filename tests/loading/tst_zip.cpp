@@ -13,6 +13,7 @@
 #include "fixtures/zip/zipbuilder.h"
 #include "loading/ziparchive.h"
 #include "model/utils.h"
+#include "support/recordingprogress.h"
 
 using TestZip::Entry;
 
@@ -83,7 +84,8 @@ private slots:
     void unsafeChosenEntryIsRefused();
     void extractionFailures_data();
     void extractionFailures();
-    void cancelStopsBeforeWriting();
+    void stopLeavesWhatWasWritten_data();
+    void stopLeavesWhatWasWritten();
     void archivesOfTheZipTool_data();
     void archivesOfTheZipTool();
 
@@ -324,11 +326,11 @@ void TestZipArchive::extractChosenEntry()
     QVERIFY(TestZip::write(archive, entries));
     const ZipArchive::ExtractRequest request =
         requestFor(archive, extractDir, chosen, false, ZipArchive::codecForName(codec));
-    QList<int> progress;
+    RecordingProgress progress;
     QString error = "unchanged";
-    QVERIFY(ZipArchive::extract(request, [&](int n) { progress << n; }, nullptr, &error));
+    QCOMPARE(ZipArchive::extract(request, &progress, &error), TaskResult::Success);
     QCOMPARE(error, QString());
-    QCOMPARE(progress, QList<int>{ 1 });
+    QCOMPARE(progress.steps, QList<qint64>{ 1 });
     QCOMPARE(filesBelow(temp->path()), (QStringList{ "Tavrello自动解压/data/" + written, "data.zip" }));
     const QString target = extractDir + written;
     QCOMPARE(ZipArchive::targetPath(extractDir, chosen), target);
@@ -337,7 +339,7 @@ void TestZipArchive::extractChosenEntry()
 
     // A later extraction of the same archive overwrites the file.
     TestZip::write(target, QByteArray("edited"));
-    QVERIFY(ZipArchive::extract(request, nullptr, nullptr, &error));
+    QCOMPARE(ZipArchive::extract(request, nullptr, &error), TaskResult::Success);
     QCOMPARE(readAll(target), content);
 }
 
@@ -348,10 +350,10 @@ void TestZipArchive::extractAllSkipsUnsafeNames()
                                       Entry::file("/abs/y.txt", "abs"), Entry::file("b.txt", "b") }));
     const ZipArchive::ExtractRequest request = requestFor(archive, extractDir, "a/OFD_1.TXT", true);
     QCOMPARE(request.entries.size(), 5);
-    QList<int> progress;
+    RecordingProgress progress;
     QString error;
-    QVERIFY(ZipArchive::extract(request, [&](int n) { progress << n; }, nullptr, &error));
-    QCOMPARE(progress, (QList<int>{ 1, 2, 3 }));
+    QCOMPARE(ZipArchive::extract(request, &progress, &error), TaskResult::Success);
+    QCOMPARE(progress.steps, (QList<qint64>{ 1, 2, 3 }));
     // Nothing lands outside the extraction folder, not even beside the archive.
     QCOMPARE(filesBelow(temp->path()),
              (QStringList{ "Tavrello自动解压/data/a/OFD_1.TXT", "Tavrello自动解压/data/abs/y.txt",
@@ -372,8 +374,8 @@ void TestZipArchive::unsafeChosenEntryIsRefused()
     QFETCH(QByteArray, name);
     QVERIFY(TestZip::write(archive, { Entry::file(name, "evil"), Entry::file("ok.txt", "ok") }));
     QString error;
-    QVERIFY(!ZipArchive::extract(requestFor(archive, extractDir, QString::fromUtf8(name), true), nullptr, nullptr,
-                                 &error));
+    QCOMPARE(ZipArchive::extract(requestFor(archive, extractDir, QString::fromUtf8(name), true), nullptr, &error),
+             TaskResult::Error);
     QCOMPARE(error, QStringLiteral("压缩包中的文件路径[%1]指向解压目录之外,为安全起见拒绝解压...")
                         .arg(QString::fromUtf8(name)));
     const QStringList files = filesBelow(temp->path());
@@ -426,12 +428,12 @@ void TestZipArchive::extractionFailures()
     if (kind == "damaged")
         QVERIFY(TestZip::write(archive, QByteArray("no longer a zip")));
 
-    QList<int> progress;
+    RecordingProgress progress;
     QString error;
-    QVERIFY(!ZipArchive::extract(request, [&](int n) { progress << n; }, nullptr, &error));
+    QCOMPARE(ZipArchive::extract(request, &progress, &error), TaskResult::Error);
     message.replace("%archive", archive).replace("%dir", extractDir);
     QCOMPARE(error, message);
-    QVERIFY(progress.isEmpty());
+    QVERIFY(progress.steps.isEmpty());
     if (kind == "blocked")
         QVERIFY(QFileInfo(target + "/inside").isDir());
     else
@@ -441,15 +443,29 @@ void TestZipArchive::extractionFailures()
     QCOMPARE(left, kind == "blocked" ? QStringList() : QStringList{ "x.txt" });
 }
 
-void TestZipArchive::cancelStopsBeforeWriting()
+void TestZipArchive::stopLeavesWhatWasWritten_data()
 {
+    QTest::addColumn<int>("stopAfter");
+    QTest::addColumn<QStringList>("written");
+    // Points: poll before a, step 1, poll before b, step 2.
+    QTest::newRow("before the first entry") << 0 << QStringList();
+    QTest::newRow("after the first entry") << 1 << QStringList{ "a.txt" };
+    QTest::newRow("before the second entry") << 2 << QStringList{ "a.txt" };
+    QTest::newRow("after the last entry") << 3 << QStringList{ "a.txt", "b.txt" };
+}
+
+void TestZipArchive::stopLeavesWhatWasWritten()
+{
+    QFETCH(int, stopAfter);
+    QFETCH(QStringList, written);
     QVERIFY(TestZip::write(archive, { Entry::file("a.txt", "a"), Entry::file("b.txt", "b") }));
-    int asked = 0;
-    QString error;
-    QVERIFY(!ZipArchive::extract(requestFor(archive, extractDir, "b.txt", true), nullptr,
-                                 [&]() { return ++asked > 1; }, &error));
-    QCOMPARE(error, QStringLiteral("强制立即终止任务"));
-    QCOMPARE(filesBelow(extractDir), QStringList{ "a.txt" });
+    RecordingProgress progress;
+    progress.stopAfter = stopAfter;
+    QString error = "unchanged";
+    QCOMPARE(ZipArchive::extract(requestFor(archive, extractDir, "b.txt", true), &progress, &error),
+             TaskResult::Cancelled);
+    QCOMPARE(error, QStringLiteral("unchanged"));
+    QCOMPARE(filesBelow(extractDir), written);
 }
 
 void TestZipArchive::archivesOfTheZipTool_data()
@@ -494,7 +510,7 @@ void TestZipArchive::archivesOfTheZipTool()
     listed.sort();
     QCOMPARE(listed, QStringList(files.keys()));
     QString error;
-    QVERIFY2(ZipArchive::extract(request, nullptr, nullptr, &error), qPrintable(error));
+    QVERIFY2(ZipArchive::extract(request, nullptr, &error) == TaskResult::Success, qPrintable(error));
     for (auto it = files.begin(); it != files.end(); ++it) {
         QCOMPARE(readAll(extractDir + it.key()), it.value());
         QCOMPARE(QFileInfo(extractDir + it.key()).lastModified(), time);

@@ -1,4 +1,4 @@
-#include "loading/ofdrecordcompressor.h"
+#include "loading/recordcompressor.h"
 
 #include <cstring>
 
@@ -15,20 +15,20 @@ int normalisedLevel(int level)
 
 } // namespace
 
-OFDRecordCompressor::OFDRecordCompressor(int level)
+RecordCompressor::RecordCompressor(int level)
     : m_level(normalisedLevel(level)) // qCompress treats other levels as the default
 {
     std::memset(&m_stream, 0, sizeof(m_stream));
     m_ready = deflateInit(&m_stream, m_level) == Z_OK;
 }
 
-OFDRecordCompressor::~OFDRecordCompressor()
+RecordCompressor::~RecordCompressor()
 {
     if (m_ready)
         deflateEnd(&m_stream);
 }
 
-QByteArray OFDRecordCompressor::compress(const char *data, int size)
+QByteArray RecordCompressor::compress(const char *data, int size)
 {
     if (size <= 0)
         return QByteArray(4, '\0');
@@ -56,24 +56,24 @@ QByteArray OFDRecordCompressor::compress(const char *data, int size)
     return QByteArray(reinterpret_cast<const char *>(out), int(produced + 4));
 }
 
-OFDParallelRecordCompressor::OFDParallelRecordCompressor(int level, QList<QByteArray> *out, int threads)
+ParallelRecordCompressor::ParallelRecordCompressor(int level, QList<QByteArray> *out, int threads)
     : m_level(normalisedLevel(level))
     , m_out(out)
     , m_maxPending(qMax(2, threads * 2))
 {
     if (threads <= 1)
-        m_inline.reset(new OFDRecordCompressor(m_level));
+        m_inline.reset(new RecordCompressor(m_level));
     else
         m_pool.setMaxThreadCount(threads);
 }
 
-OFDParallelRecordCompressor::~OFDParallelRecordCompressor()
+ParallelRecordCompressor::~ParallelRecordCompressor()
 {
     for (Pending &p : m_pending)
         p.done.waitForFinished();
 }
 
-void OFDParallelRecordCompressor::add(const char *data, int size)
+void ParallelRecordCompressor::add(const char *data, int size)
 {
     if (m_inline) {
         m_out->append(m_inline->compress(data, size));
@@ -87,7 +87,7 @@ void OFDParallelRecordCompressor::add(const char *data, int size)
         submit();
 }
 
-void OFDParallelRecordCompressor::finish()
+void ParallelRecordCompressor::finish()
 {
     if (m_current && !m_current->ends.empty())
         submit();
@@ -95,7 +95,7 @@ void OFDParallelRecordCompressor::finish()
         collectOldest();
 }
 
-void OFDParallelRecordCompressor::submit()
+void ParallelRecordCompressor::submit()
 {
     if (m_pending.size() >= size_t(m_maxPending))
         collectOldest();
@@ -104,9 +104,9 @@ void OFDParallelRecordCompressor::submit()
     Pending pending;
     pending.done = QtConcurrent::run(&m_pool, [batch, level]() {
         // One stream per worker thread, reused for every batch it takes.
-        thread_local std::unique_ptr<OFDRecordCompressor> compressor;
+        thread_local std::unique_ptr<RecordCompressor> compressor;
         if (!compressor || compressor->level() != level)
-            compressor.reset(new OFDRecordCompressor(level));
+            compressor.reset(new RecordCompressor(level));
         batch->compressed.clear();
         batch->compressed.reserve(int(batch->ends.size()));
         int begin = 0;
@@ -119,7 +119,7 @@ void OFDParallelRecordCompressor::submit()
     m_pending.push_back(std::move(pending));
 }
 
-void OFDParallelRecordCompressor::collectOldest()
+void ParallelRecordCompressor::collectOldest()
 {
     Pending pending = std::move(m_pending.front());
     m_pending.pop_front();
@@ -131,7 +131,7 @@ void OFDParallelRecordCompressor::collectOldest()
     m_free.push_back(std::move(pending.batch));
 }
 
-std::unique_ptr<OFDParallelRecordCompressor::Batch> OFDParallelRecordCompressor::takeFreeBatch()
+std::unique_ptr<ParallelRecordCompressor::Batch> ParallelRecordCompressor::takeFreeBatch()
 {
     if (!m_free.empty()) {
         std::unique_ptr<Batch> batch = std::move(m_free.back());

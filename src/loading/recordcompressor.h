@@ -1,5 +1,5 @@
-#ifndef OFDRECORDCOMPRESSOR_H
-#define OFDRECORDCOMPRESSOR_H
+#ifndef RECORDCOMPRESSOR_H
+#define RECORDCOMPRESSOR_H
 
 #include <QByteArray>
 #include <QFuture>
@@ -16,13 +16,13 @@
 // The output is byte for byte what qCompress(record, level) gives (a 4-byte
 // big-endian length, then the zlib stream), so every reader can qUncompress it,
 // without qCompress's per-call stream set-up and over-sized allocation.
-class OFDRecordCompressor
+class RecordCompressor
 {
 public:
-    explicit OFDRecordCompressor(int level);
-    ~OFDRecordCompressor();
-    OFDRecordCompressor(const OFDRecordCompressor &) = delete;
-    OFDRecordCompressor &operator=(const OFDRecordCompressor &) = delete;
+    explicit RecordCompressor(int level);
+    ~RecordCompressor();
+    RecordCompressor(const RecordCompressor &) = delete;
+    RecordCompressor &operator=(const RecordCompressor &) = delete;
 
     QByteArray compress(const char *data, int size);
     QByteArray compress(const QByteArray &data) { return compress(data.constData(), data.size()); }
@@ -38,14 +38,14 @@ private:
 // Compresses a stream of records on worker threads, in batches, and appends the
 // results to a list in the order the records came. The records are copied into
 // reused batch buffers, so the caller's buffer may change after add().
-class OFDParallelRecordCompressor
+class ParallelRecordCompressor
 {
 public:
     // threads <= 1 compresses on the calling thread.
-    OFDParallelRecordCompressor(int level, QList<QByteArray> *out, int threads);
-    ~OFDParallelRecordCompressor();
-    OFDParallelRecordCompressor(const OFDParallelRecordCompressor &) = delete;
-    OFDParallelRecordCompressor &operator=(const OFDParallelRecordCompressor &) = delete;
+    ParallelRecordCompressor(int level, QList<QByteArray> *out, int threads);
+    ~ParallelRecordCompressor();
+    ParallelRecordCompressor(const ParallelRecordCompressor &) = delete;
+    ParallelRecordCompressor &operator=(const ParallelRecordCompressor &) = delete;
 
     void add(const char *data, int size);
     // Waits for every batch and appends what is left; the list is complete afterwards.
@@ -71,11 +71,11 @@ private:
     int m_level;
     QList<QByteArray> *m_out;
     int m_maxPending;
-    std::unique_ptr<OFDRecordCompressor> m_inline;
+    std::unique_ptr<RecordCompressor> m_inline;
     QThreadPool m_pool;
     std::unique_ptr<Batch> m_current;
     std::deque<Pending> m_pending;
     std::vector<std::unique_ptr<Batch>> m_free;
 };
 
-#endif // OFDRECORDCOMPRESSOR_H
+#endif // RECORDCOMPRESSOR_H

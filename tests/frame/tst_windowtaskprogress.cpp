@@ -1,0 +1,103 @@
+// The main window's runner of long jobs on the GUI thread: progress text in the
+// status bar, events let through, and the stop when the window is closing.
+#include <memory>
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "frame/mainwindow.h"
+#include "frame/mainwindow_progress.h"
+#include "model/utils.h"
+
+class TestWindowTaskProgress : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void stepShowsTextAndLetsEventsThrough_data();
+    void stepShowsTextAndLetsEventsThrough();
+    void stopWhenTheWindowCloses();
+
+private:
+    QString status() const { return w->statusLabelMessage->text(); }
+
+    QTemporaryDir configDir;
+    std::unique_ptr<MainWindow> w;
+};
+
+void TestWindowTaskProgress::initTestCase()
+{
+    Utils::setConfigPathOverride(configDir.path() + QLatin1Char('/'));
+}
+
+void TestWindowTaskProgress::cleanupTestCase()
+{
+    Utils::setConfigPathOverride(QString());
+}
+
+void TestWindowTaskProgress::init()
+{
+    char program[] = "tavrello";
+    char *argv[] = {program};
+    w = std::make_unique<MainWindow>(1, argv);
+    w->loadFileTimer->stop();
+    w->statusBar_disPlayMessage(QStringLiteral("之前"));
+}
+
+void TestWindowTaskProgress::cleanup()
+{
+    w->forceStopTask = false;
+    w.reset();
+}
+
+void TestWindowTaskProgress::stepShowsTextAndLetsEventsThrough_data()
+{
+    QTest::addColumn<bool>("poll");
+    QTest::addColumn<bool>("withText");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("step with a text") << false << true << QStringLiteral("已处理1001行");
+    QTest::newRow("step with an empty text") << false << false << QStringLiteral("之前");
+    QTest::newRow("poll") << true << true << QStringLiteral("之前");
+}
+
+void TestWindowTaskProgress::stepShowsTextAndLetsEventsThrough()
+{
+    QFETCH(bool, poll);
+    QFETCH(bool, withText);
+    QFETCH(QString, shown);
+    WindowTaskProgress progress(w.get(), [withText](qint64 done) {
+        return withText ? QStringLiteral("已处理%1行").arg(done) : QString();
+    });
+    bool delivered = false;
+    QTimer::singleShot(0, w.get(), [&delivered]() { delivered = true; });
+    QVERIFY(poll ? progress.poll() : progress.step(1001));
+    QCOMPARE(status(), shown);
+    QVERIFY(delivered);
+    QVERIFY(!progress.stopped());
+}
+
+void TestWindowTaskProgress::stopWhenTheWindowCloses()
+{
+    WindowTaskProgress progress(w.get(), [](qint64 done) { return QStringLiteral("已处理%1行").arg(done); });
+    QVERIFY(progress.step(1000));
+
+    // The window's close handler sets the flag while the job lets events through:
+    // the text of this point is shown, the stop is logged and every later
+    // point answers stop too.
+    QTimer::singleShot(0, w.get(), [this]() { w->forceStopTask = true; });
+    QTest::ignoreMessage(QtDebugMsg, "强制立即终止任务");
+    QVERIFY(!progress.step(2000));
+    QCOMPARE(status(), QStringLiteral("已处理2000行"));
+    QVERIFY(progress.stopped());
+    QVERIFY(!progress.poll());
+}
+
+QTEST_MAIN(TestWindowTaskProgress)
+#include "tst_windowtaskprogress.moc"
