@@ -7,10 +7,11 @@
 #include "frame/mainwindow_ui.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include "frame/mainwindow_progress.h"
 
 void MainWindow::on_pushButtonPreSearch_clicked()
 {
@@ -93,15 +94,11 @@ void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &m
         QCoreApplication::processEvents();
         return tableWidget->rowCount();
     };
-    hooks.progress = [this](qint64 recordNumber) {
-        statusBar_disPlayMessage(TableWalk::progressText(recordNumber));
-        QCoreApplication::processEvents();
-        return !forceStopTask;
-    };
+    WindowTaskProgress progress(this, TableWalk::progressText);
+    hooks.progress = &progress;
     const TableWalk::Result result = TableWalk::run(start, matcher, hooks);
     if (result.status == TableWalk::Result::Stopped) {
         // The window is closing: leave everything as it is.
-        qDebug() << "强制立即终止任务";
         return;
     }
 

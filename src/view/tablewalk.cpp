@@ -45,7 +45,7 @@ Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks)
     for (;;) {
         for (; down ? row < rows : row >= 0; down ? ++row : --row, column = down ? 0 : lastColumn) {
             const qint64 record = qint64(page - 1) * start.pageRowSize + row;
-            if (row % every == 0 && hooks.progress && !hooks.progress(record + 1))
+            if (row % every == 0 && hooks.progress && !hooks.progress->step(record + 1))
                 return Result{Result::Stopped, page, row, column, page != start.page};
             endRow = row;
             const int width = qMin(matcher.load(record), start.columnCount);

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "model/taskprogress.h"
+
 // One walk over the cells of the main table, page by page through the whole open
 // file, from the cell after (downwards) or before (upwards) the current one. The
 // searches of the table (cell text, missing required fields, invisible
@@ -74,10 +76,10 @@ struct Hooks
     // Shows a page (the next one downwards, the previous one upwards) and returns
     // the number of its rows.
     std::function<int(int page)> showPage;
-    // Called at every progress point with the 1-based number of the record about
-    // to be tested (the window shows progressText of it); false stops the walk at
-    // once.
-    std::function<bool(qint64 recordNumber)> progress;
+    // Steps at every progress point with the 1-based number of the record about
+    // to be tested (the window shows progressText of it); a false answer stops the
+    // walk at once.
+    TaskProgress *progress = nullptr;
 };
 
 // Status-bar text of a progress point of any search of the table.

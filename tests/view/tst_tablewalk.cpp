@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "support/recordingprogress.h"
 #include "view/tablewalk.h"
 
 using TableWalk::Result;
@@ -15,8 +16,7 @@ struct PagedFile
     int page = 1;
     QList<int> pagesShown;
     QList<qint64> loaded;
-    QList<qint64> progressAt; // record numbers of the progress points
-    int stopAtProgress = -1; // 1-based count of the progress point that stops the walk
+    RecordingProgress progress; // steps with the record numbers of the progress points
 
     int pageCount() const { return (int(records.size()) + pageRowSize - 1) / pageRowSize; }
     int rowsOnPage() const { return qBound(0, int(records.size()) - (page - 1) * pageRowSize, pageRowSize); }
@@ -29,10 +29,7 @@ struct PagedFile
             pagesShown << p;
             return rowsOnPage();
         };
-        h.progress = [this](qint64 recordNumber) {
-            progressAt << recordNumber;
-            return progressAt.size() != stopAtProgress;
-        };
+        h.progress = &progress;
         return h;
     }
 
@@ -238,7 +235,7 @@ void TestTableWalk::progressPoints()
     file.records[200] = QStringList{};
     file.pageRowSize = pageRowSize;
     file.walk(downwards, text, startPage, row, 0, 1, every);
-    QCOMPARE(file.progressAt, points);
+    QCOMPARE(file.progress.steps, points);
 }
 
 void TestTableWalk::stopAtAProgressPoint()
@@ -248,12 +245,12 @@ void TestTableWalk::stopAtAProgressPoint()
     PagedFile file;
     file.records = numbered(2500);
     file.pageRowSize = 1000;
-    file.stopAtProgress = 13;
+    file.progress.stopAfter = 12;
     const Result result = file.walk(true, "nowhere", 1, 0, 0, 1);
     QCOMPARE(int(result.status), int(Result::Stopped));
     QCOMPARE(result.page, 2);
     QCOMPARE(result.row, 200);
-    QCOMPARE(file.progressAt.last(), qint64(1201));
+    QCOMPARE(file.progress.steps.last(), qint64(1201));
     QCOMPARE(file.loaded.last(), qint64(1199));
     QCOMPARE(file.pagesShown, QList<int>{2});
 }
