@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
+class QTemporaryFile;
+
 // Read-only view of one INI file of the configuration folder, read with Qt's INI
 // reader and the UTF-8 codec.
 //
@@ -16,10 +20,17 @@
 // them back to the reader's own spelling when values are read. Names that the
 // reader already decoded (written with %U escapes) are kept as they are; a group
 // present in both spellings (a file once rewritten through QSettings) is one group.
+//
+// A line whose line break the reader would take as part of the value (a stray double
+// quote leaves the quotes open, or a single backslash ends the line) would swallow
+// the lines after it, up to the next quote or to the end of the file. Such a line is
+// left out instead, and its number is kept for the group it stands in, so that the
+// loaders can refuse that layout by name while every other line is read as written.
 class IniSettings
 {
 public:
     explicit IniSettings(const QString &path);
+    ~IniSettings();
 
     IniSettings(const IniSettings &) = delete;
     IniSettings &operator=(const IniSettings &) = delete;
@@ -39,6 +50,13 @@ public:
     // The value read as a list: a plain value is a list of one item, a missing key
     // an empty list.
     QStringList list(const QString &group, const QString &key) const;
+    // The value read as text where a list stands for its items joined by ",", so that
+    // key=0,1 and key="0,1" read the same (blanks around the items are dropped).
+    QString joinedText(const QString &group, const QString &key) const;
+
+    // 1-based number of the first line of the group that could not be read (see
+    // above); 0 when every line of the group was read.
+    int unreadableLine(const QString &group) const;
 
     // Turns a group name or key as Qt's reader spells it into the file's text.
     static QString decodeReaderName(const QString &name);
@@ -48,9 +66,13 @@ private:
     {
         QHash<QString, QString> readerPaths; // key as written -> "group/key" as the reader spells them
         QStringList keys;                    // keys as written, sorted
+        int unreadableLine = 0;
     };
 
-    mutable QSettings settings;
+    // The file with its unreadable lines left out, when it has any; the reader reads
+    // this copy then. Declared before the reader, which must go first.
+    std::unique_ptr<QTemporaryFile> readableCopy;
+    std::unique_ptr<QSettings> settings;
     QHash<QString, Group> groups;           // group as written -> its keys
     QStringList groupNames;                 // groups as written, sorted
 };

@@ -13,6 +13,9 @@ private slots:
     void configPathDefaultsBesideTheProgram();
     void existenceTests();
     void iniNamesAreReadAsUtf8();
+    void unreadableLines_data();
+    void unreadableLines();
+    void listReadAsJoinedText();
     void chineseGroupsAndKeysReachEveryLoader();
     void emptyFolderLeavesEveryTargetEmpty();
     void codeInfo();
@@ -85,6 +88,66 @@ void TestConfigLoaders::iniNamesAreReadAsUtf8()
     QCOMPARE(both.childKeys(fund), (QStringList{QStringLiteral("k"), QStringLiteral("k2")}));
     QCOMPARE(both.text(fund, QStringLiteral("k")), QStringLiteral("1"));
     QCOMPARE(both.text(fund, QStringLiteral("k2")), QStringLiteral("new"));
+}
+
+void TestConfigLoaders::unreadableLines_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("line"); // first line of the group that cannot be read, 0: none
+    QTest::addColumn<QStringList>("keys");
+
+    QTest::newRow("stray quote in a list line")
+        << QByteArray("[A|1]\n1=a\"b,B\n2=c,C\nk=\"x,y\"\n") << "A|1" << 2 << QStringList{"2", "k"};
+    QTest::newRow("stray quote in a section line")
+        << QByteArray("; comment\n[A\"|1]\n1=a,A\n") << "A|1" << 2 << QStringList{"1"};
+    QTest::newRow("stray quote on the last line")
+        << QByteArray("[A|1]\nk=v\n1=a\"b,B") << "A|1" << 3 << QStringList{"k"};
+    QTest::newRow("line break escaped by a backslash")
+        << QByteArray("[A|1]\r\nd=C:\\\r\nk=v\r\n") << "A|1" << 2 << QStringList{"k"};
+    QTest::newRow("two faults: the first counts")
+        << QByteArray("[A|1]\nk=v\n\n2=\"\n3=\"\n") << "A|1" << 4 << QStringList{"k"};
+    QTest::newRow("group written twice")
+        << QByteArray("[A|1]\nk=v\n[B]\nx=1\n[A|1]\n1=\"\n") << "A|1" << 6 << QStringList{"k"};
+    QTest::newRow("before any group") << QByteArray("x=\"\n[A|1]\nk=v\n") << "A|1" << 0 << QStringList{"k"};
+    QTest::newRow("quotes in pairs, escaped or in comments")
+        << QByteArray("[A|1]\na=\"x;y\"\nb=x\\\"y\nc=v ;it\"s\n;\"\nd=\\\\\n") << "A|1" << 0
+        << QStringList{"a", "b", "c", "d"};
+}
+
+void TestConfigLoaders::unreadableLines()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, group);
+    QFETCH(int, line);
+    QFETCH(QStringList, keys);
+
+    TempConfigFolder folder;
+    // A later group always follows: a broken line must not swallow it.
+    folder.write(QStringLiteral("t.ini"), text + "\n[Z]\nlast=ok\n");
+    const IniSettings ini(folder.path() + QStringLiteral("t.ini"));
+    QCOMPARE(ini.unreadableLine(group), line);
+    QCOMPARE(ini.childKeys(group), keys);
+    QCOMPARE(ini.text(QStringLiteral("Z"), QStringLiteral("last")), QStringLiteral("ok"));
+    QCOMPARE(ini.unreadableLine(QStringLiteral("Z")), 0);
+    QVERIFY(ini.childGroups().contains(group));
+    const QStringList groups = ini.childGroups();
+    for (const QString &name : groups) // the reader's own bookkeeping is not a group
+        QVERIFY2(name == group || name == QLatin1String("B") || name == QLatin1String("Z"), qPrintable(name));
+}
+
+void TestConfigLoaders::listReadAsJoinedText()
+{
+    TempConfigFolder folder;
+    folder.write(QStringLiteral("t.ini"), "[G]\nlist=0, 1 ,2\nquoted=\"0,1,2\"\nplain=x\nmixed=\"a;b\",c\n");
+    const IniSettings ini(folder.path() + QStringLiteral("t.ini"));
+    const QString g = QStringLiteral("G");
+    QCOMPARE(ini.joinedText(g, QStringLiteral("list")), QStringLiteral("0,1,2"));
+    QCOMPARE(ini.joinedText(g, QStringLiteral("quoted")), QStringLiteral("0,1,2"));
+    QCOMPARE(ini.joinedText(g, QStringLiteral("plain")), QStringLiteral("x"));
+    QCOMPARE(ini.joinedText(g, QStringLiteral("mixed")), QStringLiteral("a;b,c"));
+    QCOMPARE(ini.joinedText(g, QStringLiteral("missing")), QString());
+    QCOMPARE(ini.text(g, QStringLiteral("list")), QString()); // plain text reading is unchanged
 }
 
 void TestConfigLoaders::chineseGroupsAndKeysReachEveryLoader()
