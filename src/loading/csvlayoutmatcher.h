@@ -19,7 +19,7 @@ class CsvLayoutMatcher
 {
 public:
     // A line longer than this (terminator included) cannot be read.
-    static const int MaxLineBytes = 163840;
+    static const int MaxLineBytes = CsvFileDefinition::MaxLineBytes;
 
     // The first lines of a file, raw, each with its terminator.
     struct PreRead

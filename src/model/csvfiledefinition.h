@@ -13,6 +13,10 @@ class QTextCodec;
 class CsvFileDefinition
 {
 public:
+    // The longest line the delimiter road reads, terminator included. Such a line
+    // holds at most this many cells: no file has more columns.
+    static const int MaxLineBytes = 163840;
+
     QString getFileName() const;
     void setFileName(const QString &value);
     QString getFileNameWithCount() const;

@@ -11,9 +11,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QTextCodec>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -42,6 +44,40 @@ QString unknownCodecMessage(const QString &name)
     return QStringLiteral("编码配置encoding的值[") + name + QStringLiteral("]不是可用的字符集,请配置本机支持的编码(如GB18030、UTF-8)");
 }
 
+// A layout with a line that the INI reader could not take apart (IniSettings) is not
+// used: the group read without that line would not be the layout that was written.
+QString unreadableLineMessage(const QString &fileName, int line)
+{
+    return QStringLiteral("配置文件") + fileName + QStringLiteral("第") + QString::number(line)
+           + QStringLiteral("行无法正确读取(双引号不成对,或者行尾是单个反斜杠),请修正该行后再使用");
+}
+
+// Adds a field length to the running record length; false when the sum would leave
+// the int range (it would wrap to a plausible length otherwise).
+bool addFieldLength(int &offset, int length)
+{
+    if (length > std::numeric_limits<int>::max() - offset) {
+        return false;
+    }
+    offset += length;
+    return true;
+}
+
+// The highest column number among the keys of a group ("1", "2", ...); 0 when none.
+int highestColumnKey(const IniSettings &ini, const QString &group)
+{
+    int highest = 0;
+    const QStringList keys = ini.childKeys(group);
+    for (const QString &key : keys) {
+        bool ok = false;
+        const int number = key.toInt(&ok, 10);
+        if (ok && number > highest && key == QString::number(number)) {
+            highest = number;
+        }
+    }
+    return highest;
+}
+
 // "fieldprimarylist": 0-based field indexes, ascending, without repeats.
 QList<unsigned int> parsePrimaryKeyList(const QString &value)
 {
@@ -62,20 +98,22 @@ QList<unsigned int> parsePrimaryKeyList(const QString &value)
 }
 
 // Reads "fieldprimarylist" and every "fieldcheck_" rule of a layout group, keys in
-// sorted order, into the definition.
+// sorted order, into the definition. Both are read with or without the quotes that
+// keep the reader from taking their commas as list separators.
 template <typename Definition>
 void readRuleKeys(const IniSettings &ini, const QString &group, int fieldCount, Definition &definition)
 {
     const QStringList keys = ini.childKeys(group);
     for (const QString &key : keys) {
         if (key == QLatin1String("fieldprimarylist")) {
-            const QList<unsigned int> indexes = parsePrimaryKeyList(ini.text(group, key));
+            const QList<unsigned int> indexes = parsePrimaryKeyList(ini.joinedText(group, key));
             if (!indexes.isEmpty()) {
                 definition.setPrimaryKeyFieldList(indexes);
             }
         } else if (key.startsWith(QLatin1String("fieldcheck_"))) {
             bool ok = true;
-            const fieldcheckitem rule = Utils::parseStringtofieldcheckitem(ini.text(group, key), fieldCount, &ok);
+            const fieldcheckitem rule =
+                Utils::parseStringtofieldcheckitem(ini.joinedText(group, key), fieldCount, &ok);
             if (ok) {
                 definition.addFieldcheckItem(rule);
             }
@@ -416,7 +454,9 @@ void Utils::load_OFDDefinition(QList<ConfigFile<OFDFileDefinition>> &configs, QH
             QString fault;
             int count = 0;
             const QString countText = ini.text(group, QStringLiteral("COUNT"));
-            if (countText.isEmpty()) {
+            if (ini.unreadableLine(group) > 0) {
+                fault = unreadableLineMessage(name, ini.unreadableLine(group));
+            } else if (countText.isEmpty()) {
                 fault = QStringLiteral("找不到") + group + QStringLiteral("文件的字段总数配置");
             } else {
                 bool ok = false;
@@ -441,7 +481,8 @@ void Utils::load_OFDDefinition(QList<ConfigFile<OFDFileDefinition>> &configs, QH
                 }
                 bool ok = false;
                 const int length = items.at(1).toInt(&ok, 10);
-                if (!ok || length < 0) {
+                const int fieldOffset = offset;
+                if (!ok || length < 0 || !addFieldLength(offset, length)) {
                     fault = fieldPrefix + QStringLiteral("个字段的长度定义不是整数");
                     break;
                 }
@@ -460,8 +501,7 @@ void Utils::load_OFDDefinition(QList<ConfigFile<OFDFileDefinition>> &configs, QH
                 field.setDecLength(decimals);
                 field.setFieldDescribe(items.at(3));
                 field.setFieldName(items.at(4));
-                field.setRowBeginIndex(offset);
-                offset += length;
+                field.setRowBeginIndex(fieldOffset);
                 fields.append(field);
             }
 
@@ -503,6 +543,10 @@ bool readCsvLayout(const IniSettings &ini, const QString &group, CsvFileDefiniti
 {
     const QString describe = ini.text(group, QStringLiteral("filedescribe"));
     definition.setFileDescribe(describe.isEmpty() ? QStringLiteral("未说明的CSV文件") : describe);
+    if (ini.unreadableLine(group) > 0) {
+        fault = unreadableLineMessage(definition.getFileIni(), ini.unreadableLine(group));
+        return false;
+    }
 
     const QString split = ini.text(group, QStringLiteral("splitflag"));
     definition.setSplit(split.isEmpty() ? QStringLiteral(",") : split);
@@ -574,6 +618,18 @@ bool readCsvLayout(const IniSettings &ini, const QString &group, CsvFileDefiniti
     const int count = countText.toInt(&ok, 10);
     if (!ok || count < 1) {
         fault = QStringLiteral("字段总数描述不是正确可用的数值(字段数需为大于0的整数)或者为AUTO(自动解析列数形式)");
+        return false;
+    }
+    // Column lines may be left out (those columns get the defaults), but not past the
+    // most cells a readable line holds: a mistyped or hostile count would otherwise
+    // build millions of columns that no file can have.
+    const int highest = highestColumnKey(ini, group);
+    if (count > highest && count > CsvFileDefinition::MaxLineBytes) {
+        fault = QStringLiteral("字段总数fieldcount配置为%1,超过了本配置中字段定义的最大序号%2,"
+                               "也超过了一行数据最多可能有的列数%3,请补全字段定义或者修正字段总数")
+                    .arg(count)
+                    .arg(highest)
+                    .arg(CsvFileDefinition::MaxLineBytes);
         return false;
     }
     definition.setFieldCount(count);
@@ -672,6 +728,10 @@ bool readFixedLayout(const IniSettings &ini, const QString &group, FIXEDFileDefi
 {
     const QString describe = ini.text(group, QStringLiteral("filedescribe"));
     definition.setFileDescribe(describe.isEmpty() ? QStringLiteral("未说明的定长文件") : describe);
+    if (ini.unreadableLine(group) > 0) {
+        fault = unreadableLineMessage(definition.getFileIni(), ini.unreadableLine(group));
+        return false;
+    }
 
     QString encoding = ini.text(group, QStringLiteral("encoding"));
     if (encoding.isEmpty()) {
@@ -779,6 +839,9 @@ bool readFixedLayout(const IniSettings &ini, const QString &group, FIXEDFileDefi
     }
     definition.setVersioncheckmode(value);
 
+    // The fields are read up to the largest count and stop at the first missing line,
+    // so a huge count costs no more than the lines that are there.
+    const QSet<int> recordEnds(counts.cbegin(), counts.cend());
     QList<FixedFieldDefinition> fields;
     QHash<int, int> rowLengths;
     int offset = 0;
@@ -795,7 +858,8 @@ bool readFixedLayout(const IniSettings &ini, const QString &group, FIXEDFileDefi
         }
         bool ok = false;
         const int length = items.at(1).toInt(&ok, 10);
-        if (!ok || length < 0) {
+        const int fieldOffset = offset;
+        if (!ok || length < 0 || !addFieldLength(offset, length)) {
             fault = QStringLiteral("第") + number + QStringLiteral("个字段的长度定义不是整数");
             return false;
         }
@@ -814,10 +878,9 @@ bool readFixedLayout(const IniSettings &ini, const QString &group, FIXEDFileDefi
         field.setDecLength(decimals);
         field.setFieldDescribe(items.at(3));
         field.setFieldName(items.size() > 4 ? items.at(4) : QString());
-        field.setRowBeginIndex(offset);
-        offset += length;
+        field.setRowBeginIndex(fieldOffset);
         fields.append(field);
-        if (counts.contains(i)) {
+        if (recordEnds.contains(i)) {
             rowLengths.insert(offset, i); // same total length: the larger count wins
         }
     }

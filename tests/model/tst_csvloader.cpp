@@ -34,6 +34,9 @@ private slots:
     void settings();
     void columnsAndRules();
     void autoColumnCount();
+    void brokenLineSpoilsOnlyItsLayout();
+    void ruleLinesQuotedOrNot_data();
+    void ruleLinesQuotedOrNot();
     void filesDictionariesAndTips();
 };
 
@@ -81,6 +84,21 @@ void TestCsvLoader::faults_data()
     QTest::newRow("empty shift") << three + "3=c,C,1,\n" << QString() << 3;
     QTest::newRow("shift 4") << three + "3=c,C,1,4\n" << QString() << 3;
     QTest::newRow("encoding GBK") << two + "encoding=GBK\n" << QString() << 2;
+
+    // Columns without a line get the defaults, but only up to the most cells a line
+    // the program reads can hold: a larger count would build columns no file has.
+    const QString tooMany = QStringLiteral("字段总数fieldcount配置为%1,超过了本配置中字段定义的最大序号%2,"
+                                           "也超过了一行数据最多可能有的列数163840,请补全字段定义或者修正字段总数");
+    QTest::newRow("count past the column lines and a line's cells")
+        << QByteArray("fieldcount=163841\n1=a,A\n2=b,B\n") << tooMany.arg(163841).arg(2) << 0;
+    QTest::newRow("count of two billion")
+        << QByteArray("fieldcount=2000000000\n1=a,A\n") << tooMany.arg(2000000000).arg(1) << 0;
+    QTest::newRow("count as large as a line's cells") << QByteArray("fieldcount=163840\n1=a,A\n") << QString() << 163840;
+    QTest::newRow("column lines past the count") << QByteArray("fieldcount=1\n1=a,A\n2=b,B\n") << QString() << 1;
+    // Line 1 is the group's own line.
+    QTest::newRow("stray quote in a column line")
+        << QByteArray("fieldcount=3\n1=a,A\n2=b\"x,B\n3=c,C\n")
+        << QStringLiteral("配置文件CSV_test.ini第4行无法正确读取(双引号不成对,或者行尾是单个反斜杠),请修正该行后再使用") << 0;
 }
 
 void TestCsvLoader::faults()
@@ -223,6 +241,68 @@ void TestCsvLoader::autoColumnCount()
     QCOMPARE(rules.size(), 1);
     QCOMPARE(rules.at(0).getCheckConditionsListOverList().at(0).at(0).fieldIndex, 14);
     QVERIFY(rules.at(0).getRequiredFields().isEmpty());
+}
+
+void TestCsvLoader::brokenLineSpoilsOnlyItsLayout()
+{
+    TempConfigFolder folder;
+    folder.write(QStringLiteral("CSV_test.ini"),
+                 "[A_*.csv|1]\n"
+                 "fieldcount=2\n"
+                 "1=代码,\"Code,0\n" // the stray quote
+                 "2=名称,Name,0\n"
+                 "[B_*.csv|1]\n"
+                 "fieldcount=2\n"
+                 "1=代码,Code,0\n"
+                 "2=名称,Name,0\n"
+                 "fieldcheck_0001=\"ALL|1,2\"\n"
+                 "fieldprimarylist=\"0\"\n");
+    QList<ConfigFile<CsvFileDefinition>> configs;
+    QHash<QString, Dictionary> dictionaries;
+    QMap<QString, QMap<QString, QString>> tips;
+    Utils::load_CSVDefinition(configs, dictionaries, tips);
+    QCOMPARE(configs.size(), 1);
+    QCOMPARE(configs.at(0).definitions.size(), 2);
+
+    const CsvFileDefinition &broken = configs.at(0).definitions.at(0);
+    QVERIFY(!broken.getUseAble());
+    QCOMPARE(broken.getMessage(),
+             QStringLiteral("配置文件CSV_test.ini第3行无法正确读取(双引号不成对,或者行尾是单个反斜杠),请修正该行后再使用"));
+    QVERIFY(broken.getFieldcheckList().isEmpty());
+
+    const CsvFileDefinition &next = configs.at(0).definitions.at(1);
+    QCOMPARE(next.getConfigSegment(), QStringLiteral("[B_*.csv|1]"));
+    QVERIFY2(next.getUseAble(), qPrintable(next.getMessage()));
+    QCOMPARE(next.getFieldList().size(), 2);
+    QCOMPARE(next.getFieldcheckList().size(), 1);
+    QCOMPARE(next.getPrimaryKeyFieldList(), QList<unsigned int>{0});
+}
+
+void TestCsvLoader::ruleLinesQuotedOrNot_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::newRow("quoted") << QByteArray("fieldprimarylist=\"2,0\"\nfieldcheck_0001=\"1=A&3=C|2,3\"\n");
+    QTest::newRow("unquoted") << QByteArray("fieldprimarylist=2,0\nfieldcheck_0001=1=A&3=C|2,3\n");
+    QTest::newRow("unquoted with blanks") << QByteArray("fieldprimarylist=2 , 0\nfieldcheck_0001=1=A&3=C|2 , 3\n");
+}
+
+// A value with a comma outside quotes is a list to the INI reader; the rule lines
+// mean the same with or without quotes.
+void TestCsvLoader::ruleLinesQuotedOrNot()
+{
+    QFETCH(QByteArray, lines);
+    const CsvFileDefinition definition = loadCsvGroup("fieldcount=3\n1=a\n2=b\n3=c\n" + lines);
+    QVERIFY2(definition.getUseAble(), qPrintable(definition.getMessage()));
+    QCOMPARE(definition.getPrimaryKeyFieldList(), (QList<unsigned int>{0, 2}));
+    const QList<fieldcheckitem> rules = definition.getFieldcheckList();
+    QCOMPARE(rules.size(), 1);
+    QCOMPARE(rules.at(0).getRequiredFields(), (QList<int>{1, 2}));
+    const QList<QList<CheckCondition>> groups = rules.at(0).getCheckConditionsListOverList();
+    QVERIFY(!groups.isEmpty());
+    QCOMPARE(groups.at(0).size(), 2);
+    QCOMPARE(groups.at(0).at(0).fieldIndex, 0);
+    QCOMPARE(groups.at(0).at(0).value, QStringLiteral("A"));
+    QCOMPARE(groups.at(0).at(1).fieldIndex, 2);
 }
 
 void TestCsvLoader::filesDictionariesAndTips()

@@ -117,6 +117,16 @@ void TestFixedLoader::faults_data()
                                                 << QStringLiteral("第2个字段的小数长度定义应该小于字段总长度");
     QTest::newRow("C decimals equal to length") << two + "2=C,5,5,b\n" << QString();
     QTest::newRow("four items, no name") << two + "2=N,5,2,b\n" << QString();
+
+    // Hostile values: a record length past the int range, a count no file could carry,
+    // a line the INI reader cannot take apart (line 1 is the group's own line).
+    QTest::newRow("lengths add up past the int range")
+        << "fieldcount=3\n" + rows + "1=C,2147483647,0,a\n2=C,2147483647,0,b\n3=C,144,0,c\n"
+        << QStringLiteral("第2个字段的长度定义不是整数");
+    QTest::newRow("count of two billion") << "fieldcount=2000000000\n" + rows + "1=C,1,0,a\n"
+                                          << QStringLiteral("第2个字段定义不正确或者缺失");
+    QTest::newRow("stray quote") << "fieldcount=1\n" + rows + "1=C,1,0,a\"b\n"
+                                 << QStringLiteral("配置文件FIXED_test.ini第4行无法正确读取(双引号不成对,或者行尾是单个反斜杠),请修正该行后再使用");
 }
 
 void TestFixedLoader::faults()

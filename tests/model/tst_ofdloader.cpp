@@ -71,6 +71,14 @@ void TestOfdLoader::faultyGroups_data()
     QTest::newRow("zero length") << head + "COUNT=1\n1=C,0,0,a,A\n" << QString();
     QTest::newRow("lowest faulty field wins") << head + "COUNT=3\n1=C,1,0,a,A\n2=,1,0,b,B\n3=C,1\n"
                                               << QStringLiteral("[03]文件的第2个字段的类型定义缺失,请配置");
+    // 2147483647 + 2147483647 + 144 wraps to a plausible record length of 142.
+    QTest::newRow("lengths add up past the int range")
+        << head + "COUNT=3\n1=C,2147483647,0,a,A\n2=C,2147483647,0,b,B\n3=C,144,0,c,C\n"
+        << QStringLiteral("[03]文件的第2个字段的长度定义不是整数");
+    QTest::newRow("COUNT of two billion") << head + "COUNT=2000000000\n1=C,1,0,a,A\n"
+                                          << QStringLiteral("[03]文件的第2个字段定义不正确或者缺失");
+    QTest::newRow("stray quote") << head + "COUNT=2\n1=C,1,0,a\"x,A\n2=C,1,0,b,B\n"
+                                 << QStringLiteral("配置文件OFD_22.ini第4行无法正确读取(双引号不成对,或者行尾是单个反斜杠),请修正该行后再使用");
 }
 
 void TestOfdLoader::faultyGroups()
