@@ -63,6 +63,7 @@ DelimiterDetector::Result DelimiterDetector::detectFile(const QString &path, Lib
 {
     Result result;
     const CsvLayoutMatcher::PreRead head = CsvLayoutMatcher::preRead(path, SampleLines);
+    result.unreadable = head.status == CsvLayoutMatcher::PreRead::OpenFailed;
     if (head.status != CsvLayoutMatcher::PreRead::Ok || head.joined.isEmpty())
         return result;
     const QString answer = LibUcd::CharsetDetect(detector, head.joined);

@@ -28,6 +28,7 @@ public:
     struct Result
     {
         bool recognised = false;
+        bool unreadable = false; // the file could not be opened: nothing was looked at
         CsvFileDefinition definition;
         QStringList titles;
         QStringList logs; // debug lines

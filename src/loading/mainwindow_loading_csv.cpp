@@ -225,7 +225,10 @@ void MainWindow::load_autoDelimiterFile()
         qDebug().noquote() << line;
     if (!result.recognised) {
         currentOpenFileType = FileType::NoFile;
-        statusBar_disPlayMessage(DelimiterDetector::notRecognisedMessage());
+        // A file that cannot be read says so, as on the other roads, instead of
+        // blaming the layouts.
+        statusBar_disPlayMessage(result.unreadable ? CsvLayoutMatcher::openFailedMessage(currentOpenFilePath)
+                                                   : DelimiterDetector::notRecognisedMessage());
         return;
     }
     currentOpenFileType = FileType::CsvFile;

@@ -134,9 +134,11 @@ void TestDelimiter::notRecognised()
     const DelimiterDetector::Result r =
         DelimiterDetector::detectFile(path, nullptr, FileSniffer::defaultSupportCodecList(), defaultOptions());
     QVERIFY(!r.recognised);
-    QVERIFY(!DelimiterDetector::detectFile(dir.filePath("missing.txt"), nullptr,
-                                           FileSniffer::defaultSupportCodecList(), defaultOptions())
-                 .recognised);
+    QVERIFY(!r.unreadable); // read, but no layout could be made of it
+    const DelimiterDetector::Result missing = DelimiterDetector::detectFile(
+        dir.filePath("missing.txt"), nullptr, FileSniffer::defaultSupportCodecList(), defaultOptions());
+    QVERIFY(!missing.recognised);
+    QVERIFY(missing.unreadable);
     QCOMPARE(DelimiterDetector::notRecognisedMessage(),
              QString("文件无法识别,请尝试配置解析规则,目前工具支持各类OFD文件,CSV文件,以及其他定长字段文件"));
 }

@@ -219,19 +219,32 @@ void TestGuiCsvLoad::failuresLeaveNoFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("access"); // 0 written, 1 missing, 2 written without read permission
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty file") << "ORDERS_1.CSV" << QByteArray() << "空文件,没有任何数据记录可工解析";
-    QTest::newRow("line too long") << "ORDERS_2.CSV" << QByteArray(163841, 'x') << "单行数据过长,无法正常解析...";
-    QTest::newRow("missing file") << "" << QByteArray() << "文件:ORDERS_3.CSV打开失败,请重试";
+    QTest::newRow("empty file") << "ORDERS_1.CSV" << QByteArray() << 0 << "空文件,没有任何数据记录可工解析";
+    QTest::newRow("line too long") << "ORDERS_2.CSV" << QByteArray(163841, 'x') << 0 << "单行数据过长,无法正常解析...";
+    QTest::newRow("missing file") << "ORDERS_3.CSV" << QByteArray() << 1 << "文件:ORDERS_3.CSV打开失败,请重试";
+    // Names no layout claims go to the automatic engine, which must not blame the
+    // layouts for a file it could not read.
+    QTest::newRow("missing, no layout by name") << "gone.txt" << QByteArray() << 1 << "文件:gone.txt打开失败,请重试";
+    QTest::newRow("no read permission, no layout by name")
+        << "locked.csv" << QByteArray("a,b\n1,2\n") << 2 << "文件:locked.csv打开失败,请重试";
 }
 
 void TestGuiCsvLoad::failuresLeaveNoFile()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
+    QFETCH(int, access);
     QFETCH(QString, message);
     MainWindow &w = *window;
-    const QString path = name.isEmpty() ? tempDir->filePath("ORDERS_3.CSV") : writeFile(name, content);
+    const QString path = access == 1 ? tempDir->filePath(name) : writeFile(name, content);
+    if (access == 2) {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        QFile probe(path);
+        if (probe.open(QIODevice::ReadOnly))
+            QSKIP("this user reads files without read permission");
+    }
     w.initFile(path, false, false, false);
     QCOMPARE(w.currentOpenFileType, -1);
     QCOMPARE(w.statusLabelMessage->text(), message);
