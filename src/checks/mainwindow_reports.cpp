@@ -8,9 +8,9 @@
 #include "checks/dialogchoosefieldcheckexportreport.h"
 #include "checks/dialogshowfieldchecklist.h"
 #include "checks/reportwriter.h"
-#include "checks/ruletext.h"
 #include "frame/mainwindow_progress.h"
 #include "frame/modalrunner.h"
+#include "model/ruletext.h"
 #include "model/utils.h"
 
 void MainWindow::on_actioncurrentfilechekrule_triggered()

@@ -19,8 +19,8 @@
 #include "model/ofdcodeinfo.h"
 #include "model/ofdfiledefinition.h"
 
+class QObject;
 class QTextCodec;
-class QWidget;
 class DbfTable;
 
 // Interface fonts chosen in Setting.ini; empty until the settings are read.
@@ -49,7 +49,7 @@ public:
     // ---- layout loaders and rule parsing (utils_config.cpp) ----
     static fieldcheckitem parseStringtofieldcheckitem(const QString &rule, int fieldCount, bool *ok);
     // Condition and required-fields texts of each listable rule of the layout
-    // (defined in src/checks/ruletext.cpp; link tavrello_checks).
+    // (ruletext.cpp).
     static QList<QStringList> parseCheckItemListtoChineseList(OFDFileDefinition &layout);
     static QList<QStringList> parseCheckItemListtoChineseList(CsvFileDefinition &layout);
     static QList<QStringList> parseCheckItemListtoChineseList(FIXEDFileDefinition &layout);
@@ -99,7 +99,7 @@ public:
     static QString getFormatValuesFromdbfTableFile(DbfTable *table, DbfFileDefinition *layout, int row, int field,
                                                   QHash<int, int> *rowMap, int trimMode);
 
-    // ---- general helpers (utils_general.cpp; setDefaultWindowFonts in utils_widgets.cpp) ----
+    // ---- general helpers (utils_general.cpp; setDefaultWindowFonts in utils_fonts.cpp) ----
     static QString getCompileDate();
     static QString CovertInt2ExcelCol(int column);
     static QString CovertDoubleQStringWithThousandSplit(const QString &text);
@@ -107,7 +107,9 @@ public:
     static bool UpdateFileTime(const QString &path, const QDateTime &time);
     static void sleep(unsigned int ms);
     static double CVCcal(const QList<QStringList> &rows);
-    static void setDefaultWindowFonts(QWidget *window, bool mainWindow = false);
+    // Applies the configured interface fonts to a window or widget, as its style
+    // sheet (set through the "styleSheet" property, so this library needs no widgets).
+    static void setDefaultWindowFonts(QObject *window, bool mainWindow = false);
     static void getFileListFromDir(const QString &folder, QStringList *out);
     static void getFileListFromDirSkipOkfile(const QString &folder, QStringList *out);
 };

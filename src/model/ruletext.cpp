@@ -1,4 +1,4 @@
-#include "checks/ruletext.h"
+#include "model/ruletext.h"
 
 #include "model/utils.h"
 

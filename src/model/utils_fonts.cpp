@@ -3,7 +3,8 @@
 #include "model/utils.h"
 
 #include <QDebug>
-#include <QWidget>
+#include <QObject>
+#include <QVariant>
 
 namespace {
 
@@ -30,7 +31,7 @@ QString styleSheetFamily(const QString &family)
 
 } // namespace
 
-void Utils::setDefaultWindowFonts(QWidget *window, bool mainWindow)
+void Utils::setDefaultWindowFonts(QObject *window, bool mainWindow)
 {
     // Every window passes through here; the main window's flag does not change
     // what is applied.
@@ -52,5 +53,5 @@ void Utils::setDefaultWindowFonts(QWidget *window, bool mainWindow)
     }
     style.append(QLatin1Char(';'));
     qDebug().noquote() << QStringLiteral("样式信息:") << style;
-    window->setStyleSheet(style);
+    window->setProperty("styleSheet", style);
 }

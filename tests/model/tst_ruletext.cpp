@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "checks/ruletext.h"
+#include "model/ruletext.h"
 #include "model/utils.h"
 
 namespace
