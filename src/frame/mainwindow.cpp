@@ -24,6 +24,7 @@
 #include "frame/modalrunner.h"
 #include "frame/msgtoast.h"
 #include "frame/startupargs.h"
+#include "loading/ziparchive.h"
 #include "model/utils.h"
 #include "view/charactertables.h"
 #include "view/startuptips.h"
@@ -35,6 +36,7 @@ const char *const kVersion = "V1.10.8";
 MainWindow::MainWindow(int argc, char **argv, QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWindow)
 {
     mainWindowTitle = tr("Tavrello-") + QLatin1String(kVersion);
+    zipFileInfoList = std::make_unique<ZipArchive::ListedEntries>();
 
     ofdCodec = QTextCodec::codecForName("GB18030");
     loadStartTime = QDateTime::currentDateTime();

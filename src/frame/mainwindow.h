@@ -17,8 +17,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <QtGui/private/qzipreader_p.h>
-
 #include "frame/busyscope.h"
 #include "loading/libucd.h"
 #include "model/configfile.h"
@@ -52,6 +50,10 @@ struct matchIndex;
 class FaultCause;
 class RecordArena;
 struct dbfMatchInfo;
+namespace ZipArchive
+{
+struct ListedEntries;
+}
 
 // The one main window. It is one class whose methods live in the folder of the
 // subsystem they belong to (src/loading/mainwindow_loading*.cpp, src/view/...,
@@ -552,7 +554,9 @@ public:
     QString zipFileEntryPath;
     QString zipExtractDir;
     QString zipFileUseCodec = QStringLiteral("System");
-    QList<QZipReader::FileInfo> zipFileInfoList;
+    // The entries the chooser listed, in archive order; never null. Its type lives
+    // in loading/ziparchive.h, which draws on Qt's private zip reader.
+    std::unique_ptr<ZipArchive::ListedEntries> zipFileInfoList;
     QStringList zipFileNameSystemCodecList;
     QMap<QString, QDateTime> zipFileListMdTime;
     // Written by the extraction job, read by the progress slot.

@@ -32,13 +32,13 @@ void MainWindow::openZipArchive(const QString &path)
     ModalRunner::exec(&dialog);
 
     const int index = dialog.getChooeseIndex();
-    zipFileInfoList = dialog.getZipFileInfoList();
+    *zipFileInfoList = dialog.getZipFileInfoList();
     zipFileListMdTime = dialog.getZipFileListMdTime();
     zipExtractAll = dialog.getExtractAll();
     zipFileUseCodec = dialog.getZipFileUseCodec();
     zipFileNameSystemCodecList = dialog.getZipFileNameSystemCodecList();
 
-    if (!dialog.getConfirm() || index < 0 || index >= zipFileInfoList.size()) {
+    if (!dialog.getConfirm() || index < 0 || index >= zipFileInfoList->size()) {
         zipFilePath.clear();
         zipFileEntryPath.clear();
         zipExtractDir.clear();
@@ -49,7 +49,7 @@ void MainWindow::openZipArchive(const QString &path)
 
     zipFilePath = path;
     zipFileName = archive.fileName();
-    zipFileEntryPath = zipFileInfoList.at(index).filePath;
+    zipFileEntryPath = zipFileInfoList->at(index).filePath;
     zipExtractDir = ZipArchive::extractionFolder(archive.absolutePath(), FileNameParts::fromPath(path).baseName);
     zipExtractCount = 0;
     zipExtractError.clear();
@@ -69,7 +69,7 @@ bool MainWindow::extractFileFromZipFile()
     request.extractDir = zipExtractDir;
     request.entryPath = zipFileEntryPath;
     request.extractAll = zipExtractAll;
-    request.entries = zipFileInfoList;
+    request.entries = *zipFileInfoList;
     request.systemNames = zipFileNameSystemCodecList;
     request.modifiedTimes = zipFileListMdTime;
 
@@ -87,7 +87,7 @@ bool MainWindow::extractFileFromZipFile()
 void MainWindow::update_zip_extract_status()
 {
     statusBar_disPlayMessage(tr("正在解压文件,共计%1个,已完成解压%2个,请耐心等待...")
-                                 .arg(zipFileInfoList.size())
+                                 .arg(zipFileInfoList->size())
                                  .arg(zipExtractCount.load()));
 }
 

@@ -79,6 +79,14 @@ QString targetPath(const QString &extractDir, const QString &entryName);
 // CRC-32 of the zip format.
 quint32 crc32(const QByteArray &data);
 
+// The listed entries of an archive, as the window keeps them from the chooser
+// to the extraction job.
+struct ListedEntries : QList<QZipReader::FileInfo>
+{
+    ListedEntries() = default;
+    ListedEntries(const QList<QZipReader::FileInfo> &entries) : QList<QZipReader::FileInfo>(entries) {}
+};
+
 // What the extraction job needs; a copy taken before the job starts.
 struct ExtractRequest
 {
