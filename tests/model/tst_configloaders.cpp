@@ -1,6 +1,6 @@
 #include "model/inisettings.h"
 #include "model/utils.h"
-#include "testsupport_configfolder.h"
+#include "support/tempconfigfolder.h"
 
 #include <QDir>
 #include <QtTest>

@@ -1,5 +1,5 @@
 #include "model/utils.h"
-#include "testsupport_configfolder.h"
+#include "support/tempconfigfolder.h"
 
 #include <QTextCodec>
 #include <QtTest>

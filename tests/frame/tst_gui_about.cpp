@@ -233,4 +233,4 @@ void TestAbout::clickCountStartsAgainInANewDialog()
 }
 
 QTEST_MAIN(TestAbout)
-#include "tst_about.moc"
+#include "tst_gui_about.moc"

@@ -597,4 +597,4 @@ void TestPreferences::refusedWhileBusy()
 }
 
 QTEST_MAIN(TestPreferences)
-#include "tst_preferences.moc"
+#include "tst_gui_preferences.moc"

@@ -1,4 +1,4 @@
-#include "testsupport_configfolder.h"
+#include "support/tempconfigfolder.h"
 
 #include "model/utils.h"
 

@@ -65,4 +65,4 @@ void TestTranslation::imagesAreCompiledIn()
 }
 
 QTEST_MAIN(TestTranslation)
-#include "tst_translation.moc"
+#include "tst_gui_translation.moc"

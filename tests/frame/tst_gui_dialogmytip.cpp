@@ -157,4 +157,4 @@ void TestDialogMyTip::longMessageWrapsInsideFixedBox()
 }
 
 QTEST_MAIN(TestDialogMyTip)
-#include "tst_dialogmytip.moc"
+#include "tst_gui_dialogmytip.moc"

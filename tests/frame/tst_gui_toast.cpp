@@ -297,4 +297,4 @@ void TestToast::singleInstanceRunsAFullCycle()
 }
 
 QTEST_MAIN(TestToast)
-#include "tst_toast.moc"
+#include "tst_gui_toast.moc"

@@ -586,4 +586,4 @@ void TestMainWindow::reloadDoesNotReenter()
 }
 
 QTEST_MAIN(TestMainWindow)
-#include "tst_mainwindow.moc"
+#include "tst_gui_mainwindow.moc"

@@ -438,4 +438,4 @@ void TestMainWindowStatusBar::formTexts()
 }
 
 QTEST_MAIN(TestMainWindowStatusBar)
-#include "tst_mainwindow_statusbar.moc"
+#include "tst_gui_mainwindow_statusbar.moc"

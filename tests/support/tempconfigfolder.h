@@ -1,5 +1,5 @@
-#ifndef TESTSUPPORT_CONFIGFOLDER_H
-#define TESTSUPPORT_CONFIGFOLDER_H
+#ifndef TEMPCONFIGFOLDER_H
+#define TEMPCONFIGFOLDER_H
 
 #include <QByteArray>
 #include <QString>
@@ -25,4 +25,4 @@ private:
     QTemporaryDir dir;
 };
 
-#endif // TESTSUPPORT_CONFIGFOLDER_H
+#endif // TEMPCONFIGFOLDER_H
