@@ -100,4 +100,4 @@ void TestWindowTaskProgress::stopWhenTheWindowCloses()
 }
 
 QTEST_MAIN(TestWindowTaskProgress)
-#include "tst_windowtaskprogress.moc"
+#include "tst_gui_windowtaskprogress.moc"
