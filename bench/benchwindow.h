@@ -1,0 +1,42 @@
+#ifndef BENCHWINDOW_H
+#define BENCHWINDOW_H
+
+#include <memory>
+
+#include <QString>
+#include <QStringList>
+
+class MainWindow;
+
+namespace Bench {
+
+// The real main window for benchmarks of what users wait for: built offscreen
+// (1280 x 800) on a copy of a configuration folder (so that nothing is written
+// into the given one), with every modal question answered as a user in a hurry
+// would (message boxes OK, choosers their preselected entry, repairs accepted).
+// Needs a QApplication.
+class Window
+{
+public:
+    Window(const QString &configDir, const QString &workDir, int compressLevel = 0);
+    ~Window();
+    Window(const Window &) = delete;
+    Window &operator=(const Window &) = delete;
+
+    MainWindow &main() { return *m_window; }
+
+    // Opens a file through the road of a dropped file (pending path, then the load)
+    // and returns once the first page is painted; true when a file is open.
+    bool open(const QString &path);
+    int recordCount() const;
+    // Window titles of the modal dialogs answered so far.
+    QStringList dialogs() const { return *m_dialogs; }
+
+private:
+    std::unique_ptr<MainWindow> m_window;
+    std::shared_ptr<QStringList> m_dialogs;
+};
+
+} // namespace Bench
+
+#endif // BENCHWINDOW_H
