@@ -19,6 +19,7 @@
 
 #include "frame/busyscope.h"
 #include "loading/libucd.h"
+#include "loading/loadedrecords.h"
 #include "model/configfile.h"
 #include "model/csvfiledefinition.h"
 #include "model/dbffileconfig.h"
@@ -170,6 +171,20 @@ public:
     void initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bool keepZipFlag);
     // Resets the per-file state before a load and when a file is closed.
     void clear_OldData(bool keepDbfFilter, bool keepDbfTrim);
+    // The first step of a load, once the configuration is there: forgets the open
+    // file (per-file state, info frame, table) and takes `path` as the file's path,
+    // name and window title.
+    void beginFileLoad(const QString &path, bool keepDbfFilter, bool keepDbfTrim, bool keepZipFlag);
+    // The hand-over every loader ends with once its record pass is complete: the
+    // layout and the lines become the open file's and its first page is shown.
+    // (The tests' window fixture opens records through these as well.)
+    void adoptOfdFile(const OFDFileDefinition &layout, LoadedRecords lines);
+    void adoptFixedFile(const FIXEDFileDefinition &layout, LoadedRecords lines);
+    void adoptCsvFile(const CsvFileDefinition &layout, const QStringList &titles, LoadedRecords lines);
+    void adoptIndexFile(const QHash<QString, QString> &header, const QStringList &entries);
+    // Takes the lines as the open file's record store; the kind and the table are
+    // left alone (a load cancelled by closing the window keeps its lines this way).
+    void takeLoadedLines(LoadedRecords lines);
     void open_file_Dialog();
     // OFD and OFD-like data files (src/loading/mainwindow_loading_ofd.cpp): header
     // pass, layout choice, record pass with line repair, then init_OFDTable.

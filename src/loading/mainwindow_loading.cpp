@@ -89,6 +89,67 @@ void MainWindow::clear_OldData(bool keepDbfFilter, bool keepDbfTrim)
         button->setEnabled(true);
 }
 
+void MainWindow::beginFileLoad(const QString &path, bool keepDbfFilter, bool keepDbfTrim, bool keepZipFlag)
+{
+    loadStartTime = QDateTime::currentDateTime();
+    currentOpenFileType = FileType::NoFile;
+    currentOpenFilePath = path;
+    ui->currentOpenFilePathLineText->setText(path);
+    fileModified = false;
+    clear_OldData(keepDbfFilter, keepDbfTrim);
+    clear_Display_Info();
+    clear_Table_Info();
+
+    currentOpenFileName = FileNameParts::fromPath(path).fileName;
+    if (!keepZipFlag)
+        fileFromZip = false;
+    setWindowTitle(mainWindowTitle + QLatin1Char('-') + currentOpenFileName);
+}
+
+void MainWindow::takeLoadedLines(LoadedRecords lines)
+{
+    fileHeaderList = lines.headerLines;
+    // The records first: they may point into the arena that goes with them.
+    fileContentList = std::move(lines.records);
+    fileContentArena = std::move(lines.arena);
+    fileFooterList = lines.footerLines;
+    ofdFooterLine = lines.ofdFooterLine;
+    ofdFooterLineNumber = lines.ofdFooterLineNumber;
+    lastLineHasNewLine = lines.lastLineHasNewLine;
+}
+
+void MainWindow::adoptOfdFile(const OFDFileDefinition &layout, LoadedRecords lines)
+{
+    ofdFileDefinition = layout;
+    takeLoadedLines(std::move(lines));
+    currentOpenFileType = FileType::OfdFile;
+    init_OFDTable();
+}
+
+void MainWindow::adoptFixedFile(const FIXEDFileDefinition &layout, LoadedRecords lines)
+{
+    fixedFileDefinition = layout;
+    takeLoadedLines(std::move(lines));
+    currentOpenFileType = FileType::FixedFile;
+    init_FIXEDTable();
+}
+
+void MainWindow::adoptCsvFile(const CsvFileDefinition &layout, const QStringList &titles, LoadedRecords lines)
+{
+    csvFileDefinition = layout;
+    takeLoadedLines(std::move(lines));
+    currentOpenFileType = FileType::CsvFile;
+    init_CSVTable(titles);
+}
+
+void MainWindow::adoptIndexFile(const QHash<QString, QString> &header, const QStringList &entries)
+{
+    indexFileHeaderMap = header;
+    indexFileDataList = entries;
+    currentOpenFileType = FileType::OfdIndexFile;
+    init_display_OFDIndexTable();
+}
+
 void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bool keepZipFlag)
 {
     loadStartTime = QDateTime::currentDateTime();
@@ -102,18 +163,9 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
         return;
     }
 
-    fileModified = false;
-    clear_OldData(keepDbfFilter, keepDbfTrim);
-    clear_Display_Info();
-    clear_Table_Info();
+    beginFileLoad(path, keepDbfFilter, keepDbfTrim, keepZipFlag);
 
-    const FileNameParts name = FileNameParts::fromPath(path);
-    currentOpenFileName = name.fileName;
-    if (!keepZipFlag)
-        fileFromZip = false;
-    setWindowTitle(mainWindowTitle + QLatin1Char('-') + currentOpenFileName);
-
-    const OpenFileRoute early = OpenFileRoute::beforeSniff(name.fileName);
+    const OpenFileRoute early = OpenFileRoute::beforeSniff(currentOpenFileName);
     if (early.action == OpenFileRoute::Refuse) {
         statusBar_disPlayMessage(early.message);
         currentOpenFileType = FileType::NoFile;

@@ -38,6 +38,18 @@ QString separatorShown(const QString &split)
     return split;
 }
 
+// The lines of a record pass, taken out of its result.
+LoadedRecords linesOf(CsvRecordReadResult &read)
+{
+    LoadedRecords lines;
+    lines.headerLines = read.headerLines;
+    lines.records.swap(read.records);
+    lines.arena = std::move(read.arena);
+    lines.footerLines = read.footerLines;
+    lines.lastLineHasNewLine = read.lastLineHasNewLine;
+    return lines;
+}
+
 void setTextItem(QTableWidget *table, int row, int column, const QString &text)
 {
     if (!text.isEmpty())
@@ -126,26 +138,17 @@ void MainWindow::load_csvFileData(QStringList titles)
         return;
     case CsvRecordReadResult::Cancelled:
         // The window is closing: keep what was read, but show no half-loaded table.
-        fileHeaderList = read.headerLines;
-        fileContentList.swap(read.records);
-        fileContentArena.swap(read.arena);
-        fileFooterList = read.footerLines;
-        lastLineHasNewLine = read.lastLineHasNewLine;
+        takeLoadedLines(linesOf(read));
         currentOpenFileType = FileType::NoFile;
         return;
     case CsvRecordReadResult::Ok:
         break;
     }
 
-    fileHeaderList = read.headerLines;
-    fileContentList.swap(read.records);
-    fileContentArena.swap(read.arena); // the records swapped out die with their arena in `read`
-    fileFooterList = read.footerLines;
-    lastLineHasNewLine = read.lastLineHasNewLine;
-    if (csvFileDefinition.getEndIgnoreRow() == -1)
-        csvFileDefinition.setEndIgnoreRow(read.movedToFooter);
-
-    init_CSVTable(titles);
+    CsvFileDefinition layout = csvFileDefinition;
+    if (layout.getEndIgnoreRow() == -1)
+        layout.setEndIgnoreRow(read.movedToFooter);
+    adoptCsvFile(layout, titles, linesOf(read));
     if (csvFileDefinition.getFieldCount() == 1)
         ui->lineEditFileType->setText(tr("单列文件"));
 

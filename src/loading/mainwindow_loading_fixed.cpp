@@ -22,6 +22,18 @@
 
 namespace {
 
+// The lines of a record pass, taken out of its result.
+LoadedRecords linesOf(FixedRecordReadResult &read)
+{
+    LoadedRecords lines;
+    lines.headerLines = read.headerLines;
+    lines.records.swap(read.records);
+    lines.arena = std::move(read.arena);
+    lines.footerLines = read.footerLines;
+    lines.lastLineHasNewLine = read.lastLineHasNewLine;
+    return lines;
+}
+
 // Message boxes of the record pass; their texts may quote lines of the data file.
 void showPlainMessage(MainWindow *window, QMessageBox::Icon icon, const QString &text)
 {
@@ -102,10 +114,7 @@ void MainWindow::load_fixedFileData()
         return;
     case FixedRecordReadResult::Cancelled:
         // The window is closing: keep what was read, but show no half-loaded table.
-        fileHeaderList = read.headerLines;
-        fileContentList.swap(read.records);
-        fileContentArena.swap(read.arena);
-        lastLineHasNewLine = read.lastLineHasNewLine;
+        takeLoadedLines(linesOf(read));
         currentOpenFileType = FileType::NoFile;
         return;
     case FixedRecordReadResult::LengthMismatch:
@@ -125,12 +134,7 @@ void MainWindow::load_fixedFileData()
         break;
     }
 
-    fileHeaderList = read.headerLines;
-    fileContentList.swap(read.records);
-    fileContentArena.swap(read.arena); // the records swapped out die with their arena in `read`
-    fileFooterList = read.footerLines;
-    lastLineHasNewLine = read.lastLineHasNewLine;
-    init_FIXEDTable();
+    adoptFixedFile(layout, linesOf(read));
     const QString warning = FixedRecordReader::endLineWarning(layout.getLastrowcheck(), fileFooterList);
     if (!warning.isEmpty())
         showPlainMessage(this, QMessageBox::Warning, warning);

@@ -24,7 +24,5 @@ void MainWindow::load_ofdIndexFile()
     case OFDIndexReader::Result::Ok:
         break;
     }
-    indexFileHeaderMap = read.header;
-    indexFileDataList = read.entries;
-    init_display_OFDIndexTable();
+    adoptIndexFile(read.header, read.entries);
 }

@@ -70,6 +70,19 @@ private:
     WaitCursor *m_waitCursor;
 };
 
+// The lines of a record pass, taken out of its result.
+LoadedRecords linesOf(OFDRecordReadResult &read)
+{
+    LoadedRecords lines;
+    lines.headerLines = read.headerLines;
+    lines.records.swap(read.records);
+    lines.arena = std::move(read.arena);
+    lines.ofdFooterLine = read.footerLine;
+    lines.ofdFooterLineNumber = read.footerLineNumber;
+    lines.lastLineHasNewLine = read.lastLineHasNewLine;
+    return lines;
+}
+
 // Message boxes of the record pass; their texts may quote lines of the data file,
 // so they are always plain text.
 void showPlainMessage(MainWindow *window, QMessageBox::Icon icon, const QString &text)
@@ -171,27 +184,18 @@ void MainWindow::load_ofdDataFile(QString type, QString sender, QString receiver
         return;
     case OFDRecordReadResult::Cancelled:
         // The window is closing: keep what was read, but show no half-loaded table.
-        fileHeaderList = read.headerLines;
-        fileContentList.swap(read.records);
-        fileContentArena.swap(read.arena);
-        lastLineHasNewLine = read.lastLineHasNewLine;
+        takeLoadedLines(linesOf(read));
         currentOpenFileType = FileType::NoFile;
         return;
     case OFDRecordReadResult::Ok:
         break;
     }
 
-    fileHeaderList = read.headerLines;
-    fileContentList.swap(read.records);
-    fileContentArena.swap(read.arena); // the records before swapped out die with their arena in `read`
-    ofdFooterLine = read.footerLine;
-    ofdFooterLineNumber = read.footerLineNumber;
-    lastLineHasNewLine = read.lastLineHasNewLine;
     if (read.repairedCount > 0) {
         fileModified = true;
         setWindowTitle(mainWindowTitle + QStringLiteral("-") + currentOpenFileName + QStringLiteral("-文件修复待保存"));
     }
-    init_OFDTable();
+    adoptOfdFile(ofdFileDefinition, linesOf(read));
     if (read.endLine == OFDRecordReadResult::EndEarly)
         showPlainMessage(this, QMessageBox::Warning, OFDRecordReader::earlyEndWarning());
     else if (read.endLine == OFDRecordReadResult::EndMissing)

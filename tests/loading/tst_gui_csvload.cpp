@@ -18,6 +18,7 @@
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "model/utils.h"
+#include "support/windowfixture.h"
 
 namespace {
 
@@ -47,18 +48,35 @@ private slots:
     void shippedSamples();
 
 private:
-    void makeWindow(const QString &configDir);
+    // A window on the test layouts, or on a copy of the shipped ones; message boxes
+    // are answered and recorded.
+    void makeWindow(bool shipped);
     QString writeFile(const QString &name, const QByteArray &content);
 
-    std::unique_ptr<QTemporaryDir> tempDir;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<WindowFixture> fixture;
+    MainWindow *window = nullptr;
     QStringList boxTexts;
     QList<int> boxFormats;
 };
 
 void TestGuiCsvLoad::init()
 {
-    tempDir.reset(new QTemporaryDir);
+    makeWindow(false);
+}
+
+void TestGuiCsvLoad::makeWindow(bool shipped)
+{
+    fixture.reset();
+    WindowFixture::Options options;
+    if (shipped)
+        options.shippedConfig = true;
+    else
+        options.configFrom = FixtureDir + "/config";
+    options.show = false;
+    fixture = std::make_unique<WindowFixture>(options);
+    window = fixture->get();
+    QVERIFY(window);
+    window->loadFileTimer->stop();
     boxTexts.clear();
     boxFormats.clear();
     ModalRunner::setDialogHandler([this](QDialog *dialog) {
@@ -69,37 +87,17 @@ void TestGuiCsvLoad::init()
         }
         return int(QDialog::Rejected);
     });
-    const QString config = tempDir->filePath("config");
-    QDir().mkpath(config);
-    QVERIFY(QFile::copy(FixtureDir + "/config/CSV_test.ini", config + "/CSV_test.ini"));
-    makeWindow(config);
-}
-
-void TestGuiCsvLoad::makeWindow(const QString &configDir)
-{
-    window.reset();
-    Utils::setConfigPathOverride(configDir + "/");
-    QByteArray arg0 = QCoreApplication::applicationFilePath().toLocal8Bit();
-    char *argv[] = {arg0.data()};
-    window.reset(new MainWindow(1, argv));
-    window->loadFileTimer->stop();
 }
 
 void TestGuiCsvLoad::cleanup()
 {
-    window.reset();
-    ModalRunner::reset();
-    Utils::setConfigPathOverride(QString());
-    tempDir.reset();
+    fixture.reset();
+    window = nullptr;
 }
 
 QString TestGuiCsvLoad::writeFile(const QString &name, const QByteArray &content)
 {
-    const QString path = tempDir->filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(content);
-    return path;
+    return fixture->writeDataFile(name, content);
 }
 
 void TestGuiCsvLoad::configuredLayout_data()
@@ -238,7 +236,7 @@ void TestGuiCsvLoad::failuresLeaveNoFile()
     QFETCH(int, access);
     QFETCH(QString, message);
     MainWindow &w = *window;
-    const QString path = access == 1 ? tempDir->filePath(name) : writeFile(name, content);
+    const QString path = access == 1 ? fixture->dataPath(name) : writeFile(name, content);
     if (access == 2) {
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         QFile probe(path);
@@ -295,7 +293,7 @@ void TestGuiCsvLoad::shippedSamples()
     QFETCH(QString, sample);
     QFETCH(int, headerLines);
     QFETCH(int, footerLines);
-    makeWindow(QStringLiteral(TAV_SHIPPED_CONFIG_DIR));
+    makeWindow(true);
     const QString path = QStringLiteral(TAV_SOURCE_DIR "/samples/") + sample;
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));

@@ -19,6 +19,7 @@
 #include "frame/modalrunner.h"
 #include "loading/dialogchoosedbfconfig.h"
 #include "model/utils.h"
+#include "support/windowfixture.h"
 
 namespace {
 
@@ -115,45 +116,46 @@ private slots:
 
 private:
     QString status() const { return window->statusLabelMessage->text(); }
+    // A window whose DBF chooser is answered by `answer`.
+    void makeWindow(WindowFixture::Options options);
 
-    std::unique_ptr<QTemporaryDir> tempDir;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<WindowFixture> fixture;
+    MainWindow *window = nullptr;
     ChooserAnswer answer;
 };
 
 void TestGuiDbfLoad::init()
 {
-    tempDir.reset(new QTemporaryDir);
-    const QString config = tempDir->filePath("config");
-    QDir().mkpath(config);
-    for (const auto &file : ConfigFiles) {
-        QFile out(config + "/" + QString::fromLatin1(file[0]));
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(file[1]);
-    }
-    Utils::setConfigPathOverride(config + "/");
+    WindowFixture::Options options;
+    for (const auto &file : ConfigFiles)
+        options.configFiles.insert(QString::fromLatin1(file[0]), file[1]);
+    makeWindow(options);
+    QCOMPARE(window->dbfConfigList.size(), 4);
+}
+
+void TestGuiDbfLoad::makeWindow(WindowFixture::Options options)
+{
+    fixture.reset();
+    options.show = false;
+    fixture = std::make_unique<WindowFixture>(options);
+    window = fixture->get();
+    QVERIFY(window);
     answer = ChooserAnswer();
     answer.install();
-    QByteArray arg0 = QCoreApplication::applicationFilePath().toLocal8Bit();
-    char *argv[] = { arg0.data() };
-    window.reset(new MainWindow(1, argv));
     window->loadFileTimer->stop();
-    QCOMPARE(window->dbfConfigList.size(), 4);
 }
 
 void TestGuiDbfLoad::cleanup()
 {
-    window.reset();
-    ModalRunner::reset();
-    Utils::setConfigPathOverride(QString());
-    tempDir.reset();
+    fixture.reset();
+    window = nullptr;
 }
 
 void TestGuiDbfLoad::opensWithBestConfiguration()
 {
     MainWindow &w = *window;
     // QUOTE_LOWER.DBF fits DBF_quote (2 of 3 fields) and, by name only, DBF_zany.
-    const QString path = tempDir->filePath("QUOTE_LOWER.DBF");
+    const QString path = fixture->dataPath("QUOTE_LOWER.DBF");
     QVERIFY(QFile::copy(LoadFixtures + "quote_lower.dbf", path));
     w.initFile(path, false, false, false);
 
@@ -371,9 +373,10 @@ void TestGuiDbfLoad::cancelledScanLeavesNoTable()
 
 void TestGuiDbfLoad::shippedSample()
 {
-    Utils::setConfigPathOverride(QStringLiteral(TAV_SHIPPED_CONFIG_DIR "/"));
+    WindowFixture::Options options;
+    options.shippedConfig = true;
+    makeWindow(options);
     MainWindow &w = *window;
-    QVERIFY(w.loadConfig(false));
     w.initFile(QStringLiteral(TAV_SOURCE_DIR "/samples/QUOTE20240102.DBF"), false, false, false);
     QCOMPARE(w.currentOpenFileType, 4);
     QCOMPARE(w.ui->lineEditUseIni->text(), QStringLiteral("DBF_quote.ini"));

@@ -21,6 +21,7 @@
 #include "loading/dialogchoosefiletype.h"
 #include "loading/faultcause.h"
 #include "model/utils.h"
+#include "support/windowfixture.h"
 
 namespace {
 
@@ -82,45 +83,46 @@ private slots:
     void shippedSample();
 
 private:
+    // A window whose message boxes are answered and recorded; by default on the
+    // test layouts.
+    void makeWindow(WindowFixture::Options options);
     QString writeFile(const QString &name, const QByteArray &content);
     QString message() const { return window->statusLabelMessage->text(); }
 
-    std::unique_ptr<QTemporaryDir> tempDir;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<WindowFixture> fixture;
+    MainWindow *window = nullptr;
     Boxes boxes;
 };
 
 void TestGuiFixedLoad::init()
 {
-    tempDir.reset(new QTemporaryDir);
-    const QString config = tempDir->filePath("config");
-    QDir().mkpath(config);
-    QVERIFY(QFile::copy(FixtureDir + "/config/FIXED_test.ini", config + "/FIXED_test.ini"));
-    Utils::setConfigPathOverride(config + "/");
+    WindowFixture::Options options;
+    options.configFrom = FixtureDir + "/config";
+    makeWindow(options);
+}
+
+void TestGuiFixedLoad::makeWindow(WindowFixture::Options options)
+{
+    fixture.reset();
+    options.show = false;
+    fixture = std::make_unique<WindowFixture>(options);
+    window = fixture->get();
+    QVERIFY(window);
+    window->loadFileTimer->stop();
     boxes = Boxes();
     boxes.install();
-    QByteArray arg0 = QCoreApplication::applicationFilePath().toLocal8Bit();
-    char *argv[] = {arg0.data()};
-    window.reset(new MainWindow(1, argv));
-    window->loadFileTimer->stop();
     boxes.table = window->tableWidget;
 }
 
 void TestGuiFixedLoad::cleanup()
 {
-    window.reset();
-    ModalRunner::reset();
-    Utils::setConfigPathOverride(QString());
-    tempDir.reset();
+    fixture.reset();
+    window = nullptr;
 }
 
 QString TestGuiFixedLoad::writeFile(const QString &name, const QByteArray &content)
 {
-    const QString path = tempDir->filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(content);
-    return path;
+    return fixture->writeDataFile(name, content);
 }
 
 void TestGuiFixedLoad::loadsTheFirstLayoutThatFits_data()
@@ -289,12 +291,12 @@ void TestGuiFixedLoad::refusals()
     QFETCH(QByteArray, content);
     QFETCH(bool, withConfig);
     QFETCH(QString, expected);
+    if (!withConfig)
+        makeWindow({});
     MainWindow &w = *window;
     const QString path = writeFile("T_5.TXT", content);
-    w.currentOpenFilePath = path;
+    w.beginFileLoad(path, false, false, false);
     QList<matchIndex> matches{{0, 2}};
-    if (!withConfig)
-        w.fixedConfigList.clear();
     w.load_fixedFile(matches);
     QCOMPARE(w.currentOpenFileType, -1);
     QCOMPARE(message(), expected);
@@ -304,10 +306,11 @@ void TestGuiFixedLoad::refusals()
 
 void TestGuiFixedLoad::kindChooserLeadsHere()
 {
+    WindowFixture::Options options;
+    options.configFrom = FixtureDir + "/config";
+    options.configFiles = {{"CSV_t.ini", "[T_*.TXT|1]\nfiledescribe=t\n"}};
+    makeWindow(options);
     MainWindow &w = *window;
-    CsvFileDefinition csv;
-    csv.setFileName("T_*.TXT");
-    w.csvConfigList = {ConfigFile<CsvFileDefinition>{"CSV_t.ini", {csv}}};
     boxes.fixedChooserButton = 3;
     w.initFile(FixtureDir + "/T_20240101.TXT", false, false, false);
     QCOMPARE(w.currentOpenFileType, 3);
@@ -316,19 +319,9 @@ void TestGuiFixedLoad::kindChooserLeadsHere()
 
 void TestGuiFixedLoad::shippedSample()
 {
-    // The shipped layouts, in a folder of our own (the window writes Setting.ini there).
-    window.reset();
-    const QString config = tempDir->filePath("shipped");
-    QDir().mkpath(config);
-    const QDir source(QStringLiteral(TAV_SHIPPED_CONFIG_DIR));
-    for (const QString &name : source.entryList({"*.ini"}, QDir::Files))
-        if (name != QLatin1String("Setting.ini"))
-            QVERIFY(QFile::copy(source.filePath(name), config + "/" + name));
-    Utils::setConfigPathOverride(config + "/");
-    QByteArray arg0 = QCoreApplication::applicationFilePath().toLocal8Bit();
-    char *argv[] = {arg0.data()};
-    window.reset(new MainWindow(1, argv));
-    window->loadFileTimer->stop();
+    WindowFixture::Options options;
+    options.shippedConfig = true;
+    makeWindow(options);
     MainWindow &w = *window;
 
     w.initFile(QStringLiteral(TAV_SOURCE_DIR "/samples/BANKSHARE_20240102.TXT"), false, false, false);

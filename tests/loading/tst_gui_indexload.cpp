@@ -13,6 +13,7 @@
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "model/utils.h"
+#include "support/windowfixture.h"
 
 namespace {
 
@@ -37,39 +38,33 @@ private:
     QString writeFile(const QString &name, const QByteArray &content);
     QString message() const { return window->statusLabelMessage->text(); }
 
-    std::unique_ptr<QTemporaryDir> tempDir;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<WindowFixture> fixture;
+    MainWindow *window = nullptr;
 };
 
 void TestGuiIndexLoad::init()
 {
-    tempDir.reset(new QTemporaryDir);
-    const QString config = tempDir->filePath("config");
-    QDir().mkpath(config);
-    QVERIFY(QFile::copy(FixtureDir + "/OFD_IndexFile.ini", config + "/OFD_IndexFile.ini"));
-    Utils::setConfigPathOverride(config + "/");
+    QFile layout(FixtureDir + "/OFD_IndexFile.ini");
+    QVERIFY(layout.open(QIODevice::ReadOnly));
+    WindowFixture::Options options;
+    options.configFiles = {{"OFD_IndexFile.ini", layout.readAll()}};
+    options.show = false;
+    fixture = std::make_unique<WindowFixture>(options);
+    window = fixture->get();
+    QVERIFY(window);
     ModalRunner::setDialogHandler([](QDialog *) { return 0; });
-    QByteArray arg0 = QCoreApplication::applicationFilePath().toLocal8Bit();
-    char *argv[] = {arg0.data()};
-    window.reset(new MainWindow(1, argv));
     window->loadFileTimer->stop();
 }
 
 void TestGuiIndexLoad::cleanup()
 {
-    window.reset();
-    ModalRunner::reset();
-    Utils::setConfigPathOverride(QString());
-    tempDir.reset();
+    fixture.reset();
+    window = nullptr;
 }
 
 QString TestGuiIndexLoad::writeFile(const QString &name, const QByteArray &content)
 {
-    const QString path = tempDir->filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(content);
-    return path;
+    return fixture->writeDataFile(name, content);
 }
 
 void TestGuiIndexLoad::loadsHeaderAndEntries()
@@ -107,7 +102,7 @@ void TestGuiIndexLoad::failures()
     QFETCH(QString, expected);
     MainWindow &w = *window;
     const QString name = "OFI_98_001_20240103.TXT";
-    const QString path = content == "<missing>" ? tempDir->filePath(name) : writeFile(name, content);
+    const QString path = content == "<missing>" ? fixture->dataPath(name) : writeFile(name, content);
     w.initFile(path, false, false, false);
     QCOMPARE(w.currentOpenFileType, -1);
     QCOMPARE(message(), expected);

@@ -20,6 +20,7 @@
 #include "loading/dialogchooseofdconfig.h"
 #include "loading/dialogmergetip.h"
 #include "model/utils.h"
+#include "support/windowfixture.h"
 
 namespace {
 
@@ -113,56 +114,40 @@ private:
     void load(const QString &path, const QString &type, const QString &sender, const QString &receiver);
     QString writeFile(const QString &name, const QByteArray &content);
 
-    std::unique_ptr<QTemporaryDir> tempDir;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<WindowFixture> fixture;
+    MainWindow *window = nullptr;
     DialogAnswers answers;
 };
 
 void TestGuiOfdLoad::init()
 {
-    tempDir.reset(new QTemporaryDir);
-    const QString config = tempDir->filePath("config");
-    QDir().mkpath(config);
-    QVERIFY(QFile::copy(FixtureDir + "/config/OFD_22.ini", config + "/OFD_22.ini"));
-    Utils::setConfigPathOverride(config + "/");
     answers = DialogAnswers();
+    WindowFixture::Options options;
+    options.configFrom = FixtureDir + "/config";
+    options.show = false;
+    fixture = std::make_unique<WindowFixture>(options);
+    window = fixture->get();
+    QVERIFY(window);
     answers.install();
-    QByteArray arg0 = QCoreApplication::applicationFilePath().toLocal8Bit();
-    char *argv[] = {arg0.data()};
-    window.reset(new MainWindow(1, argv));
     window->loadFileTimer->stop();
 }
 
 void TestGuiOfdLoad::cleanup()
 {
-    window.reset();
-    ModalRunner::reset();
-    Utils::setConfigPathOverride(QString());
-    tempDir.reset();
+    fixture.reset();
+    window = nullptr;
 }
 
 QString TestGuiOfdLoad::writeFile(const QString &name, const QByteArray &content)
 {
-    const QString path = tempDir->filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(content);
-    return path;
+    return fixture->writeDataFile(name, content);
 }
 
 void TestGuiOfdLoad::load(const QString &path, const QString &type, const QString &sender, const QString &receiver)
 {
-    MainWindow &w = *window;
-    w.loadStartTime = QDateTime::currentDateTime();
-    w.currentOpenFileType = -1;
-    w.currentOpenFilePath = path;
-    w.currentOpenFileName = QFileInfo(path).fileName();
-    w.fileModified = false;
-    w.clear_OldData(false, false);
-    w.clear_Display_Info();
-    w.clear_Table_Info();
-    w.setWindowTitle(w.mainWindowTitle + "-" + w.currentOpenFileName);
-    w.load_ofdDataFile(type, sender, receiver);
+    // The OFD loader as the open-file road calls it once the name is parsed.
+    window->beginFileLoad(path, false, false, false);
+    window->load_ofdDataFile(type, sender, receiver);
 }
 
 void TestGuiOfdLoad::loadsRawRecords_data()

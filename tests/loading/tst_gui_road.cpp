@@ -22,6 +22,8 @@
 #include "frame/modalrunner.h"
 #include "loading/dialogchoosefiletype.h"
 #include "model/utils.h"
+#include "support/testlayouts.h"
+#include "support/windowfixture.h"
 
 namespace {
 
@@ -55,6 +57,8 @@ void answerQuestions(bool yes, int *asked)
     });
 }
 
+const QString DbfFixtures = QStringLiteral(TAV_SOURCE_DIR "/tests/loading/fixtures/dbf/");
+
 // Reaches the window's protected drop handler: a drop sent as an event only goes to
 // the target the drag manager chose on the drag's entry.
 struct DropAccess : MainWindow
@@ -70,14 +74,16 @@ class TestGuiRoad : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
     void refusals_data();
     void refusals();
     void configReloadLeavesOpenFileAlone();
-    void perFileStateIsReset_data();
     void perFileStateIsReset();
+    void dbfChoicesKeptOnlyOnRequest_data();
+    void dbfChoicesKeptOnlyOnRequest();
     void sniffSetsLineEnding();
     void infoFrameFromName();
     void kindChooser_data();
@@ -103,59 +109,63 @@ private slots:
 private:
     QString file(const QString &name, const QByteArray &content = QByteArray("x\r\n"));
     QString message() const { return w->statusLabelMessage->text(); }
-    // Puts the window in the state of an open file with records.
-    void fakeOpenFile(const QString &path);
+    // Opens two records at `path` as an OFD file.
+    void openRecords(const QString &path);
+    // A window (not shown) on a configuration folder of these files.
+    void rebuild(const WindowFixture::Options &options);
 
-    QTemporaryDir configDir;
-    QTemporaryDir dataDir;
-    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<WindowFixture> window;
+    MainWindow *w = nullptr;
     LauncherDouble launcher;
 };
 
 void TestGuiRoad::initTestCase()
 {
-    QVERIFY(configDir.isValid());
-    QVERIFY(dataDir.isValid());
-    Utils::setConfigPathOverride(configDir.path());
     DesktopLauncher::setInstance(&launcher);
+}
+
+void TestGuiRoad::cleanupTestCase()
+{
+    DesktopLauncher::setInstance(nullptr);
 }
 
 void TestGuiRoad::init()
 {
-    char program[] = "tavrello";
-    char *argv[] = { program, nullptr };
-    w.reset(new MainWindow(1, argv));
-    w->loadFileTimer->stop(); // the tests call the timer's slot themselves
-    QVERIFY(w->configLoadFinished);
+    rebuild({});
     launcher.urls.clear();
     launcher.starts.clear();
 }
 
+void TestGuiRoad::rebuild(const WindowFixture::Options &given)
+{
+    WindowFixture::Options options = given;
+    options.show = false;
+    window.reset();
+    window = std::make_unique<WindowFixture>(options);
+    w = window->get();
+    QVERIFY(w);
+    w->loadFileTimer->stop(); // the tests call the timer's slot themselves
+    QVERIFY(w->configLoadFinished);
+}
+
 void TestGuiRoad::cleanup()
 {
-    ModalRunner::reset();
-    w.reset();
+    window.reset();
+    w = nullptr;
 }
 
 QString TestGuiRoad::file(const QString &name, const QByteArray &content)
 {
-    const QString path = dataDir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size())
-        return QString();
-    return path;
+    return window->writeDataFile(name, content);
 }
 
-void TestGuiRoad::fakeOpenFile(const QString &path)
+void TestGuiRoad::openRecords(const QString &path)
 {
-    w->currentOpenFilePath = path;
-    w->currentOpenFileName = QFileInfo(path).fileName();
-    w->currentOpenFileType = 1;
-    w->fileContentList << "record 1" << "record 2";
-    w->fileHeaderList << "OFDCFDAT";
-    w->tableWidget->setColumnCount(1);
-    w->tableWidget->setRowCount(2);
-    w->setWindowTitle(w->mainWindowTitle + "-" + w->currentOpenFileName);
+    LoadedRecords lines;
+    lines.headerLines << "OFDCFDAT";
+    lines.records << "record 1" << "record 2";
+    window->openOfd(TestLayouts::ofd({{"C", 8, 0, "Text", "文本"}}), std::move(lines), path);
+    QCOMPARE(w->tableWidget->rowCount(), 2);
 }
 
 void TestGuiRoad::refusals_data()
@@ -201,7 +211,7 @@ void TestGuiRoad::refusals()
 
 void TestGuiRoad::configReloadLeavesOpenFileAlone()
 {
-    fakeOpenFile(file("open.txt"));
+    openRecords(file("open.txt"));
     w->configLoadFinished = false;
     const QString next = file("next.7z");
     w->initFile(next, false, false, false);
@@ -212,45 +222,52 @@ void TestGuiRoad::configReloadLeavesOpenFileAlone()
     QCOMPARE(w->tableWidget->rowCount(), 2);
 }
 
-void TestGuiRoad::perFileStateIsReset_data()
-{
-    QTest::addColumn<bool>("keep");
-    QTest::newRow("fresh open") << false;
-    QTest::newRow("DBF filter re-read / zip re-read") << true;
-}
-
 void TestGuiRoad::perFileStateIsReset()
 {
-    QFETCH(bool, keep);
-    fakeOpenFile(file("open.txt"));
-    w->fileModified = true;
-    w->fileFooterList << "footer";
-    w->ofdFooterLine = "OFDCFEND";
-    w->indexFileDataList << "entry";
-    w->indexFileHeaderMap.insert("k", "v");
-    w->likeOFDFileDescribe = "old";
-    w->lastLineHasNewLine = false;
-    w->compareData.insert(1, { "a" });
-    w->renderedRows.insert(0, true);
-    w->pageCount = 4;
-    w->currentPage = 3;
-    w->currentTableRow = 5;
-    w->lastSelectedColumn = 2;
-    w->firstNotNumberRow = 9;
-    w->dbfDataFilter = 2;
-    w->dbfSpaceTrimType = 1;
-    w->fileFromZip = true;
-    w->newLineType = 0;
-    w->ui->framePage->show();
-    w->ui->pushButtonPageNext->setEnabled(false);
-    w->ui->menudbftools->menuAction()->setVisible(true);
+    // An index file's header and entries.
+    window->openIndex({{"k", "v"}}, {"entry"});
+    QCOMPARE(w->currentOpenFileType, 0);
+    w->initFile(file("next.7z"), false, false, false);
+    QVERIFY(w->indexFileDataList.isEmpty() && w->indexFileHeaderMap.isEmpty());
 
-    w->initFile(file("next.7z"), keep, keep, keep);
+    // The line ending of a file read through the road, then an OFD file of four
+    // pages (the last record's amount is no number) that the user pages through,
+    // selects in, compares and edits.
+    w->initFile(file("lf.txt", "a|b\n1|2\n"), false, false, false);
+    QCOMPARE(w->newLineType, 0);
+    window->setRowsPerPage(2);
+    const OFDFileDefinition layout =
+        TestLayouts::ofd({{"C", 4, 0, "Code", "代码"}, {"N", 6, 2, "Amount", "金额"}});
+    LoadedRecords lines;
+    lines.headerLines << "OFDCFDAT";
+    for (int i = 0; i < 7; ++i)
+        lines.records << QByteArray::number(i).rightJustified(4, '0') + "000100";
+    lines.records << "0007ABCDEF";
+    lines.ofdFooterLine = "OFDCFEND";
+    lines.ofdFooterLineNumber = 11;
+    lines.lastLineHasNewLine = false;
+    window->openOfd(layout, std::move(lines), file("open.txt"));
+    w->pageJump(4, -2);
+    w->tableWidget->setRangeSelected({0, 1, 1, 1}, true);
+    w->on_tableWidget_itemSelectionChanged();
+    QCOMPARE(w->firstNotNumberRow, 8);
+    w->tableWidget->clearSelection();
+    w->tableWidget->setCurrentCell(1, 1);
+    w->editCompareData();
+    window->editRecord(0, "9999000100");
+    QVERIFY(w->fileModified);
+    QCOMPARE(w->currentPage, 4);
+    QCOMPARE(w->currentTableRow, 1);
+    QCOMPARE(w->lastSelectedColumn, 1);
+    QVERIFY(!w->compareData.isEmpty() && !w->renderedRows.isEmpty());
+    QVERIFY(!w->ui->framePage->isHidden());
+    QVERIFY(!w->ui->pushButtonPageNext->isEnabled());
+
+    w->initFile(file("next.7z"), false, false, false);
 
     QVERIFY(!w->fileModified);
     QVERIFY(w->fileContentList.isEmpty() && w->fileHeaderList.isEmpty() && w->fileFooterList.isEmpty());
-    QVERIFY(w->ofdFooterLine.isEmpty() && w->indexFileDataList.isEmpty() && w->indexFileHeaderMap.isEmpty());
-    QVERIFY(w->likeOFDFileDescribe.isEmpty());
+    QVERIFY(w->ofdFooterLine.isEmpty());
     QVERIFY(w->lastLineHasNewLine);
     QVERIFY(w->compareData.isEmpty() && w->renderedRows.isEmpty());
     QCOMPARE(w->pageCount, 1);
@@ -260,12 +277,34 @@ void TestGuiRoad::perFileStateIsReset()
     QCOMPARE(w->firstNotNumberRow, 0);
     QVERIFY(w->ui->framePage->isHidden());
     QVERIFY(w->ui->pushButtonPageNext->isEnabled());
-    QVERIFY(!w->ui->menudbftools->menuAction()->isVisible());
-    QCOMPARE(w->dbfDataFilter, keep ? 2 : 0);
-    QCOMPARE(w->dbfSpaceTrimType, keep ? 1 : 0);
-    QCOMPARE(w->fileFromZip, keep);
     // The line ending belongs to the sniff, which a refused name never reaches.
     QCOMPARE(w->newLineType, 0);
+}
+
+void TestGuiRoad::dbfChoicesKeptOnlyOnRequest_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("fresh open") << false;
+    QTest::newRow("DBF filter re-read") << true;
+}
+
+void TestGuiRoad::dbfChoicesKeptOnlyOnRequest()
+{
+    QFETCH(bool, keep);
+    ModalRunner::setDialogHandler([](QDialog *) { return 0; });
+    w->initFile(DbfFixtures + "PADDED.DBF", false, false, false);
+    QCOMPARE(w->currentOpenFileType, 4);
+    w->ui->actionjustdelete->trigger();
+    w->ui->actionleft->trigger();
+    QCOMPARE(w->dbfDataFilter, 2);
+    QCOMPARE(w->dbfSpaceTrimType, 1);
+    QVERIFY(w->ui->menudbftools->menuAction()->isVisible());
+
+    w->initFile(file("next.7z"), keep, keep, keep);
+    QCOMPARE(w->dbfDataFilter, keep ? 2 : 0);
+    QCOMPARE(w->dbfSpaceTrimType, keep ? 1 : 0);
+    QVERIFY(!w->ui->menudbftools->menuAction()->isVisible());
+    QVERIFY(!w->dbfTable.isOpen());
 }
 
 void TestGuiRoad::sniffSetsLineEnding()
@@ -276,8 +315,9 @@ void TestGuiRoad::sniffSetsLineEnding()
     QCOMPARE(w->newLineType, 1);
 
     // A file that cannot be read keeps the old code and is not refused on it.
-    w->newLineType = 2;
-    w->initFile(dataDir.filePath("missing.txt"), false, false, false);
+    w->initFile(file("cr.txt", QByteArray("a|b\r1|2\r").repeated(5)), false, false, false);
+    QCOMPARE(w->newLineType, 2);
+    w->initFile(window->dataPath("missing.txt"), false, false, false);
     QCOMPARE(w->newLineType, 2);
     QVERIFY(!message().contains(QStringLiteral("(CR)")));
     QVERIFY(!message().isEmpty());
@@ -286,11 +326,11 @@ void TestGuiRoad::sniffSetsLineEnding()
 
 void TestGuiRoad::infoFrameFromName()
 {
-    OFDCodeInfo sender;
-    sender.setCode("001");
-    sender.setName("某基金公司");
-    w->ofdCodeInfo.insert("001", sender);
-    w->ofdIndexFileDefinition.insert("OFI", "基金索引文件");
+    WindowFixture::Options options;
+    options.configFiles = {{"OFD_CodeInfo.ini", "[TA001]\nAGENCYNO=001\nNAME=某基金公司\n"},
+                           {"OFD_IndexFile.ini", "[OFDINDEXFILE]\nOFI=基金索引文件\n"},
+                           {"OFD_Like.ini", "[INDEXFILEPREFIX]\nXYZ_I*=索引\n[DATAFILEPREFIX]\nXYZ_*=数据\n"}};
+    rebuild(options);
 
     w->initFile(file("OFD_001_002_20240101_07.TXT"), false, false, false);
     QCOMPARE(w->ui->lineEditSendCode->text(), QStringLiteral("001"));
@@ -313,10 +353,10 @@ void TestGuiRoad::infoFrameFromName()
     QCOMPARE(w->ui->lineEditFileDescribe->text(), QString());
 
     // An OFD-like name claimed by a data and an index pattern keeps the index description.
-    w->likeOFDDataFilePrefix.insert("XYZ_*", "数据");
-    w->likeOFDIndexFilePrefix.insert("XYZ_I*", "索引");
     w->initFile(file("XYZ_IDX.TXT"), false, false, false);
     QCOMPARE(w->likeOFDFileDescribe, QStringLiteral("索引"));
+    w->initFile(file("plain.txt"), false, false, false);
+    QVERIFY(w->likeOFDFileDescribe.isEmpty());
 }
 
 void TestGuiRoad::kindChooser_data()
@@ -335,14 +375,10 @@ void TestGuiRoad::kindChooser()
     QFETCH(QString, messagePart);
     QFETCH(QString, reasonsFrom);
 
-    CsvFileDefinition csv;
-    csv.setFileName("DATA_*");
-    csv.setFileIni("CSV_a.ini");
-    FIXEDFileDefinition fixed;
-    fixed.setFileName("data_*.txt");
-    fixed.setFileIni("FIXED_a.ini");
-    w->csvConfigList = { ConfigFile<CsvFileDefinition>{ "CSV_a.ini", { csv } } };
-    w->fixedConfigList = { ConfigFile<FIXEDFileDefinition>{ "FIXED_a.ini", { fixed } } };
+    WindowFixture::Options options;
+    options.configFiles = {{"CSV_a.ini", "[DATA_*|1]\nfiledescribe=a\n"},
+                           {"FIXED_a.ini", "[data_*.txt|1]\nfiledescribe=a\n"}};
+    rebuild(options);
 
     QString title;
     int asked = 0;
@@ -362,7 +398,7 @@ void TestGuiRoad::kindChooser()
     QVERIFY2(message().contains(messagePart), qPrintable(message()));
     QCOMPARE(w->currentOpenFileType, -1);
     // The chosen kind's loader ran: its reasons table names that kind's layout file
-    // (both layouts here are empty, so neither fits).
+    // (both layouts here are unusable, so neither fits).
     if (!reasonsFrom.isEmpty()) {
         QVERIFY(w->tableWidget->rowCount() > 0);
         QCOMPARE(w->tableWidget->findItems(reasonsFrom, Qt::MatchExactly).isEmpty(), false);
@@ -389,20 +425,9 @@ void TestGuiRoad::loadsThroughTheRoad()
     QFETCH(int, kind);
     QFETCH(QString, describe);
 
-    // The shipped layouts, in a folder of our own (the window writes Setting.ini there).
-    QTemporaryDir shipped;
-    QVERIFY(shipped.isValid());
-    const QDir source(QStringLiteral(TAV_SHIPPED_CONFIG_DIR));
-    for (const QString &name : source.entryList({ "*.ini" }, QDir::Files)) {
-        if (name != QLatin1String("Setting.ini"))
-            QVERIFY(QFile::copy(source.filePath(name), shipped.filePath(name)));
-    }
-    Utils::setConfigPathOverride(shipped.path());
-    char program[] = "tavrello";
-    char *argv[] = { program, nullptr };
-    w.reset(new MainWindow(1, argv));
-    w->loadFileTimer->stop();
-    Utils::setConfigPathOverride(configDir.path());
+    WindowFixture::Options options;
+    options.shippedConfig = true;
+    rebuild(options);
 
     QString path;
     if (sample.isEmpty())
@@ -464,16 +489,19 @@ void TestGuiRoad::pendingFileTimer()
 
     int asked = 0;
     answerQuestions(answerYes, &asked);
-    w->fileModified = modified;
+    const QString open = file("open.txt");
+    openRecords(open);
+    if (modified)
+        window->editRecord(0, "record 9");
     const QString path = file("pending.7z");
 
     w->loadFileOnWindowisOpenOrDragEnter(); // nothing pending: nothing happens
-    QCOMPARE(w->currentOpenFilePath, QString());
+    QCOMPARE(w->currentOpenFilePath, open);
 
     w->pendingOpenFilePath = path;
     w->loadFileOnWindowisOpenOrDragEnter();
     QCOMPARE(asked, modified ? 1 : 0);
-    QCOMPARE(w->currentOpenFilePath, opened ? path : QString());
+    QCOMPARE(w->currentOpenFilePath, opened ? path : open);
     QCOMPARE(w->pendingOpenFilePath, opened ? QString() : path);
     QVERIFY(!w->loadingData);
 }
@@ -522,21 +550,22 @@ void TestGuiRoad::reRead()
     w->on_actionsss_triggered();
     QCOMPARE(message(), QStringLiteral("before"));
 
-    // A re-read of an extracted file keeps its link to the archive.
-    const QString path = file("extracted.txt", "a|b\n");
-    w->currentOpenFilePath = path;
-    w->fileFromZip = true;
-    w->newLineType = 1;
+    // F5 reads the open file again from disk (a re-read of an extracted file keeping
+    // its link to the archive is a test of the zip road).
+    const QString path = file("reread.txt", "a|b\r\n");
+    w->initFile(path, false, false, false);
+    QCOMPARE(w->newLineType, 1);
+    file("reread.txt", "a|b\n");
     w->on_actionsss_triggered();
-    QVERIFY(w->fileFromZip);
+    QCOMPARE(w->currentOpenFilePath, path);
     QCOMPARE(w->newLineType, 0);
 
     // Busy: refused with the busy text.
-    w->newLineType = 1;
+    file("reread.txt", "a|b\r\n");
     w->loadingData = true;
     w->on_actionsss_triggered();
     QCOMPARE(message(), QStringLiteral("正在加载数据,请稍后再使用该功能..."));
-    QCOMPARE(w->newLineType, 1);
+    QCOMPARE(w->newLineType, 0);
     w->loadingData = false;
 }
 
@@ -568,13 +597,13 @@ void TestGuiRoad::dragEnter()
     files.setUrls({ QUrl::fromLocalFile(file("a.txt")) });
     QDragEnterEvent accepted(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     accepted.setAccepted(false);
-    QCoreApplication::sendEvent(w.get(), &accepted);
+    QCoreApplication::sendEvent(w, &accepted);
     QVERIFY(accepted.isAccepted());
 
     QMimeData text;
     text.setText("just text");
     QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.get(), &refused);
+    QCoreApplication::sendEvent(w, &refused);
     QVERIFY(!refused.isAccepted());
 }
 
@@ -616,11 +645,12 @@ void TestGuiRoad::drop()
 
     int asked = 0;
     answerQuestions(false, &asked);
-    QDir(dataDir.path()).mkpath("dir");
+    QDir().mkpath(window->dataPath("dir"));
     const QString open = file("a.txt");
     file("b.txt");
-    fakeOpenFile(open);
-    w->fileModified = modified;
+    openRecords(open);
+    if (modified)
+        window->editRecord(0, "record 9");
     w->loadingData = loading;
     w->defaultNewFileMode = mode;
     w->statusBar_disPlayMessage(QString());
@@ -628,13 +658,13 @@ void TestGuiRoad::drop()
     QMimeData data;
     QList<QUrl> urls;
     for (const QString &name : qAsConst(dropped))
-        urls << QUrl::fromLocalFile(dataDir.filePath(name));
+        urls << QUrl::fromLocalFile(window->dataPath(name));
     data.setUrls(urls);
     QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    (w.get()->*(&DropAccess::dropEvent))(&event);
+    (w->*(&DropAccess::dropEvent))(&event);
 
     QCOMPARE(this->message(), message);
-    QCOMPARE(w->pendingOpenFilePath, pending.isEmpty() ? QString() : dataDir.filePath(pending));
+    QCOMPARE(w->pendingOpenFilePath, pending.isEmpty() ? QString() : window->dataPath(pending));
     QCOMPARE(w->fileContentList.isEmpty(), closed);
     QCOMPARE(w->currentOpenFileType, closed ? -1 : 1);
     if (closed) {
@@ -645,7 +675,7 @@ void TestGuiRoad::drop()
     QCOMPARE(launcher.starts.size(), newInstance ? 1 : 0);
     if (newInstance) {
         const QString program = QCoreApplication::applicationFilePath();
-        QCOMPARE(launcher.starts.first(), (QStringList{ program, program, dataDir.filePath(dropped.first()) }));
+        QCOMPARE(launcher.starts.first(), (QStringList{ program, program, window->dataPath(dropped.first()) }));
     }
 }
 
@@ -677,8 +707,9 @@ void TestGuiRoad::closeFileAndTips()
     int asked = 0;
     answerQuestions(answerYes, &asked);
     const QString open = file("a.txt");
-    fakeOpenFile(open);
-    w->fileModified = modified;
+    openRecords(open);
+    if (modified)
+        window->editRecord(0, "record 9");
     w->taskRunning = busy;
     w->taskRunningMessage = "正在导出";
     if (tips)
@@ -693,7 +724,9 @@ void TestGuiRoad::closeFileAndTips()
     QCOMPARE(w->currentOpenFilePath, closed ? QString() : open);
     QCOMPARE(w->fileContentList.isEmpty(), closed);
     QCOMPARE(w->fileModified, closed ? false : modified);
-    QCOMPARE(w->windowTitle(), closed ? w->mainWindowTitle : w->mainWindowTitle + "-a.txt");
+    QCOMPARE(w->windowTitle(), closed     ? w->mainWindowTitle
+                               : modified ? w->mainWindowTitle + "-a.txt-修改待保存"
+                                          : w->mainWindowTitle + "-a.txt");
     if (closed && tips) {
         QVERIFY(!w->tipsList.isEmpty());
         QCOMPARE(w->tableWidget->columnCount(), 1);
@@ -718,7 +751,7 @@ void TestGuiRoad::linksAndNewWindow()
         QCOMPARE(QUrlQuery(url).queryItemValue("from"), QStringLiteral("tavrello"));
     }
 
-    fakeOpenFile(file("a.txt"));
+    openRecords(file("a.txt"));
     w->on_actionnewWindow_triggered();
     const QString program = QCoreApplication::applicationFilePath();
     QCOMPARE(launcher.starts, (QList<QStringList>{ { program, program } }));

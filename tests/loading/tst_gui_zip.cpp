@@ -23,6 +23,7 @@
 #include "frame/msgtoast.h"
 #include "loading/dialogchoosefilefromzip.h"
 #include "model/utils.h"
+#include "support/windowfixture.h"
 
 using TestZip::Entry;
 
@@ -105,23 +106,15 @@ private:
     void openArchive(const QString &path, std::function<void(DialogChooseFileFromZip *)> answer);
     QString message() const;
 
-    QTemporaryDir configDir;
     std::unique_ptr<QTemporaryDir> dataDir;
-    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<WindowFixture> window;
+    MainWindow *w = nullptr;
     int choosers = 0;
     QString chooserTitle;
 };
 
 void TestGuiZip::initTestCase()
 {
-    // The shipped layouts, in a folder of our own (the window writes Setting.ini there).
-    QVERIFY(configDir.isValid());
-    const QDir source(QStringLiteral(TAV_SHIPPED_CONFIG_DIR));
-    for (const QString &name : source.entryList({ "*.ini" }, QDir::Files)) {
-        if (name != QLatin1String("Setting.ini"))
-            QVERIFY(QFile::copy(source.filePath(name), configDir.filePath(name)));
-    }
-    Utils::setConfigPathOverride(configDir.path());
     QVERIFY(!sample().isEmpty());
 }
 
@@ -129,9 +122,12 @@ void TestGuiZip::init()
 {
     dataDir.reset(new QTemporaryDir);
     QVERIFY(dataDir->isValid());
-    char program[] = "tavrello";
-    char *argv[] = { program, nullptr };
-    w.reset(new MainWindow(1, argv));
+    WindowFixture::Options options;
+    options.shippedConfig = true; // the sample inside the archives is read with the shipped layouts
+    options.show = false;
+    window = std::make_unique<WindowFixture>(options);
+    w = window->get();
+    QVERIFY(w);
     w->loadFileTimer->stop();
     QVERIFY(w->configLoadFinished);
     choosers = 0;
@@ -140,8 +136,8 @@ void TestGuiZip::init()
 
 void TestGuiZip::cleanup()
 {
-    ModalRunner::reset();
-    w.reset();
+    window.reset();
+    w = nullptr;
     dataDir.reset();
 }
 
@@ -260,7 +256,7 @@ void TestGuiZip::extractAllReportsProgress()
                                       Entry::file("__MACOSX/._readme.txt", "mac"),
                                       Entry::file("docs/notes.txt", "notes") }));
     QStringList progress;
-    connect(w.get(), &MainWindow::signals_update_zip_extract_status, this,
+    connect(w, &MainWindow::signals_update_zip_extract_status, this,
             [&]() { progress << message(); });
     QString hint;
     openArchive(archive, [&](DialogChooseFileFromZip *chooser) {

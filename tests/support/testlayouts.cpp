@@ -1,0 +1,72 @@
+#include "support/testlayouts.h"
+
+namespace TestLayouts
+{
+namespace
+{
+template <typename Definition>
+QList<Definition> definitionsOf(const QList<Field> &fields, int *rowLength)
+{
+    QList<Definition> list;
+    int offset = 0;
+    for (const Field &field : fields) {
+        Definition definition;
+        definition.setFieldType(field.type);
+        definition.setLength(field.length);
+        definition.setDecLength(field.decimals);
+        definition.setRowBeginIndex(offset);
+        definition.setFieldName(field.name);
+        definition.setFieldDescribe(field.describe);
+        list << definition;
+        offset += field.length;
+    }
+    *rowLength = offset;
+    return list;
+}
+} // namespace
+
+OFDFileDefinition ofd(const QList<Field> &fields, const QList<fieldcheckitem> &rules)
+{
+    int rowLength = 0;
+    OFDFileDefinition layout;
+    layout.setUseAble(true);
+    layout.setFieldList(definitionsOf<OFDFieldDefinition>(fields, &rowLength));
+    layout.setFieldCount(fields.size());
+    layout.setRowLength(rowLength);
+    layout.setDictionary(QStringLiteral("TEST"));
+    layout.setFieldcheckItemList(rules);
+    return layout;
+}
+
+FIXEDFileDefinition fixed(const QList<Field> &fields, int lengthType, const QString &encoding,
+                          const QList<fieldcheckitem> &rules)
+{
+    int rowLength = 0;
+    FIXEDFileDefinition layout;
+    layout.setUseAble(true);
+    layout.setEcoding(encoding);
+    layout.setFieldlengthtype(lengthType);
+    layout.setFieldList(definitionsOf<FixedFieldDefinition>(fields, &rowLength));
+    layout.setFieldCountList({int(fields.size())});
+    layout.setFieldCountMax(fields.size());
+    layout.setRowLengthHash({{rowLength, int(fields.size())}});
+    layout.setFieldcheckItemList(rules);
+    return layout;
+}
+
+CheckCondition condition(int field, const QString &value)
+{
+    CheckCondition c;
+    c.fieldIndex = field;
+    c.value = value;
+    return c;
+}
+
+fieldcheckitem rule(const QList<QList<CheckCondition>> &groups, const QList<int> &required)
+{
+    fieldcheckitem item;
+    item.setCheckConditions(groups);
+    item.setRequiredFields(required);
+    return item;
+}
+} // namespace TestLayouts
