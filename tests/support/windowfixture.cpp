@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTableWidget>
 #include <QTest>
 
 #include "frame/mainwindow.h"
@@ -181,6 +182,9 @@ void WindowFixture::openFile(const QString &path) const
 
 void WindowFixture::editRecord(int index, const QByteArray &record) const
 {
+    // The edited record's row is rendered again when it is on the page shown.
+    const int row = index - m_window->recordIndexOfTableRow(0);
+    const bool shown = row >= 0 && row < m_window->tableWidget->rowCount();
     m_window->storeEditedRecord(index, record);
-    m_window->afterEveryEdit({index}, -1, QString(), QStringLiteral("-修改待保存"));
+    m_window->afterEveryEdit({index}, shown ? row : -1, QString(), QStringLiteral("-修改待保存"));
 }

@@ -6,56 +6,15 @@
 #include <QTextCodec>
 
 #include "frame/mainwindow.h"
+#include "frame/modalrunner.h"
+#include "loading/ofdfaultcause.h"
+#include "support/testlayouts.h"
+#include "support/windowfixture.h"
 #include "view/dialogshowtablerow.h"
 
 namespace
 {
-OFDFileDefinition ofdLayout()
-{
-    QList<OFDFieldDefinition> fields;
-    int offset = 0;
-    for (const QString &name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
-        OFDFieldDefinition field;
-        field.setFieldType(QStringLiteral("C"));
-        field.setLength(4);
-        field.setRowBeginIndex(offset);
-        field.setFieldName(name);
-        field.setFieldDescribe(name);
-        fields << field;
-        offset += 4;
-    }
-    OFDFileDefinition layout;
-    layout.setUseAble(true);
-    layout.setFieldCount(fields.size());
-    layout.setFieldList(fields);
-    layout.setRowLength(offset);
-    return layout;
-}
-
-FIXEDFileDefinition fixedLayout(int lengthType)
-{
-    QList<FixedFieldDefinition> fields;
-    int offset = 0;
-    for (const QString &name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
-        FixedFieldDefinition field;
-        field.setFieldType(QStringLiteral("C"));
-        field.setLength(4);
-        field.setRowBeginIndex(offset);
-        field.setFieldName(name);
-        field.setFieldDescribe(name);
-        fields << field;
-        offset += 4;
-    }
-    FIXEDFileDefinition layout;
-    layout.setUseAble(true);
-    layout.setEcoding(QStringLiteral("GB18030"));
-    layout.setFieldlengthtype(lengthType);
-    layout.setFieldList(fields);
-    layout.setFieldCountList({3});
-    layout.setFieldCountMax(3);
-    layout.setRowLengthHash({{12, 3}});
-    return layout;
-}
+const QList<TestLayouts::Field> kFields{{"C", 4, 0, "A", "A"}, {"C", 4, 0, "B", "B"}, {"C", 4, 0, "C", "C"}};
 
 QList<QByteArray> records(int count)
 {
@@ -93,81 +52,56 @@ private:
     // The entries whose commands this window has built (their slot exists), with
     // the separators that still stand between two of them.
     QList<QAction *> built(const QList<QAction *> &entries) const;
+    std::unique_ptr<WindowFixture> window;
     MainWindow *w = nullptr;
 };
 
 void TestGuiContextMenu::init()
 {
-    static char name[] = "tst_gui_contextmenu";
-    static char *argv[] = {name, nullptr};
-    w = new MainWindow(1, argv);
-    w->resize(1000, 700);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    window = std::make_unique<WindowFixture>();
+    w = window->get();
+    QVERIFY(w);
+    w->loadFileTimer->stop();
 }
 
 void TestGuiContextMenu::cleanup()
 {
-    delete w;
+    window.reset();
     w = nullptr;
 }
 
 void TestGuiContextMenu::open(int kind, int count)
 {
-    w->clear_Table_Info();
-    w->compressLevel = 0;
-    w->pageRowSize = 10;
-    w->fileContentList = records(count);
+    window->setRowsPerPage(10);
     switch (kind) {
-    case 0:
-        w->currentOpenFileType = 0;
-        w->indexFileDataList.clear();
+    case 0: {
+        QStringList entries;
         for (int i = 0; i < count; ++i)
-            w->indexFileDataList << QStringLiteral("OFD_%1.TXT").arg(i);
-        w->init_display_OFDIndexTable();
+            entries << QStringLiteral("OFD_%1.TXT").arg(i);
+        window->openIndex({}, entries);
         break;
+    }
     case 1:
-        w->currentOpenFileType = 1;
-        w->ofdFileDefinition = ofdLayout();
-        w->ofdCodec = QTextCodec::codecForName("GB18030");
-        w->init_OFDTable();
+        window->openOfd(TestLayouts::ofd(kFields), records(count));
         break;
     case 2: {
-        w->currentOpenFileType = 2;
         CsvFileDefinition layout;
         layout.setUseAble(true);
         layout.setSplit(QStringLiteral("b"));
         layout.setEcoding(QStringLiteral("UTF-8"));
-        w->csvFileDefinition = layout;
-        w->init_CSVTable({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+        window->openCsv(layout, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, records(count));
         break;
     }
     case 3:
     case 5:
-        w->currentOpenFileType = 3;
-        w->fixedFileDefinition = fixedLayout(kind == 3 ? 0 : 1);
-        w->init_FIXEDTable();
+        window->openFixed(TestLayouts::fixed(kFields, kind == 3 ? 0 : 1), records(count));
         break;
-    case 4: {
-        w->currentOpenFileType = 4;
-        QVERIFY(w->dbfTable.open(QStringLiteral(TAV_SOURCE_DIR "/tests/model/fixtures/dbf/gbk.dbf")));
-        QList<DbfFieldDefinition> fields;
-        for (const QString &name : {QStringLiteral("NAME"), QStringLiteral("AMOUNT"), QStringLiteral("QTY")}) {
-            DbfFieldDefinition field;
-            field.setFieldName(name);
-            field.setFieldType(name == QLatin1String("NAME") ? 0 : 5);
-            fields << field;
-        }
-        DbfFileDefinition layout;
-        layout.setFieldList(fields);
-        layout.setFieldCount(fields.size());
-        w->dbfFileDefinition = layout;
-        w->dbfRowIndexHash.clear();
-        for (int i = 0; i < qMin(count, 4); ++i)
-            w->dbfRowIndexHash.insert(i, i);
-        w->init_DBFTable();
+    case 4:
+        // NAME, AMOUNT, QTY, ... of four records.
+        ModalRunner::setDialogHandler([](QDialog *) { return 0; });
+        window->openFile(QStringLiteral(TAV_SOURCE_DIR "/tests/model/fixtures/dbf/gbk.dbf"));
+        QCOMPARE(w->currentOpenFileType, 4);
         break;
-    }
     default:
         break;
     }
@@ -338,8 +272,11 @@ void TestGuiContextMenu::emptyTablesAndClicksBelowTheRows()
     QVERIFY(w->tableContextMenu->isEmpty());
 
     // A table of reasons (no file kind) offers the plain copy only.
-    open(0, 3);
-    w->currentOpenFileType = -1;
+    OFDFaultCause fault;
+    fault.setConfig(QStringLiteral("[07]"));
+    fault.setCause(QStringLiteral("字段数不符"));
+    w->display_OFDFaultCause(QStringLiteral("OFD_22.ini"), {fault});
+    QCOMPARE(w->currentOpenFileType, -1);
     QVERIFY(w->buildTableContextMenu(overRow(0)));
     QCOMPARE(menuEntries(), QList<QAction *>{w->actionCopyWithoutTitle});
 }
@@ -347,9 +284,7 @@ void TestGuiContextMenu::emptyTablesAndClicksBelowTheRows()
 void TestGuiContextMenu::rightClickRunsTheMenuAndItsCommands()
 {
     open(1, 4);
-    w->tableWidget->setRangeSelected({2, 1, 2, 1}, true);
-    w->currentTableRow = 2;
-    w->currentTableColumn = 1;
+    w->tableWidget->setCurrentCell(2, 1);
 
     // The table's signal reaches the window by name; the menu runs modally and
     // is closed here by choosing "查看此行记录".

@@ -16,6 +16,7 @@
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "model/utils.h"
+#include "support/windowfixture.h"
 
 namespace {
 
@@ -45,30 +46,22 @@ private:
     QString status() const { return w->statusLabelMessage->text(); }
     QAction *action(const char *name) const { return w->findChild<QAction *>(QLatin1String(name)); }
 
-    std::unique_ptr<QTemporaryDir> tempDir;
-    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<WindowFixture> window;
+    MainWindow *w = nullptr;
 };
 
 void TestGuiDbfView::init()
 {
-    tempDir.reset(new QTemporaryDir);
-    QDir().mkpath(tempDir->filePath("config"));
-    Utils::setConfigPathOverride(tempDir->filePath("config") + "/");
-    QByteArray arg0 = QCoreApplication::applicationFilePath().toLocal8Bit();
-    char *argv[] = { arg0.data() };
-    w.reset(new MainWindow(1, argv));
+    window = std::make_unique<WindowFixture>();
+    w = window->get();
+    QVERIFY(w);
     w->loadFileTimer->stop();
-    w->resize(1000, 700);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
 }
 
 void TestGuiDbfView::cleanup()
 {
-    w.reset();
-    ModalRunner::reset();
-    Utils::setConfigPathOverride(QString());
-    tempDir.reset();
+    window.reset();
+    w = nullptr;
 }
 
 void TestGuiDbfView::codepageRedecodesShownAndLaterRows()

@@ -10,7 +10,10 @@
 #include <QTimer>
 
 #include "frame/mainwindow.h"
+#include "frame/modalrunner.h"
 #include "model/utils.h"
+#include "support/testlayouts.h"
+#include "support/windowfixture.h"
 #include "view/dialogmagnify.h"
 #include "view/dialogshowcharset.h"
 #include "view/dialogshowtablecompareview.h"
@@ -18,34 +21,15 @@
 
 namespace
 {
+const QString DbfFixtures = QStringLiteral(TAV_SOURCE_DIR "/tests/model/fixtures/dbf/");
+
 // Fund code C(6), business code C(3), amount N(10,2), memo C(10).
 OFDFileDefinition ofdLayout()
 {
-    struct FieldShape { const char *type; int length; int decimals; const char *name; const char *describe; };
-    const QList<FieldShape> shapes{{"C", 6, 0, "FundCode", "基金代码"},
-                            {"C", 3, 0, "BusinessCode", "业务代码"},
-                            {"N", 10, 2, "Amount", "金额"},
-                            {"C", 10, 0, "Memo", "备注"}};
-    QList<OFDFieldDefinition> fields;
-    int offset = 0;
-    for (const FieldShape &shape : shapes) {
-        OFDFieldDefinition field;
-        field.setFieldType(QString::fromLatin1(shape.type));
-        field.setLength(shape.length);
-        field.setDecLength(shape.decimals);
-        field.setRowBeginIndex(offset);
-        field.setFieldName(QString::fromLatin1(shape.name));
-        field.setFieldDescribe(QString::fromUtf8(shape.describe));
-        fields << field;
-        offset += shape.length;
-    }
-    OFDFileDefinition layout;
-    layout.setUseAble(true);
-    layout.setFieldCount(fields.size());
-    layout.setFieldList(fields);
-    layout.setRowLength(offset);
-    layout.setDictionary(QStringLiteral("TEST"));
-    return layout;
+    return TestLayouts::ofd({{"C", 6, 0, "FundCode", "基金代码"},
+                             {"C", 3, 0, "BusinessCode", "业务代码"},
+                             {"N", 10, 2, "Amount", "金额"},
+                             {"C", 10, 0, "Memo", "备注"}});
 }
 
 QByteArray ofdRecord(int i, const QString &memo = QString())
@@ -94,30 +78,37 @@ private slots:
     void magnifierOfTheCurrentCell();
     void characterViewInTheFileEncoding_data();
     void characterViewInTheFileEncoding();
+    void characterViewOfAnEncodingWithoutCodec();
     void compareStoreAndView();
     void compareViewOfCsvAndDbf();
     void samplesThroughTheOpenRoad_data();
     void samplesThroughTheOpenRoad();
 
 private:
+    void makeWindow(const WindowFixture::Options &options = {});
     void openOfd(int records, int pageRowSize);
     void openCsv(const QList<QByteArray> &records, const QString &encoding);
+    std::unique_ptr<WindowFixture> window;
     MainWindow *w = nullptr;
 };
 
 void TestGuiDialogsMain::init()
 {
-    static char name[] = "tst_gui_dialogs_main";
-    static char *argv[] = {name, nullptr};
-    w = new MainWindow(1, argv);
-    w->resize(1000, 700);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    makeWindow();
+}
+
+void TestGuiDialogsMain::makeWindow(const WindowFixture::Options &options)
+{
+    window.reset();
+    window = std::make_unique<WindowFixture>(options);
+    w = window->get();
+    QVERIFY(w);
+    w->loadFileTimer->stop();
 }
 
 void TestGuiDialogsMain::cleanup()
 {
-    delete w;
+    window.reset();
     w = nullptr;
 }
 
@@ -126,30 +117,21 @@ void TestGuiDialogsMain::openOfd(int records, int pageRowSize)
     QList<QByteArray> content;
     for (int i = 0; i < records; ++i)
         content << ofdRecord(i, i == 11 ? QStringLiteral("中") : QString());
-    w->clear_Table_Info();
-    w->currentOpenFileType = 1;
-    w->ofdFileDefinition = ofdLayout();
-    w->ofdCodec = QTextCodec::codecForName("GB18030");
-    w->fileContentList = content;
-    w->compressLevel = 0;
-    w->pageRowSize = pageRowSize;
-    w->init_OFDTable();
+    window->setRowsPerPage(pageRowSize);
+    window->openOfd(ofdLayout(), content);
 }
 
 void TestGuiDialogsMain::openCsv(const QList<QByteArray> &records, const QString &encoding)
 {
-    w->clear_Table_Info();
-    w->currentOpenFileType = 2;
-    w->csvFileDefinition = csvLayout(encoding);
-    w->fileContentList = records;
-    w->compressLevel = 0;
-    w->init_CSVTable({QStringLiteral("代码"), QStringLiteral("净值")});
+    window->openCsv(csvLayout(encoding), {QStringLiteral("代码"), QStringLiteral("净值")}, records);
 }
 
 void TestGuiDialogsMain::doubleClickOpensRowDetails()
 {
-    w->ofdDictionary.addDictionary(QStringLiteral("TEST_BusinessCode=020:认购|022:申购"));
-    w->tipDictionary.insert(QStringLiteral("OFDTEST"), {{QStringLiteral("BusinessCode"), QStringLiteral("业务代码说明")}});
+    WindowFixture::Options options;
+    options.configFiles = {{"OFD_Dictionary.ini", "[TEST]\nBusinessCode=020:认购|022:申购\n"},
+                           {"OFD_TipDictionary.ini", "[TEST]\nBusinessCode=业务代码说明\n"}};
+    makeWindow(options);
     openOfd(25, 10);
     w->pageJump(2, 0);
 
@@ -176,7 +158,7 @@ void TestGuiDialogsMain::doubleClickOpensRowDetails()
     QCOMPARE(table->item(3, 2)->text(), QStringLiteral("中"));
 
     // A record whose memo is empty: empty value and meaning.
-    w->currentTableRow = 0;
+    w->tableWidget->setCurrentCell(0, 2);
     w->showRowDetails();
     DialogShowTableRow *second = opened<DialogShowTableRow>(w).last();
     QCOMPARE(second->windowTitle(), QStringLiteral("查看表格行记录-第11行"));
@@ -185,16 +167,13 @@ void TestGuiDialogsMain::doubleClickOpensRowDetails()
     QCOMPARE(second->table()->item(1, 3)->text(), QStringLiteral("认购"));
 
     // The windows keep their copy when another file replaces this one.
-    w->clear_OldData(false, false);
+    window->openOfd(ofdLayout(), {ofdRecord(99)});
     QCOMPARE(table->item(1, 2)->text(), QStringLiteral("022"));
 }
 
 void TestGuiDialogsMain::doubleClickOnIndexFileOpensNothing()
 {
-    w->clear_Table_Info();
-    w->currentOpenFileType = 0;
-    w->indexFileDataList = QStringList{"OFD_001_002_20240102_01.TXT"};
-    w->init_display_OFDIndexTable();
+    window->openIndex({}, {"OFD_001_002_20240102_01.TXT"});
     QVERIFY(QMetaObject::invokeMethod(w->tableWidget, "cellDoubleClicked", Q_ARG(int, 0), Q_ARG(int, 0)));
     QVERIFY(opened<DialogShowTableRow>(w).isEmpty());
 }
@@ -203,8 +182,7 @@ void TestGuiDialogsMain::magnifierOfTheCurrentCell()
 {
     openOfd(30, 10);
     w->pageJump(3, 0);
-    w->currentTableRow = 4;
-    w->currentTableColumn = 2;
+    w->tableWidget->setCurrentCell(4, 2);
     w->showMagnify();
     QList<DialogMagnify *> windows = opened<DialogMagnify>(w);
     QCOMPARE(windows.size(), 1);
@@ -213,8 +191,7 @@ void TestGuiDialogsMain::magnifierOfTheCurrentCell()
 
     // Record 0 of page 1 has an empty memo: no window.
     w->pageJump(1, 0);
-    w->currentTableRow = 0;
-    w->currentTableColumn = 3;
+    w->tableWidget->setCurrentCell(0, 3);
     w->showMagnify();
     QCOMPARE(w->statusLabelMessage->text(), QStringLiteral("该单元格无数据..."));
     QCOMPARE(opened<DialogMagnify>(w).size(), 1);
@@ -231,10 +208,20 @@ void TestGuiDialogsMain::characterViewInTheFileEncoding_data()
                                     << QStringList{QStringLiteral("中"), "2", "D6D0", "4E2D", ""} << "";
     QTest::newRow("CSV in UTF-8") << "UTF-8" << "十六进制UTF-8"
                                   << QStringList{QStringLiteral("中"), "3", "E4B8AD", "4E2D", ""} << "";
-    // An encoding without a codec is never used: UTF-8 is shown and named.
-    QTest::newRow("CSV in an unknown encoding")
-        << "IBM-NO-SUCH" << "十六进制UTF-8" << QStringList{QStringLiteral("中"), "3", "E4B8AD", "4E2D", ""}
-        << "文件编码\"IBM-NO-SUCH\"不可用,已按UTF-8显示字符编码...";
+}
+
+void TestGuiDialogsMain::characterViewOfAnEncodingWithoutCodec()
+{
+    // A layout never carries an encoding without a codec (the layout loaders make
+    // it unusable); should one come through, UTF-8 is shown and the name is told.
+    openCsv({QByteArray("A1,B")}, QStringLiteral("IBM-NO-SUCH"));
+    QString name;
+    QString missing;
+    QTextCodec *codec = w->currentFileCodecForCharacterView(&name, &missing);
+    QVERIFY(codec);
+    QCOMPARE(codec->name(), QByteArray("UTF-8"));
+    QCOMPARE(name, QStringLiteral("UTF-8"));
+    QCOMPARE(missing, QStringLiteral("IBM-NO-SUCH"));
 }
 
 void TestGuiDialogsMain::characterViewInTheFileEncoding()
@@ -248,16 +235,12 @@ void TestGuiDialogsMain::characterViewInTheFileEncoding()
         row = 11;
         column = 3;
     } else {
-        openCsv({QByteArray("A1,") + QString::fromUtf8("中\t").toUtf8()}, QStringLiteral("UTF-8"));
         // The name the layout records (as a DBF table records its code page) may
         // name no available codec.
-        CsvFileDefinition layout = w->csvFileDefinition;
-        layout.setEcoding(encoding);
-        w->csvFileDefinition = layout;
+        openCsv({QByteArray("A1,") + QString::fromUtf8("中\t").toUtf8()}, encoding);
         column = 1;
     }
-    w->currentTableRow = row;
-    w->currentTableColumn = column;
+    w->tableWidget->setCurrentCell(row, column);
     w->statusBar_disPlayMessage(QString());
     w->showCharacter();
     const QList<DialogShowCharset *> windows = opened<DialogShowCharset>(w);
@@ -326,19 +309,18 @@ void TestGuiDialogsMain::compareStoreAndView()
     QCOMPARE(table->rowCount(), 4);
 
     // Index files refuse the view.
-    w->currentOpenFileType = 0;
+    window->openIndex({}, {"OFD_001_002_20240102_01.TXT"});
     w->on_actionsOpenCompare_triggered();
     QCOMPARE(w->statusLabelMessage->text(), QStringLiteral("索引文件不支持使用比对器..."));
 }
 
 void TestGuiDialogsMain::compareViewOfCsvAndDbf()
 {
+    WindowFixture::Options options;
+    options.configFiles = {{"DBF_test.ini", "[Global]\nmatchfilename=gbk*.dbf:测试表\n[Field]\nNAME=名称\nQTY=数量\nBDATE=日期\n"}};
+    makeWindow(options);
     openCsv({"A1,1234.50", "A2,1234.5"}, QStringLiteral("UTF-8"));
-    FieldIsNumber number;
-    number.setIsNumber(true);
-    number.setDecimalLength(2);
-    w->csvFieldIsNumber.clear();
-    w->csvFieldIsNumber.insert(1, number);
+    QVERIFY(w->csvFieldIsNumber.value(1).getIsNumber());
     w->tableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 0), true);
     w->editCompareData();
     QStringList titles;
@@ -353,32 +335,16 @@ void TestGuiDialogsMain::compareViewOfCsvAndDbf()
     QCOMPARE(opened<DialogShowTableCompareView>(w).last()->differingColumns(), (QList<int>{1, 2}));
 
     // DBF: "name-description" titles, numeric types by field type.
-    const QString path = QStringLiteral(TAV_SOURCE_DIR "/tests/model/fixtures/dbf/gbk.dbf");
-    w->clear_Table_Info();
-    w->compareData.clear();
-    QVERIFY2(w->dbfTable.open(path), qPrintable(w->dbfTable.errorString()));
-    QList<DbfFieldDefinition> fields;
-    for (const auto &shape : QList<QPair<QString, int>>{{"NAME", 0}, {"AMOUNT", 5}}) {
-        DbfFieldDefinition field;
-        field.setFieldName(shape.first);
-        field.setFieldType(shape.second);
-        field.setDecLength(shape.first == "AMOUNT" ? 2 : 0);
-        field.setFieldDescribe(shape.first == "NAME" ? QStringLiteral("名称") : QString());
-        fields << field;
-    }
-    DbfFileDefinition layout;
-    layout.setFieldList(fields);
-    layout.setFieldCount(fields.size());
-    w->currentOpenFileType = 4;
-    w->dbfFileDefinition = layout;
-    w->dbfRowIndexHash = {{0, 0}, {1, 1}};
-    w->init_DBFTable();
+    ModalRunner::setDialogHandler([](QDialog *) { return 0; });
+    window->openFile(DbfFixtures + "gbk.dbf");
+    QCOMPARE(w->currentOpenFileType, 4);
+    QVERIFY(w->compareData.isEmpty());
     w->tableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 1), true);
     w->editCompareData();
     QCOMPARE(w->compareData.size(), 2);
     w->compareTitlesAndTypes(&titles, &types);
-    QCOMPARE(titles, (QStringList{"数据行号", "NAME-名称", "AMOUNT"}));
-    QCOMPARE(types, (QStringList{"S", "N"}));
+    QCOMPARE(titles.mid(0, 4), (QStringList{"数据行号", "NAME-名称", "AMOUNT", "QTY-数量"}));
+    QCOMPARE(types.mid(0, 3), (QStringList{"S", "N", "N"}));
     QCOMPARE(w->compareData.value(1).at(0), QStringLiteral("基金甲"));
 }
 
@@ -396,21 +362,10 @@ void TestGuiDialogsMain::samplesThroughTheOpenRoad_data()
 void TestGuiDialogsMain::samplesThroughTheOpenRoad()
 {
     QFETCH(QString, sample);
-    // The shipped layouts, in a folder of our own (the window writes Setting.ini there).
-    QTemporaryDir config;
-    const QDir source(QStringLiteral(TAV_SHIPPED_CONFIG_DIR));
-    for (const QString &name : source.entryList(QDir::Files))
-        QVERIFY(QFile::copy(source.filePath(name), config.filePath(name)));
-    Utils::setConfigPathOverride(config.path());
-    delete w;
-    static char name[] = "tst_gui_dialogs_main";
-    static char *argv[] = {name, nullptr};
-    w = new MainWindow(1, argv);
-    w->loadFileTimer->stop();
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-
-    w->initFile(QStringLiteral(TAV_SOURCE_DIR "/samples/") + sample, false, false, false);
+    WindowFixture::Options options;
+    options.shippedConfig = true;
+    makeWindow(options);
+    window->openFile(QStringLiteral(TAV_SOURCE_DIR "/samples/") + sample);
     QTEST(w->currentOpenFileType, "kind");
     QTableWidget *main = w->tableWidget;
     QVERIFY(main->rowCount() >= 2);
@@ -435,11 +390,9 @@ void TestGuiDialogsMain::samplesThroughTheOpenRoad()
     QCOMPARE(view->table()->rowCount(), 2);
 
     // The first cell's characters in the file's encoding.
-    w->currentTableRow = 0;
-    w->currentTableColumn = 0;
+    main->setCurrentCell(0, 0);
     w->showCharacter();
     QCOMPARE(opened<DialogShowCharset>(w).size(), 1);
-    Utils::setConfigPathOverride(QString());
 }
 
 QTEST_MAIN(TestGuiDialogsMain)

@@ -14,44 +14,20 @@
 #include "frame/modalrunner.h"
 #include "frame/msgtoast.h"
 #include "model/utils.h"
+#include "support/testlayouts.h"
+#include "support/windowfixture.h"
 
 namespace
 {
+const QString DbfFixtures = QStringLiteral(TAV_SOURCE_DIR "/tests/model/fixtures/dbf/");
+
 // Fund code C6, business code C8, amount N16 with 2 decimals, memo C10.
 OFDFileDefinition makeLayout()
 {
-    struct FieldShape
-    {
-        const char *type;
-        int length;
-        int decimals;
-        const char *name;
-        const char *describe;
-    };
-    const QList<FieldShape> shapes{{"C", 6, 0, "FundCode", "基金代码"},
-                            {"C", 8, 0, "BusinessCode", "业务类型"},
-                            {"N", 16, 2, "ApplicationAmount", "申请金额"},
-                            {"C", 10, 0, "Memo", "备注"}};
-    OFDFileDefinition layout;
-    QList<OFDFieldDefinition> fields;
-    int offset = 0;
-    for (const FieldShape &shape : shapes) {
-        OFDFieldDefinition field;
-        field.setFieldType(QString::fromLatin1(shape.type));
-        field.setLength(shape.length);
-        field.setDecLength(shape.decimals);
-        field.setRowBeginIndex(offset);
-        field.setFieldName(QString::fromLatin1(shape.name));
-        field.setFieldDescribe(QString::fromUtf8(shape.describe));
-        fields << field;
-        offset += shape.length;
-    }
-    layout.setUseAble(true);
-    layout.setFieldCount(fields.size());
-    layout.setFieldList(fields);
-    layout.setRowLength(offset);
-    layout.setDictionary(QStringLiteral("TEST"));
-    return layout;
+    return TestLayouts::ofd({{"C", 6, 0, "FundCode", "基金代码"},
+                             {"C", 8, 0, "BusinessCode", "业务类型"},
+                             {"N", 16, 2, "ApplicationAmount", "申请金额"},
+                             {"C", 10, 0, "Memo", "备注"}});
 }
 
 // amount: the 16 stored characters, or a number of cents.
@@ -109,41 +85,41 @@ private slots:
     void shippedSampleThroughTheRoad();
 
 private:
+    void makeWindow(const WindowFixture::Options &options = {});
+    // The records with three header lines, as an OFD file.
     void openOfd(const QList<QByteArray> &list, int pageRowSize);
     void select(int top, int left, int bottom, int right, bool add = false);
+    std::unique_ptr<WindowFixture> window;
     MainWindow *w = nullptr;
 };
 
 void TestGuiNav::init()
 {
-    static char name[] = "tst_gui_nav";
-    static char *argv[] = {name, nullptr};
-    w = new MainWindow(1, argv);
-    w->resize(1000, 700);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    makeWindow();
+}
+
+void TestGuiNav::makeWindow(const WindowFixture::Options &options)
+{
+    window.reset();
+    window = std::make_unique<WindowFixture>(options);
+    w = window->get();
+    QVERIFY(w);
+    w->loadFileTimer->stop();
 }
 
 void TestGuiNav::cleanup()
 {
-    delete w;
+    window.reset();
     w = nullptr;
 }
 
 void TestGuiNav::openOfd(const QList<QByteArray> &list, int pageRowSize)
 {
-    w->clear_Table_Info();
-    w->currentOpenFileType = 1;
-    w->ofdFileDefinition = makeLayout();
-    w->fileHeaderList = QStringList{"OFDCFDAT", "20", "H3"};
-    w->fileContentList = list;
-    w->compressLevel = 0;
-    w->pageRowSize = pageRowSize;
-    w->currentPage = 1;
-    w->pageCount = 1;
-    w->renderedRows.clear();
-    w->columnMaxLength.clear();
-    w->init_OFDTable();
+    LoadedRecords lines;
+    lines.headerLines = QStringList{"OFDCFDAT", "20", "H3"};
+    lines.records = list;
+    window->setRowsPerPage(pageRowSize);
+    window->openOfd(makeLayout(), std::move(lines));
 }
 
 void TestGuiNav::select(int top, int left, int bottom, int right, bool add)
@@ -232,20 +208,23 @@ void TestGuiNav::jumpsRefusedForIndexAndDbf()
     w->ui->pushButtonRowJump->click(); // no file: nothing
     QCOMPARE(status(w), QStringLiteral("before"));
 
-    w->currentOpenFileType = 0;
+    window->openIndex({}, {QStringLiteral("OFD_1.TXT")});
     for (QPushButton *b : {w->ui->pushButtonRowJump, w->ui->pushButtonRowJump2, w->ui->pushButtonColumnJump_2}) {
         w->statusBar_disPlayMessage(QString());
         b->click();
         QCOMPARE(status(w), QStringLiteral("不支持索引文件使用此功能..."));
     }
-    w->currentOpenFileType = 4;
+    // A DBF table, then shown with its deleted records only: it has none.
+    ModalRunner::setDialogHandler([](QDialog *) { return 0; });
+    window->openFile(DbfFixtures + "nocp.dbf");
+    QCOMPARE(w->currentOpenFileType, 4);
     w->ui->pushButtonRowJump2->click();
     QCOMPARE(status(w), QStringLiteral("不支持DBF文件使用此功能..."));
-    w->dbfDataFilter = 1;
+    w->ui->actionjustdelete->trigger();
     w->ui->pushButtonRowJump->click();
     QCOMPARE(status(w), QStringLiteral("打开的DBF文件在当前模式下没有数据记录..."));
 
-    w->currentOpenFileType = 1;
+    openOfd(records(5), 10);
     w->loadingData = true;
     w->ui->pushButtonRowJump->click();
     QCOMPARE(status(w), QStringLiteral("正在加载数据,请稍后再使用该功能..."));
@@ -386,7 +365,7 @@ void TestGuiNav::cellSearchRefusals()
     QTEST(status(w), "message");
     QCOMPARE(w->tableWidget->currentRow(), row);
 
-    w->fileContentList.clear();
+    openOfd({}, 10);
     (downwards ? w->ui->pushButtonNextSearch : w->ui->pushButtonPreSearch)->click();
     QCOMPARE(status(w), QStringLiteral("打开的文件没有数据记录..."));
 }
@@ -406,7 +385,7 @@ void TestGuiNav::statisticsOfANumericColumn()
     openOfd(list, 10);
     w->pageJump(3, -2);
     w->tableWidget->setCurrentCell(0, 1);
-    w->currentTableColumn = 1;
+    QCOMPARE(w->currentTableColumn, 1);
     // Rows never rendered count too: only part of the page is rendered.
     select(0, 2, 9, 2);
     // 20..29 on page 3: numbers 20,21,22,23,25,27,28,29 (8), empty 24, invalid 26.
@@ -471,11 +450,13 @@ void TestGuiNav::newerSelectionAbandonsTheRunningCount()
 
 void TestGuiNav::oneCellReport()
 {
+    WindowFixture::Options options;
+    options.configFiles = {{"OFD_Dictionary.ini", "[TEST]\nBusinessCode=020:申购|022:认购\n"}};
+    makeWindow(options);
     QList<QByteArray> list = records(3);
     list[1] = record(1, "               0");
     list[2] = record(2, "12 4");
     openOfd(list, 10);
-    w->ofdDictionary.addDictionary(QStringLiteral("TEST_BusinessCode=020:申购|022:认购"));
     QTableWidget *table = w->tableWidget;
 
     table->setCurrentCell(0, 1);
@@ -497,9 +478,7 @@ void TestGuiNav::oneCellReport()
     w->taskRunning = false;
 
     // An index file: the entry's line after the six header lines.
-    w->indexFileDataList = QStringList{"OFD_1.TXT", "OFD_2.TXT "};
-    w->currentOpenFileType = 0;
-    w->init_display_OFDIndexTable();
+    window->openIndex({}, {"OFD_1.TXT", "OFD_2.TXT "});
     table->setCurrentCell(1, 0);
     QCOMPARE(w->statusLabelRowsAndCol->text(), QStringLiteral("源文件8行"));
     QCOMPARE(status(w), QStringLiteral("检测到存在空格填充,索引文件记录行一般不填充空格!"));
@@ -571,11 +550,8 @@ void TestGuiNav::copyShortCsvRow()
     layout.setSplit(QStringLiteral(","));
     layout.setEcoding(QStringLiteral("UTF-8"));
     layout.setFileIni(QStringLiteral("CSV_test.ini"));
-    w->clear_Table_Info();
-    w->currentOpenFileType = 2;
-    w->csvFileDefinition = layout;
-    w->fileContentList = {"a,1000.5,x", "b", "c,3000.25,z"};
-    w->init_CSVTable({QStringLiteral("代码"), QStringLiteral("金额"), QStringLiteral("备注")});
+    window->openCsv(layout, {QStringLiteral("代码"), QStringLiteral("金额"), QStringLiteral("备注")},
+                    {"a,1000.5,x", "b", "c,3000.25,z"});
     QVERIFY(w->csvFieldIsNumber.value(1).getIsNumber());
     select(0, 0, 2, 2);
     w->actionCopyWithoutTitle->trigger();
@@ -584,24 +560,11 @@ void TestGuiNav::copyShortCsvRow()
 
 void TestGuiNav::shippedSampleThroughTheRoad()
 {
-    QTemporaryDir shipped;
-    QVERIFY(shipped.isValid());
-    const QDir source(QStringLiteral(TAV_SHIPPED_CONFIG_DIR));
-    for (const QString &name : source.entryList({"*.ini"}, QDir::Files)) {
-        if (name != QLatin1String("Setting.ini"))
-            QVERIFY(QFile::copy(source.filePath(name), shipped.filePath(name)));
-    }
-    delete w;
-    Utils::setConfigPathOverride(shipped.path());
-    char program[] = "tavrello";
-    char *argv[] = {program, nullptr};
-    w = new MainWindow(1, argv);
-    w->loadFileTimer->stop();
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    WindowFixture::Options options;
+    options.shippedConfig = true;
+    makeWindow(options);
     ModalRunner::setDialogHandler([](QDialog *) { return 0; });
-    w->initFile(QStringLiteral(TAV_SOURCE_DIR "/samples/OFD_98_001_20240102_04.TXT"), false, false, false);
-    Utils::setConfigPathOverride(QString());
+    window->openFile(QStringLiteral(TAV_SOURCE_DIR "/samples/OFD_98_001_20240102_04.TXT"));
     QCOMPARE(w->currentOpenFileType, 1);
     const int headers = w->fileHeaderList.size();
     const int records = w->fileContentList.size();

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QAction>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -7,79 +8,48 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTextCodec>
 
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
+#include "frame/modalrunner.h"
+#include "support/testlayouts.h"
+#include "support/windowfixture.h"
 
 namespace
 {
-struct FieldShape
-{
-    const char *type;
-    int length;
-    int decimals;
-    const char *name;
-    const char *describe;
-};
+using TestLayouts::condition;
+using TestLayouts::Field;
 
 // Fund code, business code, amount (N 16,2), a 49-byte memo and a 48-byte summary.
-const QList<FieldShape> kFields{{"C", 6, 0, "FundCode", "基金代码"},
-                               {"C", 8, 0, "BusinessCode", "业务类型"},
-                               {"N", 16, 2, "ApplicationAmount", "申请金额"},
-                               {"C", 49, 0, "Memo", "备注"},
-                               {"C", 48, 0, "Summary", "摘要"}};
+const QList<Field> kFields{{"C", 6, 0, "FundCode", "基金代码"},
+                           {"C", 8, 0, "BusinessCode", "业务类型"},
+                           {"N", 16, 2, "ApplicationAmount", "申请金额"},
+                           {"C", 49, 0, "Memo", "备注"},
+                           {"C", 48, 0, "Summary", "摘要"}};
 
-CheckCondition condition(int field, const QString &value)
+OFDFileDefinition makeLayout(const QList<Field> &fields, const QList<fieldcheckitem> &rules = {})
 {
-    CheckCondition c;
-    c.fieldIndex = field;
-    c.value = value;
-    return c;
-}
-
-OFDFileDefinition makeLayout(const QList<FieldShape> &shapes, const QList<fieldcheckitem> &rules = {})
-{
-    OFDFileDefinition layout;
-    QList<OFDFieldDefinition> fields;
-    int offset = 0;
-    for (const FieldShape &shape : shapes) {
-        OFDFieldDefinition field;
-        field.setFieldType(QString::fromLatin1(shape.type));
-        field.setLength(shape.length);
-        field.setDecLength(shape.decimals);
-        field.setRowBeginIndex(offset);
-        field.setFieldName(QString::fromLatin1(shape.name));
-        field.setFieldDescribe(QString::fromUtf8(shape.describe));
-        fields << field;
-        offset += shape.length;
-    }
-    layout.setUseAble(true);
-    layout.setFieldCount(fields.size());
-    layout.setFieldList(fields);
-    layout.setRowLength(offset);
-    layout.setDictionary(QStringLiteral("TEST"));
-    layout.setFieldcheckItemList(rules);
-    return layout;
+    return TestLayouts::ofd(fields, rules);
 }
 
 // Memo is required when the business code is 022, or when it is the marked-up code.
 QList<fieldcheckitem> memoRules()
 {
-    fieldcheckitem rule;
-    rule.setCheckConditions({{condition(1, QStringLiteral("022"))}, {condition(1, QStringLiteral("<b>1</b>"))}});
-    rule.setRequiredFields({3});
-    return {rule};
+    return {TestLayouts::rule({{condition(1, QStringLiteral("022"))}, {condition(1, QStringLiteral("<b>1</b>"))}},
+                              {3})};
 }
 
 QByteArray record(const QString &fund, const QString &business, qint64 cents, const QString &memo,
                   const QString &summary = QString())
 {
+    QTextCodec *codec = QTextCodec::codecForName("GB18030");
     QByteArray bytes;
     bytes += fund.toLatin1().leftJustified(6, ' ', true);
     bytes += business.toLatin1().leftJustified(8, ' ', true);
     bytes += QByteArray::number(cents).rightJustified(16, '0', true);
-    bytes += memo.toLatin1().leftJustified(49, ' ', true);
-    bytes += summary.toLatin1().leftJustified(48, ' ', true);
+    bytes += codec->fromUnicode(memo).leftJustified(49, ' ', true);
+    bytes += codec->fromUnicode(summary).leftJustified(48, ' ', true);
     return bytes;
 }
 
@@ -128,38 +98,34 @@ private slots:
     void dbfDeletedRecordsAndNumbers();
 
 private:
+    void makeWindow(const WindowFixture::Options &options = {});
     void openOfd(const QList<QByteArray> &records, const OFDFileDefinition &layout);
+    std::unique_ptr<WindowFixture> window;
     MainWindow *w = nullptr;
 };
 
 void TestGuiView::init()
 {
-    static char name[] = "tst_gui_view";
-    static char *argv[] = {name, nullptr};
-    w = new MainWindow(1, argv);
-    w->resize(1000, 700);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    makeWindow();
+}
+
+void TestGuiView::makeWindow(const WindowFixture::Options &options)
+{
+    window.reset();
+    window = std::make_unique<WindowFixture>(options);
+    w = window->get();
+    QVERIFY(w);
 }
 
 void TestGuiView::cleanup()
 {
-    delete w;
+    window.reset();
     w = nullptr;
 }
 
 void TestGuiView::openOfd(const QList<QByteArray> &records, const OFDFileDefinition &layout)
 {
-    w->clear_Table_Info();
-    w->currentOpenFileType = 1;
-    w->ofdFileDefinition = layout;
-    w->fileContentList = records;
-    w->compressLevel = 0;
-    w->currentPage = 1;
-    w->pageCount = 1;
-    w->renderedRows.clear();
-    w->columnMaxLength.clear();
-    w->init_OFDTable();
+    window->openOfd(layout, records);
 }
 
 void TestGuiView::pageFrameAppearsOnlyBeyondOnePage_data()
@@ -177,7 +143,7 @@ void TestGuiView::pageFrameAppearsOnlyBeyondOnePage_data()
 void TestGuiView::pageFrameAppearsOnlyBeyondOnePage()
 {
     QFETCH(int, records);
-    w->pageRowSize = 10;
+    window->setRowsPerPage(10);
     openOfd(numberedRecords(records), makeLayout(kFields));
 
     QTEST(w->ui->framePage->isVisible(), "framed");
@@ -196,7 +162,7 @@ void TestGuiView::pageFrameAppearsOnlyBeyondOnePage()
 
 void TestGuiView::pageJumpShowsRowsOfThatPage()
 {
-    w->pageRowSize = 10;
+    window->setRowsPerPage(10);
     openOfd(numberedRecords(25), makeLayout(kFields));
     QCOMPARE(w->pageCount, 3);
 
@@ -250,11 +216,13 @@ void TestGuiView::pageJumpPlacesTheCursor()
     QFETCH(int, current);
     QFETCH(bool, atBottom);
 
-    w->pageRowSize = 1000;
+    window->setRowsPerPage(1000);
     openOfd(numberedRecords(2500), makeLayout(kFields));
+    // The cursor was at row 7, column 3; then no cell is current.
+    w->tableWidget->setCurrentCell(7, 3);
     w->tableWidget->setCurrentCell(-1, -1);
-    w->currentTableRow = 7;
-    w->currentTableColumn = 3;
+    QCOMPARE(w->currentTableRow, 7);
+    QCOMPARE(w->currentTableColumn, 3);
 
     w->pageJump(2, rowHint);
     QTableWidget *table = w->tableWidget;
@@ -306,7 +274,7 @@ void TestGuiView::pageButtonsAndGoRefuseWhatTheyCannotDo()
     QFETCH(QString, button);
     QFETCH(QString, pageText);
 
-    w->pageRowSize = 10;
+    window->setRowsPerPage(10);
     openOfd(numberedRecords(25), makeLayout(kFields));
     if (startPage != 1)
         w->pageJump(startPage, -2);
@@ -378,17 +346,27 @@ void TestGuiView::dropsEverythingBeyondTheRenderedRowCap()
 {
     openOfd(numberedRecords(60000), makeLayout({kFields.at(0)}));
     QTableWidget *table = w->tableWidget;
-    // Render well past the cap, as a long scroll through the page would.
-    w->tableRowBegin = 0;
-    w->tableRowEnd = 50001;
-    w->display_OFDTable(false);
-    QCOMPARE(w->renderedRows.size(), 50002);
+    QCoreApplication::processEvents(); // lays the rows out
+    QScrollBar *bar = table->verticalScrollBar();
+    QVERIFY(bar->maximum() > 50000);
+    // A long scroll down the page renders row after row until more than the cap
+    // are rendered; the next step drops them all.
+    int most = 0;
+    while (bar->value() < bar->maximum()) {
+        bar->setValue(bar->value() + std::max(1, (w->tableRowEnd - w->tableRowBegin) / 2));
+        if (w->renderedRows.size() < most)
+            break;
+        most = w->renderedRows.size();
+    }
+    QVERIFY2(most > 50000, qPrintable(QString::number(most)));
+    QVERIFY(w->renderedRows.size() < 500);
+    QVERIFY(!table->item(0, 0));
+    const int top = table->rowAt(0);
+    QCOMPARE(table->item(top, 0)->text(), QString::number(top).rightJustified(6, '0'));
 
     table->scrollToBottom();
     w->reCalculateTableBeginAndEnd();
     QVERIFY(w->renderedRows.size() < 500);
-    QVERIFY(!table->item(0, 0));
-    QVERIFY(!table->item(50000, 0));
     QCOMPARE(table->item(59999, 0)->text(), QStringLiteral("059999"));
     QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("基金代码"));
 }
@@ -412,30 +390,32 @@ void TestGuiView::colorsEmptyRequiredFields()
     QVERIFY(!table->item(2, 3)); // rule does not apply
 
     // An edit that fills the memo: the row is rendered again and loses its colour.
-    w->fileContentList[0] = record("000001", "022", 100, "now set");
-    w->renderedRows.remove(0);
-    w->display_OFDTable(true);
+    window->editRecord(0, record("000001", "022", 100, "now set"));
     QCOMPARE(table->item(0, 3)->text(), QStringLiteral("now set"));
     QCOMPARE(table->item(0, 3)->background().style(), Qt::NoBrush);
 
     // An edit that empties the fund code removes its item on refresh.
     QVERIFY(table->item(1, 0));
-    w->fileContentList[1] = record("", "022", 100, "filled");
-    w->renderedRows.remove(1);
-    w->display_OFDTable(true);
+    window->editRecord(1, record("", "022", 100, "filled"));
     QVERIFY(!table->item(1, 0));
+    QCOMPARE(table->item(1, 3)->text(), QStringLiteral("filled"));
 }
 
 void TestGuiView::fieldCheckOffLeavesCellsPlain()
 {
-    w->enableFieldCheck = false;
+    WindowFixture::Options options;
+    options.settings = {{"enablefieldcheck", "0"}};
+    makeWindow(options);
+    QVERIFY(!w->enableFieldCheck);
     openOfd({record("000001", "022", 100, "")}, makeLayout(kFields, memoRules()));
     QVERIFY(!w->tableWidget->item(0, 3));
 }
 
 void TestGuiView::numericAndLongColumns()
 {
-    w->tipDictionary.insert(QStringLiteral("OFDTEST"), {{QStringLiteral("Memo"), QStringLiteral("备注说明")}});
+    WindowFixture::Options options;
+    options.configFiles = {{"OFD_TipDictionary.ini", "[TEST]\nMemo=备注说明\n"}};
+    makeWindow(options);
     openOfd({record("000001", "022", 123456789, QString(49, 'M'), QString(48, 'S'))}, makeLayout(kFields));
     QTableWidget *table = w->tableWidget;
 
@@ -448,10 +428,9 @@ void TestGuiView::numericAndLongColumns()
     QVERIFY(table->horizontalHeaderItem(4)->textAlignment() != Qt::AlignLeft);
     QCOMPARE(table->horizontalHeaderItem(4)->toolTip(), QString());
 
-    // Rendering the row again must not add the note twice.
-    w->renderedRows.clear();
-    w->columnMaxLength.insert(3, 0);
-    w->display_OFDTable(false);
+    // A still longer value (24 Chinese characters) rendered later must not add the note twice.
+    window->editRecord(0, record("000001", "022", 123456789, QString(24, QChar(0x5907)), QString(48, 'S')));
+    QCOMPARE(table->item(0, 3)->text(), QString(24, QChar(0x5907)));
     QCOMPARE(table->horizontalHeaderItem(3)->toolTip(), QStringLiteral("备注说明-超长字段,标题自动居左显示~"));
 }
 
@@ -469,10 +448,10 @@ void TestGuiView::wideLayoutGetsSmallerPages()
 {
     // 200 fields on pages of 2000000 rows would need 400 million item pointers
     // in one QVector: Qt's table cannot hold that and crashes.
-    QList<FieldShape> wide;
+    QList<Field> wide;
     for (int i = 0; i < 200; ++i)
-        wide << FieldShape{"C", 1, 0, "F", "字段"};
-    w->pageRowSize = 2000000;
+        wide << Field{"C", 1, 0, "F", "字段"};
+    window->setRowsPerPage(2000000);
     openOfd({QByteArray(200, 'a'), QByteArray(200, 'b')}, makeLayout(wide));
     QCOMPARE(w->pageRowSize, 1320000);
     QVERIFY(qint64(w->pageRowSize) * 200 * qint64(sizeof(void *)) < (qint64(1) << 31));
@@ -498,19 +477,22 @@ void TestGuiView::unusableLayoutBuildsNoTable()
 
 void TestGuiView::indexFileListsItsEntries()
 {
-    w->clear_Table_Info();
-    w->currentOpenFileType = 0;
-    w->indexFileDataList = QStringList{"OFD_001_002_20240102_01.TXT", "OFD_001_002_20240102_02.TXT"};
-    w->likeOFDFileDescribe = QStringLiteral("某TA索引文件");
-    w->init_display_OFDIndexTable();
+    // An OFD-like index file: its description stands in the status bar.
+    WindowFixture::Options options;
+    options.configFiles = {{"OFD_Like.ini", "[INDEXFILEPREFIX]\nXYZ_*.TXT=某TA索引文件\n"}};
+    makeWindow(options);
+    ModalRunner::setDialogHandler([](QDialog *) { return 0; });
+    window->openFile(window->writeDataFile(
+        "XYZ_001_002_20240102.TXT",
+        "OFDCFIDX\r\n22\r\n001\r\n002\r\n20240102\r\n002\r\n"
+        "OFD_001_002_20240102_01.TXT\r\nOFD_001_002_20240102_02.TXT\r\nOFDCFEND\r\n"));
+    QCOMPARE(w->currentOpenFileType, 0);
     QCOMPARE(w->tableWidget->columnCount(), 1);
     QCOMPARE(w->tableWidget->horizontalHeaderItem(0)->text(), QStringLiteral("索引包含的文件信息"));
     QCOMPARE(w->tableWidget->item(1, 0)->text(), QStringLiteral("OFD_001_002_20240102_02.TXT"));
     QCOMPARE(statusText(w), QStringLiteral("某TA索引文件"));
 
-    w->clear_Table_Info();
-    w->indexFileDataList.clear();
-    w->init_display_OFDIndexTable();
+    window->openIndex({}, {});
     QCOMPARE(statusText(w), QStringLiteral("没有数据可供显示~"));
     QCOMPARE(w->tableWidget->rowCount(), 0);
 }
@@ -528,11 +510,7 @@ void TestGuiView::csvNumericColumnsAndTitles()
         field.setDecimalPointShift(shape.second);
         fields << field;
     }
-    fieldcheckitem countRequired;
-    CheckCondition all;
-    all.fieldIndex = 999999;
-    countRequired.setCheckConditions({{all}});
-    countRequired.setRequiredFields({2});
+    const fieldcheckitem countRequired = TestLayouts::rule({{condition(999999, QString())}}, {2});
 
     CsvFileDefinition layout;
     layout.setUseAble(true);
@@ -548,12 +526,11 @@ void TestGuiView::csvNumericColumnsAndTitles()
         records << QByteArray("A") + QByteArray::number(i) + ",1234567," + (i == 1 ? "" : "10") + ","
                        + (i == 21 ? "--" : "1.0123");
 
-    w->clear_Table_Info();
-    w->currentOpenFileType = 2;
-    w->csvFileDefinition = layout;
-    w->fileContentList = records;
-    w->tipDictionary.insert(QStringLiteral("CSVCSV_test.ini"), {{QStringLiteral("金额"), QStringLiteral("单位:分")}});
-    w->init_CSVTable({QStringLiteral("代码"), QStringLiteral("金额"), QStringLiteral("数量"), QStringLiteral("净值")});
+    WindowFixture::Options options;
+    options.configFiles = {{"CSV_test.ini", "[TipDictionary]\n1=金额:单位:分\n"}};
+    makeWindow(options);
+    window->openCsv(layout, {QStringLiteral("代码"), QStringLiteral("金额"), QStringLiteral("数量"), QStringLiteral("净值")},
+                    records);
     QTableWidget *table = w->tableWidget;
 
     QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("金额[缩小100倍]"));
@@ -582,38 +559,13 @@ void TestGuiView::csvNumericColumnsAndTitles()
 void TestGuiView::fixedRecordsOfTwoLengths()
 {
     // Code C(4), amount N(8,2), note C(6); short records carry the first two fields.
-    QList<FixedFieldDefinition> fields;
-    const QList<FieldShape> shapes{{"C", 4, 0, "Code", "代码"}, {"N", 8, 2, "Amount", "金额"}, {"C", 6, 0, "Note", "说明"}};
-    int offset = 0;
-    for (const FieldShape &shape : shapes) {
-        FixedFieldDefinition field;
-        field.setFieldType(QString::fromLatin1(shape.type));
-        field.setLength(shape.length);
-        field.setDecLength(shape.decimals);
-        field.setRowBeginIndex(offset);
-        field.setFieldName(QString::fromLatin1(shape.name));
-        field.setFieldDescribe(QString::fromUtf8(shape.describe));
-        fields << field;
-        offset += shape.length;
-    }
-    fieldcheckitem noteRequired;
-    noteRequired.setCheckConditions({{condition(0, QStringLiteral("K1"))}});
-    noteRequired.setRequiredFields({2});
-    FIXEDFileDefinition layout;
-    layout.setUseAble(true);
-    layout.setEcoding(QStringLiteral("GB18030"));
-    layout.setFieldlengthtype(0);
-    layout.setFieldList(fields);
+    FIXEDFileDefinition layout = TestLayouts::fixed(
+        {{"C", 4, 0, "Code", "代码"}, {"N", 8, 2, "Amount", "金额"}, {"C", 6, 0, "Note", "说明"}}, 0,
+        QStringLiteral("GB18030"), {TestLayouts::rule({{condition(0, QStringLiteral("K1"))}}, {2})});
     layout.setFieldCountList({2, 3});
-    layout.setFieldCountMax(3);
     layout.setRowLengthHash({{12, 2}, {18, 3}});
-    layout.setFieldcheckItemList({noteRequired});
-
-    w->clear_Table_Info();
-    w->currentOpenFileType = 3;
-    w->fixedFileDefinition = layout;
-    w->fileContentList = {QByteArray("K1  00012345"), QByteArray("K1  00000100      "), QByteArray("K2  00000001abc   ")};
-    w->init_FIXEDTable();
+    window->openFixed(layout,
+                      {QByteArray("K1  00012345"), QByteArray("K1  00000100      "), QByteArray("K2  00000001abc   ")});
     QTableWidget *table = w->tableWidget;
 
     QCOMPARE(table->columnCount(), 3);
@@ -638,46 +590,29 @@ void TestGuiView::dbfDeletedRecordsAndNumbers_data()
 void TestGuiView::dbfDeletedRecordsAndNumbers()
 {
     QFETCH(int, filter);
-    // NAME C(20), AMOUNT N(19,2), QTY N(5,0), ...; record 3 is marked deleted.
-    const QString path = QStringLiteral(TAV_SOURCE_DIR "/tests/model/fixtures/dbf/gbk.dbf");
-    w->clear_Table_Info();
-    QVERIFY2(w->dbfTable.open(path), qPrintable(w->dbfTable.errorString()));
-    QList<DbfFieldDefinition> fields;
-    const QList<QPair<QString, int>> shapes{{"NAME", 0}, {"AMOUNT", 5}, {"QTY", 5}};
-    for (const auto &shape : shapes) {
-        DbfFieldDefinition field;
-        field.setFieldName(shape.first);
-        field.setFieldType(shape.second);
-        field.setDecLength(shape.first == "AMOUNT" ? 2 : 0);
-        field.setFieldDescribe(shape.first == "NAME" ? QStringLiteral("名称") : QString());
-        fields << field;
-    }
-    DbfFileDefinition layout;
-    layout.setFieldList(fields);
-    layout.setFieldCount(fields.size());
-    layout.setFileIni(QStringLiteral("DBF_test.ini"));
-    w->currentOpenFileType = 4;
-    w->dbfFileDefinition = layout;
-    w->dbfDataFilter = filter;
-    w->dbfRowIndexHash.clear();
-    if (filter == 0) {
-        for (int i = 0; i < 4; ++i)
-            w->dbfRowIndexHash.insert(i, i);
-    } else {
-        w->dbfRowIndexHash.insert(0, 2);
-    }
-    w->init_DBFTable();
+    // NAME C(20), AMOUNT N(19,2), QTY N(5,0), a date, a flag and a memo; record 3
+    // is marked deleted. The configuration describes NAME.
+    WindowFixture::Options options;
+    options.configFiles = {{"DBF_test.ini", "[Global]\nmatchfilename=gbk*.dbf:测试表\n[Field]\nNAME=名称\nQTY=数量\nBDATE=日期\n"}};
+    makeWindow(options);
+    ModalRunner::setDialogHandler([](QDialog *) { return 0; });
+    window->openFile(QStringLiteral(TAV_SOURCE_DIR "/tests/model/fixtures/dbf/gbk.dbf"));
+    QCOMPARE(w->currentOpenFileType, 4);
+    if (filter == 2)
+        w->ui->actionjustdelete->trigger();
+    QCOMPARE(w->dbfDataFilter, filter);
     QTableWidget *table = w->tableWidget;
 
-    QCOMPARE(table->columnCount(), 3);
+    QCOMPARE(table->columnCount(), 6);
     QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("NAME-名称"));
     QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("AMOUNT"));
     QFETCH(QString, filterText);
-    QVERIFY(statusText(w).startsWith(
-        QStringLiteral("文件解析完毕!成功读取记录%1行-%2-耗时").arg(w->dbfRowIndexHash.size()).arg(filterText)));
+    QVERIFY2(statusText(w).startsWith(
+                 QStringLiteral("文件解析完毕!成功读取记录%1行-%2-耗时").arg(filter == 0 ? 4 : 1).arg(filterText)),
+             qPrintable(statusText(w)));
     QVERIFY(w->dbfColIsNumber(1));
     QVERIFY(!w->dbfColIsNumber(0));
-    QVERIFY(!w->dbfColIsNumber(3)); // the deleted flag is no column
+    QVERIFY(!w->dbfColIsNumber(6)); // the deleted flag is no column
 
     const int deletedRow = filter == 0 ? 2 : 0;
     QTableWidgetItem *name = table->item(deletedRow, 0);
@@ -692,7 +627,6 @@ void TestGuiView::dbfDeletedRecordsAndNumbers()
         QCOMPARE(name->foreground().style(), Qt::NoBrush);
         QCOMPARE(table->verticalHeaderItem(0)->toolTip(), QString());
     }
-    w->dbfTable.close();
 }
 
 QTEST_MAIN(TestGuiView)
