@@ -14,6 +14,8 @@
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
+#include "support/testlayouts.h"
+#include "support/windowfixture.h"
 
 namespace
 {
@@ -27,24 +29,17 @@ struct FieldSpec
 // Code A(6), amount N(10,2), memo C(6), flag of an unknown type X(2).
 const QList<FieldSpec> kFields{{"A", 6, 0}, {"N", 10, 2}, {"C", 6, 0}, {"X", 2, 0}};
 
-template <typename Field>
-QList<Field> fields()
+QList<TestLayouts::Field> fields()
 {
-    QList<Field> list;
-    int offset = 0;
-    for (int i = 0; i < kFields.size(); ++i) {
-        Field field;
-        field.setFieldType(QString::fromLatin1(kFields.at(i).type));
-        field.setLength(kFields.at(i).length);
-        field.setDecLength(kFields.at(i).decimals);
-        field.setRowBeginIndex(offset);
-        field.setFieldName(QStringLiteral("Field%1").arg(i));
-        field.setFieldDescribe(QStringLiteral("字段%1").arg(i));
-        list << field;
-        offset += kFields.at(i).length;
-    }
+    QList<TestLayouts::Field> list;
+    for (int i = 0; i < kFields.size(); ++i)
+        list << TestLayouts::Field{QString::fromLatin1(kFields.at(i).type), kFields.at(i).length,
+                                   kFields.at(i).decimals, QStringLiteral("Field%1").arg(i),
+                                   QStringLiteral("字段%1").arg(i)};
     return list;
 }
+
+const QString DbfFixtures = QStringLiteral(TAV_SOURCE_DIR "/tests/model/fixtures/dbf/");
 
 QByteArray record(const QByteArray &code, const QByteArray &amount, const QString &memo, QTextCodec *codec)
 {
@@ -92,21 +87,30 @@ private slots:
     void fileCheckButton();
 
 private:
+    void makeWindow(WindowFixture::Options options = {});
+    std::unique_ptr<WindowFixture> window;
     MainWindow *w = nullptr;
 };
 
 void TestGuiAnalysis::init()
 {
-    static char name[] = "tst_gui_analysis";
-    static char *argv[] = {name, nullptr};
-    w = new MainWindow(1, argv);
+    makeWindow();
+}
+
+void TestGuiAnalysis::makeWindow(WindowFixture::Options options)
+{
+    window.reset();
+    options.show = false;
+    window = std::make_unique<WindowFixture>(options);
+    w = window->get();
+    QVERIFY(w);
+    w->loadFileTimer->stop();
 }
 
 void TestGuiAnalysis::cleanup()
 {
-    delete w;
+    window.reset();
     w = nullptr;
-    ModalRunner::reset();
 }
 
 void TestGuiAnalysis::analysisOfOfdCell_data()
@@ -148,17 +152,15 @@ void TestGuiAnalysis::analysisOfOfdCell()
     QFETCH(QStringList, values);
 
     QTextCodec *gb = QTextCodec::codecForName("GB18030");
-    w->ofdFileDefinition.setFieldList(fields<OFDFieldDefinition>());
-    w->ofdFileDefinition.setFieldCount(kFields.size());
-    w->currentOpenFileType = 1;
     // The cell is on page 2 of pages of 2 records: record 4.
+    QList<QByteArray> records;
     for (int i = 0; i < 3; ++i)
-        w->fileContentList << record("000000", "0000000000", QString(), gb);
-    w->fileContentList << record(code.leftJustified(6, ' '), amount, memo, gb);
-    w->pageRowSize = 2;
-    w->currentPage = 2;
-    w->currentTableRow = 1;
-    w->currentTableColumn = column;
+        records << record("000000", "0000000000", QString(), gb);
+    records << record(code.leftJustified(6, ' '), amount, memo, gb);
+    window->setRowsPerPage(2);
+    window->openOfd(TestLayouts::ofd(fields()), records);
+    w->pageJump(2, -2);
+    w->tableWidget->setCurrentCell(1, column);
 
     w->showOFDOrFixedFiledAnalysis();
 
@@ -199,15 +201,13 @@ void TestGuiAnalysis::analysisOfFixedCell()
     QFETCH(bool, opens);
 
     QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
-    w->fixedFileDefinition.setFieldList(fields<FixedFieldDefinition>());
-    w->fixedFileDefinition.setFieldCountMax(kFields.size());
-    w->fixedFileDefinition.setFieldlengthtype(0);
-    w->fixedFileDefinition.setEcoding(QStringLiteral("UTF-8"));
-    w->currentOpenFileType = 3;
-    w->compressLevel = compressLevel;
+    WindowFixture::Options options;
+    options.settings = {{"compresslevel", QString::number(compressLevel)}};
+    makeWindow(options);
+    QCOMPARE(w->compressLevel, compressLevel);
     const QByteArray bytes = record("000001", "0000000000", QStringLiteral("中"), utf8).left(recordLength);
-    w->fileContentList << (compressLevel ? qCompress(bytes, compressLevel) : bytes);
-    w->currentTableColumn = 2;
+    window->openFixed(TestLayouts::fixed(fields(), 0, QStringLiteral("UTF-8")), QList<QByteArray>{bytes});
+    w->tableWidget->setCurrentCell(0, 2);
 
     w->showOFDOrFixedFiledAnalysis();
 
@@ -239,14 +239,32 @@ void TestGuiAnalysis::noAnalysisForOtherFiles()
 {
     QFETCH(int, fileType);
     QFETCH(int, lengthType);
-    w->fixedFileDefinition.setFieldList(fields<FixedFieldDefinition>());
-    w->fixedFileDefinition.setFieldCountMax(kFields.size());
-    w->fixedFileDefinition.setFieldlengthtype(lengthType);
-    w->fixedFileDefinition.setEcoding(QStringLiteral("UTF-8"));
-    w->ofdFileDefinition.setFieldList(fields<OFDFieldDefinition>());
-    w->ofdFileDefinition.setFieldCount(kFields.size());
-    w->fileContentList << QByteArray(24, '0');
-    w->currentOpenFileType = fileType;
+    const QList<QByteArray> records{QByteArray(24, '0')};
+    ModalRunner::setDialogHandler([](QDialog *) { return 0; });
+    switch (fileType) {
+    case 3:
+        window->openFixed(TestLayouts::fixed(fields(), lengthType, QStringLiteral("UTF-8")), records);
+        break;
+    case 2: {
+        CsvFileDefinition layout;
+        layout.setUseAble(true);
+        layout.setSplit(QStringLiteral(","));
+        layout.setEcoding(QStringLiteral("UTF-8"));
+        window->openCsv(layout, {QStringLiteral("A")}, records);
+        break;
+    }
+    case 4:
+        window->openFile(DbfFixtures + "nocp.dbf");
+        break;
+    case 0:
+        window->openIndex({}, {QStringLiteral("OFD_1.TXT")});
+        break;
+    default:
+        break;
+    }
+    QCOMPARE(w->currentOpenFileType, fileType);
+    if (w->tableWidget->rowCount() > 0)
+        w->tableWidget->setCurrentCell(0, 0);
     w->statusBar_disPlayMessage(QStringLiteral("before"));
 
     w->showOFDOrFixedFiledAnalysis();
@@ -348,20 +366,48 @@ void TestGuiAnalysis::fileCheckButton()
     QFETCH(bool, busy);
 
     // Header lines as an OFD file with 3 fields has them; line 3 carries markup.
-    w->fileHeaderList = QStringList{"OFDCFDAT", "22", "<b>F01</b>", "T02", "20240105", "001", "07", "F01", "T02", "3",
+    // The file ended with CRLF line breaks, its last line with one too.
+    LoadedRecords lines;
+    lines.headerLines = QStringList{"OFDCFDAT", "22", "<b>F01</b>", "T02", "20240105", "001", "07", "F01", "T02", "3",
                                     "A", "B", "C", "00000003"};
-    w->fileContentList << "1" << "2";
-    w->fileFooterList << "OFDCFEND";
-    w->newLineType = 1;
-    w->lastLineHasNewLine = true;
-    w->currentOpenFileType = fileType;
-    w->csvFileDefinition.setFileIni(QStringLiteral("CSV_T.ini"));
-    w->csvFileDefinition.setFileNameWithCount(QStringLiteral("T_2"));
-    w->csvFileDefinition.setEndIgnoreRow(2);
-    w->fixedFileDefinition.setFileIni(QStringLiteral("FIXED_T.ini"));
-    w->fixedFileDefinition.setFileNameWithVersion(QStringLiteral("T_V1"));
-    w->fixedFileDefinition.setEndIgnoreRow(1);
-    w->fixedFileDefinition.setRowcountcheckrow(14);
+    lines.records << "1" << "2";
+    lines.footerLines << "OFDCFEND";
+    lines.ofdFooterLine = "OFDCFEND";
+    lines.lastLineHasNewLine = true;
+    QCOMPARE(w->newLineType, 1);
+    const QList<TestLayouts::Field> one{{"C", 1, 0, "A", "A"}};
+    switch (fileType) {
+    case 1:
+        window->openOfd(TestLayouts::ofd(one), lines);
+        break;
+    case 3: {
+        FIXEDFileDefinition layout = TestLayouts::fixed(one);
+        layout.setFileIni(QStringLiteral("FIXED_T.ini"));
+        layout.setFileNameWithVersion(QStringLiteral("T_V1"));
+        layout.setEndIgnoreRow(1);
+        layout.setRowcountcheckrow(14);
+        window->openFixed(layout, lines);
+        break;
+    }
+    case 2: {
+        CsvFileDefinition layout;
+        layout.setUseAble(true);
+        layout.setSplit(QStringLiteral(","));
+        layout.setEcoding(QStringLiteral("UTF-8"));
+        layout.setFileIni(QStringLiteral("CSV_T.ini"));
+        layout.setFileNameWithCount(QStringLiteral("T_2"));
+        layout.setEndIgnoreRow(2);
+        window->openCsv(layout, {QStringLiteral("A")}, lines);
+        break;
+    }
+    case 4:
+        ModalRunner::setDialogHandler([](QDialog *) { return 0; });
+        window->openFile(DbfFixtures + "nocp.dbf");
+        break;
+    default:
+        break;
+    }
+    QCOMPARE(w->currentOpenFileType, fileType);
     if (busy) {
         w->taskRunning = true;
         w->taskRunningMessage = QStringLiteral("正在忙");

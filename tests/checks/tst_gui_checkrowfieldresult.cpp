@@ -1,36 +1,22 @@
 #include <QtTest>
 
 #include "frame/mainwindow.h"
+#include "frame/modalrunner.h"
+#include "support/testlayouts.h"
+#include "support/windowfixture.h"
 
 namespace
 {
-CheckCondition condition(int field, const QString &value)
-{
-    CheckCondition c;
-    c.fieldIndex = field;
-    c.value = value;
-    return c;
-}
-
 // Field 1 must be filled when field 0 is "A".
 QList<fieldcheckitem> rules()
 {
-    fieldcheckitem rule;
-    rule.setCheckConditions({{condition(0, QStringLiteral("A"))}});
-    rule.setRequiredFields({1});
-    return {rule};
+    return {TestLayouts::rule({{TestLayouts::condition(0, QStringLiteral("A"))}}, {1})};
 }
 
-template <typename Field>
-QList<Field> fields(const QString &prefix)
+// Two fields of one character, described with the prefix.
+QList<TestLayouts::Field> fields(const QString &prefix)
 {
-    QList<Field> list;
-    for (int i = 0; i < 2; ++i) {
-        Field field;
-        field.setFieldDescribe(prefix + QString::number(i + 1));
-        list << field;
-    }
-    return list;
+    return {{"C", 1, 0, "F1", prefix + "1"}, {"C", 1, 0, "F2", prefix + "2"}};
 }
 
 using Failures = QMap<int, QString>;
@@ -65,19 +51,50 @@ void TestCheckRowFieldResult::rulesOfTheOpenFileKind()
     QFETCH(int, fileType);
     QFETCH(int, separatorKind);
 
-    static char name[] = "tst_gui_checkrowfieldresult";
-    static char *argv[] = {name, nullptr};
-    MainWindow w(1, argv);
+    WindowFixture::Options options;
+    options.show = false;
+    WindowFixture window(options);
+    QVERIFY(window.isValid());
+    MainWindow &w = *window.get();
 
     // Every layout carries the same rule with its own descriptions, so the
     // message tells which layout was used.
-    w.ofdFileDefinition.setFieldList(fields<OFDFieldDefinition>(QStringLiteral("OFD字段")));
-    w.ofdFileDefinition.setFieldcheckItemList(rules());
-    w.csvFileDefinition.setFieldList(fields<CsvFieldDefinition>(QStringLiteral("CSV字段")));
-    w.csvFileDefinition.setFieldcheckItemList(rules());
-    w.fixedFileDefinition.setFieldList(fields<FixedFieldDefinition>(QStringLiteral("FIXED字段")));
-    w.fixedFileDefinition.setFieldcheckItemList(rules());
-    w.currentOpenFileType = fileType;
+    const QList<QByteArray> records{"A "};
+    switch (fileType) {
+    case 1:
+        window.openOfd(TestLayouts::ofd(fields(QStringLiteral("OFD字段")), rules()), records);
+        break;
+    case 2: {
+        QList<CsvFieldDefinition> csvFields;
+        for (const TestLayouts::Field &field : fields(QStringLiteral("CSV字段"))) {
+            CsvFieldDefinition definition;
+            definition.setFieldDescribe(field.describe);
+            csvFields << definition;
+        }
+        CsvFileDefinition layout;
+        layout.setUseAble(true);
+        layout.setSplit(QStringLiteral(","));
+        layout.setEcoding(QStringLiteral("UTF-8"));
+        layout.setFieldList(csvFields);
+        layout.setFieldcheckItemList(rules());
+        window.openCsv(layout, {QStringLiteral("a"), QStringLiteral("b")}, QList<QByteArray>{"A,"});
+        break;
+    }
+    case 3:
+        window.openFixed(TestLayouts::fixed(fields(QStringLiteral("FIXED字段")), 0, QStringLiteral("GB18030"), rules()),
+                         records);
+        break;
+    case 4:
+        ModalRunner::setDialogHandler([](QDialog *) { return 0; });
+        window.openFile(QStringLiteral(TAV_SOURCE_DIR "/tests/model/fixtures/dbf/nocp.dbf"));
+        break;
+    case 0:
+        window.openIndex({}, {QStringLiteral("OFD_1.TXT")});
+        break;
+    default:
+        break;
+    }
+    QCOMPARE(w.currentOpenFileType, fileType);
 
     QStringList row{QStringLiteral("A"), QString()};
     Failures failures{{1, QStringLiteral("旧")}};

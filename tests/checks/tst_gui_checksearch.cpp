@@ -7,51 +7,30 @@
 
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
+#include "frame/modalrunner.h"
+#include "support/testlayouts.h"
+#include "support/windowfixture.h"
 
 namespace
 {
-// Fund code C6, business code C8, amount N16 with 2 decimals, memo C10; the memo
-// is required in every record.
-OFDFileDefinition makeLayout()
+const QString DbfFixtures = QStringLiteral(TAV_SOURCE_DIR "/tests/model/fixtures/dbf/");
+const QString LoadDbfFixtures = QStringLiteral(TAV_SOURCE_DIR "/tests/loading/fixtures/dbf/");
+
+const QList<TestLayouts::Field> kFields{{"C", 6, 0, "FundCode", "基金代码"},
+                                        {"C", 8, 0, "BusinessCode", "业务类型"},
+                                        {"N", 16, 2, "ApplicationAmount", "申请金额"},
+                                        {"C", 10, 0, "Memo", "备注"}};
+
+// The memo is required in every record.
+QList<fieldcheckitem> memoRequired()
 {
-    struct FieldShape
-    {
-        const char *type;
-        int length;
-        int decimals;
-        const char *name;
-        const char *describe;
-    };
-    const QList<FieldShape> shapes{{"C", 6, 0, "FundCode", "基金代码"},
-                            {"C", 8, 0, "BusinessCode", "业务类型"},
-                            {"N", 16, 2, "ApplicationAmount", "申请金额"},
-                            {"C", 10, 0, "Memo", "备注"}};
-    OFDFileDefinition layout;
-    QList<OFDFieldDefinition> fields;
-    int offset = 0;
-    for (const FieldShape &shape : shapes) {
-        OFDFieldDefinition field;
-        field.setFieldType(QString::fromLatin1(shape.type));
-        field.setLength(shape.length);
-        field.setDecLength(shape.decimals);
-        field.setRowBeginIndex(offset);
-        field.setFieldName(QString::fromLatin1(shape.name));
-        field.setFieldDescribe(QString::fromUtf8(shape.describe));
-        fields << field;
-        offset += shape.length;
-    }
-    CheckCondition all;
-    all.fieldIndex = 999999;
-    fieldcheckitem rule;
-    rule.setCheckConditions({{all}});
-    rule.setRequiredFields({3});
-    layout.setUseAble(true);
-    layout.setFieldCount(fields.size());
-    layout.setFieldList(fields);
-    layout.setRowLength(offset);
-    layout.setDictionary(QStringLiteral("TEST"));
-    layout.setFieldcheckItemList({rule});
-    return layout;
+    return {TestLayouts::rule({{TestLayouts::condition(999999, QString())}}, {3})};
+}
+
+// Fund code C6, business code C8, amount N16 with 2 decimals, memo C10.
+OFDFileDefinition makeLayout(const QList<fieldcheckitem> &rules = memoRequired())
+{
+    return TestLayouts::ofd(kFields, rules);
 }
 
 QByteArray record(int i, const QByteArray &memo = "m")
@@ -124,42 +103,42 @@ private slots:
     void invisibleSearchRefusals();
 
 private:
-    void openOfd(const QList<QByteArray> &list, int pageRowSize);
+    void makeWindow(const WindowFixture::Options &options = {});
+    void openOfd(const QList<QByteArray> &list, int pageRowSize,
+                 const OFDFileDefinition &layout = makeLayout());
     void openCsv(const QList<QByteArray> &lines);
+    std::unique_ptr<WindowFixture> window;
     MainWindow *w = nullptr;
 };
 
 void TestGuiCheckSearch::init()
 {
-    static char name[] = "tst_gui_checksearch";
-    static char *argv[] = {name, nullptr};
-    w = new MainWindow(1, argv);
-    w->resize(1000, 700);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    makeWindow();
+}
+
+void TestGuiCheckSearch::makeWindow(const WindowFixture::Options &options)
+{
+    window.reset();
+    window = std::make_unique<WindowFixture>(options);
+    w = window->get();
+    QVERIFY(w);
+    w->loadFileTimer->stop();
+    ModalRunner::setDialogHandler([](QDialog *) { return 0; });
 }
 
 void TestGuiCheckSearch::cleanup()
 {
-    delete w;
+    window.reset();
     w = nullptr;
 }
 
-void TestGuiCheckSearch::openOfd(const QList<QByteArray> &list, int pageRowSize)
+void TestGuiCheckSearch::openOfd(const QList<QByteArray> &list, int pageRowSize, const OFDFileDefinition &layout)
 {
-    w->clear_Table_Info();
-    w->currentOpenFileType = 1;
-    w->ofdFileDefinition = makeLayout();
-    w->fileHeaderList = QStringList{"OFDCFDAT", "20", "H3"};
-    w->fileContentList = list;
-    w->compressLevel = 0;
-    w->enableFieldCheck = true;
-    w->pageRowSize = pageRowSize;
-    w->currentPage = 1;
-    w->pageCount = 1;
-    w->renderedRows.clear();
-    w->columnMaxLength.clear();
-    w->init_OFDTable();
+    LoadedRecords lines;
+    lines.headerLines = QStringList{"OFDCFDAT", "20", "H3"};
+    lines.records = list;
+    window->setRowsPerPage(pageRowSize);
+    window->openOfd(layout, std::move(lines));
 }
 
 void TestGuiCheckSearch::openCsv(const QList<QByteArray> &lines)
@@ -169,12 +148,7 @@ void TestGuiCheckSearch::openCsv(const QList<QByteArray> &lines)
     layout.setSplit(QStringLiteral(","));
     layout.setEcoding(QStringLiteral("UTF-8"));
     layout.setFileIni(QStringLiteral("CSV_test.ini"));
-    w->clear_Table_Info();
-    w->currentOpenFileType = 2;
-    w->csvFileDefinition = layout;
-    w->fileContentList = lines;
-    w->compressLevel = 0;
-    w->init_CSVTable({QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("备注")});
+    window->openCsv(layout, {QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("备注")}, lines);
 }
 
 void TestGuiCheckSearch::requiredSearchAcrossPages()
@@ -273,24 +247,29 @@ void TestGuiCheckSearch::requiredSearchRefusals()
     QList<QByteArray> list = records(15);
     list[0] = record(0, "");
     list[14] = record(14, "");
-    openOfd(list, 10);
+    if (setup == "check-off") {
+        WindowFixture::Options options;
+        options.settings = {{"enablefieldcheck", "0"}};
+        makeWindow(options);
+    }
+    openOfd(list, 10, makeLayout(setup == "no-rules" ? QList<fieldcheckitem>{} : memoRequired()));
     w->tableWidget->setCurrentCell(3, 1);
     if (setup == "busy") {
         w->taskRunning = true;
         w->taskRunningMessage = QStringLiteral("别的任务");
     } else if (setup == "none") {
-        w->currentOpenFileType = -1;
+        w->closeCurrentFile();
     } else if (setup == "index") {
-        w->currentOpenFileType = 0;
-    } else if (setup.endsWith("-empty")) {
-        w->currentOpenFileType = setup.startsWith("ofd") ? 1 : setup.startsWith("csv") ? 2 : 3;
-        w->fileContentList.clear();
-    } else if (setup == "no-rules") {
-        w->ofdFileDefinition.setFieldcheckItemList({});
+        window->openIndex({}, {QStringLiteral("OFD_1.TXT")});
+    } else if (setup == "ofd-empty") {
+        openOfd({}, 10);
+    } else if (setup == "csv-empty") {
+        openCsv({});
+    } else if (setup == "fixed-empty") {
+        window->openFixed(TestLayouts::fixed(kFields, 0, QStringLiteral("GB18030"), memoRequired()), QList<QByteArray>());
     } else if (setup == "dbf") {
-        w->currentOpenFileType = 4;
-    } else if (setup == "check-off") {
-        w->enableFieldCheck = false;
+        window->openFile(DbfFixtures + "nocp.dbf");
+        QCOMPARE(w->currentOpenFileType, 4);
     } else if (setup == "last-cell") {
         w->pageJump(2, -1);
         w->tableWidget->setCurrentCell(4, 3);
@@ -482,15 +461,20 @@ void TestGuiCheckSearch::invisibleSearchRefusals()
     openOfd(list, 10);
     w->tableWidget->setCurrentCell(3, 1);
     if (setup == "none") {
-        w->currentOpenFileType = -1;
+        w->closeCurrentFile();
     } else if (setup == "index") {
-        w->currentOpenFileType = 0;
+        window->openIndex({}, {QStringLiteral("OFD_1.TXT")});
     } else if (setup == "ofd-empty") {
-        w->fileContentList.clear();
-    } else if (setup.startsWith("dbf")) {
-        w->currentOpenFileType = 4;
-        w->dbfRowIndexHash.clear();
-        w->dbfDataFilter = setup == "dbf-filtered" ? 1 : 0;
+        openOfd({}, 10);
+    } else if (setup == "dbf") {
+        // A table without records.
+        window->openFile(LoadDbfFixtures + "EMPTY.DBF");
+        QCOMPARE(w->currentOpenFileType, 4);
+    } else if (setup == "dbf-filtered") {
+        // Records, but none deleted, shown with the deleted ones only.
+        window->openFile(DbfFixtures + "nocp.dbf");
+        w->ui->actionjustdelete->trigger();
+        QCOMPARE(w->dbfDataFilter, 2);
     } else if (setup == "page1-first") {
         w->tableWidget->setCurrentCell(0, 0);
     } else if (setup == "page3-last") {

@@ -23,6 +23,8 @@
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "model/utils.h"
+#include "support/testlayouts.h"
+#include "support/windowfixture.h"
 
 namespace
 {
@@ -87,12 +89,14 @@ private slots:
 
 private:
     void openFixture();
+    // Opens a file of that kind (-1: none) whose layout carries the rules.
+    void openKind(int fileType, bool records, const QList<fieldcheckitem> &rules);
     QString statusText() const { return window->statusLabelMessage->text(); }
     // Presses "导出" in the options dialog the report command opened.
     void exportWith(int type, bool openAfterwards);
 
-    std::unique_ptr<QTemporaryDir> tempDir;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<WindowFixture> fixture;
+    MainWindow *window = nullptr;
     LauncherDouble launcher;
     QString answerPath;
     QStringList captions;
@@ -100,14 +104,12 @@ private:
 
 void TestGuiReports::init()
 {
-    tempDir.reset(new QTemporaryDir);
-    const QString config = tempDir->filePath("config");
-    QDir().mkpath(config);
-    QVERIFY(QFile::copy(FixtureDir + "/config/CSV_checks.ini", config + "/CSV_checks.ini"));
-    Utils::setConfigPathOverride(config + "/");
-    QByteArray arg0 = QCoreApplication::applicationFilePath().toLocal8Bit();
-    char *argv[] = {arg0.data()};
-    window.reset(new MainWindow(1, argv));
+    WindowFixture::Options options;
+    options.configFrom = FixtureDir + "/config";
+    options.show = false;
+    fixture = std::make_unique<WindowFixture>(options);
+    window = fixture->get();
+    QVERIFY(window);
     window->loadFileTimer->stop();
     launcher.urls.clear();
     launcher.succeed = true;
@@ -122,23 +124,50 @@ void TestGuiReports::init()
 
 void TestGuiReports::cleanup()
 {
-    window.reset();
-    ModalRunner::reset();
+    fixture.reset();
+    window = nullptr;
     DesktopLauncher::setInstance(nullptr);
-    Utils::setConfigPathOverride(QString());
-    tempDir.reset();
 }
 
 void TestGuiReports::openFixture()
 {
-    const QString path = tempDir->filePath("REQ_20240105.csv");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(kData);
-    file.close();
-    window->initFile(path, false, false, false);
+    window->initFile(fixture->writeDataFile("REQ_20240105.csv", kData), false, false, false);
     QCOMPARE(window->currentOpenFileType, 2);
     QCOMPARE(window->fileContentList.size(), 4);
+}
+
+void TestGuiReports::openKind(int fileType, bool records, const QList<fieldcheckitem> &rules)
+{
+    const QList<TestLayouts::Field> two{{"C", 1, 0, "A", "甲"}, {"C", 1, 0, "B", "乙"}};
+    const QList<QByteArray> lines = records ? QList<QByteArray>{"x"} : QList<QByteArray>{};
+    switch (fileType) {
+    case 0:
+        fixture->openIndex({}, {QStringLiteral("OFD_1.TXT")});
+        break;
+    case 1:
+        fixture->openOfd(TestLayouts::ofd(two, rules), lines);
+        break;
+    case 2: {
+        CsvFileDefinition layout;
+        layout.setUseAble(true);
+        layout.setSplit(QStringLiteral(","));
+        layout.setEcoding(QStringLiteral("UTF-8"));
+        layout.setFieldCount(2);
+        layout.setFieldcheckItemList(rules);
+        fixture->openCsv(layout, {QStringLiteral("甲"), QStringLiteral("乙")}, lines);
+        break;
+    }
+    case 3:
+        fixture->openFixed(TestLayouts::fixed(two, 0, QStringLiteral("GB18030"), rules), lines);
+        break;
+    case 4:
+        ModalRunner::setDialogHandler([](QDialog *) { return 0; });
+        fixture->openFile(QStringLiteral(TAV_SOURCE_DIR "/tests/model/fixtures/dbf/nocp.dbf"));
+        break;
+    default:
+        break;
+    }
+    QCOMPARE(window->currentOpenFileType, fileType);
 }
 
 void TestGuiReports::ruleListRefusals_data()
@@ -157,9 +186,7 @@ void TestGuiReports::ruleListRefusals()
     QFETCH(int, fileType);
     MainWindow &w = *window;
     // A rule naming a column beyond the layout cannot be listed.
-    w.csvFileDefinition.setFieldCount(2);
-    w.csvFileDefinition.setFieldcheckItemList({allRecordsRule(5)});
-    w.currentOpenFileType = fileType;
+    openKind(fileType, true, {allRecordsRule(5)});
     w.statusBar_disPlayMessage(QStringLiteral("之前"));
     w.ui->actioncurrentfilechekrule->trigger();
     QTEST(statusText(), "message");
@@ -260,13 +287,7 @@ void TestGuiReports::reportRefusals()
     QFETCH(bool, rules);
     QFETCH(bool, busy);
     MainWindow &w = *window;
-    const QList<fieldcheckitem> list = rules ? QList<fieldcheckitem>{allRecordsRule(0)} : QList<fieldcheckitem>{};
-    w.ofdFileDefinition.setFieldcheckItemList(list);
-    w.csvFileDefinition.setFieldcheckItemList(list);
-    w.fixedFileDefinition.setFieldcheckItemList(list);
-    if (records)
-        w.fileContentList << QByteArray("x");
-    w.currentOpenFileType = fileType;
+    openKind(fileType, records, rules ? QList<fieldcheckitem>{allRecordsRule(0)} : QList<fieldcheckitem>{});
     w.taskRunning = busy;
     w.taskRunningMessage = QStringLiteral("忙");
     w.statusBar_disPlayMessage(QStringLiteral("之前"));
@@ -345,13 +366,13 @@ void TestGuiReports::report()
     openFixture();
     MainWindow &w = *window;
     // An earlier report of the same name is replaced.
-    const QString path = tempDir->filePath(written);
+    const QString path = fixture->dataPath(written);
     {
         QFile old(path);
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old report, much longer than nothing at all");
     }
-    answerPath = tempDir->filePath("r");
+    answerPath = fixture->dataPath("r");
     exportWith(type, openAfterwards);
 
     QCOMPARE(captions, QStringList{QStringLiteral("选择数据导出保存路径")});
@@ -391,11 +412,11 @@ void TestGuiReports::reportEndsWithoutReport()
     QFETCH(bool, reportWritten);
     openFixture();
     MainWindow &w = *window;
-    answerPath = answer.isEmpty() ? QString() : tempDir->filePath(answer);
+    answerPath = answer.isEmpty() ? QString() : fixture->dataPath(answer);
     launcher.succeed = launcherWorks;
     exportWith(1, true);
     QTEST(statusText(), "message");
-    QCOMPARE(QFile::exists(tempDir->filePath(answer + ".txt")), reportWritten);
+    QCOMPARE(QFile::exists(fixture->dataPath(answer + ".txt")), reportWritten);
     QVERIFY(!w.taskRunning);
     QVERIFY(!w.exportRunning);
     QVERIFY(!QApplication::overrideCursor());
