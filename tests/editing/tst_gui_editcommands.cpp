@@ -11,39 +11,16 @@
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "model/utils.h"
+#include "support/testlayouts.h"
+#include "support/windowfixture.h"
 
 namespace
 {
-struct FieldShape
-{
-    const char *type;
-    int length;
-    int decimals;
-    const char *describe;
-};
+const QString kFileName = QStringLiteral("OFD_01_02_20240101_06.TXT");
 
 // Fund code C(6), business code C(3), amount N(9,2), memo C(10).
-const QList<FieldShape> kOfdFields{{"C", 6, 0, "基金代码"}, {"C", 3, 0, "业务代码"}, {"N", 9, 2, "申请金额"},
-                                  {"C", 10, 0, "备注"}};
-
-template <typename Field>
-QList<Field> makeFields(const QList<FieldShape> &shapes)
-{
-    QList<Field> fields;
-    int offset = 0;
-    for (const FieldShape &shape : shapes) {
-        Field f;
-        f.setFieldType(QString::fromLatin1(shape.type));
-        f.setLength(shape.length);
-        f.setDecLength(shape.decimals);
-        f.setRowBeginIndex(offset);
-        f.setFieldName(QString::fromLatin1(shape.type));
-        f.setFieldDescribe(QString::fromUtf8(shape.describe));
-        fields << f;
-        offset += shape.length;
-    }
-    return fields;
-}
+const QList<TestLayouts::Field> kOfdFields{{"C", 6, 0, "C", "基金代码"}, {"C", 3, 0, "C", "业务代码"},
+                                           {"N", 9, 2, "N", "申请金额"}, {"C", 10, 0, "C", "备注"}};
 
 QByteArray ofdRecord(int i)
 {
@@ -107,79 +84,63 @@ private slots:
     void recordEditOutcomes();
 
 private:
-    void openOfd(int records, int pageSize, int compress = 0);
+    void makeWindow(const WindowFixture::Options &options = {});
+    void openOfd(int records, int pageSize);
     void openFixed(const QByteArray &codec, const QList<QByteArray> &records);
     QString status() const { return w->statusLabelMessage->text(); }
+    QString expectedTitle(const QString &suffix = QString()) const { return w->mainWindowTitle + "-" + kFileName + suffix; }
     QByteArray plain(int index) const;
+    // The cursor goes to the first cell of the first range, then the ranges are selected.
     void selectCells(const QList<QTableWidgetSelectionRange> &ranges);
+    // Puts the record of that table row into the comparer.
+    void compareRow(int row);
 
+    std::unique_ptr<WindowFixture> window;
     MainWindow *w = nullptr;
     int fakePrimaryWindow = 0;
 };
 
 void TestGuiEditCommands::init()
 {
-    static char name[] = "tst_gui_editcommands";
-    static char *argv[] = {name, nullptr};
-    w = new MainWindow(1, argv);
-    w->resize(1000, 700);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    w->mainWindowTitle = QStringLiteral("Tavrello");
-    w->currentOpenFileName = QStringLiteral("OFD_01_02_20240101_06.TXT");
+    makeWindow();
+}
+
+void TestGuiEditCommands::makeWindow(const WindowFixture::Options &options)
+{
+    window.reset();
+    window = std::make_unique<WindowFixture>(options);
+    w = window->get();
+    QVERIFY(w);
+    w->loadFileTimer->stop();
 }
 
 void TestGuiEditCommands::cleanup()
 {
-    ModalRunner::reset();
-    w->dialogShowPrimaryCheck = nullptr;
-    delete w;
+    if (w)
+        w->dialogShowPrimaryCheck = nullptr;
+    window.reset();
     w = nullptr;
 }
 
-void TestGuiEditCommands::openOfd(int records, int pageSize, int compress)
+void TestGuiEditCommands::openOfd(int records, int pageSize)
 {
-    OFDFileDefinition layout;
-    const QList<OFDFieldDefinition> fields = makeFields<OFDFieldDefinition>(kOfdFields);
-    layout.setUseAble(true);
-    layout.setFieldCount(fields.size());
-    layout.setFieldList(fields);
-    layout.setRowLength(28);
+    OFDFileDefinition layout = TestLayouts::ofd(kOfdFields);
     layout.setPrimaryKeyFieldList({0});
-
-    w->clear_Table_Info();
-    w->currentOpenFileType = 1;
-    w->ofdFileDefinition = layout;
-    w->compressLevel = compress;
-    w->fileContentList.clear();
+    QList<QByteArray> content;
     for (int i = 0; i < records; ++i)
-        w->fileContentList << (compress ? qCompress(ofdRecord(i), compress) : ofdRecord(i));
-    w->pageRowSize = pageSize;
-    w->currentPage = 1;
-    w->renderedRows.clear();
-    w->init_OFDTable();
-    w->setWindowTitle(w->mainWindowTitle + "-" + w->currentOpenFileName);
+        content << ofdRecord(i);
+    window->setRowsPerPage(pageSize);
+    window->openOfd(layout, content, kFileName);
 }
 
 // Code C(4), amount N(8,2), note C(6); records of 12 or 18 bytes.
 void TestGuiEditCommands::openFixed(const QByteArray &codec, const QList<QByteArray> &records)
 {
-    FIXEDFileDefinition layout;
-    layout.setUseAble(true);
-    layout.setEcoding(QString::fromLatin1(codec));
-    layout.setFieldlengthtype(0);
-    layout.setFieldList(makeFields<FixedFieldDefinition>({{"C", 4, 0, "代码"}, {"N", 8, 2, "金额"}, {"C", 6, 0, "说明"}}));
+    FIXEDFileDefinition layout = TestLayouts::fixed(
+        {{"C", 4, 0, "C", "代码"}, {"N", 8, 2, "N", "金额"}, {"C", 6, 0, "C", "说明"}}, 0, QString::fromLatin1(codec));
     layout.setFieldCountList({2, 3});
-    layout.setFieldCountMax(3);
     layout.setRowLengthHash({{12, 2}, {18, 3}});
-
-    w->clear_Table_Info();
-    w->currentOpenFileType = 3;
-    w->fixedFileDefinition = layout;
-    w->compressLevel = 0;
-    w->fileContentList = records;
-    w->currentPage = 1;
-    w->init_FIXEDTable();
+    window->openFixed(layout, records, QStringLiteral("FIXED_TEST.TXT"));
 }
 
 QByteArray TestGuiEditCommands::plain(int index) const
@@ -190,12 +151,18 @@ QByteArray TestGuiEditCommands::plain(int index) const
 
 void TestGuiEditCommands::selectCells(const QList<QTableWidgetSelectionRange> &ranges)
 {
+    w->tableWidget->setCurrentCell(ranges.first().topRow(), ranges.first().leftColumn());
+    QCOMPARE(w->currentTableRow, ranges.first().topRow());
+    QCOMPARE(w->currentTableColumn, ranges.first().leftColumn());
     w->tableWidget->clearSelection();
     for (const QTableWidgetSelectionRange &r : ranges)
         w->tableWidget->setRangeSelected(r, true);
-    w->tableWidget->setCurrentCell(ranges.first().topRow(), ranges.first().leftColumn(), QItemSelectionModel::NoUpdate);
-    w->currentTableRow = ranges.first().topRow();
-    w->currentTableColumn = ranges.first().leftColumn();
+}
+
+void TestGuiEditCommands::compareRow(int row)
+{
+    selectCells({QTableWidgetSelectionRange(row, 0, row, 0)});
+    w->actionEditCompare->trigger();
 }
 
 void TestGuiEditCommands::refusesFilesThatCannotBeEdited_data()
@@ -212,10 +179,32 @@ void TestGuiEditCommands::refusesFilesThatCannotBeEdited()
 {
     QFETCH(int, kind);
     QFETCH(int, lengthUnit);
+    const QList<QByteArray> records{QByteArray("K1  00012345")};
+    switch (kind) {
+    case 0:
+        window->openIndex({}, {QStringLiteral("OFD_1.TXT")});
+        break;
+    case 2: {
+        CsvFileDefinition layout;
+        layout.setUseAble(true);
+        layout.setSplit(QStringLiteral(","));
+        layout.setEcoding(QStringLiteral("UTF-8"));
+        window->openCsv(layout, {QStringLiteral("A")}, records);
+        break;
+    }
+    case 3:
+        window->openFixed(TestLayouts::fixed({{"C", 4, 0, "C", "代码"}, {"N", 8, 2, "N", "金额"}}, lengthUnit), records);
+        break;
+    case 4:
+        ModalRunner::setDialogHandler([](QDialog *) { return 0; });
+        window->openFile(QStringLiteral(TAV_SOURCE_DIR "/tests/model/fixtures/dbf/nocp.dbf"));
+        break;
+    }
+    QCOMPARE(w->currentOpenFileType, kind);
+    if (w->tableWidget->rowCount() > 0)
+        w->tableWidget->setCurrentCell(0, 0);
     CellAnswer seen;
     answerCell(&seen, QStringLiteral("x"));
-    w->currentOpenFileType = kind;
-    w->fixedFileDefinition.setFieldlengthtype(lengthUnit);
     for (QAction *action : {w->ui->actionedit, w->ui->actionedit2}) {
         w->statusBar_disPlayMessage(QString());
         action->trigger();
@@ -265,15 +254,19 @@ void TestGuiEditCommands::selectionShapeChoosesTheEdit()
     QCOMPARE(title, titleStart);
     if (!message.isEmpty())
         QCOMPARE(status(), message);
-    QCOMPARE(w->windowTitle(), QStringLiteral("Tavrello-OFD_01_02_20240101_06.TXT"));
+    QCOMPARE(w->windowTitle(), expectedTitle());
 }
 
 void TestGuiEditCommands::singleCellEditOnALaterPage()
 {
     openOfd(25, 10);
+    // Records 3 and 15 are in the comparer.
+    compareRow(2);
+    const QStringList untouched = w->compareData.value(3);
+    QCOMPARE(untouched.value(0), QStringLiteral("000002"));
     w->pageJump(2, 4);
-    w->compareData.insert(15, {QStringLiteral("old")});
-    w->compareData.insert(3, {QStringLiteral("untouched")});
+    compareRow(4);
+    QCOMPARE(w->compareData.keys(), (QList<int>{3, 15}));
     selectCells({QTableWidgetSelectionRange(4, 2, 4, 2)});
 
     CellAnswer seen;
@@ -286,7 +279,7 @@ void TestGuiEditCommands::singleCellEditOnALaterPage()
     QCOMPARE(w->tableWidget->item(4, 2)->text(), QStringLiteral("-1,234.50"));
     QCOMPARE(status(), QStringLiteral("单元格数据修改成功,请记得保存文件哟..."));
     QCOMPARE(w->compareData.value(15).value(2), QStringLiteral("-1234.50"));
-    QCOMPARE(w->compareData.value(3), QStringList{QStringLiteral("untouched")});
+    QCOMPARE(w->compareData.value(3), untouched);
     QVERIFY(w->fileModified);
 
     // A second edit keeps a single suffix; a blank memo is cleared from the table.
@@ -295,7 +288,7 @@ void TestGuiEditCommands::singleCellEditOnALaterPage()
     w->showModifyCell();
     QCOMPARE(plain(14).mid(18), QByteArray(10, ' '));
     QVERIFY(!w->tableWidget->item(4, 3) || w->tableWidget->item(4, 3)->text().isEmpty());
-    QCOMPARE(w->windowTitle(), QStringLiteral("Tavrello-OFD_01_02_20240101_06.TXT-修改待保存"));
+    QCOMPARE(w->windowTitle(), expectedTitle("-修改待保存"));
 }
 
 void TestGuiEditCommands::unchangedOrCancelledCellChangesNothing()
@@ -319,12 +312,16 @@ void TestGuiEditCommands::unchangedOrCancelledCellChangesNothing()
 
     QCOMPARE(w->fileContentList, before);
     QVERIFY(!w->fileModified);
-    QCOMPARE(w->windowTitle(), QStringLiteral("Tavrello-OFD_01_02_20240101_06.TXT"));
+    QCOMPARE(w->windowTitle(), expectedTitle());
 }
 
 void TestGuiEditCommands::compressedRecordsStayCompressed()
 {
-    openOfd(4, 100, 6);
+    WindowFixture::Options options;
+    options.settings = {{"compresslevel", "6"}};
+    makeWindow(options);
+    openOfd(4, 100);
+    QCOMPARE(qUncompress(w->fileContentList.at(1)), ofdRecord(1));
     CellAnswer seen;
     selectCells({QTableWidgetSelectionRange(2, 0, 2, 0)});
     answerCell(&seen, QStringLiteral("ABCDEF"));
@@ -374,9 +371,12 @@ void TestGuiEditCommands::encoderHasTheLastWord()
 void TestGuiEditCommands::batchEditWritesEverySelectedRecord()
 {
     openOfd(5000, 2500);
+    // Records 2 and 2502 are in the comparer.
+    compareRow(1);
+    const QStringList pageOne = w->compareData.value(2);
     w->pageJump(2, -2);
-    w->compareData.insert(2502, {QStringLiteral("old")});
-    w->compareData.insert(2, {QStringLiteral("page one")});
+    compareRow(1);
+    QCOMPARE(w->compareData.keys(), (QList<int>{2, 2502}));
     const QTableWidgetSelectionRange all(0, 3, 2499, 3);
     selectCells({all});
     CellAnswer seen;
@@ -390,13 +390,13 @@ void TestGuiEditCommands::batchEditWritesEverySelectedRecord()
     QCOMPARE(plain(2499), ofdRecord(2499));
     QCOMPARE(plain(3000).left(18), ofdRecord(3000).left(18));
     QCOMPARE(w->compareData.value(2502).value(3), QStringLiteral("批量"));
-    QCOMPARE(w->compareData.value(2), QStringList{QStringLiteral("page one")});
+    QCOMPARE(w->compareData.value(2), pageOne);
     QCOMPARE(status(), QStringLiteral("单元格数据修改成功,请记得保存文件哟..."));
     QCOMPARE(w->tableWidget->selectedRanges().size(), 1);
     QCOMPARE(w->tableWidget->selectedRanges().first().rowCount(), 2500);
     QVERIFY(!w->taskRunning);
     QVERIFY(!QApplication::overrideCursor());
-    QCOMPARE(w->windowTitle(), QStringLiteral("Tavrello-OFD_01_02_20240101_06.TXT-修改待保存"));
+    QCOMPARE(w->windowTitle(), expectedTitle("-修改待保存"));
 }
 
 void TestGuiEditCommands::primaryKeyWindowMarkedStale_data()
@@ -419,9 +419,20 @@ void TestGuiEditCommands::primaryKeyWindowMarkedStale()
     QFETCH(int, edit);
     QFETCH(int, column);
     openOfd(4, 100);
-    // Only compared with null by the edits.
+
+    // Without a result window the flag keeps its value.
+    {
+        CellAnswer seen;
+        answerCell(&seen, QStringLiteral("111111"));
+        selectCells({QTableWidgetSelectionRange(3, 0, 3, 0)});
+        w->showModifyCell();
+        QCOMPARE(plain(3).left(6), QByteArray("111111"));
+        QVERIFY(!w->primaryCheckDataChanged);
+    }
+
+    // The primary-key result window (not built yet) is only compared with null
+    // by the edits.
     w->dialogShowPrimaryCheck = reinterpret_cast<DialogShowPrimaryCheck *>(&fakePrimaryWindow);
-    w->primaryCheckDataChanged = false;
     const QString value = column == 0 ? QStringLiteral("999999") : QStringLiteral("new");
     if (edit == 2) {
         ModalRunner::setDialogHandler([&](QDialog *d) {
@@ -440,21 +451,13 @@ void TestGuiEditCommands::primaryKeyWindowMarkedStale()
     }
     QTEST(w->primaryCheckDataChanged, "stale");
     QTEST(status(), "message");
-
-    // Without a result window the flag keeps its value.
-    w->dialogShowPrimaryCheck = nullptr;
-    w->primaryCheckDataChanged = false;
-    CellAnswer seen;
-    answerCell(&seen, QStringLiteral("111111"));
-    selectCells({QTableWidgetSelectionRange(3, 0, 3, 0)});
-    w->showModifyCell();
-    QVERIFY(!w->primaryCheckDataChanged);
 }
 
 void TestGuiEditCommands::recordEditWritesOnlyChangedFields()
 {
     openFixed("GB18030", {QByteArray("K1  00012345"), QByteArray("K2  00000001abc   ")});
-    w->compareData.insert(1, {QStringLiteral("old")});
+    compareRow(0);
+    QCOMPARE(w->compareData.value(1), (QStringList{"K1", "123.45"})); // the short record
     QStringList shown;
     ModalRunner::setDialogHandler([&](QDialog *d) {
         auto *dialog = qobject_cast<DialogModifyRow *>(d);

@@ -18,7 +18,10 @@
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
+#include "loading/dialogchoosefilefromzip.h"
+#include "loading/fixtures/zip/zipbuilder.h"
 #include "model/utils.h"
+#include "support/windowfixture.h"
 
 namespace {
 
@@ -107,51 +110,54 @@ private slots:
 
 private:
     QString writeFile(const QString &name, const QByteArray &content);
+    QString dataPath(const QString &name) const { return fixture->dataPath(name); }
     QStringList backups() const;
     QByteArray readAll(const QString &path) const;
+    // Changes record `index` as an edit command would (the same bytes: the file has
+    // unsaved edits but its content stays).
+    void edit(int index, const QByteArray &record = QByteArray());
 
-    std::unique_ptr<QTemporaryDir> tempDir;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<WindowFixture> fixture;
+    MainWindow *window = nullptr;
     Answers answers;
 };
 
 void TestGuiSave::init()
 {
-    tempDir.reset(new QTemporaryDir);
-    const QString config = tempDir->filePath("config");
-    QDir().mkpath(config);
-    for (const QString &ini : QDir(ConfigFixtures).entryList(QDir::Files))
-        QVERIFY(QFile::copy(ConfigFixtures + "/" + ini, config + "/" + ini));
-    QDir().mkpath(tempDir->filePath("data"));
-    Utils::setConfigPathOverride(config + "/");
+    WindowFixture::Options options;
+    options.configFrom = ConfigFixtures;
+    options.show = false;
+    fixture = std::make_unique<WindowFixture>(options);
+    window = fixture->get();
+    QVERIFY(window);
     answers = Answers();
     answers.install();
-    QByteArray arg0 = QCoreApplication::applicationFilePath().toLocal8Bit();
-    char *argv[] = {arg0.data()};
-    window.reset(new MainWindow(1, argv));
     window->loadFileTimer->stop();
 }
 
 void TestGuiSave::cleanup()
 {
-    window.reset();
-    ModalRunner::reset();
-    Utils::setConfigPathOverride(QString());
-    tempDir.reset();
+    fixture.reset();
+    window = nullptr;
 }
 
 QString TestGuiSave::writeFile(const QString &name, const QByteArray &content)
 {
-    const QString path = tempDir->filePath("data/" + name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(content);
-    return path;
+    return fixture->writeDataFile(name, content);
 }
 
 QStringList TestGuiSave::backups() const
 {
-    return QDir(tempDir->filePath("data")).entryList({"*.BAK"}, QDir::Files, QDir::Name);
+    return QDir(dataPath(QString())).entryList({"*.BAK"}, QDir::Files, QDir::Name);
+}
+
+void TestGuiSave::edit(int index, const QByteArray &record)
+{
+    bool ok = false;
+    const QByteArray current = window->editableRecord(index, &ok);
+    QVERIFY(ok);
+    fixture->editRecord(index, record.isNull() ? current : record);
+    QVERIFY(window->fileModified);
 }
 
 QByteArray TestGuiSave::readAll(const QString &path) const
@@ -186,8 +192,18 @@ void TestGuiSave::roundTrip()
     QFETCH(int, compressLevel);
     QFETCH(int, kind);
 
+    if (compressLevel != 0) {
+        fixture.reset();
+        WindowFixture::Options options;
+        options.configFrom = ConfigFixtures;
+        options.settings = {{"compresslevel", QString::number(compressLevel)}};
+        options.show = false;
+        fixture = std::make_unique<WindowFixture>(options);
+        window = fixture->get();
+        answers.install();
+    }
     MainWindow &w = *window;
-    w.compressLevel = compressLevel;
+    QCOMPARE(w.compressLevel, compressLevel);
     const QString path = writeFile(name, content);
     w.initFile(path, false, false, false);
     QVERIFY2(w.currentOpenFileType == kind, qPrintable(w.statusLabelMessage->text() + answers.titles.join(",")));
@@ -198,15 +214,15 @@ void TestGuiSave::roundTrip()
     QCOMPARE(w.statusLabelMessage->text(), QString("文件没有被修改,无需保存"));
     QVERIFY(backups().isEmpty());
 
-    w.fileModified = true;
-    w.setWindowTitle(w.mainWindowTitle + "-" + w.currentOpenFileName + "-修改待保存");
+    edit(0);
+    QCOMPARE(w.windowTitle(), w.mainWindowTitle + "-" + name + "-修改待保存");
     w.ui->actionSave->trigger(); // the break question (if any) is answered "否"
     QCOMPARE(w.statusLabelMessage->text(), "文件保存完毕,保存在" + path);
     QCOMPARE(readAll(path), content);
     const QStringList saved = backups();
     QCOMPARE(saved.size(), 1);
     QVERIFY(QRegularExpression("^" + QRegularExpression::escape(name) + "\\.\\d{14}\\.BAK$").match(saved.first()).hasMatch());
-    QCOMPARE(readAll(tempDir->filePath("data/" + saved.first())), content);
+    QCOMPARE(readAll(dataPath(saved.first())), content);
     QVERIFY(!w.fileModified);
     QCOMPARE(w.windowTitle(), w.mainWindowTitle + "-" + name);
     QVERIFY(!w.taskRunning);
@@ -222,8 +238,7 @@ void TestGuiSave::editedRecordIsSavedAndBreakQuestion()
     QCOMPARE(w.currentOpenFileType, 1);
     QVERIFY(!w.lastLineHasNewLine);
 
-    w.fileContentList[1] = "000002000000000100ZZ";
-    w.fileModified = true;
+    edit(1, "000002000000000100ZZ");
     answers.tipAnswer = true;
     w.ui->actionSave->trigger();
     QCOMPARE(answers.titles, QStringList{"温馨提示"});
@@ -234,8 +249,7 @@ void TestGuiSave::editedRecordIsSavedAndBreakQuestion()
 
     // "是" holds for later saves: no second question.
     answers.titles.clear();
-    w.fileContentList[0] = "000001000000000200YY";
-    w.fileModified = true;
+    edit(0, "000001000000000200YY");
     QTest::qWait(1100); // a new time stamp for the second backup
     w.ui->actionSave->trigger();
     QVERIFY(answers.titles.isEmpty());
@@ -267,23 +281,54 @@ void TestGuiSave::refusals()
     MainWindow &w = *window;
     const QByteArray original = joinLines(fixedLines(true), "\r\n", true);
     const QString path = writeFile("C_20240101.TXT", original);
-    w.currentOpenFileType = kind;
-    w.currentOpenFilePath = path;
-    w.currentOpenFileName = "C_20240101.TXT";
-    w.fileHeaderList << "V1";
-    w.fileContentList << "AAA";
-    w.fixedFileDefinition.setFieldlengthtype(lengthType);
-    w.fileModified = true;
-    answers.saveAsName = tempDir->filePath("data/other.TXT");
+    LoadedRecords lines;
+    lines.headerLines << "V1";
+    lines.records << "AAA";
+    switch (kind) {
+    case 0:
+        fixture->openIndex({}, {QStringLiteral("OFD_1.TXT")}, path);
+        break;
+    case 2: {
+        CsvFileDefinition layout;
+        layout.setUseAble(true);
+        layout.setSplit(QStringLiteral(","));
+        layout.setEcoding(QStringLiteral("UTF-8"));
+        fixture->openCsv(layout, {QStringLiteral("A")}, lines, path);
+        break;
+    }
+    case 3: {
+        FixedFieldDefinition field;
+        field.setFieldType(QStringLiteral("C"));
+        field.setLength(3);
+        FIXEDFileDefinition layout;
+        layout.setUseAble(true);
+        layout.setEcoding(QStringLiteral("UTF-8"));
+        layout.setFieldlengthtype(lengthType);
+        layout.setFieldList({field});
+        layout.setFieldCountList({1});
+        layout.setFieldCountMax(1);
+        layout.setRowLengthHash({{3, 1}});
+        fixture->openFixed(layout, lines, path);
+        break;
+    }
+    case 4:
+        // A DBF table of the test fixtures; the file written above stays untouched.
+        fixture->openFile(QStringLiteral(TAV_SOURCE_DIR "/tests/model/fixtures/dbf/nocp.dbf"));
+        answers.titles.clear();
+        break;
+    }
+    QCOMPARE(w.currentOpenFileType, kind);
+    const bool modified = w.fileModified;
+    answers.saveAsName = dataPath("other.TXT");
 
     w.ui->actionSave->trigger();
     QCOMPARE(w.statusLabelMessage->text(), saveMessage);
     w.ui->actionSaveAS->trigger();
     QCOMPARE(w.statusLabelMessage->text(), saveAsMessage);
     QVERIFY(answers.titles.isEmpty());
-    QCOMPARE(QDir(tempDir->filePath("data")).entryList(QDir::Files), QStringList{"C_20240101.TXT"});
+    QCOMPARE(QDir(dataPath(QString())).entryList(QDir::Files), QStringList{"C_20240101.TXT"});
     QCOMPARE(readAll(path), original);
-    QVERIFY(w.fileModified);
+    QCOMPARE(w.fileModified, modified);
 }
 
 void TestGuiSave::secondSaveInSameSecondIsRefused()
@@ -297,13 +342,12 @@ void TestGuiSave::secondSaveInSameSecondIsRefused()
     const QDateTime now = QDateTime::currentDateTime();
     for (int s = 0; s < 2; ++s)
         writeFile(QFileInfo(path).fileName() + "." + now.addSecs(s).toString("yyyyMMddhhmmss") + ".BAK", "earlier");
-    w.fileContentList[0] = "000001000000000100ZZ";
-    w.fileModified = true;
+    edit(0, "000001000000000100ZZ");
     w.ui->actionSave->trigger();
     QCOMPARE(w.statusLabelMessage->text(), QString("备份原文件失败,请重试或检查文件是否被其他程序占用"));
     QCOMPARE(readAll(path), original);
     for (const QString &b : backups())
-        QCOMPARE(readAll(tempDir->filePath("data/" + b)), QByteArray("earlier"));
+        QCOMPARE(readAll(dataPath(b)), QByteArray("earlier"));
     QVERIFY(w.fileModified);
 }
 
@@ -313,7 +357,7 @@ void TestGuiSave::failedSaveKeepsModifiedState()
     const QString path = writeFile("OFD_AAA_CCC_20240105_07.TXT", joinLines(ofdLines(true), "\r\n", true));
     w.initFile(path, false, false, false);
     QCOMPARE(w.currentOpenFileType, 1);
-    w.fileModified = true;
+    edit(0);
     const QString title = w.windowTitle();
 
     // Save as into a folder below a regular file: nothing can be written.
@@ -322,16 +366,15 @@ void TestGuiSave::failedSaveKeepsModifiedState()
     w.ui->actionSaveAS->trigger();
     QCOMPARE(w.statusLabelMessage->text(), QString("数据保存失败,请重试"));
 
-    // Save over a path that has become a folder: the target cannot be replaced.
-    const QString folder = tempDir->filePath("data/folder");
-    QDir().mkpath(folder);
-    w.currentOpenFilePath = folder;
+    // Save over a path that has become a folder since: the target cannot be replaced.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkpath(path));
     w.ui->actionSave->trigger();
     QCOMPARE(w.statusLabelMessage->text(), QString("覆盖文件失败,请重试或检查文件是否被其他程序占用"));
-    QVERIFY(QFileInfo(folder).isDir());
+    QVERIFY(QFileInfo(path).isDir());
 
     QVERIFY(w.fileModified);
-    QCOMPARE(w.currentOpenFilePath, folder);
+    QCOMPARE(w.currentOpenFilePath, path);
     QCOMPARE(w.windowTitle(), title);
     QVERIFY(!w.taskRunning);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -368,7 +411,7 @@ void TestGuiSave::saveAs()
     const QString name = w.currentOpenFileName;
     QVERIFY(!w.fileModified); // Save as does not need changes
 
-    answers.saveAsName = typed.isEmpty() ? QString() : tempDir->filePath("data/" + typed);
+    answers.saveAsName = typed.isEmpty() ? QString() : dataPath(typed);
     answers.saveAsFilter = filter;
     w.ui->actionSaveAS->trigger();
     QCOMPARE(answers.titles, QStringList{"另存为"});
@@ -376,11 +419,11 @@ void TestGuiSave::saveAs()
 
     if (written.isEmpty()) {
         QCOMPARE(w.currentOpenFilePath, path);
-        QCOMPARE(QDir(tempDir->filePath("data")).entryList(QDir::Files, QDir::Name),
+        QCOMPARE(QDir(dataPath(QString())).entryList(QDir::Files, QDir::Name),
                  (QStringList{"G_20240101.TXT", "existing.dat"}));
         return;
     }
-    const QString target = tempDir->filePath("data/" + written);
+    const QString target = dataPath(written);
     QCOMPARE(readAll(target), original);
     QCOMPARE(readAll(path), original);
     QVERIFY(backups().isEmpty());
@@ -393,10 +436,18 @@ void TestGuiSave::saveAs()
 void TestGuiSave::saveAsRefusesOfdWithoutHeader()
 {
     MainWindow &w = *window;
-    w.currentOpenFileType = 1;
-    w.currentOpenFilePath = writeFile("x.TXT", "x");
-    w.fileContentList << "R";
-    answers.saveAsName = tempDir->filePath("data/y.TXT");
+    // Records without header lines.
+    OFDFieldDefinition field;
+    field.setFieldType(QStringLiteral("C"));
+    field.setLength(1);
+    OFDFileDefinition layout;
+    layout.setUseAble(true);
+    layout.setFieldList({field});
+    layout.setFieldCount(1);
+    layout.setRowLength(1);
+    fixture->openOfd(layout, QList<QByteArray>{"R"}, writeFile("x.TXT", "x"));
+    QCOMPARE(w.currentOpenFileType, 1);
+    answers.saveAsName = dataPath("y.TXT");
     w.ui->actionSaveAS->trigger();
     QCOMPARE(w.statusLabelMessage->text(),
              QString("未打开有效的OFD/类OFD文件,无法使用另存功能,请尝试打开一个有效的文件..."));
@@ -406,19 +457,34 @@ void TestGuiSave::saveAsRefusesOfdWithoutHeader()
 void TestGuiSave::zipNoticeAfterSave()
 {
     MainWindow &w = *window;
-    const QString path = writeFile("OFD_AAA_CCC_20240105_07.TXT", joinLines(ofdLines(true), "\r\n", true));
-    w.initFile(path, false, false, false);
+    // The file comes out of an archive: its chooser is answered with the one entry.
+    const QString archive = dataPath("a.zip");
+    QVERIFY(TestZip::write(archive, QList<TestZip::Entry>{TestZip::Entry::file(
+                                        "dir/OFD_AAA_CCC_20240105_07.TXT", joinLines(ofdLines(true), "\r\n", true))}));
+    ModalRunner::setDialogHandler([this](QDialog *dialog) {
+        if (auto *chooser = qobject_cast<DialogChooseFileFromZip *>(dialog)) {
+            chooser->findChild<QPushButton *>("pushButton")->click();
+            return int(QDialog::Accepted);
+        }
+        answers.titles << dialog->windowTitle();
+        if (auto *tip = qobject_cast<DialogMyTip *>(dialog))
+            answers.texts << tip->findChild<QLabel *>("label")->text();
+        return int(QDialog::Accepted);
+    });
+    w.initFile(archive, false, false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.taskRunning, 10000);
     QCOMPARE(w.currentOpenFileType, 1);
-    w.fileFromZip = true;
-    w.zipFilePath = "/archives/a.zip";
-    w.zipFileEntryPath = "dir/OFD_AAA_CCC_20240105_07.TXT";
-    w.fileModified = true;
+    QVERIFY(w.fileFromZip);
+    const QString path = w.currentOpenFilePath;
+    QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("OFD_AAA_CCC_20240105_07.TXT"));
+
+    edit(0);
     w.ui->actionSave->trigger();
     QCOMPARE(answers.titles, QStringList{"温馨提示"});
     QCOMPARE(answers.texts, QStringList{"当前保存的文件来自压缩包,如果你需要将修改后的文件更新到压缩包,请自行使用压缩软件更新\r\n"
-                                        "压缩包路径:/archives/a.zip\r\n文件在压缩包中的路径:dir/OFD_AAA_CCC_20240105_07.TXT\r\n"
+                                        "压缩包路径:" + archive + "\r\n文件在压缩包中的路径:dir/OFD_AAA_CCC_20240105_07.TXT\r\n"
                                         "当前文件保存路径:" + path});
-    QCOMPARE(backups().size(), 1);
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({"*.BAK"}, QDir::Files).size(), 1);
 }
 
 QTEST_MAIN(TestGuiSave)
