@@ -29,4 +29,18 @@ struct LoadedRecords
     bool lastLineHasNewLine = true;
 };
 
+// The lines taken out of the result of a CSV or FIXED record pass (both name
+// them alike); the result keeps no records afterwards.
+template <typename ReadResult>
+LoadedRecords takeLinesWithFooterLines(ReadResult &read)
+{
+    LoadedRecords lines;
+    lines.headerLines = read.headerLines;
+    lines.records.swap(read.records);
+    lines.arena = std::move(read.arena);
+    lines.footerLines = read.footerLines;
+    lines.lastLineHasNewLine = read.lastLineHasNewLine;
+    return lines;
+}
+
 #endif // LOADEDRECORDS_H

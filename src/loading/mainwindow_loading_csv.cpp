@@ -38,18 +38,6 @@ QString separatorShown(const QString &split)
     return split;
 }
 
-// The lines of a record pass, taken out of its result.
-LoadedRecords linesOf(CsvRecordReadResult &read)
-{
-    LoadedRecords lines;
-    lines.headerLines = read.headerLines;
-    lines.records.swap(read.records);
-    lines.arena = std::move(read.arena);
-    lines.footerLines = read.footerLines;
-    lines.lastLineHasNewLine = read.lastLineHasNewLine;
-    return lines;
-}
-
 void setTextItem(QTableWidget *table, int row, int column, const QString &text)
 {
     if (!text.isEmpty())
@@ -138,7 +126,7 @@ void MainWindow::load_csvFileData(QStringList titles)
         return;
     case CsvRecordReadResult::Cancelled:
         // The window is closing: keep what was read, but show no half-loaded table.
-        takeLoadedLines(linesOf(read));
+        takeLoadedLines(takeLinesWithFooterLines(read));
         currentOpenFileType = FileType::NoFile;
         return;
     case CsvRecordReadResult::Ok:
@@ -148,7 +136,7 @@ void MainWindow::load_csvFileData(QStringList titles)
     CsvFileDefinition layout = csvFileDefinition;
     if (layout.getEndIgnoreRow() == -1)
         layout.setEndIgnoreRow(read.movedToFooter);
-    adoptCsvFile(layout, titles, linesOf(read));
+    adoptCsvFile(layout, titles, takeLinesWithFooterLines(read));
     if (csvFileDefinition.getFieldCount() == 1)
         ui->lineEditFileType->setText(tr("单列文件"));
 

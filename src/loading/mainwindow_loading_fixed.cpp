@@ -22,18 +22,6 @@
 
 namespace {
 
-// The lines of a record pass, taken out of its result.
-LoadedRecords linesOf(FixedRecordReadResult &read)
-{
-    LoadedRecords lines;
-    lines.headerLines = read.headerLines;
-    lines.records.swap(read.records);
-    lines.arena = std::move(read.arena);
-    lines.footerLines = read.footerLines;
-    lines.lastLineHasNewLine = read.lastLineHasNewLine;
-    return lines;
-}
-
 // Message boxes of the record pass; their texts may quote lines of the data file.
 void showPlainMessage(MainWindow *window, QMessageBox::Icon icon, const QString &text)
 {
@@ -114,7 +102,7 @@ void MainWindow::load_fixedFileData()
         return;
     case FixedRecordReadResult::Cancelled:
         // The window is closing: keep what was read, but show no half-loaded table.
-        takeLoadedLines(linesOf(read));
+        takeLoadedLines(takeLinesWithFooterLines(read));
         currentOpenFileType = FileType::NoFile;
         return;
     case FixedRecordReadResult::LengthMismatch:
@@ -134,7 +122,7 @@ void MainWindow::load_fixedFileData()
         break;
     }
 
-    adoptFixedFile(layout, linesOf(read));
+    adoptFixedFile(layout, takeLinesWithFooterLines(read));
     const QString warning = FixedRecordReader::endLineWarning(layout.getLastrowcheck(), fileFooterList);
     if (!warning.isEmpty())
         showPlainMessage(this, QMessageBox::Warning, warning);

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "checks/fieldcheckeval.h"
+#include "support/testlayouts.h"
 
 using Failures = QMap<int, QString>;
 using Rules = QList<fieldcheckitem>;
@@ -12,19 +13,10 @@ const QStringList kDescriptions{"基金代码", "业务类型", "申请金额", 
 
 CheckCondition cond(int field, const QString &value)
 {
-    CheckCondition c;
-    c.fieldIndex = field;
-    c.value = value;
-    return c;
+    return TestLayouts::condition(field, value);
 }
 
-fieldcheckitem rule(const QList<QList<CheckCondition>> &groups, const QList<int> &required)
-{
-    fieldcheckitem item;
-    item.setCheckConditions(groups);
-    item.setRequiredFields(required);
-    return item;
-}
+using TestLayouts::rule;
 
 fieldcheckitem allRecords(const QList<int> &required)
 {

@@ -104,7 +104,6 @@ void TestGuiAnalysis::makeWindow(WindowFixture::Options options)
     window = std::make_unique<WindowFixture>(options);
     w = window->get();
     QVERIFY(w);
-    w->loadFileTimer->stop();
 }
 
 void TestGuiAnalysis::cleanup()
@@ -245,14 +244,9 @@ void TestGuiAnalysis::noAnalysisForOtherFiles()
     case 3:
         window->openFixed(TestLayouts::fixed(fields(), lengthType, QStringLiteral("UTF-8")), records);
         break;
-    case 2: {
-        CsvFileDefinition layout;
-        layout.setUseAble(true);
-        layout.setSplit(QStringLiteral(","));
-        layout.setEcoding(QStringLiteral("UTF-8"));
-        window->openCsv(layout, {QStringLiteral("A")}, records);
+    case 2:
+        window->openCsv(TestLayouts::csv(), {QStringLiteral("A")}, records);
         break;
-    }
     case 4:
         window->openFile(DbfFixtures + "nocp.dbf");
         break;
@@ -390,10 +384,7 @@ void TestGuiAnalysis::fileCheckButton()
         break;
     }
     case 2: {
-        CsvFileDefinition layout;
-        layout.setUseAble(true);
-        layout.setSplit(QStringLiteral(","));
-        layout.setEcoding(QStringLiteral("UTF-8"));
+        CsvFileDefinition layout = TestLayouts::csv();
         layout.setFileIni(QStringLiteral("CSV_T.ini"));
         layout.setFileNameWithCount(QStringLiteral("T_2"));
         layout.setEndIgnoreRow(2);

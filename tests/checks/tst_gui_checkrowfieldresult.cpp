@@ -64,22 +64,10 @@ void TestCheckRowFieldResult::rulesOfTheOpenFileKind()
     case 1:
         window.openOfd(TestLayouts::ofd(fields(QStringLiteral("OFD字段")), rules()), records);
         break;
-    case 2: {
-        QList<CsvFieldDefinition> csvFields;
-        for (const TestLayouts::Field &field : fields(QStringLiteral("CSV字段"))) {
-            CsvFieldDefinition definition;
-            definition.setFieldDescribe(field.describe);
-            csvFields << definition;
-        }
-        CsvFileDefinition layout;
-        layout.setUseAble(true);
-        layout.setSplit(QStringLiteral(","));
-        layout.setEcoding(QStringLiteral("UTF-8"));
-        layout.setFieldList(csvFields);
-        layout.setFieldcheckItemList(rules());
-        window.openCsv(layout, {QStringLiteral("a"), QStringLiteral("b")}, QList<QByteArray>{"A,"});
+    case 2:
+        window.openCsv(TestLayouts::csv({QStringLiteral("CSV字段1"), QStringLiteral("CSV字段2")}, rules()),
+                       {QStringLiteral("a"), QStringLiteral("b")}, QList<QByteArray>{"A,"});
         break;
-    }
     case 3:
         window.openFixed(TestLayouts::fixed(fields(QStringLiteral("FIXED字段")), 0, QStringLiteral("GB18030"), rules()),
                          records);

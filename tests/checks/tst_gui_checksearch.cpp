@@ -122,7 +122,6 @@ void TestGuiCheckSearch::makeWindow(const WindowFixture::Options &options)
     window = std::make_unique<WindowFixture>(options);
     w = window->get();
     QVERIFY(w);
-    w->loadFileTimer->stop();
     ModalRunner::setDialogHandler([](QDialog *) { return 0; });
 }
 
@@ -143,10 +142,7 @@ void TestGuiCheckSearch::openOfd(const QList<QByteArray> &list, int pageRowSize,
 
 void TestGuiCheckSearch::openCsv(const QList<QByteArray> &lines)
 {
-    CsvFileDefinition layout;
-    layout.setUseAble(true);
-    layout.setSplit(QStringLiteral(","));
-    layout.setEcoding(QStringLiteral("UTF-8"));
+    CsvFileDefinition layout = TestLayouts::csv();
     layout.setFileIni(QStringLiteral("CSV_test.ini"));
     window->openCsv(layout, {QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("备注")}, lines);
 }

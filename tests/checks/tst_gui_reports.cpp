@@ -110,7 +110,6 @@ void TestGuiReports::init()
     fixture = std::make_unique<WindowFixture>(options);
     window = fixture->get();
     QVERIFY(window);
-    window->loadFileTimer->stop();
     launcher.urls.clear();
     launcher.succeed = true;
     DesktopLauncher::setInstance(&launcher);
@@ -148,12 +147,8 @@ void TestGuiReports::openKind(int fileType, bool records, const QList<fieldcheck
         fixture->openOfd(TestLayouts::ofd(two, rules), lines);
         break;
     case 2: {
-        CsvFileDefinition layout;
-        layout.setUseAble(true);
-        layout.setSplit(QStringLiteral(","));
-        layout.setEcoding(QStringLiteral("UTF-8"));
+        CsvFileDefinition layout = TestLayouts::csv({}, rules);
         layout.setFieldCount(2);
-        layout.setFieldcheckItemList(rules);
         fixture->openCsv(layout, {QStringLiteral("甲"), QStringLiteral("乙")}, lines);
         break;
     }

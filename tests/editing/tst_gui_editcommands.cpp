@@ -111,7 +111,6 @@ void TestGuiEditCommands::makeWindow(const WindowFixture::Options &options)
     window = std::make_unique<WindowFixture>(options);
     w = window->get();
     QVERIFY(w);
-    w->loadFileTimer->stop();
 }
 
 void TestGuiEditCommands::cleanup()
@@ -185,11 +184,7 @@ void TestGuiEditCommands::refusesFilesThatCannotBeEdited()
         window->openIndex({}, {QStringLiteral("OFD_1.TXT")});
         break;
     case 2: {
-        CsvFileDefinition layout;
-        layout.setUseAble(true);
-        layout.setSplit(QStringLiteral(","));
-        layout.setEcoding(QStringLiteral("UTF-8"));
-        window->openCsv(layout, {QStringLiteral("A")}, records);
+        window->openCsv(TestLayouts::csv(), {QStringLiteral("A")}, records);
         break;
     }
     case 3:

@@ -21,6 +21,7 @@
 #include "loading/dialogchoosefilefromzip.h"
 #include "loading/fixtures/zip/zipbuilder.h"
 #include "model/utils.h"
+#include "support/testlayouts.h"
 #include "support/windowfixture.h"
 
 namespace {
@@ -132,7 +133,6 @@ void TestGuiSave::init()
     QVERIFY(window);
     answers = Answers();
     answers.install();
-    window->loadFileTimer->stop();
 }
 
 void TestGuiSave::cleanup()
@@ -289,11 +289,7 @@ void TestGuiSave::refusals()
         fixture->openIndex({}, {QStringLiteral("OFD_1.TXT")}, path);
         break;
     case 2: {
-        CsvFileDefinition layout;
-        layout.setUseAble(true);
-        layout.setSplit(QStringLiteral(","));
-        layout.setEcoding(QStringLiteral("UTF-8"));
-        fixture->openCsv(layout, {QStringLiteral("A")}, lines, path);
+        fixture->openCsv(TestLayouts::csv(), {QStringLiteral("A")}, lines, path);
         break;
     }
     case 3: {

@@ -16,6 +16,7 @@
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "model/utils.h"
+#include "support/windowfixture.h"
 #include "tools/qgameboard.h"
 
 namespace {
@@ -56,8 +57,8 @@ private slots:
     void clickCountStartsAgainInANewDialog();
 
 private:
-    std::unique_ptr<QTemporaryDir> tempDir;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<WindowFixture> fixture;
+    MainWindow *window = nullptr;
 };
 
 void TestAbout::initTestCase()
@@ -67,23 +68,21 @@ void TestAbout::initTestCase()
 
 void TestAbout::init()
 {
-    tempDir.reset(new QTemporaryDir);
-    Utils::setConfigPathOverride(tempDir->filePath(QStringLiteral("config")) + QLatin1Char('/'));
-    QByteArray arg0 = QCoreApplication::applicationFilePath().toLocal8Bit();
-    char *argv[] = {arg0.data()};
-    window.reset(new MainWindow(1, argv));
-    window->loadFileTimer->stop();
+    WindowFixture::Options options;
+    options.missingConfigFolder = true;
+    options.show = false;
+    fixture = std::make_unique<WindowFixture>(options);
+    window = fixture->get();
+    QVERIFY(window);
 }
 
 void TestAbout::cleanup()
 {
-    window.reset();
+    fixture.reset();
+    window = nullptr;
     for (QGameBoard *game : gameWindows())
         delete game;
     flushDeletes();
-    ModalRunner::reset();
-    Utils::setConfigPathOverride(QString());
-    tempDir.reset();
 }
 
 void TestAbout::systemLines_data()
@@ -119,7 +118,7 @@ void TestAbout::systemLines()
 
 void TestAbout::aboutThisDialog()
 {
-    DialogAboutThis dialog(window.get());
+    DialogAboutThis dialog(window);
     QCOMPARE(dialog.objectName(), QStringLiteral("DialogAboutThis"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("关于本程序"));
     QCOMPARE(dialog.minimumSize(), QSize(680, 350));

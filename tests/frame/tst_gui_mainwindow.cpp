@@ -23,6 +23,8 @@
 #include "frame/modalrunner.h"
 #include "frame/msgtoast.h"
 #include "model/utils.h"
+#include "support/testlayouts.h"
+#include "support/windowfixture.h"
 
 namespace {
 
@@ -48,22 +50,6 @@ struct Answerer
         });
     }
 };
-
-bool copyFolder(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    const QFileInfoList entries = QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        const QString target = QDir(to).filePath(entry.fileName());
-        if (entry.isDir()) {
-            if (!copyFolder(entry.filePath(), target))
-                return false;
-        } else if (!QFile::copy(entry.filePath(), target)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 const char *const kF5Hint = "配置文件发生了更新,F5刷新加载当前打开的文件,以使用最新的配置解析...";
 
@@ -98,56 +84,63 @@ private slots:
     void reloadDoesNotReenter();
 
 private:
-    std::unique_ptr<MainWindow> makeWindow(const QStringList &extraArgs = {});
-    void useShippedConfig();
+    // A window (not shown) whose yes/no boxes the answerer answers.
+    std::unique_ptr<WindowFixture> makeWindow(WindowFixture::Options options = {});
+    std::unique_ptr<WindowFixture> makeShippedWindow();
+    // Opens a sample file through the open-file road.
+    void openSample(MainWindow *w, const QString &sample);
+    // Opens records and edits one of them: the file then has unsaved edits.
+    void openEditedFile(WindowFixture *fixture);
 
     std::unique_ptr<QTemporaryDir> tempDir;
-    QString configDir;
     Answerer answerer;
 };
 
 void TestMainWindow::init()
 {
     tempDir.reset(new QTemporaryDir);
-    configDir = tempDir->filePath(QStringLiteral("config"));
-    // No config folder unless a test creates one.
-    Utils::setConfigPathOverride(configDir + QLatin1Char('/'));
     answerer = Answerer();
-    answerer.install();
 }
 
 void TestMainWindow::cleanup()
 {
-    ModalRunner::reset();
-    Utils::setConfigPathOverride(QString());
     tempDir.reset();
 }
 
-void TestMainWindow::useShippedConfig()
+std::unique_ptr<WindowFixture> TestMainWindow::makeWindow(WindowFixture::Options options)
 {
-    QVERIFY(copyFolder(QStringLiteral(TAV_SHIPPED_CONFIG_DIR), configDir));
-    QFile::remove(QDir(configDir).filePath(QStringLiteral("Setting.ini")));
+    options.show = false;
+    auto fixture = std::make_unique<WindowFixture>(options);
+    answerer.install();
+    return fixture;
 }
 
-std::unique_ptr<MainWindow> TestMainWindow::makeWindow(const QStringList &extraArgs)
+std::unique_ptr<WindowFixture> TestMainWindow::makeShippedWindow()
 {
-    QList<QByteArray> storage;
-    storage << QCoreApplication::applicationFilePath().toLocal8Bit();
-    for (const QString &arg : extraArgs)
-        storage << arg.toLocal8Bit();
-    QVector<char *> argv;
-    for (QByteArray &arg : storage)
-        argv << arg.data();
-    auto window = std::make_unique<MainWindow>(argv.size(), argv.data());
-    // The pending-file timer belongs to the open-file road; these tests drive the
-    // window by hand.
-    window->loadFileTimer->stop();
-    return window;
+    WindowFixture::Options options;
+    options.shippedConfig = true;
+    return makeWindow(options);
+}
+
+void TestMainWindow::openSample(MainWindow *w, const QString &sample)
+{
+    w->initFile(QStringLiteral(TAV_SOURCE_DIR "/samples/") + sample, false, false, false);
+    QVERIFY2(w->currentOpenFileType != -1, qPrintable(w->statusLabelMessage->text()));
+}
+
+void TestMainWindow::openEditedFile(WindowFixture *fixture)
+{
+    fixture->openOfd(TestLayouts::ofd({{"C", 1, 0, "A", "A"}}), QList<QByteArray>{"a"});
+    fixture->editRecord(0, "b");
+    QVERIFY(fixture->get()->fileModified);
 }
 
 void TestMainWindow::constructionWithoutConfigFolder()
 {
-    auto w = makeWindow();
+    WindowFixture::Options options;
+    options.missingConfigFolder = true;
+    auto fixture = makeWindow(options);
+    MainWindow *w = fixture->get();
     QCOMPARE(w->windowTitle(), QStringLiteral("Tavrello-V1.10.8"));
     QCOMPARE(w->currentOpenFileType, -1);
     QCOMPARE(w->currentPage, 1);
@@ -177,14 +170,14 @@ void TestMainWindow::constructionWithoutConfigFolder()
     QVERIFY(w->loadFileTimer && w->save2XlsxWatcher && w->importFromXlsxWatcher && w->extractZipWatcher);
     QVERIFY(!w->poolJobRunning());
     // Settings are not written where there is no configuration folder.
-    QVERIFY(!QFileInfo::exists(configDir));
+    QVERIFY(!QFileInfo::exists(fixture->configPath()));
     QCOMPARE(fontSizeStand, QStringLiteral("font-size:13px;"));
 }
 
 void TestMainWindow::constructionWithConfigFolder()
 {
-    useShippedConfig();
-    auto w = makeWindow();
+    auto fixture = makeShippedWindow();
+    MainWindow *w = fixture->get();
     QVERIFY(w->configLoadFinished);
     QVERIFY(!w->ofdConfigList.isEmpty());
     QVERIFY(!w->versionIndex.isEmpty());
@@ -196,7 +189,7 @@ void TestMainWindow::constructionWithConfigFolder()
     QVERIFY(w->tipsList.at(13).contains(Utils::getConfigPath()));
 
     // The first start writes Setting.ini with its defaults.
-    const QString settingsPath = QDir(configDir).filePath(QStringLiteral("Setting.ini"));
+    const QString settingsPath = fixture->configPath() + QStringLiteral("Setting.ini");
     QVERIFY(QFile::exists(settingsPath));
     QSettings ini(settingsPath, QSettings::IniFormat);
     QCOMPARE(ini.value(QStringLiteral("setting/enablefieldcheck")).toString(), QStringLiteral("1"));
@@ -206,37 +199,35 @@ void TestMainWindow::constructionWithConfigFolder()
 
 void TestMainWindow::settingsAppliedAtStart_data()
 {
-    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("settings"); // key=value
     QTest::addColumn<int>("pageRowSize");
     QTest::addColumn<QString>("pageLabel");
     QTest::addColumn<bool>("infoHidden");
     QTest::addColumn<QString>("viewActionText");
     QTest::addColumn<QString>("fontSize");
 
-    QTest::newRow("page type 7 as 0") << QByteArray("defaultpagesizetype=7") << 100000 << "(10万行/页)" << false
+    QTest::newRow("page type 7 as 0") << QStringList{"defaultpagesizetype=7"} << 100000 << "(10万行/页)" << false
                                        << "精简视图" << "font-size:13px;";
-    QTest::newRow("page type 3") << QByteArray("defaultpagesizetype=3") << 1000000 << "(100万行/页)" << false
+    QTest::newRow("page type 3") << QStringList{"defaultpagesizetype=3"} << 1000000 << "(100万行/页)" << false
                                  << "精简视图" << "font-size:13px;";
-    QTest::newRow("compact view, larger font") << QByteArray("defaultviewmode=1\nstandfontsize=2") << 100000
+    QTest::newRow("compact view, larger font") << QStringList{"defaultviewmode=1", "standfontsize=2"} << 100000
                                                << "(10万行/页)" << true << "标准视图" << "font-size:15px;";
 }
 
 void TestMainWindow::settingsAppliedAtStart()
 {
-    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, settings);
     QFETCH(int, pageRowSize);
     QFETCH(QString, pageLabel);
     QFETCH(bool, infoHidden);
     QFETCH(QString, viewActionText);
     QFETCH(QString, fontSize);
 
-    QVERIFY(QDir().mkpath(configDir));
-    QFile file(QDir(configDir).filePath(QStringLiteral("Setting.ini")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[setting]\n" + settings + "\n");
-    file.close();
-
-    auto w = makeWindow();
+    WindowFixture::Options options;
+    for (const QString &line : settings)
+        options.settings.insert(line.section('=', 0, 0), line.section('=', 1));
+    auto fixture = makeWindow(options);
+    MainWindow *w = fixture->get();
     QCOMPARE(w->pageRowSize, pageRowSize);
     QCOMPARE(w->ui->labelPageSize->text(), pageLabel);
     QCOMPARE(w->ui->frameInfo->isHidden(), infoHidden);
@@ -274,7 +265,10 @@ void TestMainWindow::commandLinePendingFile()
     for (const QString &a : args)
         real << paths[a];
 
-    auto w = makeWindow(real);
+    WindowFixture::Options options;
+    options.arguments = real;
+    auto fixture = makeWindow(options);
+    MainWindow *w = fixture->get();
     QCOMPARE(w->pendingOpenFilePath, paths.value(expected));
     // Nothing is opened inside the constructor.
     QCOMPARE(w->currentOpenFileType, -1);
@@ -305,7 +299,8 @@ void TestMainWindow::busyGuard()
     QFETCH(bool, refused);
     QFETCH(QString, shown);
 
-    auto w = makeWindow();
+    auto fixture = makeWindow();
+    MainWindow *w = fixture->get();
     w->statusBar_disPlayMessage(QStringLiteral("before"));
     w->loadingData = loading;
     w->taskRunning = task;
@@ -341,9 +336,11 @@ void TestMainWindow::unsavedEditsQuestion()
     QFETCH(int, questions);
     QFETCH(QString, shown);
 
-    auto w = makeWindow();
+    auto fixture = makeWindow();
+    MainWindow *w = fixture->get();
+    if (modified)
+        openEditedFile(fixture.get());
     w->statusBar_disPlayMessage(QStringLiteral("before"));
-    w->fileModified = modified;
     answerer.answers = answers;
     QCOMPARE(w->ignoreFileChangeAndOpenNewFile(), mayReplace);
     QCOMPARE(answerer.texts.size(), questions);
@@ -393,10 +390,12 @@ void TestMainWindow::closeQuestions()
     QFETCH(bool, forceStop);
     QFETCH(QString, shown);
 
-    auto w = makeWindow();
+    auto fixture = makeWindow();
+    MainWindow *w = fixture->get();
+    if (modified)
+        openEditedFile(fixture.get());
     w->statusBar_disPlayMessage(QString());
     w->loadingData = loading;
-    w->fileModified = modified;
     answerer.answers = answers;
 
     QCOMPARE(w->close(), accepted);
@@ -411,8 +410,9 @@ void TestMainWindow::closeQuestions()
 
 void TestMainWindow::closeWaitsForPoolJob()
 {
-    auto w = makeWindow();
-    MainWindow *window = w.get();
+    auto fixture = makeWindow();
+    MainWindow *w = fixture->get();
+    MainWindow *window = w;
     std::atomic<bool> finished{false};
     std::atomic<bool> sawStop{false};
     w->taskRunning = true;
@@ -440,7 +440,8 @@ void TestMainWindow::closeWaitsForPoolJob()
 
 void TestMainWindow::declinedCloseLeavesJobAndFlagAlone()
 {
-    auto w = makeWindow();
+    auto fixture = makeWindow();
+    MainWindow *w = fixture->get();
     std::atomic<bool> release{false};
     w->taskRunning = true;
     w->extractZipWatcher->setFuture(QtConcurrent::run([&release]() {
@@ -459,45 +460,49 @@ void TestMainWindow::declinedCloseLeavesJobAndFlagAlone()
 
 void TestMainWindow::destructionWaitsForPoolJob()
 {
-    auto w = makeWindow();
-    MainWindow *window = w.get();
+    auto fixture = makeWindow();
+    MainWindow *window = fixture->get();
     std::atomic<bool> finished{false};
-    w->save2XlsxWatcher->setFuture(QtConcurrent::run([window, &finished]() {
+    window->save2XlsxWatcher->setFuture(QtConcurrent::run([window, &finished]() {
         QThread::msleep(150);
         window->save2XlsxFilePath = QStringLiteral("/tmp/out.xlsx");
         finished = true;
         return true;
     }));
-    w.reset();
+    fixture.reset();
     QVERIFY(finished);
 }
 
 void TestMainWindow::configHandOver_data()
 {
-    QTest::addColumn<int>("openType");
+    QTest::addColumn<QString>("sample"); // opened with the shipped layouts; "" none
     QTest::addColumn<QString>("useIni");
     QTest::addColumn<QStringList>("changed");
     QTest::addColumn<bool>("hint");
 
-    QTest::newRow("other layout changed") << 1 << "OFD_22.ini" << QStringList{"CSV_fund.ini"} << false;
-    QTest::newRow("open layout changed") << 1 << "OFD_22.ini" << QStringList{"CSV_fund.ini", "OFD_22.ini"} << true;
-    QTest::newRow("case matters") << 2 << "CSV_fund.ini" << QStringList{"csv_fund.ini"} << false;
-    QTest::newRow("no file open") << -1 << "OFD_22.ini" << QStringList{"OFD_22.ini"} << false;
-    QTest::newRow("FIXED file open") << 3 << "FIXED_bank.ini" << QStringList{"FIXED_bank.ini"} << true;
+    const QString ofd = QStringLiteral("OFD_98_001_20240102_07.TXT");
+    QTest::newRow("other layout changed") << ofd << "OFD_22.ini" << QStringList{"CSV_fund.ini"} << false;
+    QTest::newRow("open layout changed") << ofd << "OFD_22.ini" << QStringList{"CSV_fund.ini", "OFD_22.ini"}
+                                         << true;
+    QTest::newRow("case matters") << "NAV_20240102.csv" << "CSV_fund.ini" << QStringList{"csv_fund.ini"} << false;
+    QTest::newRow("no file open") << "" << "" << QStringList{"OFD_22.ini"} << false;
+    QTest::newRow("FIXED file open") << "BANKSHARE_20240102.TXT" << "FIXED_bank.ini" << QStringList{"FIXED_bank.ini"}
+                                     << true;
 }
 
 void TestMainWindow::configHandOver()
 {
-    QFETCH(int, openType);
+    QFETCH(QString, sample);
     QFETCH(QString, useIni);
     QFETCH(QStringList, changed);
     QFETCH(bool, hint);
 
-    useShippedConfig();
-    auto w = makeWindow();
+    auto fixture = makeShippedWindow();
+    MainWindow *w = fixture->get();
     const int ofdLayouts = w->ofdConfigList.size();
-    w->currentOpenFileType = openType;
-    w->ui->lineEditUseIni->setText(useIni);
+    if (!sample.isEmpty())
+        openSample(w, sample);
+    QCOMPARE(w->ui->lineEditUseIni->text(), useIni);
     w->statusBar_disPlayMessage(QStringLiteral("before"));
 
     // The rule editor's report alone reloads nothing.
@@ -508,7 +513,7 @@ void TestMainWindow::configHandOver()
 
     QTRY_VERIFY_WITH_TIMEOUT(Toast::instance()->messages().isEmpty(), 6000);
     QEvent activate(QEvent::WindowActivate);
-    QCoreApplication::sendEvent(w.get(), &activate);
+    QCoreApplication::sendEvent(w, &activate);
 
     QVERIFY(!w->configFileChangeFlag);
     QVERIFY(w->configLoadFinished);
@@ -524,31 +529,31 @@ void TestMainWindow::configHandOver()
 
     // Activation without a report does not reload again.
     w->ofdConfigList.clear();
-    QCoreApplication::sendEvent(w.get(), &activate);
+    QCoreApplication::sendEvent(w, &activate);
     QVERIFY(w->ofdConfigList.isEmpty());
 }
 
 void TestMainWindow::laterReportReplacesEarlier()
 {
-    useShippedConfig();
-    auto w = makeWindow();
-    w->currentOpenFileType = 1;
-    w->ui->lineEditUseIni->setText(QStringLiteral("OFD_22.ini"));
+    auto fixture = makeShippedWindow();
+    MainWindow *w = fixture->get();
+    openSample(w, QStringLiteral("OFD_98_001_20240102_07.TXT"));
+    QCOMPARE(w->ui->lineEditUseIni->text(), QStringLiteral("OFD_22.ini"));
     w->statusBar_disPlayMessage(QStringLiteral("before"));
     w->getConfigFileChange(true, {QStringLiteral("OFD_22.ini")});
     w->getConfigFileChange(true, {QStringLiteral("CSV_fund.ini")});
     QCOMPARE(w->modifyConfigList, QStringList{QStringLiteral("CSV_fund.ini")});
     QEvent activate(QEvent::WindowActivate);
-    QCoreApplication::sendEvent(w.get(), &activate);
+    QCoreApplication::sendEvent(w, &activate);
     QVERIFY(!w->configFileChangeFlag);
     QCOMPARE(w->statusLabelMessage->text(), QStringLiteral("before"));
 }
 
 void TestMainWindow::reloadDoesNotReenter()
 {
-    useShippedConfig();
-    auto w = makeWindow();
-    MainWindow *window = w.get();
+    auto fixture = makeShippedWindow();
+    MainWindow *w = fixture->get();
+    MainWindow *window = w;
     const int ofdLayouts = w->ofdConfigList.size();
     const int csvLayouts = w->csvConfigList.size();
     const int tips = w->tipDictionary.size();

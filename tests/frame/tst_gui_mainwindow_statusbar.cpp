@@ -17,6 +17,8 @@
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 #include "model/utils.h"
+#include "support/testlayouts.h"
+#include "support/windowfixture.h"
 
 // The status bar's labels and menu, and the form's menus on which the
 // by-name wiring of the commands rests.
@@ -25,8 +27,6 @@ class TestMainWindowStatusBar : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -48,31 +48,37 @@ private slots:
     void formTexts();
 
 private:
-    QTemporaryDir configDir;
-    std::unique_ptr<MainWindow> w;
+    // Eight records in pages of three; the amount (column 2) of record 5 is no number.
+    void openRecords();
+
+    std::unique_ptr<WindowFixture> window;
+    MainWindow *w = nullptr;
 };
-
-void TestMainWindowStatusBar::initTestCase()
-{
-    Utils::setConfigPathOverride(configDir.path() + QLatin1Char('/'));
-}
-
-void TestMainWindowStatusBar::cleanupTestCase()
-{
-    Utils::setConfigPathOverride(QString());
-}
 
 void TestMainWindowStatusBar::init()
 {
-    char program[] = "tavrello";
-    char *argv[] = {program};
-    w = std::make_unique<MainWindow>(1, argv);
-    w->loadFileTimer->stop();
+    WindowFixture::Options options;
+    options.show = false;
+    window = std::make_unique<WindowFixture>(options);
+    w = window->get();
+    QVERIFY(w);
 }
 
 void TestMainWindowStatusBar::cleanup()
 {
-    w.reset();
+    window.reset();
+    w = nullptr;
+}
+
+void TestMainWindowStatusBar::openRecords()
+{
+    QList<QByteArray> records;
+    for (int i = 1; i <= 8; ++i)
+        records << QByteArray::number(i).rightJustified(4, '0') + "x" + (i == 5 ? QByteArray("ABCDEF") : "000100");
+    window->setRowsPerPage(3);
+    window->openOfd(TestLayouts::ofd({{"C", 4, 0, "Code", "代码"}, {"C", 1, 0, "Kind", "类别"},
+                                      {"N", 6, 2, "Amount", "金额"}}),
+                    records);
 }
 
 void TestMainWindowStatusBar::rowsCount_data()
@@ -94,7 +100,7 @@ void TestMainWindowStatusBar::rowsCount()
     QFETCH(int, rows);
     QFETCH(QString, extra);
     QFETCH(QString, text);
-    w->pageRowSize = pageRowSize;
+    window->setRowsPerPage(pageRowSize);
     if (extra.isNull())
         w->statusBar_display_rowsCount(rows);
     else
@@ -141,7 +147,7 @@ void TestMainWindowStatusBar::clearDisplayInfo()
                             w->ui->lineEditFileDescribe, w->ui->lineEditUseIni})
         edit->setText(QStringLiteral("x"));
     w->ui->lineEditUseIni->setToolTip(QStringLiteral("tip"));
-    w->pageRowSize = 10;
+    window->setRowsPerPage(10);
     w->statusBar_display_rowsCount(25);
     w->statusBar_display_rowsAndCol(1, 2, 3);
     w->statusBar_disPlayMessage(QStringLiteral("消息"));
@@ -170,27 +176,29 @@ void TestMainWindowStatusBar::messageMenuOffersJumpOnlyAfterStatistics()
         return texts;
     };
     QCOMPARE(offered(), QStringList{QStringLiteral("复制到剪切板")});
-    w->firstNotNumberRow = 7;
+    // Statistics of a column that holds something other than a number.
+    openRecords();
+    w->pageJump(2, -2);
+    w->tableWidget->setRangeSelected({0, 2, 2, 2}, true);
+    QCOMPARE(w->firstNotNumberRow, 5);
     QCOMPARE(offered(), QStringList({QStringLiteral("复制到剪切板"), QStringLiteral("跳转到第1个非法数值的位置")}));
 }
 
 void TestMainWindowStatusBar::gotoFirstNotNumber()
 {
-    w->tableWidget->setRowCount(5);
-    w->tableWidget->setColumnCount(4);
-    w->pageRowSize = 3;
-    w->currentPage = 2;
-    w->currentTableColumn = 2;
-    // Record 5 is the second row of page 2.
-    w->firstNotNumberRow = 5;
+    // Nothing counted yet: nothing moves.
+    openRecords();
+    w->gotoFirstNotNumber();
+    QCOMPARE(w->tableWidget->currentRow(), -1);
+
+    // Record 5 is the second row of page 2; the cursor stays in the counted column.
+    w->pageJump(2, -2);
+    w->tableWidget->setCurrentCell(2, 2);
+    w->tableWidget->setRangeSelected({0, 2, 2, 2}, true);
+    QCOMPARE(w->firstNotNumberRow, 5);
     w->gotoFirstNotNumber();
     QCOMPARE(w->tableWidget->currentRow(), 1);
     QCOMPARE(w->tableWidget->currentColumn(), 2);
-
-    // A record that is not on the table moves nothing.
-    w->firstNotNumberRow = 100;
-    w->gotoFirstNotNumber();
-    QCOMPARE(w->tableWidget->currentRow(), 1);
 }
 
 void TestMainWindowStatusBar::menus_data()
@@ -376,7 +384,7 @@ void TestMainWindowStatusBar::tableContextActions()
     for (int i = 0; i < actions.size(); ++i) {
         QVERIFY2(actions.at(i), qPrintable(texts.at(i)));
         QCOMPARE(actions.at(i)->text(), texts.at(i));
-        QCOMPARE(actions.at(i)->parent(), static_cast<QObject *>(w.get()));
+        QCOMPARE(actions.at(i)->parent(), static_cast<QObject *>(w));
     }
     QCOMPARE(w->tableContextMenu->parent(), static_cast<QObject *>(w->tableWidget));
 }

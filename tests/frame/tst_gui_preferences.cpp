@@ -24,7 +24,10 @@
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
+#include "loading/dialogchoosefilefromzip.h"
+#include "loading/fixtures/zip/zipbuilder.h"
 #include "model/utils.h"
+#include "support/windowfixture.h"
 
 namespace {
 
@@ -138,13 +141,15 @@ private slots:
     void refusedWhileBusy();
 
 private:
+    // A window (not shown) on the test layout, or on a copy of the shipped ones,
+    // with these keys in Setting.ini; the preferences dialog is answered by `answer`.
+    void makeWindow(const QMap<QString, QString> &settings = {}, bool shipped = false);
     QString writeFile(const QString &name, const QByteArray &content);
     QString openOfd(const QList<QByteArray> &records);
-    QString settingsPath() const { return QDir(configDir).filePath(QStringLiteral("Setting.ini")); }
+    QString settingsPath() const { return fixture->configPath() + QStringLiteral("Setting.ini"); }
 
-    std::unique_ptr<QTemporaryDir> tempDir;
-    QString configDir;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<WindowFixture> fixture;
+    MainWindow *window = nullptr;
     PreferenceAnswer answer;
     QString savedUiFont;
     QString savedRareFont;
@@ -154,41 +159,39 @@ void TestPreferences::init()
 {
     savedUiFont = firstUIFontGlobal;
     savedRareFont = firstRareCharactersFontGlobal;
-    tempDir.reset(new QTemporaryDir);
-    configDir = tempDir->filePath(QStringLiteral("config"));
-    QDir().mkpath(configDir);
-    QFile layout(QDir(configDir).filePath(QStringLiteral("OFD_22.ini")));
-    QVERIFY(layout.open(QIODevice::WriteOnly));
-    layout.write(kLayout);
-    layout.close();
-    Utils::setConfigPathOverride(configDir + QLatin1Char('/'));
+    makeWindow();
+    QVERIFY(QFile::exists(settingsPath()));
+}
+
+void TestPreferences::makeWindow(const QMap<QString, QString> &settings, bool shipped)
+{
+    fixture.reset();
+    WindowFixture::Options options;
+    if (shipped)
+        options.shippedConfig = true;
+    else
+        options.configFiles = {{QStringLiteral("OFD_22.ini"), kLayout}};
+    options.settings = settings;
+    options.show = false;
+    fixture = std::make_unique<WindowFixture>(options);
+    window = fixture->get();
+    QVERIFY(window);
     answer = PreferenceAnswer();
     answer.install();
-    QByteArray arg0 = QCoreApplication::applicationFilePath().toLocal8Bit();
-    char *argv[] = {arg0.data()};
-    window.reset(new MainWindow(1, argv));
-    window->loadFileTimer->stop();
-    QVERIFY(QFile::exists(settingsPath()));
 }
 
 void TestPreferences::cleanup()
 {
-    window.reset();
-    ModalRunner::reset();
-    Utils::setConfigPathOverride(QString());
+    fixture.reset();
+    window = nullptr;
     firstUIFontGlobal = savedUiFont;
     firstRareCharactersFontGlobal = savedRareFont;
     fontSizeStand = SettingsFile::fontSizeStyle(0);
-    tempDir.reset();
 }
 
 QString TestPreferences::writeFile(const QString &name, const QByteArray &content)
 {
-    const QString path = tempDir->filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(content);
-    return path;
+    return fixture->writeDataFile(name, content);
 }
 
 QString TestPreferences::openOfd(const QList<QByteArray> &records)
@@ -227,13 +230,14 @@ void TestPreferences::dialogShowsTheSettings()
     QFETCH(int, fontSize);
     QFETCH(bool, fieldCheck);
 
+    makeWindow({{"compresslevel", QString::number(level)},
+                {"defaultviewmode", QString::number(viewMode)},
+                {"defaultnewfilemode", QString::number(newFileMode)},
+                {"defaultpagesizetype", QString::number(pageSizeType)},
+                {"standfontsize", QString::number(fontSize)},
+                {"enablefieldcheck", fieldCheck ? "1" : "0"}});
     MainWindow &w = *window;
-    w.compressLevel = level;
-    w.defaultViewMode = viewMode;
-    w.defaultNewFileMode = newFileMode;
-    w.defaultPageSizeType = pageSizeType;
-    w.standFontSize = fontSize;
-    w.enableFieldCheck = fieldCheck;
+    QCOMPARE(w.compressLevel, level);
     w.ui->actionpreference->trigger();
 
     QCOMPARE(answer.shown, 1);
@@ -418,14 +422,25 @@ void TestPreferences::compressionSwitch()
     QFETCH(int, to);
     QFETCH(bool, reread);
 
+    makeWindow({{"compresslevel", QString::number(from)}});
     MainWindow &w = *window;
-    w.compressLevel = from;
-    const QString path = openOfd({kRecWithMemo, kRecWithoutMemo});
+    QCOMPARE(w.compressLevel, from);
+    // The file is extracted from an archive (a re-read keeps its link to it).
+    const QString archive = fixture->dataPath(QStringLiteral("a.zip"));
+    QVERIFY(TestZip::write(archive, QList<TestZip::Entry>{TestZip::Entry::file(
+                                        "OFD_AAA_CCC_20240105_07.TXT", ofdFile({kRecWithMemo, kRecWithoutMemo}))}));
+    ModalRunner::setDialogHandler([](QDialog *dialog) {
+        if (auto *chooser = qobject_cast<DialogChooseFileFromZip *>(dialog))
+            chooser->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+        return int(QDialog::Accepted);
+    });
+    w.initFile(archive, false, false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.taskRunning, 10000);
+    answer.install();
     QCOMPARE(w.currentOpenFileType, 1);
-    // A re-read keeps the link of an extracted file to its archive.
-    w.fileFromZip = true;
+    QVERIFY(w.fileFromZip);
     // The file changes on disk: only a re-read sees the third record.
-    writeFile(QFileInfo(path).fileName(), ofdFile({kRecWithMemo, kRecWithoutMemo, kRecWithMemo}));
+    writeFile(w.currentOpenFilePath, ofdFile({kRecWithMemo, kRecWithoutMemo, kRecWithMemo}));
 
     answer.change = [toIndex](QDialog *dialog) { choose(dialog, "comboBox", toIndex); };
     w.ui->actionpreference->trigger();
@@ -460,13 +475,13 @@ void TestPreferences::compressionSwitchKeepsUnsavedEdits()
     QFETCH(int, toIndex);
     QFETCH(int, to);
 
+    makeWindow({{"compresslevel", QString::number(from)}});
     MainWindow &w = *window;
-    w.compressLevel = from;
     openOfd({kRecWithMemo, kRecWithoutMemo});
     // An edit not saved yet.
     const QByteArray edited("0000020000098765EF  ");
-    w.fileContentList[1] = from != 0 ? qCompress(edited, from) : edited;
-    w.fileModified = true;
+    fixture->editRecord(1, edited);
+    QVERIFY(w.fileModified);
 
     answer.change = [toIndex](QDialog *dialog) { choose(dialog, "comboBox", toIndex); };
     w.ui->actionpreference->trigger();
@@ -495,18 +510,7 @@ void TestPreferences::shippedSamplesSurviveCompressionSwitch()
     QFETCH(QString, sample);
     QFETCH(int, kind);
 
-    window.reset();
-    QDir(configDir).removeRecursively();
-    const QDir shipped(QStringLiteral(TAV_SHIPPED_CONFIG_DIR));
-    QDir().mkpath(configDir);
-    for (const QString &name : shipped.entryList(QDir::Files)) {
-        if (name != QLatin1String("Setting.ini"))
-            QVERIFY(QFile::copy(shipped.filePath(name), QDir(configDir).filePath(name)));
-    }
-    QByteArray arg0 = QCoreApplication::applicationFilePath().toLocal8Bit();
-    char *argv[] = {arg0.data()};
-    window.reset(new MainWindow(1, argv));
-    window->loadFileTimer->stop();
+    makeWindow({}, true);
     MainWindow &w = *window;
 
     w.initFile(QStringLiteral(TAV_SOURCE_DIR "/samples/") + sample, false, false, false);

@@ -10,14 +10,13 @@
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_progress.h"
 #include "model/utils.h"
+#include "support/windowfixture.h"
 
 class TestWindowTaskProgress : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -28,33 +27,25 @@ private slots:
 private:
     QString status() const { return w->statusLabelMessage->text(); }
 
-    QTemporaryDir configDir;
-    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<WindowFixture> window;
+    MainWindow *w = nullptr;
 };
-
-void TestWindowTaskProgress::initTestCase()
-{
-    Utils::setConfigPathOverride(configDir.path() + QLatin1Char('/'));
-}
-
-void TestWindowTaskProgress::cleanupTestCase()
-{
-    Utils::setConfigPathOverride(QString());
-}
 
 void TestWindowTaskProgress::init()
 {
-    char program[] = "tavrello";
-    char *argv[] = {program};
-    w = std::make_unique<MainWindow>(1, argv);
-    w->loadFileTimer->stop();
+    WindowFixture::Options options;
+    options.show = false;
+    window = std::make_unique<WindowFixture>(options);
+    w = window->get();
+    QVERIFY(w);
     w->statusBar_disPlayMessage(QStringLiteral("之前"));
 }
 
 void TestWindowTaskProgress::cleanup()
 {
     w->forceStopTask = false;
-    w.reset();
+    window.reset();
+    w = nullptr;
 }
 
 void TestWindowTaskProgress::stepShowsTextAndLetsEventsThrough_data()
@@ -72,11 +63,11 @@ void TestWindowTaskProgress::stepShowsTextAndLetsEventsThrough()
     QFETCH(bool, poll);
     QFETCH(bool, withText);
     QFETCH(QString, shown);
-    WindowTaskProgress progress(w.get(), [withText](qint64 done) {
+    WindowTaskProgress progress(w, [withText](qint64 done) {
         return withText ? QStringLiteral("已处理%1行").arg(done) : QString();
     });
     bool delivered = false;
-    QTimer::singleShot(0, w.get(), [&delivered]() { delivered = true; });
+    QTimer::singleShot(0, w, [&delivered]() { delivered = true; });
     QVERIFY(poll ? progress.poll() : progress.step(1001));
     QCOMPARE(status(), shown);
     QVERIFY(delivered);
@@ -85,13 +76,13 @@ void TestWindowTaskProgress::stepShowsTextAndLetsEventsThrough()
 
 void TestWindowTaskProgress::stopWhenTheWindowCloses()
 {
-    WindowTaskProgress progress(w.get(), [](qint64 done) { return QStringLiteral("已处理%1行").arg(done); });
+    WindowTaskProgress progress(w, [](qint64 done) { return QStringLiteral("已处理%1行").arg(done); });
     QVERIFY(progress.step(1000));
 
     // The window's close handler sets the flag while the job lets events through:
     // the text of this point is shown, the stop is logged and every later
     // point answers stop too.
-    QTimer::singleShot(0, w.get(), [this]() { w->forceStopTask = true; });
+    QTimer::singleShot(0, w, [this]() { w->forceStopTask = true; });
     QTest::ignoreMessage(QtDebugMsg, "强制立即终止任务");
     QVERIFY(!progress.step(2000));
     QCOMPARE(status(), QStringLiteral("已处理2000行"));

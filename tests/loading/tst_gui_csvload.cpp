@@ -50,7 +50,7 @@ private slots:
 private:
     // A window on the test layouts, or on a copy of the shipped ones; message boxes
     // are answered and recorded.
-    void makeWindow(bool shipped);
+    void makeWindow(bool shipped, const QMap<QString, QString> &settings = {});
     QString writeFile(const QString &name, const QByteArray &content);
 
     std::unique_ptr<WindowFixture> fixture;
@@ -64,10 +64,11 @@ void TestGuiCsvLoad::init()
     makeWindow(false);
 }
 
-void TestGuiCsvLoad::makeWindow(bool shipped)
+void TestGuiCsvLoad::makeWindow(bool shipped, const QMap<QString, QString> &settings)
 {
     fixture.reset();
     WindowFixture::Options options;
+    options.settings = settings;
     if (shipped)
         options.shippedConfig = true;
     else
@@ -76,7 +77,6 @@ void TestGuiCsvLoad::makeWindow(bool shipped)
     fixture = std::make_unique<WindowFixture>(options);
     window = fixture->get();
     QVERIFY(window);
-    window->loadFileTimer->stop();
     boxTexts.clear();
     boxFormats.clear();
     ModalRunner::setDialogHandler([this](QDialog *dialog) {
@@ -110,8 +110,9 @@ void TestGuiCsvLoad::configuredLayout_data()
 void TestGuiCsvLoad::configuredLayout()
 {
     QFETCH(int, compressLevel);
+    makeWindow(false, {{"compresslevel", QString::number(compressLevel)}});
     MainWindow &w = *window;
-    w.compressLevel = compressLevel;
+    QCOMPARE(w.compressLevel, compressLevel);
     const QList<QByteArray> records{"A001,\"张三,李四\",12.50", "A002,王五,7"};
     w.initFile(writeFile("orders_20240105.csv", "订单号,客户,金额\r\n" + records.join("\r\n") + "\r\n"), false, false,
                false);

@@ -142,7 +142,6 @@ void TestGuiDbfLoad::makeWindow(WindowFixture::Options options)
     QVERIFY(window);
     answer = ChooserAnswer();
     answer.install();
-    window->loadFileTimer->stop();
 }
 
 void TestGuiDbfLoad::cleanup()

@@ -108,7 +108,6 @@ void TestGuiFixedLoad::makeWindow(WindowFixture::Options options)
     fixture = std::make_unique<WindowFixture>(options);
     window = fixture->get();
     QVERIFY(window);
-    window->loadFileTimer->stop();
     boxes = Boxes();
     boxes.install();
     boxes.table = window->tableWidget;
@@ -135,8 +134,12 @@ void TestGuiFixedLoad::loadsTheFirstLayoutThatFits_data()
 void TestGuiFixedLoad::loadsTheFirstLayoutThatFits()
 {
     QFETCH(int, compressLevel);
+    WindowFixture::Options options;
+    options.configFrom = FixtureDir + "/config";
+    options.settings = {{"compresslevel", QString::number(compressLevel)}};
+    makeWindow(options);
     MainWindow &w = *window;
-    w.compressLevel = compressLevel;
+    QCOMPARE(w.compressLevel, compressLevel);
     w.initFile(FixtureDir + "/T_20240101.TXT", false, false, false);
 
     // A and B did not fit; their reasons are not shown.

@@ -53,7 +53,6 @@ void TestGuiIndexLoad::init()
     window = fixture->get();
     QVERIFY(window);
     ModalRunner::setDialogHandler([](QDialog *) { return 0; });
-    window->loadFileTimer->stop();
 }
 
 void TestGuiIndexLoad::cleanup()

@@ -111,6 +111,9 @@ private slots:
     void endLineWarningIsPlainText();
 
 private:
+    // A window on the test layouts with these keys in Setting.ini; its dialogs are
+    // answered by `answers`.
+    void makeWindow(const QMap<QString, QString> &settings);
     void load(const QString &path, const QString &type, const QString &sender, const QString &receiver);
     QString writeFile(const QString &name, const QByteArray &content);
 
@@ -121,15 +124,21 @@ private:
 
 void TestGuiOfdLoad::init()
 {
+    makeWindow({});
+}
+
+void TestGuiOfdLoad::makeWindow(const QMap<QString, QString> &settings)
+{
+    fixture.reset();
     answers = DialogAnswers();
     WindowFixture::Options options;
     options.configFrom = FixtureDir + "/config";
+    options.settings = settings;
     options.show = false;
     fixture = std::make_unique<WindowFixture>(options);
     window = fixture->get();
     QVERIFY(window);
     answers.install();
-    window->loadFileTimer->stop();
 }
 
 void TestGuiOfdLoad::cleanup()
@@ -160,7 +169,8 @@ void TestGuiOfdLoad::loadsRawRecords_data()
 void TestGuiOfdLoad::loadsRawRecords()
 {
     QFETCH(int, compressLevel);
-    window->compressLevel = compressLevel;
+    makeWindow({{"compresslevel", QString::number(compressLevel)}});
+    QCOMPARE(window->compressLevel, compressLevel);
     load(FixtureDir + "/OFD_AAA_CCC_20240105_07.TXT", "07", "AAA", "CCC");
     MainWindow &w = *window;
     QCOMPARE(w.currentOpenFileType, 1);

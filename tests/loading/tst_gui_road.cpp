@@ -144,7 +144,6 @@ void TestGuiRoad::rebuild(const WindowFixture::Options &given)
     window = std::make_unique<WindowFixture>(options);
     w = window->get();
     QVERIFY(w);
-    w->loadFileTimer->stop(); // the tests call the timer's slot themselves
     QVERIFY(w->configLoadFinished);
 }
 

@@ -128,7 +128,6 @@ void TestGuiZip::init()
     window = std::make_unique<WindowFixture>(options);
     w = window->get();
     QVERIFY(w);
-    w->loadFileTimer->stop();
     QVERIFY(w->configLoadFinished);
     choosers = 0;
     chooserTitle.clear();

@@ -54,6 +54,23 @@ FIXEDFileDefinition fixed(const QList<Field> &fields, int lengthType, const QStr
     return layout;
 }
 
+CsvFileDefinition csv(const QStringList &describes, const QList<fieldcheckitem> &rules)
+{
+    QList<CsvFieldDefinition> fields;
+    for (const QString &describe : describes) {
+        CsvFieldDefinition field;
+        field.setFieldDescribe(describe);
+        fields << field;
+    }
+    CsvFileDefinition layout;
+    layout.setUseAble(true);
+    layout.setSplit(QStringLiteral(","));
+    layout.setEcoding(QStringLiteral("UTF-8"));
+    layout.setFieldList(fields);
+    layout.setFieldcheckItemList(rules);
+    return layout;
+}
+
 CheckCondition condition(int field, const QString &value)
 {
     CheckCondition c;

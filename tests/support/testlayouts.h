@@ -4,12 +4,13 @@
 #include <QList>
 #include <QString>
 
+#include "model/csvfiledefinition.h"
 #include "model/fieldcheckitem.h"
 #include "model/fixedfiledefinition.h"
 #include "model/ofdfiledefinition.h"
 
 // Usable layouts built from a table of fields, for tests that open records of
-// their own. Fields follow each other from byte 0.
+// their own. Fixed-width fields follow each other from byte 0.
 namespace TestLayouts
 {
 struct Field
@@ -27,6 +28,10 @@ OFDFileDefinition ofd(const QList<Field> &fields, const QList<fieldcheckitem> &r
 FIXEDFileDefinition fixed(const QList<Field> &fields, int lengthType = 0,
                           const QString &encoding = QStringLiteral("GB18030"),
                           const QList<fieldcheckitem> &rules = {});
+
+// Fields separated by ",", in UTF-8; one column per description (none: the
+// columns come from the titles the file is opened with).
+CsvFileDefinition csv(const QStringList &describes = {}, const QList<fieldcheckitem> &rules = {});
 
 CheckCondition condition(int field, const QString &value);
 // A required-field rule: when one of the condition groups holds, the fields must not be empty.

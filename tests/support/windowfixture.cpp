@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTest>
 
 #include "frame/mainwindow.h"
@@ -45,10 +46,11 @@ WindowFixture::WindowFixture(const Options &options)
 {
     if (!m_configDir.isValid() || !m_dataDir.isValid())
         return;
+    m_configPath = m_configDir.path() + (options.missingConfigFolder ? QStringLiteral("/missing/") : QStringLiteral("/"));
     if (options.shippedConfig)
-        copyFolder(QStringLiteral(TAV_SHIPPED_CONFIG_DIR), m_configDir.path());
+        copyFolder(QStringLiteral(TAV_SHIPPED_CONFIG_DIR), m_configPath);
     if (!options.configFrom.isEmpty())
-        copyFolder(options.configFrom, m_configDir.path());
+        copyFolder(options.configFrom, m_configPath);
     for (auto it = options.configFiles.cbegin(); it != options.configFiles.cend(); ++it)
         writeConfigFile(it.key(), it.value());
     if (!options.settings.isEmpty()) {
@@ -57,7 +59,7 @@ WindowFixture::WindowFixture(const Options &options)
             ini += it.key().toUtf8() + '=' + it.value().toUtf8() + '\n';
         writeConfigFile(QStringLiteral("Setting.ini"), ini);
     }
-    Utils::setConfigPathOverride(m_configDir.path());
+    Utils::setConfigPathOverride(m_configPath);
 
     m_arguments.push_back(QByteArrayLiteral("tavrello"));
     for (const QString &argument : options.arguments)
@@ -66,6 +68,8 @@ WindowFixture::WindowFixture(const Options &options)
         m_argv.push_back(argument.data());
     m_argv.push_back(nullptr);
     m_window = new MainWindow(int(m_arguments.size()), m_argv.data());
+    if (!options.pendingFileTimer)
+        m_window->loadFileTimer->stop();
     if (options.show) {
         m_window->resize(options.size);
         m_window->show();
@@ -86,7 +90,7 @@ WindowFixture::~WindowFixture()
 
 QString WindowFixture::configPath() const
 {
-    return m_configDir.path() + QLatin1Char('/');
+    return m_configPath;
 }
 
 void WindowFixture::writeConfigFile(const QString &name, const QByteArray &content) const

@@ -38,11 +38,16 @@ public:
         QString configFrom;
         // ... and these files on top (name -> content; UTF-8 INI text).
         QMap<QString, QByteArray> configFiles;
+        // Or a configuration folder that does not exist.
+        bool missingConfigFolder = false;
         // Keys of group "setting" written into Setting.ini before the window reads it
         // (such as "compresslevel" or "defaultpagesizetype").
         QMap<QString, QString> settings;
         // Command-line arguments after the program's name.
         QStringList arguments;
+        // The 100 ms timer that opens a pending file keeps running; by default it is
+        // stopped and a test calls its slot itself.
+        bool pendingFileTimer = false;
         bool show = true;
         QSize size = QSize(1000, 700);
     };
@@ -58,7 +63,7 @@ public:
     MainWindow *operator->() const { return m_window; }
     bool isValid() const { return m_window != nullptr; }
 
-    // The configuration folder, ending with "/".
+    // The configuration folder, ending with "/" (it may not exist).
     QString configPath() const;
     // Writes a file into the configuration folder (to be read by the next reload).
     void writeConfigFile(const QString &name, const QByteArray &content) const;
@@ -101,6 +106,7 @@ private:
     LoadedRecords stored(LoadedRecords lines) const;
 
     QTemporaryDir m_configDir;
+    QString m_configPath;
     QTemporaryDir m_dataDir;
     std::vector<QByteArray> m_arguments;
     std::vector<char *> m_argv;

@@ -15,6 +15,7 @@
 #include <QTextBrowser>
 
 #include "frame/mainwindow.h"
+#include "support/windowfixture.h"
 #include "frame/mainwindow_ui.h"
 #include "tools/dialogmodifymtime.h"
 #include "tools/dialogoktools.h"
@@ -305,10 +306,9 @@ void TestGuiOkTools::failuresAreListedAsPlainText()
 
 void TestGuiOkTools::menuOpensIndependentWindows()
 {
-    static char name[] = "tst_gui_oktools";
-    static char *argv[] = {name, nullptr};
-    MainWindow w(1, argv);
-    w.show();
+    WindowFixture window;
+    QVERIFY(window.isValid());
+    MainWindow &w = *window.get();
 
     w.ui->actionOKTools->trigger();
     w.ui->actionOKTools->trigger();

@@ -61,7 +61,6 @@ void TestGuiContextMenu::init()
     window = std::make_unique<WindowFixture>();
     w = window->get();
     QVERIFY(w);
-    w->loadFileTimer->stop();
 }
 
 void TestGuiContextMenu::cleanup()
@@ -85,10 +84,8 @@ void TestGuiContextMenu::open(int kind, int count)
         window->openOfd(TestLayouts::ofd(kFields), records(count));
         break;
     case 2: {
-        CsvFileDefinition layout;
-        layout.setUseAble(true);
+        CsvFileDefinition layout = TestLayouts::csv();
         layout.setSplit(QStringLiteral("b"));
-        layout.setEcoding(QStringLiteral("UTF-8"));
         window->openCsv(layout, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, records(count));
         break;
     }

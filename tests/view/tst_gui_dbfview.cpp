@@ -55,7 +55,6 @@ void TestGuiDbfView::init()
     window = std::make_unique<WindowFixture>();
     w = window->get();
     QVERIFY(w);
-    w->loadFileTimer->stop();
 }
 
 void TestGuiDbfView::cleanup()

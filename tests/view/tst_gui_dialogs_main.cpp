@@ -43,18 +43,9 @@ QByteArray ofdRecord(int i, const QString &memo = QString())
 
 CsvFileDefinition csvLayout(const QString &encoding)
 {
-    QList<CsvFieldDefinition> fields;
-    for (const QString &describe : {QStringLiteral("代码"), QStringLiteral("净值")}) {
-        CsvFieldDefinition field;
-        field.setFieldDescribe(describe);
-        fields << field;
-    }
-    CsvFileDefinition layout;
-    layout.setUseAble(true);
-    layout.setSplit(QStringLiteral(","));
+    CsvFileDefinition layout = TestLayouts::csv({QStringLiteral("代码"), QStringLiteral("净值")});
     layout.setEcoding(encoding);
     layout.setFileIni(QStringLiteral("CSV_test.ini"));
-    layout.setFieldList(fields);
     return layout;
 }
 
@@ -103,7 +94,6 @@ void TestGuiDialogsMain::makeWindow(const WindowFixture::Options &options)
     window = std::make_unique<WindowFixture>(options);
     w = window->get();
     QVERIFY(w);
-    w->loadFileTimer->stop();
 }
 
 void TestGuiDialogsMain::cleanup()

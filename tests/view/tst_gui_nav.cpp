@@ -104,7 +104,6 @@ void TestGuiNav::makeWindow(const WindowFixture::Options &options)
     window = std::make_unique<WindowFixture>(options);
     w = window->get();
     QVERIFY(w);
-    w->loadFileTimer->stop();
 }
 
 void TestGuiNav::cleanup()
@@ -545,10 +544,7 @@ void TestGuiNav::copyCellLimit()
 
 void TestGuiNav::copyShortCsvRow()
 {
-    CsvFileDefinition layout;
-    layout.setUseAble(true);
-    layout.setSplit(QStringLiteral(","));
-    layout.setEcoding(QStringLiteral("UTF-8"));
+    CsvFileDefinition layout = TestLayouts::csv();
     layout.setFileIni(QStringLiteral("CSV_test.ini"));
     window->openCsv(layout, {QStringLiteral("代码"), QStringLiteral("金额"), QStringLiteral("备注")},
                     {"a,1000.5,x", "b", "c,3000.25,z"});
