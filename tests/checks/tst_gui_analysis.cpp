@@ -99,10 +99,8 @@ void TestGuiAnalysis::init()
 
 void TestGuiAnalysis::makeWindow(WindowFixture::Options options)
 {
-    window.reset();
     options.show = false;
-    window = std::make_unique<WindowFixture>(options);
-    w = window->get();
+    w = WindowFixture::rebuild(window, options);
     QVERIFY(w);
 }
 

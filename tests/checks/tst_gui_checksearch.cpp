@@ -118,9 +118,7 @@ void TestGuiCheckSearch::init()
 
 void TestGuiCheckSearch::makeWindow(const WindowFixture::Options &options)
 {
-    window.reset();
-    window = std::make_unique<WindowFixture>(options);
-    w = window->get();
+    w = WindowFixture::rebuild(window, options);
     QVERIFY(w);
     ModalRunner::setDialogHandler([](QDialog *) { return 0; });
 }

@@ -107,8 +107,7 @@ void TestGuiReports::init()
     WindowFixture::Options options;
     options.configFrom = FixtureDir + "/config";
     options.show = false;
-    fixture = std::make_unique<WindowFixture>(options);
-    window = fixture->get();
+    window = WindowFixture::rebuild(fixture, options);
     QVERIFY(window);
     launcher.urls.clear();
     launcher.succeed = true;

@@ -107,9 +107,7 @@ void TestGuiEditCommands::init()
 
 void TestGuiEditCommands::makeWindow(const WindowFixture::Options &options)
 {
-    window.reset();
-    window = std::make_unique<WindowFixture>(options);
-    w = window->get();
+    w = WindowFixture::rebuild(window, options);
     QVERIFY(w);
 }
 

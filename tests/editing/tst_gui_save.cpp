@@ -128,8 +128,7 @@ void TestGuiSave::init()
     WindowFixture::Options options;
     options.configFrom = ConfigFixtures;
     options.show = false;
-    fixture = std::make_unique<WindowFixture>(options);
-    window = fixture->get();
+    window = WindowFixture::rebuild(fixture, options);
     QVERIFY(window);
     answers = Answers();
     answers.install();

@@ -71,8 +71,7 @@ void TestAbout::init()
     WindowFixture::Options options;
     options.missingConfigFolder = true;
     options.show = false;
-    fixture = std::make_unique<WindowFixture>(options);
-    window = fixture->get();
+    window = WindowFixture::rebuild(fixture, options);
     QVERIFY(window);
 }
 

@@ -59,8 +59,7 @@ void TestMainWindowStatusBar::init()
 {
     WindowFixture::Options options;
     options.show = false;
-    window = std::make_unique<WindowFixture>(options);
-    w = window->get();
+    w = WindowFixture::rebuild(window, options);
     QVERIFY(w);
 }
 

@@ -173,8 +173,7 @@ void TestPreferences::makeWindow(const QMap<QString, QString> &settings, bool sh
         options.configFiles = {{QStringLiteral("OFD_22.ini"), kLayout}};
     options.settings = settings;
     options.show = false;
-    fixture = std::make_unique<WindowFixture>(options);
-    window = fixture->get();
+    window = WindowFixture::rebuild(fixture, options);
     QVERIFY(window);
     answer = PreferenceAnswer();
     answer.install();

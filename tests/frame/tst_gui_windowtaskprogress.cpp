@@ -35,8 +35,7 @@ void TestWindowTaskProgress::init()
 {
     WindowFixture::Options options;
     options.show = false;
-    window = std::make_unique<WindowFixture>(options);
-    w = window->get();
+    w = WindowFixture::rebuild(window, options);
     QVERIFY(w);
     w->statusBar_disPlayMessage(QStringLiteral("之前"));
 }

@@ -74,8 +74,7 @@ void TestGuiCsvLoad::makeWindow(bool shipped, const QMap<QString, QString> &sett
     else
         options.configFrom = FixtureDir + "/config";
     options.show = false;
-    fixture = std::make_unique<WindowFixture>(options);
-    window = fixture->get();
+    window = WindowFixture::rebuild(fixture, options);
     QVERIFY(window);
     boxTexts.clear();
     boxFormats.clear();

@@ -135,10 +135,8 @@ void TestGuiDbfLoad::init()
 
 void TestGuiDbfLoad::makeWindow(WindowFixture::Options options)
 {
-    fixture.reset();
     options.show = false;
-    fixture = std::make_unique<WindowFixture>(options);
-    window = fixture->get();
+    window = WindowFixture::rebuild(fixture, options);
     QVERIFY(window);
     answer = ChooserAnswer();
     answer.install();

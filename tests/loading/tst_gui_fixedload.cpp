@@ -103,10 +103,8 @@ void TestGuiFixedLoad::init()
 
 void TestGuiFixedLoad::makeWindow(WindowFixture::Options options)
 {
-    fixture.reset();
     options.show = false;
-    fixture = std::make_unique<WindowFixture>(options);
-    window = fixture->get();
+    window = WindowFixture::rebuild(fixture, options);
     QVERIFY(window);
     boxes = Boxes();
     boxes.install();

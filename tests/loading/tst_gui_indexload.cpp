@@ -49,8 +49,7 @@ void TestGuiIndexLoad::init()
     WindowFixture::Options options;
     options.configFiles = {{"OFD_IndexFile.ini", layout.readAll()}};
     options.show = false;
-    fixture = std::make_unique<WindowFixture>(options);
-    window = fixture->get();
+    window = WindowFixture::rebuild(fixture, options);
     QVERIFY(window);
     ModalRunner::setDialogHandler([](QDialog *) { return 0; });
 }

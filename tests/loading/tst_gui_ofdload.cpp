@@ -135,8 +135,7 @@ void TestGuiOfdLoad::makeWindow(const QMap<QString, QString> &settings)
     options.configFrom = FixtureDir + "/config";
     options.settings = settings;
     options.show = false;
-    fixture = std::make_unique<WindowFixture>(options);
-    window = fixture->get();
+    window = WindowFixture::rebuild(fixture, options);
     QVERIFY(window);
     answers.install();
 }

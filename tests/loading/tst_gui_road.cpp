@@ -140,9 +140,7 @@ void TestGuiRoad::rebuild(const WindowFixture::Options &given)
 {
     WindowFixture::Options options = given;
     options.show = false;
-    window.reset();
-    window = std::make_unique<WindowFixture>(options);
-    w = window->get();
+    w = WindowFixture::rebuild(window, options);
     QVERIFY(w);
     QVERIFY(w->configLoadFinished);
 }

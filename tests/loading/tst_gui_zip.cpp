@@ -125,8 +125,7 @@ void TestGuiZip::init()
     WindowFixture::Options options;
     options.shippedConfig = true; // the sample inside the archives is read with the shipped layouts
     options.show = false;
-    window = std::make_unique<WindowFixture>(options);
-    w = window->get();
+    w = WindowFixture::rebuild(window, options);
     QVERIFY(w);
     QVERIFY(w->configLoadFinished);
     choosers = 0;

@@ -85,7 +85,20 @@ WindowFixture::~WindowFixture()
     delete m_window;
     m_window = nullptr;
     ModalRunner::reset();
-    Utils::setConfigPathOverride(QString());
+    if (Utils::getConfigPath() == m_configPath)
+        Utils::setConfigPathOverride(QString());
+}
+
+MainWindow *WindowFixture::rebuild(std::unique_ptr<WindowFixture> &fixture, const Options &options)
+{
+    fixture.reset();
+    fixture = std::make_unique<WindowFixture>(options);
+    return fixture->get();
+}
+
+MainWindow *WindowFixture::rebuild(std::unique_ptr<WindowFixture> &fixture)
+{
+    return rebuild(fixture, Options());
 }
 
 QString WindowFixture::configPath() const

@@ -1,6 +1,7 @@
 #ifndef WINDOWFIXTURE_H
 #define WINDOWFIXTURE_H
 
+#include <memory>
 #include <vector>
 
 #include <QByteArray>
@@ -58,6 +59,11 @@ public:
     ~WindowFixture();
     WindowFixture(const WindowFixture &) = delete;
     WindowFixture &operator=(const WindowFixture &) = delete;
+
+    // Replaces `fixture` with a new one (the old window goes first); returns the
+    // new window, null when it could not be built.
+    static MainWindow *rebuild(std::unique_ptr<WindowFixture> &fixture, const Options &options);
+    static MainWindow *rebuild(std::unique_ptr<WindowFixture> &fixture);
 
     MainWindow *get() const { return m_window; }
     MainWindow *operator->() const { return m_window; }

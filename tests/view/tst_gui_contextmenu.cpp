@@ -58,8 +58,7 @@ private:
 
 void TestGuiContextMenu::init()
 {
-    window = std::make_unique<WindowFixture>();
-    w = window->get();
+    w = WindowFixture::rebuild(window);
     QVERIFY(w);
 }
 

@@ -52,8 +52,7 @@ private:
 
 void TestGuiDbfView::init()
 {
-    window = std::make_unique<WindowFixture>();
-    w = window->get();
+    w = WindowFixture::rebuild(window);
     QVERIFY(w);
 }
 

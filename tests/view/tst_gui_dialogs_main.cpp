@@ -90,9 +90,7 @@ void TestGuiDialogsMain::init()
 
 void TestGuiDialogsMain::makeWindow(const WindowFixture::Options &options)
 {
-    window.reset();
-    window = std::make_unique<WindowFixture>(options);
-    w = window->get();
+    w = WindowFixture::rebuild(window, options);
     QVERIFY(w);
 }
 

@@ -100,9 +100,7 @@ void TestGuiNav::init()
 
 void TestGuiNav::makeWindow(const WindowFixture::Options &options)
 {
-    window.reset();
-    window = std::make_unique<WindowFixture>(options);
-    w = window->get();
+    w = WindowFixture::rebuild(window, options);
     QVERIFY(w);
 }
 

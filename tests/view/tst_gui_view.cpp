@@ -111,9 +111,7 @@ void TestGuiView::init()
 
 void TestGuiView::makeWindow(const WindowFixture::Options &options)
 {
-    window.reset();
-    window = std::make_unique<WindowFixture>(options);
-    w = window->get();
+    w = WindowFixture::rebuild(window, options);
     QVERIFY(w);
 }
 
