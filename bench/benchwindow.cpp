@@ -74,7 +74,7 @@ bool Window::open(const QString &path)
 
 int Window::recordCount() const
 {
-    return m_window->fileContentList.size();
+    return m_window->recordCountOfOpenFile();
 }
 
 } // namespace Bench

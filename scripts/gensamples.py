@@ -3,9 +3,13 @@
 
     gensamples.py                    write the small samples into <repo>/samples/
     gensamples.py --out DIR          write them into DIR instead
-    gensamples.py --big-ofd N OUT    write one OFD transaction-confirmation file
-                                     (type 04, about 500 bytes a record) of N
-                                     records to OUT, for the benchmarks
+    gensamples.py --big-ofd N OUT    write one OFD file of N records to OUT, for
+                                     the benchmarks: transaction confirmations
+                                     (type 04, 500-byte records), or with
+                                     --section 05 share balances (128 bytes)
+    gensamples.py --big-csv N OUT    N rows of the fund NAV CSV layout (NAV_*.CSV)
+    gensamples.py --big-fixed N OUT  N records of the BANKSHARE_*.TXT FIXED layout
+    gensamples.py --big-dbf N OUT    N records of the QUOTE*.DBF table layout
     --config DIR                     read the layouts from DIR (default <repo>/config)
 
 Every record is encoded from the field list of the layout it belongs to, so the
@@ -415,36 +419,66 @@ def write_samples(out_dir, config_dir):
         print(os.path.join(out_dir, name))
 
 
-# ------------------------------------------------------------ big OFD file
+# ------------------------------------------------------------ big files
+# Streamed in blocks of rows made from a few hundred templates, each written row
+# given its own serial numbers, so that any size is quick to write.
 
-def write_big_ofd(count, out_path, config_dir):
-    """N transaction confirmations of layout 04, streamed in blocks."""
-    fields = ofd_layout(config_dir, "22", "04")
+BLOCK = 20000
+
+
+def _patch(record, at, length, text):
+    record[at:at + length] = text.encode("ascii")
+
+
+def _offsets(fields):
     offsets = {}
     start = 0
     for f in fields:
         offsets[f.name] = (start, f.length)
         start += f.length
-    # A few hundred distinct records; each written record gets its own serial numbers.
-    codes = ["120", "122", "124", "122"]
+    return offsets
+
+
+def _big_ofd_templates(section, fields):
+    """Templates of one section and the fields that get a serial number."""
     templates = []
-    for i in range(400):
-        fund = FUNDS[i % len(FUNDS)]
-        amount = "%d.%02d" % (1000 + (i * 7919) % 900000, i % 100)
-        row = transaction_confirmation(i + 1, codes[i % len(codes)], fund, amount)
-        templates.append(encode_record(fields, row, OFD_CODEC))
-    sheet_at, sheet_len = offsets["AppSheetSerialNo"]
-    serial_at, serial_len = offsets["TASerialNO"]
-    block = 20000
+    if section == "04":
+        codes = ["120", "122", "124", "122"]
+        for i in range(400):
+            fund = FUNDS[i % len(FUNDS)]
+            amount = "%d.%02d" % (1000 + (i * 7919) % 900000, i % 100)
+            row = transaction_confirmation(i + 1, codes[i % len(codes)], fund, amount)
+            templates.append(encode_record(fields, row, OFD_CODEC))
+        return templates, [("AppSheetSerialNo", "001%021d"), ("TASerialNO", "98%018d")]
+    if section == "05":
+        base = share_balances()
+        for i in range(400):
+            row = dict(base[i % len(base)])
+            total = Decimal(1000 + (i * 7919) % 900000) + Decimal(i % 100) / 100
+            frozen = Decimal(i % 7) * 10
+            row.update({"TotalVolOfDistributorInTA": total, "AvailableVol": total - frozen,
+                        "TotalFrozenVol": frozen, "FundCode": FUNDS[i % len(FUNDS)][0]})
+            templates.append(encode_record(fields, row, OFD_CODEC))
+        return templates, [("TAAccountID", "98%010d"), ("TransactionAccountID", "001%014d")]
+    raise ValueError("no big-file templates for section %s (04 and 05 have them)" % section)
+
+
+def write_big_ofd(count, out_path, config_dir, section="04"):
+    """N records of one OFD layout, streamed in blocks."""
+    fields = ofd_layout(config_dir, "22", section)
+    offsets = _offsets(fields)
+    templates, serials = _big_ofd_templates(section, fields)
+    patches = [(offsets[name][0], offsets[name][1], pattern) for name, pattern in serials]
+    sender, receiver = "98", "001"
     with open(out_path, "wb") as out:
-        out.write(ofd_header("22", "98", "001", "20240103", "04", [f.name for f in fields], count))
+        out.write(ofd_header("22", sender, receiver, "20240103", section, [f.name for f in fields], count))
         written = 0
         while written < count:
             chunk = []
-            for i in range(written, min(count, written + block)):
+            for i in range(written, min(count, written + BLOCK)):
                 record = bytearray(templates[i % len(templates)])
-                record[sheet_at:sheet_at + sheet_len] = ("001%021d" % i).encode("ascii")
-                record[serial_at:serial_at + serial_len] = ("98%018d" % i).encode("ascii")
+                for at, length, pattern in patches:
+                    _patch(record, at, length, pattern % i)
                 chunk.append(bytes(record))
             out.write(CRLF.join(chunk) + CRLF)
             written += len(chunk)
@@ -452,19 +486,122 @@ def write_big_ofd(count, out_path, config_dir):
     print("%s: %d records of %d bytes" % (out_path, count, len(templates[0])))
 
 
+def _write_rows(out, count, make_row):
+    written = 0
+    while written < count:
+        rows = [make_row(i) for i in range(written, min(count, written + BLOCK))]
+        out.write(CRLF.join(rows) + CRLF)
+        written += len(rows)
+
+
+def write_big_csv(count, out_path):
+    """N rows of the NAV_*.CSV layout: GB18030, comma separated, a quoted name with a comma."""
+    names = [name for _code, name, _t, _n, _a in FUNDS] + ['"样例双利债券A,C份额"']
+    title = "基金代码,基金名称,净值日期,单位净值,累计净值,基金规模(元),基金状态".encode("gb18030")
+    encoded = [n.encode("gb18030") for n in names]
+
+    def row(i):
+        nav = 10000 + (i * 7919) % 20000
+        return b"%06d,%s,%s,%d.%04d,%d.%04d,%d.%02d,%d" % (
+            i % 1000000, encoded[i % len(encoded)], DATE.encode(), nav // 10000, nav % 10000,
+            nav // 8000, nav % 10000, 1000000 + (i * 104729) % 900000000, i % 100, i % 7)
+
+    with open(out_path, "wb") as out:
+        out.write(title + CRLF)
+        _write_rows(out, count, row)
+    print("%s: %d rows" % (out_path, count))
+
+
+def write_big_fixed(count, out_path, config_dir):
+    """N records of the BANKSHARE_*.TXT layout, both record lengths mixed."""
+    groups = read_ini(os.path.join(config_dir, "FIXED_bank.ini"))
+    group = groups["BANKSHARE_*.TXT|V1.0"]
+    counts = [int(c) for c in group["fieldcount"].split("|") if c]
+    fields = fixed_fields(group, max(counts))
+    codec = group.get("encoding", "GB18030").lower()
+    offsets = _offsets(fields)
+    templates = []
+    for i in range(400):
+        row = {"ProdCode": "LC%07d" % (2024000 + i % 9), "CustAcct": "", "CustName": PEOPLE[i % 3][0],
+               "ShareVol": "%d.%02d" % (1000 + (i * 7919) % 900000, i % 100), "ShareDate": DATE,
+               "FrozenFlag": str(i % 3)}
+        if i % 4 == 1:
+            row["Memo"] = "司法冻结"
+        used = fields if "Memo" in row else fields[:min(counts)]
+        templates.append(encode_record(used, row, codec))
+    at, length = offsets["CustAcct"]
+
+    def record(i):
+        r = bytearray(templates[i % len(templates)])
+        _patch(r, at, length, "6222%016d" % i)
+        return bytes(r)
+
+    with open(out_path, "wb") as out:
+        out.write(group["version"].encode(codec) + CRLF + ("%08d" % count).encode(codec) + CRLF)
+        _write_rows(out, count, record)
+        out.write(group["lastrowcheck"].encode(codec) + CRLF)
+    print("%s: %d records" % (out_path, count))
+
+
+def write_big_dbf(count, out_path):
+    """N records of the QUOTE*.DBF layout, written as a plain dBASE III table."""
+    import struct
+    fields = [("ZQDM", "C", 6, 0), ("ZQJC", "C", 16, 0), ("ZQLB", "C", 2, 0), ("ZRSP", "N", 11, 3),
+              ("JRKP", "N", 11, 3), ("ZJCJ", "N", 11, 3), ("CJSL", "N", 15, 0), ("CJJE", "N", 18, 2),
+              ("JYRQ", "D", 8, 0)]
+    record_length = 1 + sum(f[2] for f in fields)
+    header_length = 32 + 32 * len(fields) + 1
+    names = [n.encode("gb18030") for n in ("样例银行", "示范科技", "样例B股", "样例ETF", "样例国债")]
+    kinds = [b"A0", b"A0", b"B0", b"J0", b"Z0"]
+    with open(out_path, "wb") as out:
+        out.write(struct.pack("<BBBBIHH", 0x03, 124, 1, 2, count, header_length, record_length))
+        out.write(bytes(17) + bytes([0x7A]) + bytes(2))  # language driver 0x7A: GBK/GB18030
+        for name, ftype, length, decimals in fields:
+            out.write(name.encode("ascii").ljust(11, b"\0") + ftype.encode("ascii") + bytes(4)
+                      + bytes([length, decimals]) + bytes(14))
+        out.write(b"\r")
+        written = 0
+        while written < count:
+            chunk = []
+            for i in range(written, min(count, written + BLOCK)):
+                price = 1000 + (i * 7919) % 90000
+                chunk.append(b" %06d%s%s%11s%11s%11s%15d%18s20240102" % (
+                    i % 1000000, names[i % 5].ljust(16), kinds[i % 5],
+                    b"%d.%03d" % (price // 1000, price % 1000), b"%d.%03d" % (price // 1000, (price + 5) % 1000),
+                    b"%d.%03d" % ((price + 7) // 1000, (price + 7) % 1000), (i * 104729) % 99999999,
+                    b"%d.%02d" % ((i * 7919) % 999999999, i % 100)))
+            out.write(b"".join(chunk))
+            written += len(chunk)
+        out.write(b"\x1a")
+    print("%s: %d records of %d bytes" % (out_path, count, record_length))
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description="Writes Tavrello's sample data files.")
     parser.add_argument("--out", default=os.path.join(REPO, "samples"), help="folder of the small samples")
     parser.add_argument("--config", default=os.path.join(REPO, "config"), help="layout folder to read")
     parser.add_argument("--big-ofd", nargs=2, metavar=("N", "OUT"),
-                        help="write an OFD file of N records of about 500 bytes to OUT")
+                        help="write an OFD file of N records to OUT (layout 04 unless --section)")
+    parser.add_argument("--section", default="04", help="OFD layout section of --big-ofd (04 or 05)")
+    parser.add_argument("--big-csv", nargs=2, metavar=("N", "OUT"), help="write N rows of NAV_*.CSV to OUT")
+    parser.add_argument("--big-fixed", nargs=2, metavar=("N", "OUT"), help="write N BANKSHARE records to OUT")
+    parser.add_argument("--big-dbf", nargs=2, metavar=("N", "OUT"), help="write N QUOTE records to OUT")
     args = parser.parse_args(argv)
-    if args.big_ofd:
-        count = int(args.big_ofd[0])
+    big = [(a, v) for a, v in (("ofd", args.big_ofd), ("csv", args.big_csv), ("fixed", args.big_fixed),
+                               ("dbf", args.big_dbf)) if v]
+    for kind, (n, out_path) in big:
+        count = int(n)
         if count < 0 or count > 99999999:
             parser.error("N must lie between 0 and 99999999")
-        write_big_ofd(count, args.big_ofd[1], args.config)
-    else:
+        if kind == "ofd":
+            write_big_ofd(count, out_path, args.config, args.section)
+        elif kind == "csv":
+            write_big_csv(count, out_path)
+        elif kind == "fixed":
+            write_big_fixed(count, out_path, args.config)
+        else:
+            write_big_dbf(count, out_path)
+    if not big:
         write_samples(args.out, args.config)
     return 0
 
