@@ -67,8 +67,7 @@ bool Window::open(const QString &path)
 {
     m_window->pendingOpenFilePath = path;
     m_window->loadFileOnWindowisOpenOrDragEnter();
-    QApplication::processEvents();
-    m_window->tableWidget->viewport()->repaint();
+    QApplication::processEvents(); // lays out and paints the first page
     return m_window->currentOpenFileType != FileType::NoFile;
 }
 

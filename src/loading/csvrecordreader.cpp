@@ -38,7 +38,7 @@ public:
         else if (m_compressor)
             m_compressor->add(data, length);
         else if (m_result->arena)
-            m_result->records.append(QByteArray::fromRawData(data, length));
+            m_result->records.append(m_result->arena->view(data, length));
         else
             m_result->records.append(QByteArray(data, length));
         m_result->linesRead = index + 1;

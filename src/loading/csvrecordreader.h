@@ -14,7 +14,7 @@ class QTextCodec;
 class TaskProgress;
 
 // What the record pass over a delimiter file produced.
-struct CsvRecordReadResult
+struct CsvRecordReadResult : HoldsArenaRecords
 {
     enum Status {
         Ok,

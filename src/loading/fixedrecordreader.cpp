@@ -26,8 +26,6 @@ bool asciiTransparent(QTextCodec *codec)
     return codec->toUnicode(ascii) == QString::fromLatin1(ascii);
 }
 
-const qint64 PrepareFileSize = qint64(8) * 1024 * 1024;
-
 bool isAscii(const char *data, int size)
 {
     for (int i = 0; i < size; ++i)
@@ -72,24 +70,9 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
                                                       options.compressThreads > 0 ? options.compressThreads
                                                                                   : QThread::idealThreadCount()));
     // Without compression the file is read into an arena and the records are views
-    // of it: no copy and no allocation of its own for each record. For a big file the
-    // arena's pages are faulted in by workers ahead of the reader; they stop when the
-    // pass ends, however it ends.
+    // of it: no copy and no allocation of its own for each record.
     if (!compressor && options.arenaBlockSize > 0)
         result.arena = std::make_shared<RecordArena>(options.arenaBlockSize);
-    struct PreparingGuard
-    {
-        std::shared_ptr<RecordArena> arena;
-        ~PreparingGuard()
-        {
-            if (arena)
-                arena->finishPreparing();
-        }
-    } preparing;
-    if (result.arena && file.size() >= PrepareFileSize) {
-        preparing.arena = result.arena;
-        result.arena->prepare(file.size() + 1, qMax(1, QThread::idealThreadCount() - 1));
-    }
 
     // One allocation of the record list instead of many growing copies.
     if (!allowed.isEmpty()) {
@@ -127,7 +110,7 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
             if (compressor)
                 compressor->add(data, size);
             else if (result.arena)
-                result.records.append(QByteArray::fromRawData(data, size));
+                result.records.append(result.arena->view(data, size));
             else
                 result.records.append(QByteArray(data, size));
             ++recordCount;

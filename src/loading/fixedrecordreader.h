@@ -16,7 +16,7 @@ class TaskProgress;
 class FIXEDFileDefinition;
 
 // What reading a FIXED file with its layout produced.
-struct FixedRecordReadResult
+struct FixedRecordReadResult : HoldsArenaRecords
 {
     enum Status {
         Ok,

@@ -8,11 +8,11 @@
 #include <QString>
 #include <QStringList>
 
-class RecordArena;
+#include "loading/recordarena.h"
 
 // The lines of one file as a finished record pass hands them to the window
 // (MainWindow::adoptOfdFile and its siblings): header lines, records and footer lines.
-struct LoadedRecords
+struct LoadedRecords : HoldsArenaRecords
 {
     QStringList headerLines;
     // The memory records may point into (null when every record owns its bytes).

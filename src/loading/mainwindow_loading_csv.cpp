@@ -107,13 +107,12 @@ void MainWindow::load_csvFileData(QStringList titles)
     options.split = csvFileDefinition.getSplit();
     options.lastRowCheck = csvFileDefinition.getLastrowcheck();
     options.compressLevel = compressLevel;
-    CsvRecordReadResult read;
-    {
+    CsvRecordReadResult read = [&]() {
         WaitCursor waitCursor;
         WindowTaskProgress progress(this, CsvRecordReader::progressMessage);
         options.progress = &progress;
-        read = CsvRecordReader::read(options);
-    }
+        return CsvRecordReader::read(options);
+    }();
 
     switch (read.status) {
     case CsvRecordReadResult::OpenFailed:

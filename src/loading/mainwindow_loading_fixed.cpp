@@ -86,13 +86,12 @@ void MainWindow::load_fixedFileData()
 
     FixedRecordReader::Options options =
         FixedRecordReader::Options::forLayout(currentOpenFilePath, layout, compressLevel);
-    FixedRecordReadResult read;
-    {
+    FixedRecordReadResult read = [&]() {
         WaitCursor waitCursor;
         WindowTaskProgress progress(this, FixedRecordReader::progressMessage);
         options.progress = &progress;
-        read = FixedRecordReader::read(options);
-    }
+        return FixedRecordReader::read(options);
+    }();
 
     switch (read.status) {
     case FixedRecordReadResult::OpenFailed:

@@ -17,7 +17,6 @@
 namespace {
 
 const char EndWord[] = "OFDCFEND";
-const qint64 PrepareFileSize = qint64(8) * 1024 * 1024;
 
 bool isEndWord(const char *data, qint64 size)
 {
@@ -48,28 +47,12 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
     // of it: no copy, and no small allocation of its own for each record's bytes.
     if (!compressor && options.arenaBlockSize > 0)
         result.arena = std::make_shared<RecordArena>(options.arenaBlockSize);
-    // For a big file, the arena's pages are faulted in by workers ahead of the reader
-    // (fresh memory costs more to touch than the file costs to read); they stop when
-    // the pass ends, however it ends.
-    struct PreparingGuard
-    {
-        std::shared_ptr<RecordArena> arena;
-        ~PreparingGuard()
-        {
-            if (arena)
-                arena->finishPreparing();
-        }
-    } preparing;
-    if (result.arena && file.size() >= PrepareFileSize) {
-        preparing.arena = result.arena;
-        result.arena->prepare(file.size() + 1, qMax(1, QThread::idealThreadCount() - 1));
-    }
     // A record as it stands in the file (in the reader's block).
     auto store = [&](const char *data, int size) {
         if (compressor)
             compressor->add(data, size);
         else if (result.arena)
-            result.records.append(QByteArray::fromRawData(data, size));
+            result.records.append(result.arena->view(data, size));
         else
             result.records.append(QByteArray(data, size));
     };

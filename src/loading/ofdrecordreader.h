@@ -16,7 +16,7 @@ class OFDLoadQuestions;
 class TaskProgress;
 
 // What the record pass over an OFD file produced.
-struct OFDRecordReadResult
+struct OFDRecordReadResult : HoldsArenaRecords
 {
     enum Status {
         Ok,

@@ -1,51 +1,55 @@
 #ifndef RECORDARENA_H
 #define RECORDARENA_H
 
-#include <atomic>
 #include <cstddef>
-#include <thread>
 #include <vector>
 
+#include <QByteArray>
 #include <QtGlobal>
 
 // Large blocks of memory that a file's records are read into, so that each record
-// can be a QByteArray::fromRawData view of its bytes instead of a copy of its own.
-// Every such view points into the arena: the arena must be released only after
-// the last record that points into it is gone. A record that is written to
-// detaches (copies itself) first, so edits never touch the arena.
+// is a view of its bytes there instead of a copy of its own. A view's QByteArray
+// header lives in the arena too (a static header, as a QByteArrayLiteral has: no
+// reference counting and no heap block of its own per record). So every record
+// of an arena, and every copy of one, must be gone before the arena is released:
+// keep the arena declared before the list of records it backs. A record that is
+// written to detaches (copies itself onto the heap) first, so edits never touch
+// the arena.
 //
-// Most of what storing records costs is the first touch of fresh memory (the
-// system hands out pages zeroed, and on a virtual machine the host may have to
-// back them first). So blocks come from anonymous mappings that ask for
-// transparent huge pages, and prepare() can map the blocks a file will need and
-// have worker threads fault their pages in ahead of the reader. Without mappings
-// (or when they fail) blocks come from the ordinary heap.
+// What storing records costs is mostly the first touch of fresh memory, which the
+// system hands out zeroed. So an arena asks for no more than the file needs, in
+// few large anonymous mappings of ordinary pages, touched by the one thread that
+// reads into them: a load then does the work of reading the file into one fresh
+// buffer, plus the record headers. (Huge pages and worker threads that fault pages
+// in ahead of the reader were tried: on shared machines a huge page is at times
+// many times slower to get than the small pages it replaces, and the workers
+// compete with the reader for the cores.)
 class RecordArena
 {
 public:
     static constexpr qint64 DefaultBlockSize = qint64(64) * 1024 * 1024;
 
     explicit RecordArena(qint64 blockSize = DefaultBlockSize);
-    ~RecordArena(); // stops the workers before the memory goes
+    ~RecordArena();
     RecordArena(const RecordArena &) = delete;
     RecordArena &operator=(const RecordArena &) = delete;
 
     qint64 blockSize() const { return m_blockSize; }
-
-    // Maps the blocks that about `bytes` bytes need and starts up to `threads`
-    // workers that fault in their first `bytes` bytes, in order, while the caller
-    // goes on. newBlock() hands these blocks out first. The memory's contents are
-    // never touched by the workers, so writing to a block while they work is safe.
-    void prepare(qint64 bytes, int threads);
-    // Stops and joins the workers; prepared blocks never handed out are released.
-    void finishPreparing();
 
     // A block of blockSize() bytes, or of `minimum` bytes when that is more. The
     // blocks handed out before stay where they are. Throws std::bad_alloc when no
     // memory is left.
     char *newBlock(qint64 minimum, qint64 *size);
 
+    // A record of `size` bytes at `data`, which must lie in this arena's blocks (or
+    // elsewhere for at least as long as the arena lives).
+    QByteArray view(const char *data, int size);
+    // A record holding a copy of `size` bytes at `data`, packed into the arena's own
+    // smaller blocks (for records that were not read into the arena).
+    QByteArray copy(const char *data, int size);
+
     int blockCount() const { return int(m_blocks.size()); }
+    // Bytes of every block, the packed ones included.
     qint64 reservedBytes() const;
     // Whether p lies in one of the blocks.
     bool contains(const char *p) const;
@@ -57,23 +61,30 @@ private:
         size_t size;
         bool mapped;
     };
-    struct Range
-    {
-        char *data;
-        size_t size;
-    };
 
-    Block allocate(size_t bytes);
+    static Block allocate(size_t bytes);
     static void release(const Block &block);
+    // Bump allocation out of the packed blocks.
+    char *pack(size_t bytes, size_t align);
 
     qint64 m_blockSize;
-    std::vector<Block> m_blocks;  // handed out, in order
-    std::vector<Block> m_ready;   // prepared, not handed out yet (front first)
-    size_t m_nextReady = 0;
-    std::vector<Range> m_work;    // pieces of the prepared blocks to fault in, in order
-    std::atomic<size_t> m_nextWork{0};
-    std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_workers;
+    std::vector<Block> m_blocks;  // handed out by newBlock, in order
+    std::vector<Block> m_packed;  // record headers and copied records
+    char *m_packAt = nullptr;
+    size_t m_packLeft = 0;
+};
+
+// Base of a result that holds records of an arena next to the arena itself: it
+// can be copied and moved into a new object, but not assigned over, because an
+// assignment replaces the members in their order and would release the old arena
+// before the old records that still point into it.
+struct HoldsArenaRecords
+{
+    HoldsArenaRecords() = default;
+    HoldsArenaRecords(const HoldsArenaRecords &) = default;
+    HoldsArenaRecords(HoldsArenaRecords &&) = default;
+    HoldsArenaRecords &operator=(const HoldsArenaRecords &) = delete;
+    HoldsArenaRecords &operator=(HoldsArenaRecords &&) = delete;
 };
 
 #endif // RECORDARENA_H

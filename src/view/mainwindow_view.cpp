@@ -165,6 +165,30 @@ void setFirstWindow(MainWindow *w)
     w->tableRowEnd = w->tableRowBegin + w->tableWidget->height() / qMax(1, w->tableRowHeight);
 }
 
+// Sizing a column to its contents asks every considered row for its size: by
+// default a thousand rows around the visible ones, for every column. On a new
+// page only the rows of the first window hold values, so the widths come out the
+// same when just those rows are considered. Held around the first render and the
+// sizing of all columns that follows (or precedes) it.
+class FirstWindowSizing
+{
+public:
+    explicit FirstWindowSizing(MainWindow *w)
+        : m_header(w->tableWidget->horizontalHeader())
+        , m_saved(m_header->resizeContentsPrecision())
+    {
+        // Rows 0 to the end of the first window (see setFirstWindow).
+        m_header->setResizeContentsPrecision(w->tableWidget->height() / qMax(1, w->tableRowHeight) + 1);
+    }
+    ~FirstWindowSizing() { m_header->setResizeContentsPrecision(m_saved); }
+    FirstWindowSizing(const FirstWindowSizing &) = delete;
+    FirstWindowSizing &operator=(const FirstWindowSizing &) = delete;
+
+private:
+    QHeaderView *m_header;
+    int m_saved;
+};
+
 void setHeaderToolTips(QTableWidget *table, const QMap<QString, QString> &tips, const QStringList &keys)
 {
     for (int i = 0; i < keys.size() && i < table->columnCount(); ++i) {
@@ -298,6 +322,7 @@ void MainWindow::init_OFDTable()
     }
     applyTitlesAndTips(this, titles, QStringLiteral("OFD") + ofdFileDefinition.getDictionary(), names);
 
+    FirstWindowSizing sizing(this);
     if (records > 0) {
         setFirstWindow(this);
         display_OFDTable(false);
@@ -349,6 +374,7 @@ void MainWindow::init_CSVTable(QStringList titles)
     }
     applyTitlesAndTips(this, shownTitles, QStringLiteral("CSV") + csvFileDefinition.getFileIni(), describes);
 
+    FirstWindowSizing sizing(this);
     tableWidget->resizeColumnsToContents();
     if (records > 0) {
         setFirstWindow(this);
@@ -385,6 +411,7 @@ void MainWindow::init_FIXEDTable()
     }
     applyTitlesAndTips(this, titles, QStringLiteral("FIXED") + fixedFileDefinition.getFileIni(), describes);
 
+    FirstWindowSizing sizing(this);
     if (records > 0) {
         setFirstWindow(this);
         display_FIXEDTable(false);
@@ -422,6 +449,7 @@ void MainWindow::init_DBFTable()
     }
     applyTitlesAndTips(this, titles, QStringLiteral("DBF") + dbfFileDefinition.getFileIni(), names);
 
+    FirstWindowSizing sizing(this);
     if (records > 0) {
         setFirstWindow(this);
         display_DBFTable();

@@ -198,10 +198,10 @@ void TestCsvRecordReader::progressAndCancel()
     RecordingProgress cut;
     cut.stopAfter = 1;
     o.progress = &cut;
-    r = CsvRecordReader::read(o);
-    QCOMPARE(r.status, CsvRecordReadResult::Cancelled);
+    const CsvRecordReadResult stopped = CsvRecordReader::read(o);
+    QCOMPARE(stopped.status, CsvRecordReadResult::Cancelled);
     QCOMPARE(cut.steps, QList<qint64>({1000, 2000}));
-    QCOMPARE(r.records.size(), 2000);
+    QCOMPARE(stopped.records.size(), 2000);
 }
 
 void TestCsvRecordReader::trailingLineSearchPollsAndStops()
@@ -228,12 +228,12 @@ void TestCsvRecordReader::trailingLineSearchPollsAndStops()
     RecordingProgress cut;
     cut.stopAfter = 4;
     o.progress = &cut;
-    r = CsvRecordReader::read(o);
-    QCOMPARE(r.status, CsvRecordReadResult::Cancelled);
+    const CsvRecordReadResult stopped = CsvRecordReader::read(o);
+    QCOMPARE(stopped.status, CsvRecordReadResult::Cancelled);
     QCOMPARE(cut.polls, 2);
-    QCOMPARE(r.movedToFooter, 1500);
-    QCOMPARE(r.records.size(), 2000);
-    QCOMPARE(r.footerLines.size(), 1500);
+    QCOMPARE(stopped.movedToFooter, 1500);
+    QCOMPARE(stopped.records.size(), 2000);
+    QCOMPARE(stopped.footerLines.size(), 1500);
 }
 
 void TestCsvRecordReader::openFailure()

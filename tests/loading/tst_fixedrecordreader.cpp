@@ -148,10 +148,10 @@ void TestFixedRecordReader::lengthInCharacters()
     QCOMPARE(r.footerLines, QStringList{"结束"});
 
     Fixture bytes(1, 1);
-    r = bytes.read(content);
-    QCOMPARE(int(r.status), int(FixedRecordReadResult::LengthMismatch));
-    QCOMPARE(r.failedLineNumber, 2);
-    QCOMPARE(r.failedLength, 11);
+    const FixedRecordReadResult inBytes = bytes.read(content);
+    QCOMPARE(int(inBytes.status), int(FixedRecordReadResult::LengthMismatch));
+    QCOMPARE(inBytes.failedLineNumber, 2);
+    QCOMPARE(inBytes.failedLength, 11);
 
     // A codec that is not ASCII-transparent counts characters by decoding.
     Fixture utf16(1, 0);
@@ -159,9 +159,9 @@ void TestFixedRecordReader::lengthInCharacters()
     utf16.options.countCharacters = true;
     utf16.options.rowLengthHash = {{3, 1}};
     // "ABC" in UTF-16LE, 6 bytes (no line feed inside).
-    r = utf16.read(QByteArray("A\0B\0C\0", 6));
-    QCOMPARE(int(r.status), int(FixedRecordReadResult::Ok));
-    QCOMPARE(r.records.size(), 1);
+    const FixedRecordReadResult wide = utf16.read(QByteArray("A\0B\0C\0", 6));
+    QCOMPARE(int(wide.status), int(FixedRecordReadResult::Ok));
+    QCOMPARE(wide.records.size(), 1);
 }
 
 void TestFixedRecordReader::compressedTrailerIsDecoded()
@@ -191,10 +191,10 @@ void TestFixedRecordReader::progressAndCancel()
 
     Fixture cancel(2, 0);
     cancel.progress.stopAfter = 0;
-    r = cancel.read(content);
-    QCOMPARE(int(r.status), int(FixedRecordReadResult::Cancelled));
-    QCOMPARE(r.linesRead, 1000);
-    QCOMPARE(r.records.size(), 999);
+    const FixedRecordReadResult stopped = cancel.read(content);
+    QCOMPARE(int(stopped.status), int(FixedRecordReadResult::Cancelled));
+    QCOMPARE(stopped.linesRead, 1000);
+    QCOMPARE(stopped.records.size(), 999);
 }
 
 void TestFixedRecordReader::cannotOpen()

@@ -531,8 +531,9 @@ void TestOfdRecordReader::recordsLiveWithTheArena()
 {
     const QByteArray rec("11122223333344555555");
     const QByteArray content = ofdFile({rec, "AAAAAAAAAAAAAAAAAAAA", "BBBBBBBBBBBBBBBBBBBB", "OFDCFEND"});
-    QList<QByteArray> records;
+    // The arena first, so that it goes last: records hold their headers there.
     std::shared_ptr<RecordArena> arena;
+    QList<QByteArray> records;
     {
         Fixture f;
         f.arenaBlockSize = 64;

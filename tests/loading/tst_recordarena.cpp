@@ -1,5 +1,6 @@
 // The memory that records read from a file point into: blocks stay where they are,
-// prepared blocks are faulted in without their contents being touched.
+// records are views of their bytes there, and writing to a record never changes
+// the arena.
 #include <QtTest>
 
 #include <cstring>
@@ -13,9 +14,8 @@ class TestRecordArena : public QObject
 private slots:
     void blocks_data();
     void blocks();
-    void preparedBlocksKeepWhatIsWritten_data();
-    void preparedBlocksKeepWhatIsWritten();
-    void unusedPreparedBlocksAreReleased();
+    void recordsAreViewsThatDetachOnWrite();
+    void copiesOutliveTheirSource();
 };
 
 void TestRecordArena::blocks_data()
@@ -49,68 +49,51 @@ void TestRecordArena::blocks()
     QVERIFY(!arena.contains(&local));
 }
 
-void TestRecordArena::preparedBlocksKeepWhatIsWritten_data()
+void TestRecordArena::recordsAreViewsThatDetachOnWrite()
 {
-    QTest::addColumn<qint64>("blockSize");
-    QTest::addColumn<qint64>("prepared");
-    QTest::addColumn<int>("threads");
-    const qint64 mb = 1024 * 1024;
-    QTest::newRow("mapped, several workers") << 2 * mb << 9 * mb << 4;
-    QTest::newRow("mapped, one worker, more used than prepared") << 4 * mb << 3 * mb << 1;
-    QTest::newRow("heap blocks (not faulted in ahead)") << qint64(1000) << qint64(5000) << 2;
-}
-
-void TestRecordArena::preparedBlocksKeepWhatIsWritten()
-{
-    QFETCH(qint64, blockSize);
-    QFETCH(qint64, prepared);
-    QFETCH(int, threads);
-    // The reader writes into blocks while the workers still fault them in: every
-    // byte written must stay as written.
-    RecordArena arena(blockSize);
-    arena.prepare(prepared, threads);
-    QList<QPair<char *, qint64>> blocks;
-    quint32 x = 7;
-    for (qint64 total = 0; total < prepared + blockSize; total += blockSize) {
-        qint64 size = 0;
-        char *block = arena.newBlock(0, &size);
-        QCOMPARE(size, blockSize);
-        for (qint64 i = 0; i < size; i += 511) {
-            x = x * 1103515245u + 12345u;
-            block[i] = char(x >> 24);
-        }
-        blocks << qMakePair(block, size);
-    }
-    arena.finishPreparing();
-    x = 7;
-    for (const auto &block : blocks) {
-        for (qint64 i = 0; i < block.second; i += 511) {
-            x = x * 1103515245u + 12345u;
-            if (block.first[i] != char(x >> 24))
-                QFAIL(qPrintable(QString("byte %1 of a block changed").arg(i)));
-        }
-    }
-    QCOMPARE(arena.blockCount(), blocks.size());
-}
-
-void TestRecordArena::unusedPreparedBlocksAreReleased()
-{
-    const qint64 mb = 1024 * 1024;
-    RecordArena arena(2 * mb);
-    arena.prepare(10 * mb, 2); // five blocks
+    RecordArena arena(1024);
     qint64 size = 0;
-    char *first = arena.newBlock(0, &size);
-    arena.finishPreparing(); // the file ended early: four blocks were never used
-    QCOMPARE(arena.blockCount(), 1);
-    QCOMPARE(arena.reservedBytes(), 2 * mb);
-    QVERIFY(arena.contains(first));
-    // Preparing again after a finish works as the first time.
-    arena.prepare(3 * mb, 2);
-    char *second = arena.newBlock(0, &size);
-    arena.newBlock(0, &size);
-    arena.newBlock(0, &size); // beyond what was prepared
-    QCOMPARE(arena.blockCount(), 4);
-    QVERIFY(arena.contains(second) && second != first);
+    char *block = arena.newBlock(0, &size);
+    std::memcpy(block, "ABCDEFGH", 8);
+    QList<QByteArray> records;
+    // Enough records for their headers to fill more than one packed block.
+    for (int i = 0; i < 300000; ++i)
+        records.append(arena.view(block + i % 4, 4));
+    QCOMPARE(records.at(0), QByteArray("ABCD"));
+    QCOMPARE(records.at(299999), QByteArray("DEFG"));
+    QCOMPARE(records.at(1).constData(), block + 1); // a view, not a copy
+    QVERIFY(arena.contains(records.at(1).constData()));
+    QVERIFY(arena.view(block, 0).isEmpty());
+
+    QByteArray shared = records.at(2); // copies share the view
+    QCOMPARE(shared.constData(), records.at(2).constData());
+    records[2][0] = 'x';               // a write detaches that record only
+    QCOMPARE(records.at(2), QByteArray("xDEF"));
+    QVERIFY(!arena.contains(records.at(2).constData()));
+    QCOMPARE(shared, QByteArray("CDEF"));
+    QCOMPARE(QByteArray(block, 8), QByteArray("ABCDEFGH"));
+    records[3].append('!');
+    QCOMPARE(records.at(3), QByteArray("DEFG!"));
+    QCOMPARE(records.at(7), QByteArray("DEFG"));
+    records.clear(); // before the arena, as the contract asks
+    shared.clear();
+}
+
+void TestRecordArena::copiesOutliveTheirSource()
+{
+    RecordArena arena(1024);
+    QByteArray source(5000000, 'a'); // longer than a packed block
+    source[0] = 'b';
+    const QByteArray big = arena.copy(source.constData(), source.size());
+    QByteArray small("xyz");
+    const QByteArray little = arena.copy(small.constData(), small.size());
+    source.fill('z');
+    small.fill('z');
+    QCOMPARE(big.size(), 5000000);
+    QVERIFY(big.startsWith("baa") && big.endsWith("aaa"));
+    QCOMPARE(little, QByteArray("xyz"));
+    QVERIFY(arena.contains(big.constData()) && arena.contains(little.constData()));
+    QVERIFY(arena.copy("q", 0).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestRecordArena)

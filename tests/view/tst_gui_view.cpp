@@ -88,6 +88,7 @@ private slots:
     void colorsEmptyRequiredFields();
     void fieldCheckOffLeavesCellsPlain();
     void numericAndLongColumns();
+    void firstPageWidthsAsAFullSizingGives();
     void markupInDataIsShownAsPlainText();
     void wideLayoutGetsSmallerPages();
     void unusableLayoutBuildsNoTable();
@@ -430,6 +431,25 @@ void TestGuiView::numericAndLongColumns()
     window->editRecord(0, record("000001", "022", 123456789, QString(24, QChar(0x5907)), QString(48, 'S')));
     QCOMPARE(table->item(0, 3)->text(), QString(24, QChar(0x5907)));
     QCOMPARE(table->horizontalHeaderItem(3)->toolTip(), QStringLiteral("备注说明-超长字段,标题自动居左显示~"));
+}
+
+void TestGuiView::firstPageWidthsAsAFullSizingGives()
+{
+    // The first page is sized from the rows of its first window only; rows beyond
+    // it hold no values yet, so sizing from a thousand rows gives the same widths.
+    QList<QByteArray> records = numberedRecords(3000);
+    records[5] = record("000005", "022", 9876543210LL, QString(40, 'W'), QStringLiteral("short"));
+    openOfd(records, makeLayout(kFields));
+    QTableWidget *table = w->tableWidget;
+    QHeaderView *header = table->horizontalHeader();
+    QCOMPARE(header->resizeContentsPrecision(), 1000); // Qt's default is back
+    QList<int> widths;
+    for (int c = 0; c < table->columnCount(); ++c)
+        widths << table->columnWidth(c);
+    QVERIFY(widths.at(3) > widths.at(0));
+    table->resizeColumnsToContents();
+    for (int c = 0; c < table->columnCount(); ++c)
+        QCOMPARE(table->columnWidth(c), widths.at(c));
 }
 
 void TestGuiView::markupInDataIsShownAsPlainText()
