@@ -10,6 +10,8 @@
     gensamples.py --big-csv N OUT    N rows of the fund NAV CSV layout (NAV_*.CSV)
     gensamples.py --big-fixed N OUT  N records of the BANKSHARE_*.TXT FIXED layout
     gensamples.py --big-dbf N OUT    N records of the QUOTE*.DBF table layout
+    gensamples.py --templates [DIR]  write the template sets of the OFD test-file
+                                     generator into DIR (default <repo>/config/template)
     --config DIR                     read the layouts from DIR (default <repo>/config)
 
 Every record is encoded from the field list of the layout it belongs to, so the
@@ -419,6 +421,62 @@ def write_samples(out_dir, config_dir):
         print(os.path.join(out_dir, name))
 
 
+# ---------------------------------------------------- generator templates
+# The test-file generator copies every file of a template set, replacing the
+# placeholders "sendcode" (the registrar, TA), "recvcode" (the distributor) and
+# "transferdate" in file names and contents. Requests go from the distributor to
+# the registrar, confirmations and information the other way. The dates of the
+# records become "transferdate" too: a record line of a template is then 4 bytes
+# longer than its layout, and exactly as long once the date is put in.
+
+TEMPLATE_DATES = (b"20240102", b"20240103")
+
+
+def _dated(data):
+    # The dates are ASCII digits, which are never part of a two-byte GB18030
+    # character, and no eight of them in a row belong to four-byte ones.
+    for date in TEMPLATE_DATES:
+        data = data.replace(date, b"transferdate")
+    return data
+
+
+def write_template_set(folder, prefix, index_prefix, sender, receiver, files, config_dir):
+    os.makedirs(folder, exist_ok=True)
+    names = []
+    for ftype, records in files:
+        fields = ofd_layout(config_dir, "22", ftype)
+        name = "%s_%s_%s_transferdate_%s.TXT" % (prefix, sender, receiver, ftype)
+        header = ofd_header("22", sender, receiver, "transferdate", ftype, [f.name for f in fields], len(records))
+        body = b"".join(_dated(encode_record(fields, r, OFD_CODEC)) + CRLF for r in records)
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(header + body + b"OFDCFEND" + CRLF)
+        names.append(name)
+    index_lines = ["OFDCFIDX", "22", sender, receiver, "transferdate", "%03d" % len(names)] + names + ["OFDCFEND"]
+    index_name = "%s_%s_%s_transferdate.TXT" % (index_prefix, sender, receiver)
+    with open(os.path.join(folder, index_name), "wb") as out:
+        out.write(CRLF.join(line.encode(OFD_CODEC) for line in index_lines) + CRLF)
+    return [os.path.join(folder, n) for n in names + [index_name]]
+
+
+def write_templates(template_dir, config_dir):
+    # The confirmations without the record that breaks a required-field rule.
+    confirmations = [r for r in transaction_confirmations() if r["Summary"] != "缺少确认份数"]
+    sets = [
+        ("request", "OFD_22_账户与交易申请", "OFD", "OFI", "recvcode", "sendcode",
+         [("01", account_applications()), ("03", transaction_applications())]),
+        ("info", "OFD_22_基金行情", "OFD", "OFI", "sendcode", "recvcode", [("07", fund_quotes())]),
+        ("info", "类OFD_22_银行理财行情", "LCD", "LCI", "sendcode", "recvcode", [("07", fund_quotes())]),
+        ("confirm", "OFD_22_账户与交易确认", "OFD", "OFI", "sendcode", "recvcode",
+         [("02", account_confirmations()), ("04", confirmations), ("05", share_balances())]),
+    ]
+    written = []
+    for klass, name, prefix, index_prefix, sender, receiver, files in sets:
+        folder = os.path.join(template_dir, klass, name)
+        written += write_template_set(folder, prefix, index_prefix, sender, receiver, files, config_dir)
+    for path in written:
+        print(path)
+
+
 # ------------------------------------------------------------ big files
 # Streamed in blocks of rows made from a few hundred templates, each written row
 # given its own serial numbers, so that any size is quick to write.
@@ -586,7 +644,12 @@ def main(argv):
     parser.add_argument("--big-csv", nargs=2, metavar=("N", "OUT"), help="write N rows of NAV_*.CSV to OUT")
     parser.add_argument("--big-fixed", nargs=2, metavar=("N", "OUT"), help="write N BANKSHARE records to OUT")
     parser.add_argument("--big-dbf", nargs=2, metavar=("N", "OUT"), help="write N QUOTE records to OUT")
+    parser.add_argument("--templates", nargs="?", const=os.path.join(REPO, "config", "template"), metavar="DIR",
+                        help="write the generator's template sets into DIR (default config/template)")
     args = parser.parse_args(argv)
+    if args.templates:
+        write_templates(args.templates, args.config)
+        return 0
     big = [(a, v) for a, v in (("ofd", args.big_ofd), ("csv", args.big_csv), ("fixed", args.big_fixed),
                                ("dbf", args.big_dbf)) if v]
     for kind, (n, out_path) in big:

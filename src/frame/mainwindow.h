@@ -437,9 +437,11 @@ public slots:
     // ---- tools ----
 public:
 public slots:
-    // The OK-marker and time-stamp tool windows (src/tools/mainwindow_tools.cpp).
+    // The tool windows (src/tools/mainwindow_tools.cpp): OK markers, time stamps and
+    // the OFD test-file generator of the File menu.
     void on_actionOKTools_triggered();
     void on_actionmtime_triggered();
+    void on_actioncreatenewofdfile_triggered();
 
     // ================= data members =================
 public:

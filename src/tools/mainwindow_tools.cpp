@@ -1,7 +1,9 @@
-// The tool windows of the "附加工具" menu: each use opens a further, independent
-// window owned by the main window; none reads or changes the open file.
+// The tool windows of the "附加工具" menu and the OFD test-file generator of the File
+// menu: each use opens a further, independent window owned by the main window; none
+// reads or changes the open file.
 #include "frame/mainwindow.h"
 
+#include "tools/createofdwindow.h"
 #include "tools/dialogmodifymtime.h"
 #include "tools/dialogoktools.h"
 
@@ -25,4 +27,9 @@ void MainWindow::on_actionOKTools_triggered()
 void MainWindow::on_actionmtime_triggered()
 {
     showToolWindow(new DialogModifyMtime(this));
+}
+
+void MainWindow::on_actioncreatenewofdfile_triggered()
+{
+    showToolWindow(new CreateOFDWindow(this));
 }

@@ -77,6 +77,21 @@ QString newMarkerPath(const QString &dataPath, int suffixCase)
     return dataPath + (suffixCase == 0 ? QStringLiteral(".OK") : QStringLiteral(".ok"));
 }
 
+bool writeMarkerFile(const QString &markerPath)
+{
+    // Binary and truncated: another spelling that was not removed may already carry
+    // this name (on a case-insensitive volume, or a second marker), and a marker must
+    // hold exactly CR LF afterwards, not CR LF followed by what was there before.
+    QFile file(markerPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    const QByteArray content = markerContent();
+    const bool written = file.write(content) == content.size() && file.flush();
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
+}
+
 CreateResult createOrRefresh(const QString &dataPath, int suffixCase)
 {
     CreateResult result;
@@ -86,19 +101,8 @@ CreateResult createOrRefresh(const QString &dataPath, int suffixCase)
         return result;
     }
 
-    // Truncate: another spelling that was not removed may already carry this name
-    // (on a case-insensitive volume, or a second marker), and a marker must hold
-    // exactly CR LF afterwards, not CR LF followed by what was there before.
     const QString marker = newMarkerPath(dataPath, suffixCase);
-    QFile file(marker);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        result.status = CreateStatus::CreateFailed;
-        return result;
-    }
-    const QByteArray content = markerContent();
-    const bool written = file.write(content) == content.size() && file.flush();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
+    if (!writeMarkerFile(marker)) {
         result.status = CreateStatus::CreateFailed;
         return result;
     }

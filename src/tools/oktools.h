@@ -35,6 +35,10 @@ QStringList filesFromDroppedPaths(const QStringList &paths, bool skipMarkers);
 // Path of the marker a run writes: suffix ".OK" for case 0, ".ok" otherwise.
 QString newMarkerPath(const QString &dataPath, int suffixCase);
 
+// Writes a marker file at exactly this path: CR LF and nothing else, replacing what
+// was there. False when it could not be opened, written in full or closed.
+bool writeMarkerFile(const QString &markerPath);
+
 enum class CreateStatus {
     Created,       // the marker holds CR LF
     RemoveFailed,  // an existing marker could not be removed; nothing written

@@ -1,0 +1,657 @@
+// The OFD test-file generator without its window: the code checks, the
+// placeholders, the GB18030 check, one generated file (line ends, placeholders,
+// templates with a byte-order mark, refusals, blocks, stop) and whole runs
+// (skipped names, the overwrite question, markers, failures and stops).
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+#include <unistd.h>
+
+#include "model/utils.h"
+#include "support/recordingprogress.h"
+#include "tools/ofdgenerator.h"
+
+using namespace OfdGenerator;
+
+namespace
+{
+QTextCodec *gb()
+{
+    return QTextCodec::codecForName("GB18030");
+}
+
+QByteArray gbBytes(const QString &text)
+{
+    return gb()->fromUnicode(text);
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+const Placeholders kValues{QStringLiteral("AB"), QStringLiteral("XY"), QStringLiteral("20240105")};
+
+// What a generated file must hold, worked out the slow way: the whole template
+// decoded, split at LF, placeholders replaced per line, encoded again.
+QByteArray expectedOutput(const QByteArray &templateBytes, const Placeholders &values)
+{
+    QString text = gb()->toUnicode(templateBytes);
+    if (text.isEmpty()) {
+        return QByteArray();
+    }
+    if (text.endsWith(QLatin1Char('\n'))) {
+        text.chop(1);
+    }
+    QString out;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
+        }
+        out += replacePlaceholders(line, values) + QStringLiteral("\r\n");
+    }
+    return gbBytes(out);
+}
+
+// A set folder below root/<class folder>/<set>/ holding the given templates.
+QString makeSet(const QString &root, int fileClass, const QString &set, const QMap<QString, QByteArray> &files)
+{
+    const QString folder = root + templateClassFolder(fileClass) + set + QLatin1Char('/');
+    QDir().mkpath(folder);
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        writeFile(folder + it.key(), it.value());
+    }
+    return folder;
+}
+} // namespace
+
+class TestOfdGenerator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void codeChecks_data();
+    void codeChecks();
+    void placeholdersAreSequential_data();
+    void placeholdersAreSequential();
+    void gb18030CheckAgreesWithTheCodec();
+
+    void generatedContent_data();
+    void generatedContent();
+    void undecodableTemplatesAreRefused_data();
+    void undecodableTemplatesAreRefused();
+    void largeTemplateAcrossBlocks();
+    void stopLeavesNoTarget();
+    void readAndWriteFailures();
+    void copyFile();
+
+    void runWritesFilesMarkersAndReport();
+    void runWithoutMarkersOrWithOnlySkippedNames();
+    void overwriteQuestion();
+    void failedFileIsNeitherListedNorMarked();
+    void markerFailureIsReported();
+    void stoppedRunWritesNoMarkers();
+    void refusalsBeforeWriting_data();
+    void refusalsBeforeWriting();
+
+private:
+    QTemporaryDir tmp;
+};
+
+void TestOfdGenerator::codeChecks_data()
+{
+    QTest::addColumn<QString>("send");
+    QTest::addColumn<QString>("recv");
+    QTest::addColumn<QString>("message");
+
+    const QString ok;
+    QTest::newRow("usable") << "98" << "001" << ok;
+    QTest::newRow("2 and 20 characters") << "AB" << QString(20, 'z') << ok;
+    QTest::newRow("sender empty") << "" << "" << "发送方代码不能为空";
+    QTest::newRow("sender 1 character") << "A" << "001" << "发送方代码长度只允许2-20";
+    QTest::newRow("sender 21 characters") << QString(21, '9') << "001" << "发送方代码长度只允许2-20";
+    QTest::newRow("sender hyphen") << "A-B" << "001" << "发送方代码只允许包含数字和字母！,请勿随意输入";
+    QTest::newRow("sender leading blank") << " AB" << "001" << "发送方代码只允许包含数字和字母！,请勿随意输入";
+    // The character message wins over the length message.
+    QTest::newRow("sender one Chinese letter") << "中" << "001" << "发送方代码只允许包含数字和字母！,请勿随意输入";
+    QTest::newRow("sender full-width digit") << "９８" << "001" << "发送方代码只允许包含数字和字母！,请勿随意输入";
+    QTest::newRow("receiver empty") << "98" << "" << "接收方代码不能为空";
+    QTest::newRow("receiver blank inside") << "98" << "0 1" << "接收方代码只允许包含数字和字母！,请勿随意输入";
+    QTest::newRow("receiver 21 characters") << "98" << QString(21, 'a') << "接收方代码长度只允许2-20";
+    QTest::newRow("sender checked first") << "A" << "" << "发送方代码长度只允许2-20";
+}
+
+void TestOfdGenerator::codeChecks()
+{
+    QFETCH(QString, send);
+    QFETCH(QString, recv);
+    QFETCH(QString, message);
+    QCOMPARE(checkCodes(send, recv), message);
+}
+
+void TestOfdGenerator::placeholdersAreSequential_data()
+{
+    QTest::addColumn<QString>("send");
+    QTest::addColumn<QString>("recv");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("file name") << "AB" << "XY" << "sendcode_transferdate.TXT" << "AB_20240105.TXT";
+    QTest::newRow("capitals stay") << "AB" << "XY" << "SENDCODE_TRANSFERDATE.TXT" << "SENDCODE_TRANSFERDATE.TXT";
+    QTest::newRow("every occurrence") << "AB" << "XY" << "sendcoderecvcodesendcode" << "ABXYAB";
+    // A later replacement acts on what an earlier one put in.
+    QTest::newRow("sender named recvcode") << "recvcode" << "XY" << "sendcode" << "XY";
+    QTest::newRow("joined by a replacement") << "code" << "XY" << "recvsendcode" << "XY";
+}
+
+void TestOfdGenerator::placeholdersAreSequential()
+{
+    QFETCH(QString, send);
+    QFETCH(QString, recv);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const Placeholders values = placeholders(send, recv, QDate(2024, 1, 5));
+    QCOMPARE(replacePlaceholders(text, values), expected);
+
+    // The byte path of a generated file gives the same text.
+    const QString path = tmp.filePath(QStringLiteral("sequential.TXT"));
+    QVERIFY(writeFile(tmp.filePath(QStringLiteral("sequential.tpl")), gbBytes(text)));
+    QCOMPARE(generateFile(tmp.filePath(QStringLiteral("sequential.tpl")), path, values).status, FileStatus::Written);
+    QCOMPARE(readFile(path), gbBytes(expected + QStringLiteral("\r\n")));
+}
+
+void TestOfdGenerator::gb18030CheckAgreesWithTheCodec()
+{
+    // The codec replaces what it cannot decode, so a valid sequence is one that
+    // comes back unchanged from decoding and encoding.
+    auto codecSaysValid = [](const QByteArray &bytes) { return gb()->fromUnicode(gb()->toUnicode(bytes)) == bytes; };
+    int checked = 0;
+    for (int b1 = 0x00; b1 <= 0xFF; ++b1) {
+        for (int b2 = 0x00; b2 <= 0xFF; ++b2) {
+            QByteArray bytes;
+            bytes.append(char(b1)).append(char(b2));
+            QVERIFY2(isCleanGb18030(bytes) == codecSaysValid(bytes), bytes.toHex().constData());
+            ++checked;
+        }
+    }
+    // Four-byte codes around the edges of both mapped ranges and beyond them.
+    const QList<int> firsts{0x81, 0x84, 0x85, 0x8F, 0x90, 0xE3, 0xE4, 0xFE};
+    const QList<int> thirds{0x80, 0x81, 0x99, 0x9A, 0x9B, 0xA4, 0xA5, 0xFE, 0xFF};
+    for (int b1 : firsts) {
+        for (int b2 = 0x2F; b2 <= 0x3A; ++b2) {
+            for (int b3 : thirds) {
+                for (int b4 = 0x2F; b4 <= 0x3A; ++b4) {
+                    QByteArray bytes;
+                    bytes.append(char(b1)).append(char(b2)).append(char(b3)).append(char(b4));
+                    QVERIFY2(isCleanGb18030(bytes) == codecSaysValid(bytes), bytes.toHex().constData());
+                    ++checked;
+                }
+            }
+        }
+    }
+    QVERIFY(checked > 70000);
+    // Cut off by the end of the data.
+    QVERIFY(!isCleanGb18030(QByteArray("\x81")));
+    QVERIFY(!isCleanGb18030(QByteArray("\x81\x30\x81")));
+}
+
+void TestOfdGenerator::generatedContent_data()
+{
+    QTest::addColumn<QByteArray>("templateBytes");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("CR LF kept") << QByteArray("L1\r\nL2\r\n") << QByteArray("L1\r\nL2\r\n");
+    QTest::newRow("LF and no last break") << QByteArray("a\nb") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("blank lines kept") << QByteArray("a\n\n\r\nb\n") << QByteArray("a\r\n\r\n\r\nb\r\n");
+    QTest::newRow("empty template") << QByteArray() << QByteArray();
+    QTest::newRow("one line break") << QByteArray("\n") << QByteArray("\r\n");
+    QTest::newRow("CR inside a line stays") << QByteArray("a\rb\n") << QByteArray("a\rb\r\n");
+    QTest::newRow("CR at the very end") << QByteArray("a\r") << QByteArray("a\r\n");
+    QTest::newRow("placeholders") << QByteArray("sendcode|recvcode|transferdate\r\nSENDCODE\n")
+                                  << QByteArray("AB|XY|20240105\r\nSENDCODE\r\n");
+    QTest::newRow("Chinese byte for byte") << gbBytes(QStringLiteral("张三sendcode𠀀€\r\n"))
+                                           << gbBytes(QStringLiteral("张三AB𠀀€\r\n"));
+    // 0x81 0x73 is one two-byte character: its "s" starts no placeholder.
+    QTest::newRow("inside a character") << QByteArray("\x81sendcode\n") << QByteArray("\x81sendcode\r\n");
+    QTest::newRow("after a character") << QByteArray("\x81\x40sendcode\n") << QByteArray("\x81\x40" "AB\r\n");
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + QStringLiteral("张三sendcode\n").toUtf8()
+                                    << gbBytes(QStringLiteral("张三AB\r\n"));
+    QByteArray utf16("\xFF\xFE");
+    const QString text = QStringLiteral("基金transferdate\r\n第二行");
+    utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    QTest::newRow("UTF-16 with BOM") << utf16 << gbBytes(QStringLiteral("基金20240105\r\n第二行\r\n"));
+}
+
+void TestOfdGenerator::generatedContent()
+{
+    QFETCH(QByteArray, templateBytes);
+    QFETCH(QByteArray, expected);
+    const QString source = tmp.filePath(QStringLiteral("content.tpl"));
+    const QString target = tmp.filePath(QStringLiteral("content.TXT"));
+    QVERIFY(writeFile(source, templateBytes));
+    const FileResult result = generateFile(source, target, kValues);
+    QCOMPARE(result.status, FileStatus::Written);
+    QCOMPARE(readFile(target), expected);
+    QCOMPARE(result.lines, qint64(expected.count("\r\n")));
+}
+
+void TestOfdGenerator::undecodableTemplatesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("templateBytes");
+    QTest::addColumn<qint64>("badLine"); // 0: not known
+
+    QTest::newRow("single 0x80") << QByteArray("\x80\r\n") << qint64(1);
+    QTest::newRow("0xFF on line 3") << QByteArray("ok\r\nok\r\nx\xFF") << qint64(3);
+    QTest::newRow("character cut by the end") << QByteArray("ab\x81") << qint64(1);
+    QTest::newRow("character cut by a line break") << QByteArray("a\x81\nb\n") << qint64(1);
+    QTest::newRow("unmapped four-byte code") << QByteArray("a\r\nb\xFE\x39\xFE\x39\r\n") << qint64(2);
+    QTest::newRow("UTF-8 BOM, broken byte") << QByteArray("\xEF\xBB\xBF" "ab\xFF\n") << qint64(0);
+    QTest::newRow("UTF-8 BOM, cut at the end") << QByteArray("\xEF\xBB\xBF" "a\n\xE4\xB8") << qint64(2);
+    QTest::newRow("UTF-16 BOM, lone surrogate") << QByteArray("\xFF\xFE" "a\0\x00\xD8\n\0", 8) << qint64(1);
+}
+
+void TestOfdGenerator::undecodableTemplatesAreRefused()
+{
+    QFETCH(QByteArray, templateBytes);
+    QFETCH(qint64, badLine);
+    const QString source = tmp.filePath(QStringLiteral("bad.tpl"));
+    const QString target = tmp.filePath(QStringLiteral("bad.TXT"));
+    QVERIFY(writeFile(source, templateBytes));
+    // A file already at the target is left as it was.
+    QVERIFY(writeFile(target, "old"));
+    const FileResult result = generateFile(source, target, kValues);
+    QCOMPARE(result.status, FileStatus::NotDecodable);
+    QCOMPARE(result.badLine, badLine);
+    QCOMPARE(readFile(target), QByteArray("old"));
+    const QString message = failureMessage(result, source);
+    QVERIFY2(message.endsWith(QStringLiteral("生成失败!!!:\r\n") + source), qPrintable(message));
+    if (badLine > 0) {
+        QVERIFY(message.contains(QStringLiteral("第%1行").arg(badLine)));
+    }
+}
+
+void TestOfdGenerator::largeTemplateAcrossBlocks()
+{
+    // About 3 MB of lines of many lengths: lines, two-byte and four-byte characters
+    // and placeholders fall across the edges of the blocks the file is read in.
+    QByteArray templateBytes;
+    const QStringList pieces{QStringLiteral("张三"), QStringLiteral("sendcode"), QStringLiteral("𠀀"),
+                             QStringLiteral("recvcode-transferdate"), QStringLiteral("0123456789")};
+    int line = 0;
+    while (templateBytes.size() < 3 * 1024 * 1024) {
+        QString text;
+        for (int i = 0; i <= line % 97; ++i) {
+            text += pieces.at((line + i) % pieces.size());
+        }
+        templateBytes += gbBytes(text) + (line % 3 == 0 ? "\n" : "\r\n");
+        ++line;
+    }
+    // One line longer than a block.
+    templateBytes += QByteArray(1536 * 1024, 'x') + "sendcode";
+    ++line;
+
+    const QString source = tmp.filePath(QStringLiteral("large.tpl"));
+    const QString target = tmp.filePath(QStringLiteral("large.TXT"));
+    QVERIFY(writeFile(source, templateBytes));
+    RecordingProgress progress;
+    const FileResult result = generateFile(source, target, kValues, &progress);
+    QCOMPARE(result.status, FileStatus::Written);
+    QCOMPARE(result.lines, qint64(line));
+    QVERIFY(readFile(target) == expectedOutput(templateBytes, kValues));
+    // A step after every block, counting lines.
+    QVERIFY(progress.steps.size() >= 3);
+    for (int i = 1; i < progress.steps.size(); ++i) {
+        QVERIFY(progress.steps.at(i) >= progress.steps.at(i - 1));
+    }
+}
+
+void TestOfdGenerator::stopLeavesNoTarget()
+{
+    const QString source = tmp.filePath(QStringLiteral("stop.tpl"));
+    const QString target = tmp.filePath(QStringLiteral("stop.TXT"));
+    QVERIFY(writeFile(source, QByteArray(3 * 1024 * 1024, 'a').replace(1000, 1, "\n")));
+    RecordingProgress progress;
+    progress.stopAfter = 1;
+    QCOMPARE(generateFile(source, target, kValues, &progress).status, FileStatus::Cancelled);
+    QCOMPARE(progress.steps.size(), 2);
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(QDir(tmp.path()).entryList({QStringLiteral("stop.TXT*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestOfdGenerator::readAndWriteFailures()
+{
+    const QString source = tmp.filePath(QStringLiteral("plain.tpl"));
+    QVERIFY(writeFile(source, "line\n"));
+    QCOMPARE(generateFile(tmp.filePath(QStringLiteral("missing.tpl")), tmp.filePath(QStringLiteral("m.TXT")), kValues)
+                 .status,
+             FileStatus::ReadFailed);
+    QCOMPARE(generateFile(source, tmp.filePath(QStringLiteral("no/such/folder/x.TXT")), kValues).status,
+             FileStatus::WriteFailed);
+    // A folder stands where the file would go.
+    QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("taken.TXT"))));
+    const FileResult taken = generateFile(source, tmp.filePath(QStringLiteral("taken.TXT")), kValues);
+    QCOMPARE(taken.status, FileStatus::WriteFailed);
+    QCOMPARE(failureMessage(taken, source), QStringLiteral("写入如下模板文件失败,生成失败!!!:\r\n") + source);
+}
+
+void TestOfdGenerator::copyFile()
+{
+    const QString source = tmp.filePath(QStringLiteral("copy.src"));
+    const QString target = tmp.filePath(QStringLiteral("copy.dst"));
+    QVERIFY(writeFile(source, "new"));
+    QVERIFY(writeFile(target, "old"));
+    QVERIFY(QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner));
+    const QDateTime past = QDateTime::currentDateTime().addDays(-3);
+    QVERIFY(Utils::UpdateFileTime(source, past));
+
+    QVERIFY(!OfdGenerator::copyFile(source, target, false, false));
+    QCOMPARE(readFile(target), QByteArray("old"));
+    QVERIFY(OfdGenerator::copyFile(source, QString(target).replace('/', '\\'), true, true));
+    QCOMPARE(readFile(target), QByteArray("new"));
+    QVERIFY(QFileInfo(target).lastModified() > past.addDays(2));
+    QVERIFY(OfdGenerator::copyFile(source, source, true, true));
+    QCOMPARE(readFile(source), QByteArray("new"));
+    QVERIFY(!OfdGenerator::copyFile(tmp.filePath(QStringLiteral("none")), target, true, false));
+}
+
+void TestOfdGenerator::runWritesFilesMarkersAndReport()
+{
+    QTemporaryDir root;
+    const QString templates = root.filePath(QStringLiteral("template/"));
+    makeSet(templates, ConfirmFiles, QStringLiteral("set"),
+            {{QStringLiteral("b_sendcode_recvcode_transferdate.TXT"), "B sendcode\n"},
+             {QStringLiteral("A_sendcode.txt"), "A transferdate\r\n"},
+             {QStringLiteral("a_sendcode.TXT.OK"), "\r\n"},
+             {QStringLiteral("notebook"), "n\n"},
+             {QStringLiteral(".hidden"), "h\n"}});
+    QDir().mkpath(templates + QStringLiteral("confirm/set/deeper"));
+    writeFile(templates + QStringLiteral("confirm/set/deeper/c.TXT"), "c\n");
+
+    RunRequest request;
+    request.templateRoot = templates;
+    request.outputRoot = root.filePath(QStringLiteral("OFDFile/"));
+    request.fileClass = ConfirmFiles;
+    request.templateSet = QStringLiteral("set");
+    request.sendCode = QStringLiteral("98");
+    request.recvCode = QStringLiteral("001");
+    request.transferDate = QDate(2024, 1, 5);
+    request.okSuffixCase = 1;
+
+    QStringList started;
+    QStringList waits;
+    RunHooks hooks;
+    hooks.fileStarted = [&](const QString &name) { started << name; };
+    hooks.waitBeforeMarkers = [&](const QString &message) {
+        waits << message;
+        return true;
+    };
+    hooks.confirmOverwrite = [](const QString &) {
+        qFatal("no question for an empty folder");
+        return false;
+    };
+    const RunResult result = run(request, hooks);
+    QCOMPARE(result.outcome, RunOutcome::Done);
+
+    const QString folder = request.outputRoot + QStringLiteral("确认类文件/98/001/20240105/");
+    QCOMPARE(result.outputFolder, folder);
+    QCOMPARE(started, QStringList({"A_98.txt", "b_98_001_20240105.TXT"}));
+    QCOMPARE(result.dataFiles, QStringList({folder + "A_98.txt", folder + "b_98_001_20240105.TXT"}));
+    QCOMPARE(readFile(folder + "A_98.txt"), QByteArray("A 20240105\r\n"));
+    QCOMPARE(readFile(folder + "b_98_001_20240105.TXT"), QByteArray("B 98\r\n"));
+    QCOMPARE(waits, QStringList({"等待3秒再生成OK文件,确保OK文件时间戳晚于数据文件,请耐心等待不要关闭窗口!"}));
+    QCOMPARE(result.markerFiles, QStringList({folder + "A_98.txt.ok", folder + "b_98_001_20240105.TXT.ok"}));
+    for (const QString &marker : result.markerFiles) {
+        QCOMPARE(readFile(marker), QByteArray("\r\n"));
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+             QStringList({"A_98.txt", "A_98.txt.ok", "b_98_001_20240105.TXT", "b_98_001_20240105.TXT.ok"}));
+    QCOMPARE(result.message, QStringLiteral("数据已生成在如下路径:\r\n") + folder +
+                                 QStringLiteral("\r\n包含如下文件:\r\nA_98.txt\r\nb_98_001_20240105.TXT\r\n"
+                                                "A_98.txt.ok\r\nb_98_001_20240105.TXT.ok\r\n"));
+}
+
+void TestOfdGenerator::runWithoutMarkersOrWithOnlySkippedNames()
+{
+    QTemporaryDir root;
+    const QString templates = root.filePath(QStringLiteral("template/"));
+    makeSet(templates, RequestFiles, QStringLiteral("data"), {{QStringLiteral("d_recvcode.TXT"), "d\n"}});
+    makeSet(templates, RequestFiles, QStringLiteral("markers only"),
+            {{QStringLiteral("x.OK"), "\r\n"}, {QStringLiteral("y.Ok"), "\r\n"}, {QStringLiteral("z.oK"), "\r\n"}});
+
+    RunRequest request;
+    request.templateRoot = templates;
+    request.outputRoot = root.filePath(QStringLiteral("out/"));
+    request.sendCode = QStringLiteral("AB");
+    request.recvCode = QStringLiteral("XY");
+    request.transferDate = QDate(2024, 1, 5);
+    int waits = 0;
+    RunHooks hooks;
+    hooks.waitBeforeMarkers = [&](const QString &) { return ++waits > 0; };
+
+    request.templateSet = QStringLiteral("data");
+    request.createOkFiles = false;
+    RunResult result = run(request, hooks);
+    const QString folder = request.outputRoot + QStringLiteral("申请类文件/AB/XY/20240105/");
+    QCOMPARE(result.outcome, RunOutcome::Done);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"d_XY.TXT"}));
+    QCOMPARE(waits, 0);
+
+    // Every name skipped: an empty list, no pause, no marker.
+    request.templateSet = QStringLiteral("markers only");
+    request.createOkFiles = true;
+    hooks.confirmOverwrite = [](const QString &) { return true; };
+    result = run(request, hooks);
+    QCOMPARE(result.outcome, RunOutcome::Done);
+    QCOMPARE(result.message, QStringLiteral("数据已生成在如下路径:\r\n") + folder + QStringLiteral("\r\n包含如下文件:\r\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+    QCOMPARE(waits, 0);
+}
+
+void TestOfdGenerator::overwriteQuestion()
+{
+    QTemporaryDir root;
+    const QString templates = root.filePath(QStringLiteral("template/"));
+    makeSet(templates, InfoFiles, QStringLiteral("set"), {{QStringLiteral("new.TXT"), "new\n"}});
+    RunRequest request;
+    request.templateRoot = templates;
+    request.outputRoot = root.filePath(QStringLiteral("out/"));
+    request.fileClass = InfoFiles;
+    request.templateSet = QStringLiteral("set");
+    request.sendCode = QStringLiteral("AB");
+    request.recvCode = QStringLiteral("XY");
+    request.transferDate = QDate(2024, 1, 5);
+    request.createOkFiles = false;
+    const QString folder = request.outputRoot + QStringLiteral("信息类文件/AB/XY/20240105/");
+
+    // Hidden files alone ask nothing and stay.
+    QVERIFY(writeFile(folder + ".keep", "k"));
+    QVERIFY(QDir().mkpath(folder + "sub"));
+    RunHooks hooks;
+    QStringList questions;
+    bool answer = false;
+    hooks.confirmOverwrite = [&](const QString &question) {
+        questions << question;
+        return answer;
+    };
+    QCOMPARE(run(request, hooks).outcome, RunOutcome::Done);
+    QVERIFY(questions.isEmpty());
+
+    QVERIFY(writeFile(folder + "old.TXT", "old"));
+    RunResult result = run(request, hooks);
+    QCOMPARE(questions, QStringList({QStringLiteral("文件生成路径[") + folder +
+                                     QStringLiteral("]下存在文件,是否清空此目录下的文件生成新的文件？\r\n仅删除文件且不可恢复！")}));
+    QCOMPARE(result.outcome, RunOutcome::Refused);
+    QCOMPARE(result.message, QStringLiteral("放弃覆盖生成!"));
+    QCOMPARE(readFile(folder + "old.TXT"), QByteArray("old"));
+    QCOMPARE(readFile(folder + "new.TXT"), QByteArray("new\r\n"));
+
+    // "是": the files go, hidden files and folders stay.
+    answer = true;
+    QVERIFY(writeFile(folder + "new.TXT", "stale"));
+    result = run(request, hooks);
+    QCOMPARE(result.outcome, RunOutcome::Done);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+             QStringList({".keep", "new.TXT", "sub"}));
+    QCOMPARE(readFile(folder + "new.TXT"), QByteArray("new\r\n"));
+}
+
+void TestOfdGenerator::failedFileIsNeitherListedNorMarked()
+{
+    QTemporaryDir root;
+    const QString templates = root.filePath(QStringLiteral("template/"));
+    const QString set = makeSet(templates, ConfirmFiles, QStringLiteral("set"),
+                                {{QStringLiteral("1.TXT"), "one\n"},
+                                 {QStringLiteral("2.TXT"), "two\n"},
+                                 {QStringLiteral("3.TXT"), "three\n"}});
+    RunRequest request;
+    request.templateRoot = templates;
+    request.outputRoot = root.filePath(QStringLiteral("out/"));
+    request.fileClass = ConfirmFiles;
+    request.templateSet = QStringLiteral("set");
+    request.sendCode = QStringLiteral("AB");
+    request.recvCode = QStringLiteral("XY");
+    request.transferDate = QDate(2024, 1, 5);
+    const QString folder = request.outputRoot + QStringLiteral("确认类文件/AB/XY/20240105/");
+    int waits = 0;
+    RunHooks hooks;
+    hooks.waitBeforeMarkers = [&](const QString &) { return ++waits > 0; };
+
+    // The second data file cannot be created: a folder (which the clearing keeps)
+    // stands at its path.
+    QVERIFY(QDir().mkpath(folder + "2.TXT"));
+    RunResult result = run(request, hooks);
+    QCOMPARE(result.outcome, RunOutcome::Failed);
+    QCOMPARE(result.message, QStringLiteral("写入如下模板文件失败,生成失败!!!:\r\n") + set + "2.TXT");
+    QCOMPARE(result.dataFiles, QStringList({folder + "1.TXT"}));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"1.TXT"}));
+    QCOMPARE(waits, 0);
+
+    // A template that does not decode ends the run the same way.
+    QVERIFY(QDir().rmdir(folder + "2.TXT"));
+    QVERIFY(writeFile(set + "2.TXT", "t\xFFwo\n"));
+    hooks.confirmOverwrite = [](const QString &) { return true; };
+    result = run(request, hooks);
+    QCOMPARE(result.outcome, RunOutcome::Failed);
+    QVERIFY2(result.message.startsWith(QStringLiteral("模板文件第1行无法按GB18030")), qPrintable(result.message));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"1.TXT"}));
+    QCOMPARE(waits, 0);
+}
+
+void TestOfdGenerator::markerFailureIsReported()
+{
+    QTemporaryDir root;
+    const QString templates = root.filePath(QStringLiteral("template/"));
+    makeSet(templates, RequestFiles, QStringLiteral("set"),
+            {{QStringLiteral("1.TXT"), "one\n"}, {QStringLiteral("2.TXT"), "two\n"}});
+    RunRequest request;
+    request.templateRoot = templates;
+    request.outputRoot = root.filePath(QStringLiteral("out/"));
+    request.templateSet = QStringLiteral("set");
+    request.sendCode = QStringLiteral("AB");
+    request.recvCode = QStringLiteral("XY");
+    request.transferDate = QDate(2024, 1, 5);
+    const QString folder = request.outputRoot + QStringLiteral("申请类文件/AB/XY/20240105/");
+    QVERIFY(QDir().mkpath(folder + "1.TXT.OK"));
+    RunHooks hooks;
+    hooks.waitBeforeMarkers = [](const QString &) { return true; };
+
+    const RunResult result = run(request, hooks);
+    QCOMPARE(result.outcome, RunOutcome::Done);
+    QCOMPARE(result.markerFiles, QStringList({folder + "2.TXT.OK"}));
+    QCOMPARE(result.message, QStringLiteral("数据已生成在如下路径:\r\n") + folder +
+                                 QStringLiteral("\r\n包含如下文件:\r\n1.TXT\r\n2.TXT\r\n2.TXT.OK\r\n写入OK文件失败:") +
+                                 folder + QStringLiteral("1.TXT.OK\r\n"));
+}
+
+void TestOfdGenerator::stoppedRunWritesNoMarkers()
+{
+    QTemporaryDir root;
+    const QString templates = root.filePath(QStringLiteral("template/"));
+    makeSet(templates, RequestFiles, QStringLiteral("set"),
+            {{QStringLiteral("1.TXT"), "one\n"}, {QStringLiteral("2.TXT"), "two\n"}});
+    RunRequest request;
+    request.templateRoot = templates;
+    request.outputRoot = root.filePath(QStringLiteral("out/"));
+    request.templateSet = QStringLiteral("set");
+    request.sendCode = QStringLiteral("AB");
+    request.recvCode = QStringLiteral("XY");
+    request.transferDate = QDate(2024, 1, 5);
+    const QString folder = request.outputRoot + QStringLiteral("申请类文件/AB/XY/20240105/");
+
+    // Stopped while the second file is written.
+    RecordingProgress progress;
+    progress.stopAfter = 1;
+    RunHooks hooks;
+    hooks.progress = &progress;
+    hooks.waitBeforeMarkers = [](const QString &) { return true; };
+    RunResult result = run(request, hooks);
+    QCOMPARE(result.outcome, RunOutcome::Cancelled);
+    QCOMPARE(result.message, QStringLiteral("已停止生成,未生成OK文件!\r\n数据已生成在如下路径:\r\n") + folder +
+                                 QStringLiteral("\r\n包含如下文件:\r\n1.TXT\r\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"1.TXT"}));
+
+    // Stopped during the pause before the markers.
+    hooks.progress = nullptr;
+    hooks.confirmOverwrite = [](const QString &) { return true; };
+    hooks.waitBeforeMarkers = [](const QString &) { return false; };
+    result = run(request, hooks);
+    QCOMPARE(result.outcome, RunOutcome::Cancelled);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"1.TXT", "2.TXT"}));
+}
+
+void TestOfdGenerator::refusalsBeforeWriting_data()
+{
+    QTest::addColumn<QString>("outputRoot"); // relative to the test folder
+    QTest::addColumn<QString>("templateSet");
+    QTest::addColumn<int>("fileClass");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("output root without parent") << "no/parent/OFDFile/" << "set" << 0 << "创建数据导出目录失败!";
+    QTest::newRow("no request set") << "out/" << "" << 0 << "无可用的申请类数据文件模板!";
+    QTest::newRow("no info set") << "out/" << "" << 1 << "无可用的信息类数据文件模板!\r\n";
+    QTest::newRow("no confirm set") << "out/" << "" << 2 << "无可用的确认类数据文件模板!\r\n";
+    QTest::newRow("output folder cannot be made") << "blocked/" << "set" << 0
+                                                  << "创建文件导出目录%1申请类文件/AB/XY/20240105/失败,请检查路径权限";
+}
+
+void TestOfdGenerator::refusalsBeforeWriting()
+{
+    QFETCH(QString, outputRoot);
+    QFETCH(QString, templateSet);
+    QFETCH(int, fileClass);
+    QFETCH(QString, message);
+
+    QTemporaryDir root;
+    const QString templates = root.filePath(QStringLiteral("template/"));
+    makeSet(templates, fileClass, QStringLiteral("set"), {{QStringLiteral("t.TXT"), "t\n"}});
+    // "blocked/": a file where the class folder would go.
+    QVERIFY(writeFile(root.filePath(QStringLiteral("blocked/申请类文件")), "file"));
+
+    RunRequest request;
+    request.templateRoot = templates;
+    request.outputRoot = root.filePath(outputRoot);
+    request.fileClass = fileClass;
+    request.templateSet = templateSet;
+    request.sendCode = QStringLiteral("AB");
+    request.recvCode = QStringLiteral("XY");
+    request.transferDate = QDate(2024, 1, 5);
+    const RunResult result = run(request, RunHooks());
+    QCOMPARE(result.outcome, RunOutcome::Refused);
+    QCOMPARE(result.message, message.contains(QLatin1String("%1")) ? message.arg(request.outputRoot) : message);
+    QVERIFY(result.dataFiles.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestOfdGenerator)
+#include "tst_ofdgenerator.moc"
