@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -110,35 +114,100 @@ qint64 countLines(const char *data, qint64 size)
     return lines;
 }
 
-// Replaces every occurrence of needle that starts on a character boundary of the
-// valid GB18030 text (a byte match inside a two- or four-byte character is no
-// occurrence). Line feeds are boundaries: the walk restarts after each.
-bool replaceOnBoundaries(QByteArray &text, const QByteArray &needle, const QByteArray &value)
+// Finds one placeholder in bytes. Every block of a template is searched for all
+// three, so the search looks at 16 positions at a time: where the first and the
+// last letter of the word both match (rare in records of digits and blanks) the
+// rest is compared.
+class PlaceholderSearch
 {
-    int from = text.indexOf(needle);
+public:
+    explicit PlaceholderSearch(const char *word)
+        : m_word(word)
+        , m_size(int(qstrlen(word)))
+    {
+    }
+
+    int size() const { return m_size; }
+
+    // Offset of the first occurrence in data[from, size), or -1.
+    qint64 find(const char *data, qint64 size, qint64 from) const
+    {
+        qint64 at = from;
+#ifdef __SSE2__
+        const __m128i first = _mm_set1_epi8(m_word[0]);
+        const __m128i last = _mm_set1_epi8(m_word[m_size - 1]);
+        for (; at + m_size - 1 + 16 <= size; at += 16) {
+            const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+            const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at + m_size - 1));
+            unsigned mask = unsigned(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atFirst, first), _mm_cmpeq_epi8(atLast, last))));
+            while (mask != 0) {
+                const int offset = __builtin_ctz(mask);
+                if (std::memcmp(data + at + offset + 1, m_word + 1, size_t(m_size - 2)) == 0) {
+                    return at + offset;
+                }
+                mask &= mask - 1;
+            }
+        }
+#endif
+        if (at > size - m_size) {
+            return -1;
+        }
+        const void *hit = memmem(data + at, size_t(size - at), m_word, size_t(m_size));
+        return hit == nullptr ? -1 : static_cast<const char *>(hit) - data;
+    }
+
+private:
+    const char *m_word;
+    int m_size;
+};
+
+// The searches of "sendcode", "recvcode" and "transferdate", in the order of replacement.
+const PlaceholderSearch *placeholderSearches()
+{
+    static const PlaceholderSearch searches[3] = {PlaceholderSearch(kSendCode), PlaceholderSearch(kRecvCode),
+                                                  PlaceholderSearch(kTransferDate)};
+    return searches;
+}
+
+// Replaces every occurrence of the placeholder that starts on a character boundary
+// of the valid GB18030 text (a byte match inside a two- or four-byte character is
+// no occurrence). Line feeds are boundaries: the walk restarts after each.
+bool replaceOnBoundaries(QByteArray &text, const PlaceholderSearch &search, const QByteArray &value)
+{
+    const int needleSize = search.size();
+    const char *const data = text.constData();
+    int from = int(search.find(data, text.size(), 0));
     if (from < 0) {
         return false;
     }
-    const auto *base = reinterpret_cast<const uchar *>(text.constData());
+    const auto *base = reinterpret_cast<const uchar *>(data);
     const uchar *const end = base + text.size();
     QByteArray out;
+    out.reserve(text.size() + text.size() / 4);
     int copied = 0;
     int walk = 0; // a known boundary at or before the next candidate
     bool replaced = false;
-    for (int at = from; at >= 0; at = text.indexOf(needle, from)) {
+    for (int at = from; at >= 0; at = int(search.find(data, text.size(), from))) {
         if (at >= walk) {
             const void *lf = memrchr(base + walk, '\n', size_t(at - walk));
             if (lf != nullptr) {
                 walk = int(static_cast<const uchar *>(lf) - base) + 1;
             }
             while (walk < at) {
-                walk += qMax(1, gbCharLength(base + walk, end));
+                // Eight ASCII bytes are eight characters.
+                quint64 word;
+                if (at - walk >= 8 && (std::memcpy(&word, base + walk, 8), (word & Q_UINT64_C(0x8080808080808080)) == 0)) {
+                    walk += 8;
+                } else {
+                    walk += qMax(1, gbCharLength(base + walk, end));
+                }
             }
         }
         if (walk == at) {
-            out.append(text.constData() + copied, at - copied);
+            out.append(data + copied, at - copied);
             out.append(value);
-            copied = at + needle.size();
+            copied = at + needleSize;
             walk = copied;
             from = copied;
             replaced = true;
@@ -147,7 +216,7 @@ bool replaceOnBoundaries(QByteArray &text, const QByteArray &needle, const QByte
         }
     }
     if (replaced) {
-        out.append(text.constData() + copied, text.size() - copied);
+        out.append(data + copied, text.size() - copied);
         text = out;
     }
     return replaced;
@@ -249,12 +318,13 @@ bool emitGbLines(Output &out, const char *data, qint64 size, const Replacements 
         *badOffset = invalid;
         return false;
     }
-    const QByteArray view = QByteArray::fromRawData(data, int(size));
-    if (view.contains(kSendCode) || view.contains(kRecvCode) || view.contains(kTransferDate)) {
+    const PlaceholderSearch *searches = placeholderSearches();
+    auto holds = [data, size](const PlaceholderSearch &search) { return search.find(data, size, 0) >= 0; };
+    if (holds(searches[0]) || holds(searches[1]) || holds(searches[2])) {
         QByteArray text(data, int(size));
-        replaceOnBoundaries(text, kSendCode, values.sendCode);
-        replaceOnBoundaries(text, kRecvCode, values.recvCode);
-        replaceOnBoundaries(text, kTransferDate, values.transferDate);
+        replaceOnBoundaries(text, searches[0], values.sendCode);
+        replaceOnBoundaries(text, searches[1], values.recvCode);
+        replaceOnBoundaries(text, searches[2], values.transferDate);
         appendWithCrLf(out, text.constData(), text.size());
     } else {
         appendWithCrLf(out, data, size);
