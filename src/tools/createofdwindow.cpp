@@ -66,6 +66,8 @@ public:
         calendarWidget->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
         calendarWidget->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         calendarWidget->setDateEditAcceptDelay(300);
+        // Month and day names in Chinese, whatever the system's language.
+        calendarWidget->setLocale(QLocale(QLocale::Chinese, QLocale::China));
         leftLayout->addWidget(comboBox);
         leftLayout->addWidget(comboBox_2);
         leftLayout->addWidget(calendarWidget, 1);

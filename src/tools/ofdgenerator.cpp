@@ -71,6 +71,14 @@ inline int gbCharLength(const uchar *p, const uchar *end)
     return (linear <= kBmpLast || (linear >= kPlanesFirst && linear <= kPlanesLast)) ? 4 : 0;
 }
 
+// True when the eight bytes at p are ASCII, that is eight characters of their own.
+inline bool eightAsciiBytes(const uchar *p)
+{
+    quint64 word;
+    std::memcpy(&word, p, 8);
+    return (word & Q_UINT64_C(0x8080808080808080)) == 0;
+}
+
 // Offset of the first byte that starts no valid character, or -1 when all are valid.
 qint64 firstInvalidGb18030(const char *data, qint64 size)
 {
@@ -78,12 +86,7 @@ qint64 firstInvalidGb18030(const char *data, qint64 size)
     const uchar *const end = p + size;
     while (p < end) {
         // Runs of ASCII, eight bytes at a time.
-        while (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if ((word & Q_UINT64_C(0x8080808080808080)) != 0) {
-                break;
-            }
+        while (end - p >= 8 && eightAsciiBytes(p)) {
             p += 8;
         }
         if (p >= end) {
@@ -195,13 +198,7 @@ bool replaceOnBoundaries(QByteArray &text, const PlaceholderSearch &search, cons
                 walk = int(static_cast<const uchar *>(lf) - base) + 1;
             }
             while (walk < at) {
-                // Eight ASCII bytes are eight characters.
-                quint64 word;
-                if (at - walk >= 8 && (std::memcpy(&word, base + walk, 8), (word & Q_UINT64_C(0x8080808080808080)) == 0)) {
-                    walk += 8;
-                } else {
-                    walk += qMax(1, gbCharLength(base + walk, end));
-                }
+                walk += (at - walk >= 8 && eightAsciiBytes(base + walk)) ? 8 : qMax(1, gbCharLength(base + walk, end));
             }
         }
         if (walk == at) {
