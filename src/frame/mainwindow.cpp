@@ -24,6 +24,7 @@
 #include "frame/modalrunner.h"
 #include "frame/msgtoast.h"
 #include "frame/startupargs.h"
+#include "loading/delimiterdetector.h"
 #include "loading/ziparchive.h"
 #include "model/utils.h"
 #include "view/charactertables.h"
@@ -46,8 +47,7 @@ MainWindow::MainWindow(int argc, char **argv, QWidget *parent) : QMainWindow(par
                                    QStringLiteral("UTF-16BE"),  QStringLiteral("UTF-16LE"), QStringLiteral("BIG5"),
                                    QStringLiteral("EUC-JP"),    QStringLiteral("EUC-KR"),   QStringLiteral("X-EUC-TW"),
                                    QStringLiteral("SHIFT_JIS")};
-    autoSplitList = QStringList{QStringLiteral("|"), QStringLiteral(","),     QStringLiteral("\t"),    QStringLiteral(";"),
-                                QStringLiteral("#"), QString(QChar(0x0001)), QString(QChar(0x001F))};
+    autoSplitList = DelimiterDetector::defaultSeparators();
 
     ui->setupUi(this);
     setAcceptDrops(true);

@@ -27,6 +27,12 @@ QStringList cellsOf(QTextCodec *codec, const QByteArray &line, const QString &se
 
 } // namespace
 
+QStringList DelimiterDetector::defaultSeparators()
+{
+    return {QStringLiteral("|"), QStringLiteral(","), QStringLiteral("\t"), QStringLiteral(";"), QStringLiteral("#"),
+            QString(QChar(0x0001)), QString(QChar(0x001F))};
+}
+
 QString DelimiterDetector::notRecognisedMessage()
 {
     return tr("文件无法识别,请尝试配置解析规则,目前工具支持各类OFD文件,CSV文件,以及其他定长字段文件");

@@ -18,6 +18,9 @@ class DelimiterDetector
 public:
     static const int SampleLines = 50;
 
+    // The separators the engine tries, in this order.
+    static QStringList defaultSeparators();
+
     struct Options
     {
         QStringList separators;        // tried in this order
