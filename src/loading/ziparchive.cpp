@@ -1,5 +1,7 @@
 #include "loading/ziparchive.h"
 
+#include <climits>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -29,8 +31,10 @@ const char *const kUnknownBaseName = "未知文件名";
 constexpr int EndOfDirectorySize = 22;
 constexpr int MaxCommentSize = 65535;
 constexpr int CentralHeaderSize = 46;
+constexpr int LocalHeaderSize = 30;
 constexpr quint32 EndOfDirectorySignature = 0x06054b50;
 constexpr quint32 CentralHeaderSignature = 0x02014b50;
+constexpr quint32 LocalHeaderSignature = 0x04034b50;
 constexpr quint16 FlagEncrypted = 0x0001;
 constexpr quint16 FlagUtf8Names = 0x0800;
 
@@ -51,7 +55,28 @@ struct RawHeader
     QByteArray name;
     quint16 flags = 0;
     quint16 method = 0;
+    quint32 packedSize = 0;
+    quint32 localOffset = 0;
 };
+
+// Qt's reader takes an entry's packed size and the place of its local header as the
+// directory states them: it reads the data past the end of its own buffer when they
+// run beyond the file (or the size does not fit an int). So an entry's local header
+// and packed data must lie within the archive. A local header of the wrong kind is
+// left to the reader, which refuses the entry without reading its data.
+bool entryWithinArchive(QFile &file, qint64 size, quint32 localOffset, quint32 packedSize)
+{
+    if (packedSize > quint32(INT_MAX) || qint64(localOffset) + LocalHeaderSize > size || !file.seek(localOffset))
+        return false;
+    const QByteArray local = file.read(LocalHeaderSize);
+    if (local.size() != LocalHeaderSize)
+        return false;
+    if (readU32(local.constData()) != LocalHeaderSignature)
+        return true;
+    const qint64 dataStart =
+        qint64(localOffset) + LocalHeaderSize + readU16(local.constData() + 26) + readU16(local.constData() + 28);
+    return dataStart + qint64(packedSize) <= size;
+}
 
 // The central directory as the file holds it. Qt's reader skips what it cannot
 // parse without saying so; reading it here as well tells a damaged archive from an
@@ -109,8 +134,14 @@ bool readRawDirectory(QFile &file, QList<RawHeader> *headers)
         header.flags = readU16(h + 8);
         header.method = readU16(h + 10);
         header.name = directory.mid(pos + CentralHeaderSize, nameLength);
+        header.packedSize = readU32(h + 20);
+        header.localOffset = readU32(h + 42);
         headers->append(header);
         pos = next;
+    }
+    for (const RawHeader &header : qAsConst(*headers)) {
+        if (!entryWithinArchive(file, size, header.localOffset, header.packedSize))
+            return false;
     }
     return true;
 }

@@ -49,8 +49,8 @@ struct Directory
 
 // Reads the central directory. codec decodes the names that are not flagged UTF-8;
 // null means the system's local 8-bit codec. An archive whose directory is missing,
-// cut short or not in agreement with Qt's reader is CannotRead. Never changes the
-// process's local codec.
+// cut short or not in agreement with Qt's reader, or places an entry's data beyond
+// the end of the file, is CannotRead. Never changes the process's local codec.
 Directory readDirectory(const QString &archivePath, QTextCodec *codec = nullptr);
 
 // Step of the open-file road: entries that are files or carry no type at all.

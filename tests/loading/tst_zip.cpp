@@ -151,6 +151,12 @@ void TestZipArchive::directoryStatus_data()
     QTest::newRow("directory cut short") << "cut" << cannotRead << 0;
     QTest::newRow("more entries claimed than present") << "claims" << cannotRead << 0;
     QTest::newRow("bytes before the archive") << "prefix" << cannotRead << 0;
+    // The directory places an entry's data beyond the end of the file: Qt's reader
+    // would read past its buffer.
+    QTest::newRow("packed size past the end") << "packed past end" << cannotRead << 0;
+    QTest::newRow("packed size above the int range") << "packed negative" << cannotRead << 0;
+    QTest::newRow("local header past the end") << "local past end" << cannotRead << 0;
+    QTest::newRow("local name longer than the file") << "local name" << cannotRead << 0;
 }
 
 void TestZipArchive::directoryStatus()
@@ -182,6 +188,28 @@ void TestZipArchive::directoryStatus()
         QVERIFY(TestZip::write(archive, claims));
     } else if (kind == "prefix") {
         QVERIFY(TestZip::write(archive, QByteArray("#!/bin/sh\nexit 0\n") + valid));
+    } else if (kind != "missing") {
+        // Damage to the second entry's directory record or local header.
+        QByteArray damaged = valid;
+        const auto at32 = [&damaged](int pos) {
+            const auto *u = reinterpret_cast<const uchar *>(damaged.constData()) + pos;
+            return int(u[0] | (u[1] << 8) | (u[2] << 16) | (u[3] << 24));
+        };
+        const auto put32 = [&damaged](int pos, quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                damaged[pos + i] = char((v >> (8 * i)) & 0xff);
+        };
+        const int second = at32(damaged.size() - 22 + 16) + 46 + 5; // directory start + first record
+        const int secondLocal = at32(second + 42);
+        if (kind == "packed past end")
+            put32(second + 20, quint32(damaged.size()));
+        else if (kind == "packed negative")
+            put32(second + 20, 0xFFFFFF00u);
+        else if (kind == "local past end")
+            put32(second + 42, quint32(damaged.size()) - 10);
+        else if (kind == "local name")
+            damaged[secondLocal + 27] = char(0x7f);
+        QVERIFY(TestZip::write(archive, damaged));
     }
 
     const ZipArchive::Directory directory = ZipArchive::readDirectory(archive);
