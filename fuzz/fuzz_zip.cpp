@@ -1,0 +1,78 @@
+// A zip archive: its central directory read with each codec the chooser offers, and
+// the extraction of every listed entry into a scratch folder. Besides crashes this
+// checks that nothing is ever written outside the extraction folder.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <QDir>
+#include <QDirIterator>
+
+#include "fuzzsupport.h"
+#include "loading/ziparchive.h"
+
+namespace {
+
+// Qt's zip reader sets aside the size an entry claims before it inflates it, so a
+// claim is bounded here to keep the run's memory in line with its input's size.
+constexpr qint64 MaxClaimedSize = qint64(64) * 1024 * 1024;
+
+[[noreturn]] void escaped(const QString &path)
+{
+    std::fprintf(stderr, "written outside the extraction folder: %s\n", qPrintable(path));
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzSupport::init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString archive = FuzzSupport::writeFile(QStringLiteral("archive.zip"), FuzzSupport::bytes(data, size));
+    for (const char *codec : {"GB18030", "UTF-8", "System"})
+        ZipArchive::readDirectory(archive, ZipArchive::codecForName(QString::fromLatin1(codec)));
+
+    const ZipArchive::Directory directory = ZipArchive::readDirectory(archive);
+    if (directory.status != ZipArchive::Directory::Ok)
+        return 0;
+    ZipArchive::countFileEntries(directory.entries);
+
+    const QString root = FuzzSupport::scratchFolder();
+    ZipArchive::ExtractRequest request;
+    request.archivePath = archive;
+    request.extractDir = ZipArchive::extractionFolder(root, QStringLiteral("archive"));
+    request.extractAll = true;
+    for (const ZipArchive::Entry &entry : directory.entries) {
+        if (!ZipArchive::isListed(entry.info) || entry.info.size > MaxClaimedSize)
+            continue;
+        request.entries.append(entry.info);
+        request.systemNames.append(entry.systemName);
+        request.modifiedTimes.insert(entry.info.filePath, entry.info.lastModified);
+        const QString target = ZipArchive::targetPath(request.extractDir, entry.info.filePath);
+        if (!target.isEmpty() && !QDir::cleanPath(target).startsWith(request.extractDir))
+            escaped(target);
+    }
+    if (request.entries.isEmpty())
+        return 0;
+    request.entryPath = request.entries.first().filePath;
+    QString error;
+    ZipArchive::extract(request, ZipArchive::Progress(), ZipArchive::Cancelled(), &error);
+
+    // Only the archive and the extraction folder (with the folders above it) may be in
+    // the scratch folder.
+    const QString inside = request.extractDir; // ends with "/"
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next() + QLatin1Char('/');
+        if (path != archive + QLatin1Char('/') && !path.startsWith(inside) && !inside.startsWith(path))
+            escaped(path);
+    }
+    QDir(root + QLatin1Char('/') + inside.mid(root.size() + 1).section(QLatin1Char('/'), 0, 0)).removeRecursively();
+    return 0;
+}
