@@ -8,8 +8,10 @@
 #
 #   scripts/fuzz.sh                    every target, FUZZ_SECONDS (30) each
 #   scripts/fuzz.sh ofd zip            only these targets
-#   FUZZ_SECONDS=1800 scripts/fuzz.sh  a long local run; the corpus in
-#                                      <build>/corpus/ grows from run to run
+#   FUZZ_SECONDS=1800 FUZZ_KEEP_GOING=1 scripts/fuzz.sh
+#                                      a long local run that goes on after a
+#                                      finding; the corpus in <build>/corpus/
+#                                      grows from run to run
 #   FUZZ_BUILD_DIR=dir                 another build folder (default: build-fuzz)
 #   FUZZ_PARALLEL=n                    targets run at once (default: the cores)
 set -euo pipefail
@@ -55,11 +57,25 @@ run_target() {
       fi
     done
   done
-  local args=(-max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512
-              -max_len=65536 -print_final_stats=1 -artifact_prefix="$OUT/findings/$name-")
+  local args=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 -max_len=65536 -print_final_stats=1
+              -artifact_prefix="$OUT/findings/$name-")
   if [ "$dict" != "-" ]; then args+=(-dict="$ROOT/$dict"); fi
-  local rc=0
-  "$program" "${args[@]}" "$corpus" "$seeddir" >"$OUT/logs/$name.log" 2>&1 || rc=$?
+  # A run stops at its first finding; with FUZZ_KEEP_GOING=1 the target starts again
+  # (from the grown corpus) until its time is used up, and every finding is kept.
+  local rc=0 runrc left run=0 end=$((SECONDS + SECONDS_EACH)) execs=0 n
+  : >"$OUT/logs/$name.log"
+  while left=$((end - SECONDS)); [ "$left" -gt 0 ]; do
+    runrc=0
+    run=$((run + 1))
+    "$program" "${args[@]}" -max_total_time="$left" "$corpus" "$seeddir" >"$OUT/logs/$name.run" 2>&1 || runrc=$?
+    cat "$OUT/logs/$name.run" >>"$OUT/logs/$name.log"
+    n=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$OUT/logs/$name.run" | tail -1 | grep -o '[0-9]*$' || true)
+    execs=$((execs + ${n:-0}))
+    [ "$runrc" -eq 0 ] || rc=$runrc
+    [ "$runrc" -ne 0 ] && [ "${FUZZ_KEEP_GOING:-0}" = 1 ] || break
+  done
+  rm -f "$OUT/logs/$name.run"
+  echo "$execs" >"$OUT/logs/$name.execs"
   echo "$rc" >"$OUT/logs/$name.rc"
 }
 
@@ -79,8 +95,7 @@ failed=0
 total=0
 for name in "${names[@]}"; do
   rc=$(cat "$OUT/logs/$name.rc" 2>/dev/null || echo "no result")
-  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$OUT/logs/$name.log" | tail -1 | grep -o '[0-9]*$' || true)
-  execs=${execs:-0}
+  execs=$(cat "$OUT/logs/$name.execs" 2>/dev/null || echo 0)
   total=$((total + execs))
   if [ "$rc" != 0 ]; then
     failed=1
