@@ -34,7 +34,6 @@ constexpr int CentralHeaderSize = 46;
 constexpr int LocalHeaderSize = 30;
 constexpr quint32 EndOfDirectorySignature = 0x06054b50;
 constexpr quint32 CentralHeaderSignature = 0x02014b50;
-constexpr quint32 LocalHeaderSignature = 0x04034b50;
 constexpr quint16 FlagEncrypted = 0x0001;
 constexpr quint16 FlagUtf8Names = 0x0800;
 
@@ -60,10 +59,11 @@ struct RawHeader
 };
 
 // Qt's reader takes an entry's packed size and the place of its local header as the
-// directory states them: it reads the data past the end of its own buffer when they
-// run beyond the file (or the size does not fit an int). So an entry's local header
-// and packed data must lie within the archive. A local header of the wrong kind is
-// left to the reader, which refuses the entry without reading its data.
+// directory states them, and skips the names of the local header whatever that
+// header holds: it sets aside the stated size before reading, and reads the data
+// past the end of its own buffer when they run beyond the file (or the size does
+// not fit an int). So an entry's local header and packed data must lie within the
+// archive.
 bool entryWithinArchive(QFile &file, qint64 size, quint32 localOffset, quint32 packedSize)
 {
     if (packedSize > quint32(INT_MAX) || qint64(localOffset) + LocalHeaderSize > size || !file.seek(localOffset))
@@ -71,8 +71,6 @@ bool entryWithinArchive(QFile &file, qint64 size, quint32 localOffset, quint32 p
     const QByteArray local = file.read(LocalHeaderSize);
     if (local.size() != LocalHeaderSize)
         return false;
-    if (readU32(local.constData()) != LocalHeaderSignature)
-        return true;
     const qint64 dataStart =
         qint64(localOffset) + LocalHeaderSize + readU16(local.constData() + 26) + readU16(local.constData() + 28);
     return dataStart + qint64(packedSize) <= size;

@@ -157,6 +157,7 @@ void TestZipArchive::directoryStatus_data()
     QTest::newRow("packed size above the int range") << "packed negative" << cannotRead << 0;
     QTest::newRow("local header past the end") << "local past end" << cannotRead << 0;
     QTest::newRow("local name longer than the file") << "local name" << cannotRead << 0;
+    QTest::newRow("local header damaged, its lengths too long") << "local damaged" << cannotRead << 0;
 }
 
 void TestZipArchive::directoryStatus()
@@ -209,6 +210,8 @@ void TestZipArchive::directoryStatus()
             put32(second + 42, quint32(damaged.size()) - 10);
         else if (kind == "local name")
             damaged[secondLocal + 27] = char(0x7f);
+        else if (kind == "local damaged")
+            damaged.replace(secondLocal, 30, QByteArray(30, char(0xC3)));
         QVERIFY(TestZip::write(archive, damaged));
     }
 
