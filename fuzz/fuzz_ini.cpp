@@ -1,9 +1,11 @@
 // The layout INI files of every kind: the input is written under the name of each
-// file the loaders read (the single OFD files, an OFD layout file, a CSV, a FIXED
-// and a DBF layout file), every loader reads it, and each usable layout then
-// describes its rules and decodes a record of the length it asks for.
+// file whose loader looks for a word the input holds (the shipped and the tests' INI
+// files all hold theirs; the dictionaries are read when no other word is there),
+// the loaders read it, and each usable layout then describes its rules and decodes
+// a record of the length it asks for.
 
-#include <QDir>
+#include <QDateTime>
+#include <QFile>
 
 #include "checks/ruletext.h"
 #include "fuzzsupport.h"
@@ -14,14 +16,27 @@ namespace {
 // A layout whose records would be longer than this is not given one to decode.
 constexpr int MaxRecordLength = 1 << 20;
 
-const QStringList fileNames = {
-    QStringLiteral("OFD_CodeInfo.ini"), QStringLiteral("OFD_Dictionary.ini"), QStringLiteral("OFD_TipDictionary.ini"),
-    QStringLiteral("OFD_IndexFile.ini"), QStringLiteral("OFD_Like.ini"),      QStringLiteral("OFD_22.ini"),
-    QStringLiteral("CSV_fuzz.ini"),      QStringLiteral("FIXED_fuzz.ini"),    QStringLiteral("DBF_fuzz.ini")};
+struct IniFile
+{
+    QString name;
+    QByteArray word; // empty: the dictionaries, read when no word of the others is found
+};
 
-// Qt's INI reader keeps files it has read in a cache that it checks by size and
-// time only, so every input gets a folder of its own.
-int folderNumber = 0;
+const QList<IniFile> iniFiles = {
+    {QStringLiteral("OFD_22.ini"), "COUNT"},
+    {QStringLiteral("CSV_fuzz.ini"), "fieldcount"},
+    {QStringLiteral("FIXED_fuzz.ini"), "fieldcount"},
+    {QStringLiteral("DBF_fuzz.ini"), "matchfilename"},
+    {QStringLiteral("OFD_CodeInfo.ini"), "AGENCYNO"},
+    {QStringLiteral("OFD_IndexFile.ini"), "OFDINDEXFILE"},
+    {QStringLiteral("OFD_Like.ini"), "FILEPREFIX"},
+    {QStringLiteral("OFD_Dictionary.ini"), QByteArray()},
+    {QStringLiteral("OFD_TipDictionary.ini"), QByteArray()}};
+
+// Qt's INI reader keeps the files it has read in a cache and reads a file again only
+// when its size or modification time changed; every input is given a time of its own.
+// (A folder of its own would grow the cache with every input.)
+qint64 inputNumber = 0;
 
 void decodeOfd(OFDFileDefinition layout)
 {
@@ -63,10 +78,19 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray input = FuzzSupport::bytes(data, size);
-    const QString folder = QStringLiteral("ini%1").arg(++folderNumber);
-    for (const QString &name : fileNames)
-        FuzzSupport::writeFile(folder + QLatin1Char('/') + name, input);
-    Utils::setConfigPathOverride(FuzzSupport::scratchFolder() + QLatin1Char('/') + folder);
+    const QString folder = FuzzSupport::scratchFolder() + QStringLiteral("/ini");
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(1000000000 + ++inputNumber);
+    bool wordFound = false;
+    for (const IniFile &file : iniFiles) {
+        const QString name = QStringLiteral("ini/") + file.name;
+        if (file.word.isEmpty() ? !wordFound : input.contains(file.word)) {
+            Utils::UpdateFileTime(FuzzSupport::writeFile(name, input), time);
+            wordFound = true;
+        } else {
+            QFile::remove(FuzzSupport::scratchFolder() + QLatin1Char('/') + name);
+        }
+    }
+    Utils::setConfigPathOverride(folder);
 
     QHash<QString, OFDCodeInfo> codes;
     Utils::load_OFDCodeInfo(codes);
@@ -110,6 +134,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             decodeFixed(layout);
         }
     }
-    QDir(FuzzSupport::scratchFolder() + QLatin1Char('/') + folder).removeRecursively();
     return 0;
 }
