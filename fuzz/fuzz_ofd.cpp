@@ -63,8 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     options.blockSize = settings.blockSize;
     options.arenaBlockSize = settings.arenaBlockSize;
     OFDRecordReadResult read = OFDRecordReader::read(options);
+    // The texts the window shows for the outcome (some quote the file).
+    if (read.status == OFDRecordReadResult::RepairFailed)
+        OFDRecordReader::repairFailedInformation(match.iniName, head.header.type, options.rowLength,
+                                                 read.failedLineNumber, read.failedLineLength);
     if (read.status != OFDRecordReadResult::Ok)
         return 0;
+    if (read.endLine == OFDRecordReadResult::EndMissing)
+        OFDRecordReader::missingEndWarning(read.footerLine);
 
     for (int row = 0; row < read.records.size() && row < 64; ++row) {
         Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&read.records, &layout, settings.compressLevel, row);
