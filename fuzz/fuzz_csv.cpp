@@ -29,7 +29,8 @@ void readAndDecode(const QString &path, CsvFileDefinition layout, const FuzzSupp
     options.lastRowCheck = layout.getLastrowcheck();
     options.compressLevel = settings.compressLevel;
     options.compressThreads = 1;
-    options.progress = [](int) { return false; };
+    FuzzSupport::GoOn progress;
+    options.progress = &progress;
     options.blockSize = settings.blockSize;
     options.arenaBlockSize = settings.arenaBlockSize;
     CsvRecordReadResult read = CsvRecordReader::read(options);

@@ -4,19 +4,7 @@
 #include "fuzzsupport.h"
 #include "loading/fixedlayoutmatcher.h"
 #include "loading/fixedrecordreader.h"
-#include "loading/ofdloadhooks.h"
 #include "model/utils.h"
-
-namespace {
-
-class NeverCancel : public OFDLoadProgress
-{
-public:
-    void showProgress(const QString &) override {}
-    bool cancelRequested() override { return false; }
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -39,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const FuzzSupport::ReadSettings settings = FuzzSupport::readSettings(input);
     FixedRecordReader::Options options = FixedRecordReader::Options::forLayout(path, layout, settings.compressLevel);
-    NeverCancel progress;
+    FuzzSupport::GoOn progress;
     options.progress = &progress;
     options.compressThreads = 1;
     options.blockSize = settings.blockSize;

@@ -7,8 +7,8 @@
 #include <QDateTime>
 #include <QFile>
 
-#include "checks/ruletext.h"
 #include "fuzzsupport.h"
+#include "model/ruletext.h"
 #include "model/utils.h"
 
 namespace {

@@ -7,18 +7,16 @@
 #include "fuzzsupport.h"
 #include "loading/ofdheaderreader.h"
 #include "loading/ofdlayoutmatcher.h"
-#include "loading/ofdloadhooks.h"
+#include "loading/ofdloadquestions.h"
 #include "loading/ofdrecordreader.h"
 #include "model/utils.h"
 
 namespace {
 
-// Says yes to every question, takes the last layout offered, never cancels.
-class Hooks : public OFDLoadProgress, public OFDLoadQuestions
+// Says yes to every question and takes the last layout offered.
+class Answers : public OFDLoadQuestions
 {
 public:
-    void showProgress(const QString &) override {}
-    bool cancelRequested() override { return false; }
     int chooseLayout(const QString &, const QList<OFDFileDefinition> &offer) override { return offer.size() - 1; }
     bool confirmRepair() override { return true; }
 };
@@ -46,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                                                    QStringLiteral("001"), QStringLiteral("98"));
     if (match.outcome != OFDLayoutMatcher::Taken && match.outcome != OFDLayoutMatcher::Choose)
         return 0;
-    Hooks hooks;
-    OFDFileDefinition layout = match.offer.at(hooks.chooseLayout(match.iniName, match.offer));
+    Answers answers;
+    FuzzSupport::GoOn progress;
+    OFDFileDefinition layout = match.offer.at(answers.chooseLayout(match.iniName, match.offer));
 
     const FuzzSupport::ReadSettings settings = FuzzSupport::readSettings(input);
     OFDRecordReader::Options options;
@@ -58,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     options.fields = layout.getFieldList();
     options.compressLevel = settings.compressLevel;
     options.compressThreads = 1;
-    options.progress = &hooks;
-    options.questions = &hooks;
+    options.progress = &progress;
+    options.questions = &answers;
     options.blockSize = settings.blockSize;
     options.arenaBlockSize = settings.arenaBlockSize;
     OFDRecordReadResult read = OFDRecordReader::read(options);

@@ -6,8 +6,8 @@
 #include <QMap>
 
 #include "checks/fieldcheckeval.h"
-#include "checks/ruletext.h"
 #include "fuzzsupport.h"
+#include "model/ruletext.h"
 #include "model/utils.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)

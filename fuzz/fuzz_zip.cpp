@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     request.entryPath = request.entries.first().filePath;
     QString error;
-    ZipArchive::extract(request, ZipArchive::Progress(), ZipArchive::Cancelled(), &error);
+    FuzzSupport::GoOn progress;
+    ZipArchive::extract(request, &progress, &error);
 
     // Only the archive and the extraction folder (with the folders above it) may be in
     // the scratch folder.

@@ -21,6 +21,7 @@
 #include "model/dictionary.h"
 #include "model/fixedfiledefinition.h"
 #include "model/ofdfiledefinition.h"
+#include "model/taskprogress.h"
 
 namespace FuzzSupport {
 
@@ -41,6 +42,14 @@ QByteArray bytes(const uint8_t *data, size_t size);
 // the rest). Seeds of several files are these files joined with the marker.
 constexpr const char *PartMarker = "\n@@FUZZ-PART@@\n";
 QList<QByteArray> parts(const QByteArray &input, int maxParts);
+
+// The runner of a long job that never stops it.
+class GoOn : public TaskProgress
+{
+public:
+    bool step(qint64) override { return true; }
+    bool poll() override { return true; }
+};
 
 // Layouts of the shipped configuration folder and of the test fixtures, loaded
 // once; lists of the CSV and FIXED kind hold the layouts of every folder.
