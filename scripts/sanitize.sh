@@ -3,7 +3,7 @@
 # (Debug, frame pointers kept) in a build folder of its own and runs the whole suite
 # offscreen. Any sanitizer report fails the pass, also one from a test that passed.
 #
-#   scripts/sanitize.sh            build (only the tests and what they link) and run
+#   scripts/sanitize.sh            build and run
 #   SANITIZE_BUILD_DIR=dir ...     another build folder (default: build-sanitize)
 #   extra arguments go to ctest, e.g. scripts/sanitize.sh -R loading_
 set -euo pipefail
@@ -15,8 +15,8 @@ JOBS=${JOBS:-$(nproc)}
 FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_CXX_FLAGS="$FLAGS" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-# The tests and the libraries they link; neither the program nor the benchmarks.
-cmake --build "$BUILD_DIR" -j"$JOBS" --target tests/all
+# Everything ctest runs (the tests, and the benchmarks' smoke runs).
+cmake --build "$BUILD_DIR" -j"$JOBS"
 
 # Reports go to files as well as to the test's output, so that a report from a
 # test that still exited 0 is seen.
