@@ -61,12 +61,15 @@ void TestRecordArena::recordsAreViewsThatDetachOnWrite()
         records.append(arena.view(block + i % 4, 4));
     QCOMPARE(records.at(0), QByteArray("ABCD"));
     QCOMPARE(records.at(299999), QByteArray("DEFG"));
-    QCOMPARE(records.at(1).constData(), block + 1); // a view, not a copy
+    // Addresses compared as addresses: QCOMPARE would read char pointers as C strings,
+    // and a view's bytes have no terminating zero.
+    const auto address = [](const char *p) { return static_cast<const void *>(p); };
+    QCOMPARE(address(records.at(1).constData()), address(block + 1)); // a view, not a copy
     QVERIFY(arena.contains(records.at(1).constData()));
     QVERIFY(arena.view(block, 0).isEmpty());
 
     QByteArray shared = records.at(2); // copies share the view
-    QCOMPARE(shared.constData(), records.at(2).constData());
+    QCOMPARE(address(shared.constData()), address(records.at(2).constData()));
     records[2][0] = 'x';               // a write detaches that record only
     QCOMPARE(records.at(2), QByteArray("xDEF"));
     QVERIFY(!arena.contains(records.at(2).constData()));
