@@ -1,5 +1,7 @@
 #include "checks/filecheckreport.h"
 
+#include "model/datatext.h"
+
 namespace FileCheckReport
 {
 namespace
@@ -28,6 +30,12 @@ Result report(const QString &text)
 QString headerLine(const QStringList &header, int line)
 {
     return line >= 1 && line <= header.size() ? header.at(line - 1) : QString();
+}
+
+// A header line as the report quotes it.
+QString quotedHeaderLine(const QStringList &header, int line)
+{
+    return DataText::shown(headerLine(header, line));
 }
 
 bool needsCrlfAdvice(int newLineType)
@@ -81,16 +89,16 @@ Result ofdFile(const Input &in)
     if (h.isEmpty())
         return tip(QStringLiteral("目前未打开任何有效的接口文件"));
     QString text = QStringLiteral("文件解析情况如下:") + kEol;
-    text += QStringLiteral("文件发送者代码:") + headerLine(h, 3) + kEol;
-    text += QStringLiteral("文件接收者代码:") + headerLine(h, 4) + kEol;
-    text += QStringLiteral("文件传递日期:") + headerLine(h, 5) + kEol;
+    text += QStringLiteral("文件发送者代码:") + quotedHeaderLine(h, 3) + kEol;
+    text += QStringLiteral("文件接收者代码:") + quotedHeaderLine(h, 4) + kEol;
+    text += QStringLiteral("文件传递日期:") + quotedHeaderLine(h, 5) + kEol;
     qlonglong fields = 0;
     if (!readInteger(headerLine(h, 10).trimmed(), &fields)) {
         text += QStringLiteral("读取文件字段数错误");
     } else {
         const qlonglong countLine = fields + 11;
         if (fields >= 0 && countLine <= h.size()) {
-            text += QStringLiteral("文件内标识的总记录数:") + h.at(int(countLine - 1))
+            text += QStringLiteral("文件内标识的总记录数:") + quotedHeaderLine(h, int(countLine))
                     + QStringLiteral(",成功加载记录数:") + QString::number(in.recordCount) + kEol;
         } else {
             text += QStringLiteral("从原文件读取记录数标志失败,") + QStringLiteral("成功加载记录数:")
@@ -131,7 +139,7 @@ Result fixedFile(const Input &in)
     if (line > 0 && line <= in.headerLines.size()) {
         const QString declared = in.headerLines.at(line - 1);
         if (readInteger(declared.trimmed(), nullptr)) {
-            text += QStringLiteral("文件内标识的总记录数") + declared;
+            text += QStringLiteral("文件内标识的总记录数") + DataText::shown(declared);
         } else {
             text += QStringLiteral("从文件头加载记录数失败(文件记录数所在行不是有效的数字)");
         }

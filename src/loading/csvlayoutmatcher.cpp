@@ -6,6 +6,7 @@
 
 #include "loading/csvrowsplitter.h"
 #include "loading/filesniffer.h"
+#include "model/datatext.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ QString versionMismatchText(VersionTexts set, const CsvFileDefinition &layout, c
         text = set == VersionTexts::S
                    ? tr("配置文件中标注文件第%1行内容应该是版本号[%2]，但是打开的文件第%1行是[%3],无法确认该文件符合本解析规则")
                    : tr("配置文件中标注文件第%1行内容应该是版本号[%2],但是打开的文件第%1行是[%3],无法确认该文件符合本解析规则");
-    return text.arg(QString::number(vcr), layout.getVersion(), line);
+    return text.arg(QString::number(vcr), layout.getVersion(), DataText::shown(line));
 }
 
 // The version-row test shared by the branches: passes without a check; fails when
@@ -222,13 +223,13 @@ bool CsvLayoutMatcher::tryLayout(const CsvFileDefinition &layout, const QList<QB
     if (!def.getFirstrowcheck().isEmpty() && (n == 0 || def.getFirstrowcheck() != texts.at(0))) {
         *cause = tr("配置文件中标注文件第1行内容应该是[%1]，但是打开的文件第1行是[%2],不满足首行检查要求,"
                     "无法确认该文件符合本解析规则")
-                     .arg(def.getFirstrowcheck(), n > 0 ? texts.at(0) : QString());
+                     .arg(def.getFirstrowcheck(), n > 0 ? DataText::shown(texts.at(0)) : QString());
         return false;
     }
     if (!def.getLastrowcheck().isEmpty() && n > 0 && n == dbr + eir - 1 && def.getLastrowcheck() != texts.last()) {
         *cause = tr("配置文件中标注文件最后1行内容应该是[%1]，但是打开的文件最后1行是[%2],不满足尾行检查要求,"
                     "无法确认该文件符合本解析规则")
-                     .arg(def.getLastrowcheck(), texts.last());
+                     .arg(def.getLastrowcheck(), DataText::shown(texts.last()));
         return false;
     }
 

@@ -11,6 +11,7 @@
 #include "loading/blocklinereader.h"
 #include "loading/csvrowsplitter.h"
 #include "loading/recordcompressor.h"
+#include "model/datatext.h"
 #include "model/taskprogress.h"
 
 namespace {
@@ -129,7 +130,7 @@ QString CsvRecordReader::lastLineWarning(const QString &lastLine, const QString 
     return QCoreApplication::translate("CsvRecordReader",
                                        "\r\n\r\n当前打开的文件最后一行内容是\"%1\"不是\"%2\",根据配置的解析规则,"
                                        "正常来说此文件应该以\"%2\"为结束行!!!\r\n\r\n")
-        .arg(lastLine, expected);
+        .arg(DataText::shown(lastLine), expected);
 }
 
 CsvRecordReadResult CsvRecordReader::read(const Options &options)

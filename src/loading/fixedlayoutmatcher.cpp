@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTextCodec>
 
+#include "model/datatext.h"
+
 namespace {
 
 // Bytes of the terminator at the end of a raw line: "\r\n" 2, "\n" or "\r" 1.
@@ -138,7 +140,7 @@ bool FixedLayoutMatcher::test(const FIXEDFileDefinition &definition, const QList
     const QString &first = definition.getFirstrowcheck();
     if (!first.isEmpty() && (lineCount < 1 || texts.at(0) != first)) {
         why = QStringLiteral("配置文件中标注文件第1行内容应该是[%1]，但是打开的文件第1行是[%2],无法确认该文件符合本解析规则")
-                  .arg(first, lineCount > 0 ? texts.at(0) : QString());
+                  .arg(first, lineCount > 0 ? DataText::shown(texts.at(0)) : QString());
         return false;
     }
 
@@ -151,13 +153,13 @@ bool FixedLayoutMatcher::test(const FIXEDFileDefinition &definition, const QList
             if (trimmed != version) {
                 why = QStringLiteral("配置文件中标注文件第%1行内容应该是版本号[%2]，但是打开的文件第%1行是[%3],"
                                      "无法确认该文件符合本解析规则")
-                          .arg(QString::number(v), version, line);
+                          .arg(QString::number(v), version, DataText::shown(line));
                 return false;
             }
         } else if (!trimmed.contains(version, Qt::CaseSensitive)) {
             why = QStringLiteral("配置文件中标注文件第%1行内容应该包含版本号[%2]，但是打开的文件第%1行是[%3],"
                                  "无法确认该文件符合本解析规则")
-                      .arg(QString::number(v), version, line);
+                      .arg(QString::number(v), version, DataText::shown(line));
             return false;
         }
     }
@@ -169,7 +171,7 @@ bool FixedLayoutMatcher::test(const FIXEDFileDefinition &definition, const QList
         if (!readDecimal(line.trimmed(), &count)) {
             why = QStringLiteral("配置文件中标注文件第%1行内容应该是字段数，但是打开的文件第%1行是[%2],"
                                  "该内容不是一个有效的数值,无法确认该文件符合本解析规则")
-                      .arg(QString::number(c), line);
+                      .arg(QString::number(c), DataText::shown(line));
             return false;
         }
         if (count != max) {
@@ -197,7 +199,7 @@ bool FixedLayoutMatcher::test(const FIXEDFileDefinition &definition, const QList
             if (line.toUpper() != name.toUpper()) {
                 why = QStringLiteral("配置文件中标注文件第%1行内容应该是字段描述[%2]，但是打开的文件第%1行是[%3],"
                                      "实际文件的字段描述和该解析规则定义的不一致,无法确认该文件符合本解析规则")
-                          .arg(QString::number(d + k), name, line);
+                          .arg(QString::number(d + k), name, DataText::shown(line));
                 return false;
             }
         }

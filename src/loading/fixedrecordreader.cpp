@@ -11,6 +11,7 @@
 
 #include "loading/blocklinereader.h"
 #include "loading/recordcompressor.h"
+#include "model/datatext.h"
 #include "model/fixedfiledefinition.h"
 #include "model/taskprogress.h"
 
@@ -194,5 +195,5 @@ QString FixedRecordReader::endLineWarning(const QString &lastrowcheck, const QSt
     if (footerLines.last() == lastrowcheck)
         return QString();
     return QStringLiteral("\r\n\r\n当前打开的文件最后一行内容是\"%1\"不是\"%2\",根据配置的解析规则,正常来说此文件应该以\"%2\"为结束行!!!\r\n\r\n")
-        .arg(footerLines.last(), lastrowcheck);
+        .arg(DataText::shown(footerLines.last()), lastrowcheck);
 }

@@ -22,6 +22,7 @@
 #include "loading/ofdlayoutmatcher.h"
 #include "loading/ofdloadquestions.h"
 #include "loading/ofdrecordreader.h"
+#include "model/datatext.h"
 #include "model/utils.h"
 
 namespace {
@@ -111,7 +112,7 @@ void MainWindow::load_ofdDataFile(QString type, QString sender, QString receiver
     // Header pass and choice of the layout.
     const OFDHeaderReader::Result head = OFDHeaderReader::read(currentOpenFilePath, type, ofdCodec);
     if (head.header.typeFromFile)
-        ui->lineEditFileType->setText(head.header.type);
+        ui->lineEditFileType->setText(DataText::shown(head.header.type));
     if (head.status != OFDHeaderReader::Ok) {
         currentOpenFileType = FileType::NoFile;
         statusBar_disPlayMessage(head.message);

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTextCodec>
 
+#include "model/datatext.h"
+
 namespace {
 
 // Header lines are short; a longer line (a file that is no OFD file at all) is
@@ -119,7 +121,7 @@ OFDHeaderReader::Result OFDHeaderReader::read(const QString &path, const QString
         } else if (i > 9 && i == limit - 1) {
             qlonglong count = 0;
             if (!isDecimalInteger(text, &count))
-                return fail(BadRecordCount, QStringLiteral("解析失败,文件数据记录数[") + text
+                return fail(BadRecordCount, QStringLiteral("解析失败,文件数据记录数[") + DataText::shown(text)
                                                 + QStringLiteral("]不是有效的数值,请检查文件是否合法"));
             if (count < 1)
                 break;

@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+#include "model/datatext.h"
+
 namespace {
 
 OFDFaultCause makeFault(const OFDFileDefinition &definition, const QString &cause)
@@ -39,7 +41,7 @@ QString candidateFault(const OFDFileDefinition &definition, const OFDHeaderInfo 
             return QStringLiteral("配置文件") + iniName + QStringLiteral("中的解析器") + definition.getConfigSegment()
                 + QStringLiteral("所代表的文件第[") + QString::number(k + 1) + QStringLiteral("]个字段是[") + layoutName
                 + QStringLiteral("],但是从文件第[") + QString::number(k + 11) + QStringLiteral("]行获取到的字段是[")
-                + fileName + QStringLiteral("] 字段名(忽略大小写)不一致,请检查文件是否满足接口标准,或者配置是否有误");
+                + DataText::shown(fileName) + QStringLiteral("] 字段名(忽略大小写)不一致,请检查文件是否满足接口标准,或者配置是否有误");
     }
     if (header.firstRecordLength != -1 && header.firstRecordLength != definition.getRowLength())
         return QStringLiteral("配置文件") + iniName + QStringLiteral("中的解析器") + definition.getConfigSegment()
@@ -87,7 +89,7 @@ OFDLayoutMatcher::Result OFDLayoutMatcher::match(const QList<ConfigFile<OFDFileD
     if (!versionIndex.contains(header.version) || index < 0 || index >= configs.size()
         || configs.at(index).definitions.isEmpty()) {
         result.outcome = NoLayoutFile;
-        result.message = QStringLiteral("文件第2行的版本号为[") + header.version + QStringLiteral("]但是配置文件[") + iniName
+        result.message = QStringLiteral("文件第2行的版本号为[") + DataText::shown(header.version) + QStringLiteral("]但是配置文件[") + iniName
             + QStringLiteral("]不存在或者无有效配置,因此无法解析本文件,请新增配置后解析...");
         return result;
     }
@@ -139,7 +141,7 @@ OFDLayoutMatcher::Result OFDLayoutMatcher::match(const QList<ConfigFile<OFDFileD
         result.outcome = NoLayout;
         if (result.faults.isEmpty())
             result.message = QStringLiteral("配置文件[") + iniName + QStringLiteral("]无法解析该文件,请检查文件或在配置文件中新增[")
-                + header.type + QStringLiteral("]配置段...");
+                + DataText::shown(header.type) + QStringLiteral("]配置段...");
         else
             result.message = QStringLiteral("配置文件[") + iniName
                 + QStringLiteral("]无法解析该文件,请参阅错误提示检查文件或修正配置...");

@@ -12,6 +12,7 @@
 #include "loading/ofdloadquestions.h"
 #include "loading/recordcompressor.h"
 #include "loading/recordarena.h"
+#include "model/datatext.h"
 #include "model/taskprogress.h"
 
 namespace {
@@ -237,5 +238,5 @@ QString OFDRecordReader::missingEndWarning(const QString &footerLine)
 {
     return QStringLiteral("\r\n\r\n当前打开的OFD/类OFD文件最后一行内容是\"%1\"不是\"OFDCFEND\",正常来说OFD/类OFD文件应该以"
                           "\"OFDCFEND\"为结束行!!!\r\n\r\n")
-        .arg(footerLine);
+        .arg(DataText::shown(footerLine));
 }

@@ -1,5 +1,7 @@
 #include "view/jumps.h"
 
+#include "model/datatext.h"
+
 namespace Jumps
 {
 TypedNumber parseTypedNumber(const QString &text)
@@ -74,13 +76,13 @@ QString sourceLineMessage(const SourceLine &where, const QStringList &headerLine
 {
     switch (where.kind) {
     case SourceLine::Header:
-        return QStringLiteral("你输入的行号所在行在源文件中记录的是文件头:[%1]").arg(headerLines.value(where.index));
+        return QStringLiteral("你输入的行号所在行在源文件中记录的是文件头:[%1]").arg(DataText::shown(headerLines.value(where.index)));
     case SourceLine::Title:
         return QStringLiteral("你输入的行号所在行在源文件中记录的是标题行");
     case SourceLine::OfdEnd:
         return QStringLiteral("你输入的行号所在行应该是OFD/类OFD文件结束标记[OFDCFEND]");
     case SourceLine::Footer:
-        return QStringLiteral("你输入的行号所在行在源文件中记录的是文件尾:[%1]").arg(footerLines.value(where.index));
+        return QStringLiteral("你输入的行号所在行在源文件中记录的是文件尾:[%1]").arg(DataText::shown(footerLines.value(where.index)));
     case SourceLine::Beyond:
         return QStringLiteral("无此行,行号超出了数据最大行数值");
     case SourceLine::Record:

@@ -13,6 +13,7 @@
 #include <QTableWidgetItem>
 
 #include "frame/msgtoast.h"
+#include "model/datatext.h"
 #include "model/utils.h"
 #include "view/clipboardtext.h"
 
@@ -51,7 +52,7 @@ void MainWindow::copyToClipboard(bool withTitle)
         const QTableWidgetItem *item = tableWidget->item(top, left);
         const QString text = item ? item->text() : QString();
         QApplication::clipboard()->setText(text, QClipboard::Clipboard);
-        statusBar_disPlayMessage(QStringLiteral("已复制数据:\"%1\"到剪切板").arg(text));
+        statusBar_disPlayMessage(QStringLiteral("已复制数据:\"%1\"到剪切板").arg(DataText::shown(text)));
         return;
     }
 

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include "model/datatext.h"
 #include "model/utils.h"
 #include "view/jumps.h"
 #include "view/paging.h"
@@ -235,7 +236,7 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
             QString message = field.getFieldDescribe() + QStringLiteral("/") + field.getFieldName() + bar +
                               field.getFieldType();
             if (!text.isEmpty()) {
-                message += bar + text;
+                message += bar + DataText::shown(text);
                 const QString meaning = ofdDictionary.getDictionary(
                     ofdFileDefinition.getDictionary() + QStringLiteral("_") + field.getFieldName(), text);
                 if (!meaning.isEmpty())
@@ -263,7 +264,7 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
                 statusBar_disPlayMessage(name.isEmpty() ? describe : describe + QStringLiteral("/") + name);
                 break;
             }
-            QString message = text;
+            QString message = DataText::shown(text);
             const QString meaning = commonDictionary.value(QStringLiteral("CSV") + csvFileDefinition.getFileIni())
                                         .getDictionary(describe, text);
             if (!meaning.isEmpty())
@@ -273,7 +274,7 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
             if (cleaned || numeric) {
                 const QStringList raw = Utils::getOriginalRowCsvValuesFromcsvFileContentQStringList(
                     &fileContentList, &csvFileDefinition, compressLevel, record);
-                message += QStringLiteral("|原始值:") + raw.value(column);
+                message += QStringLiteral("|原始值:") + DataText::shown(raw.value(column));
                 if (!cleaned && hasField)
                     message += SelectionStats::csvShiftNote(fields.at(column).getDecimalPointShift());
             }
@@ -295,7 +296,7 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
                 statusBar_disPlayMessage(message + bar + field.getFieldType());
                 break;
             }
-            QString message = text;
+            QString message = DataText::shown(text);
             const QString meaning = commonDictionary.value(QStringLiteral("FIXED") + fixedFileDefinition.getFileIni())
                                         .getDictionary(field.getFieldDescribe(), text);
             if (!meaning.isEmpty())
@@ -312,7 +313,7 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
             QString message = field.getFieldDescribe() + QStringLiteral("/") + field.getFieldName() + bar +
                               SelectionStats::dbfTypeName(field.getFieldType());
             if (!text.isEmpty()) {
-                message += bar + text;
+                message += bar + DataText::shown(text);
                 const QString meaning = commonDictionary.value(QStringLiteral("DBF") + dbfFileDefinition.getFileIni())
                                             .getDictionary(field.getFieldName().toUpper(), text);
                 if (!meaning.isEmpty())

@@ -146,6 +146,11 @@ void TestGuiCsvLoad::lastLineWarning_data()
         << QByteArray("<b>END</b>")
         << "\r\n\r\n当前打开的文件最后一行内容是\"<b>END</b>\"不是\"END\",根据配置的解析规则,"
            "正常来说此文件应该以\"END\"为结束行!!!\r\n\r\n";
+    // A line of 150 KB would freeze the box: only its start is quoted.
+    QTest::newRow("a long last line, cut")
+        << QByteArray(150000, 'x')
+        << "\r\n\r\n当前打开的文件最后一行内容是\"" + QString(200, 'x') + QChar(0x2026)
+               + "\"不是\"END\",根据配置的解析规则,正常来说此文件应该以\"END\"为结束行!!!\r\n\r\n";
 }
 
 void TestGuiCsvLoad::lastLineWarning()

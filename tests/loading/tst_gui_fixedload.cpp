@@ -253,6 +253,13 @@ void TestGuiFixedLoad::endLineOnlyWarns_data()
         << QStringList{"<b>E</b>"}
         << "\r\n\r\n当前打开的文件最后一行内容是\"<b>E</b>\"不是\"END\",根据配置的解析规则,"
            "正常来说此文件应该以\"END\"为结束行!!!\r\n\r\n";
+    // A line of 150 KB would freeze the box: only its start is quoted.
+    const QByteArray longLine(150000, 'x');
+    QTest::newRow("a long last line, cut")
+        << QByteArray("V1\r\n3\r\nAAABBBB\r\n") + longLine << QList<QByteArray>{"AAABBBB"}
+        << QStringList{QString::fromLatin1(longLine)}
+        << "\r\n\r\n当前打开的文件最后一行内容是\"" + QString(200, 'x') + QChar(0x2026)
+               + "\"不是\"END\",根据配置的解析规则,正常来说此文件应该以\"END\"为结束行!!!\r\n\r\n";
 }
 
 void TestGuiFixedLoad::endLineOnlyWarns()

@@ -109,6 +109,7 @@ private slots:
     void repairQuestion_data();
     void repairQuestion();
     void endLineWarningIsPlainText();
+    void longLastLineIsCutInTheWarning();
 
 private:
     // A window on the test layouts with these keys in Setting.ini; its dialogs are
@@ -360,6 +361,24 @@ void TestGuiOfdLoad::endLineWarningIsPlainText()
     QCOMPARE(answers.boxIcons, QList<int>{int(QMessageBox::Warning)});
     QCOMPARE(answers.boxFormats, QList<int>{int(Qt::PlainText)});
     QVERIFY(answers.boxTexts.first().contains("最后一行内容是\"<b>end</b>\"不是\"OFDCFEND\""));
+}
+
+void TestGuiOfdLoad::longLastLineIsCutInTheWarning()
+{
+    // A last line of a megabyte without a line break: the whole line is the end
+    // line, but the warning quotes only its start (a box of hundreds of megabytes
+    // crashed the text layout).
+    const QByteArray longLine(1000000, 'x');
+    QByteArray content = ofdFile("07", {Rec1});
+    content += longLine;
+    load(writeFile("OFD_AAA_CCC_20240105_07.TXT", content), "07", "AAA", "CCC");
+    MainWindow &w = *window;
+    QCOMPARE(w.currentOpenFileType, 1);
+    QCOMPARE(w.ofdFooterLine, QString::fromLatin1(longLine));
+    QVERIFY(!w.lastLineHasNewLine);
+    QCOMPARE(answers.boxTexts,
+             QStringList("\r\n\r\n当前打开的OFD/类OFD文件最后一行内容是\"" + QString(200, 'x') + QChar(0x2026)
+                         + "\"不是\"OFDCFEND\",正常来说OFD/类OFD文件应该以\"OFDCFEND\"为结束行!!!\r\n\r\n"));
 }
 
 QTEST_MAIN(TestGuiOfdLoad)

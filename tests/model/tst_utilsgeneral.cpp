@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "model/datatext.h"
 #include "model/utils.h"
 
 namespace {
@@ -63,6 +64,8 @@ private slots:
     void thousandSplit();
     void fileSize_data();
     void fileSize();
+    void dataTextShown_data();
+    void dataTextShown();
     void compileDateIsAValidPastDate();
     void coefficientOfVariation_data();
     void coefficientOfVariation();
@@ -142,6 +145,31 @@ void TestUtilsGeneral::fileSize()
     QFETCH(qint64, bytes);
     QFETCH(QString, text);
     QCOMPARE(Utils::formatFileSize(bytes), text);
+}
+
+void TestUtilsGeneral::dataTextShown_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    const QString a200(200, 'a');
+    const QString chinese = QString(199, QChar(0x4E2D));
+    const QString pair = QString::fromUcs4(U"\U00020000"); // one character, two UTF-16 units
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("short") << "OFDCFEND" << "OFDCFEND";
+    QTest::newRow("exactly the length") << a200 << a200;
+    QTest::newRow("one more") << a200 + "b" << a200 + QChar(0x2026);
+    QTest::newRow("a long line") << QString(1000000, 'x') << QString(200, 'x') + QChar(0x2026);
+    QTest::newRow("Chinese") << chinese + "ABC" << chinese + "A" + QChar(0x2026);
+    QTest::newRow("surrogate pair not split") << QString(199, 'a') + pair + "b"
+                                              << QString(199, 'a') + QChar(0x2026);
+}
+
+void TestUtilsGeneral::dataTextShown()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(DataText::shown(text), shown);
 }
 
 void TestUtilsGeneral::compileDateIsAValidPastDate()
