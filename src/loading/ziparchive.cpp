@@ -1,6 +1,8 @@
 #include "loading/ziparchive.h"
 
 #include <climits>
+#include <functional>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -8,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSet>
 #include <QTextCodec>
 
 #include <zlib.h>
@@ -34,6 +35,7 @@ constexpr int CentralHeaderSize = 46;
 constexpr int LocalHeaderSize = 30;
 constexpr quint32 EndOfDirectorySignature = 0x06054b50;
 constexpr quint32 CentralHeaderSignature = 0x02014b50;
+constexpr quint32 LocalHeaderSignature = 0x04034b50;
 constexpr quint16 FlagEncrypted = 0x0001;
 constexpr quint16 FlagUtf8Names = 0x0800;
 
@@ -183,6 +185,8 @@ Directory readDirectoryFrom(QFile &file, QTextCodec *codec)
         entry.rawName = raw.at(i).name;
         entry.method = raw.at(i).method;
         entry.encrypted = raw.at(i).flags & FlagEncrypted;
+        entry.compressedSize = raw.at(i).packedSize;
+        entry.localHeaderOffset = raw.at(i).localOffset;
         entry.info.filePath = decodeName(entry.rawName, raw.at(i).flags, codec);
         // The reader compares names decoded this way, leading "." and "/" kept.
         entry.systemName = (raw.at(i).flags & FlagUtf8Names) ? QString::fromUtf8(entry.rawName)
@@ -191,22 +195,6 @@ Directory readDirectoryFrom(QFile &file, QTextCodec *codec)
     }
     return result;
 }
-
-// Makes another codec the process's local 8-bit codec for one scope.
-class ScopedLocaleCodec
-{
-public:
-    explicit ScopedLocaleCodec(QTextCodec *codec) : previous(QTextCodec::codecForLocale())
-    {
-        QTextCodec::setCodecForLocale(codec);
-    }
-    ~ScopedLocaleCodec() { QTextCodec::setCodecForLocale(previous); }
-    ScopedLocaleCodec(const ScopedLocaleCodec &) = delete;
-    ScopedLocaleCodec &operator=(const ScopedLocaleCodec &) = delete;
-
-private:
-    QTextCodec *previous;
-};
 
 // A regular file standing where a folder must be is removed; then the folder is
 // created with its parents.
@@ -226,6 +214,140 @@ QString messageEntryUnreadable(const QString &name)
     return tr("从压缩包中提取[%1]失败,可能是不支持的压缩算法(非Deflate算法)/文件不完整/加密压缩,"
               "请重试或者使用系统解压缩工具解压...")
         .arg(name);
+}
+
+constexpr quint16 MethodStored = 0;
+constexpr quint16 MethodDeflate = 8;
+// Bytes read from the archive and written to the target at a time; the progress
+// is polled after every ChunkSize bytes written.
+constexpr int ChunkSize = 256 * 1024;
+
+enum class EntryOutcome {
+    Written,
+    Unreadable,        // unsupported, encrypted, damaged, shorter than claimed or wrong CRC
+    OverCap,           // the real output passed the largest size the program extracts
+    LongerThanClaimed, // the real output passed the size the directory claims
+    WriteFailed,
+    Cancelled
+};
+
+// Streams the data of one entry into `out`, ChunkSize bytes at a time, so memory
+// stays the same whatever the entry's size. The output is counted as it comes:
+// it stops as soon as it passes the directory's size or `cap`, and must end with
+// exactly the directory's size and CRC.
+EntryOutcome streamEntry(QFile &archive, const Entry &entry, qint64 cap, QIODevice &out, TaskProgress *progress)
+{
+    if (entry.encrypted || (entry.method != MethodStored && entry.method != MethodDeflate))
+        return EntryOutcome::Unreadable;
+    if (!archive.seek(entry.localHeaderOffset))
+        return EntryOutcome::Unreadable;
+    const QByteArray local = archive.read(LocalHeaderSize);
+    if (local.size() != LocalHeaderSize || readU32(local.constData()) != LocalHeaderSignature)
+        return EntryOutcome::Unreadable;
+    const qint64 dataStart =
+        entry.localHeaderOffset + LocalHeaderSize + readU16(local.constData() + 26) + readU16(local.constData() + 28);
+    if (dataStart + entry.compressedSize > archive.size() || !archive.seek(dataStart))
+        return EntryOutcome::Unreadable;
+
+    const qint64 claimed = entry.info.size;
+    qint64 written = 0;
+    qint64 nextPoll = ChunkSize;
+    uLong crc = ::crc32(0L, Z_NULL, 0);
+    EntryOutcome stop = EntryOutcome::Written;
+    // Takes the next piece of output; false when the entry must stop (`stop` says why).
+    auto put = [&](const char *data, qint64 size) {
+        if (written + size > cap) {
+            stop = EntryOutcome::OverCap;
+            return false;
+        }
+        if (written + size > claimed) {
+            stop = EntryOutcome::LongerThanClaimed;
+            return false;
+        }
+        if (size > 0 && out.write(data, size) != size) {
+            stop = EntryOutcome::WriteFailed;
+            return false;
+        }
+        crc = ::crc32(crc, reinterpret_cast<const Bytef *>(data), uInt(size));
+        written += size;
+        if (written >= nextPoll) {
+            nextPoll = written + ChunkSize;
+            if (progress && !progress->poll()) {
+                stop = EntryOutcome::Cancelled;
+                return false;
+            }
+        }
+        return true;
+    };
+
+    std::vector<char> input(ChunkSize);
+    qint64 left = entry.compressedSize;
+    if (entry.method == MethodStored) {
+        while (left > 0) {
+            const qint64 got = archive.read(input.data(), qMin<qint64>(left, ChunkSize));
+            if (got <= 0)
+                return EntryOutcome::Unreadable;
+            left -= got;
+            if (!put(input.data(), got))
+                return stop;
+        }
+    } else {
+        z_stream stream = {};
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+            return EntryOutcome::Unreadable;
+        struct StreamEnd
+        {
+            z_stream *stream;
+            ~StreamEnd() { inflateEnd(stream); }
+        } streamEnd{ &stream };
+        std::vector<char> output(ChunkSize);
+        int status = Z_OK;
+        while (status != Z_STREAM_END) {
+            if (stream.avail_in == 0) {
+                if (left == 0)
+                    return EntryOutcome::Unreadable; // the stream is cut short
+                const qint64 got = archive.read(input.data(), qMin<qint64>(left, ChunkSize));
+                if (got <= 0)
+                    return EntryOutcome::Unreadable;
+                left -= got;
+                stream.next_in = reinterpret_cast<Bytef *>(input.data());
+                stream.avail_in = uInt(got);
+            }
+            stream.next_out = reinterpret_cast<Bytef *>(output.data());
+            stream.avail_out = uInt(output.size());
+            status = inflate(&stream, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END && !(status == Z_BUF_ERROR && stream.avail_in == 0))
+                return EntryOutcome::Unreadable;
+            if (!put(output.data(), qint64(output.size()) - stream.avail_out))
+                return stop;
+        }
+    }
+    if (written != claimed || quint32(crc) != entry.info.crc)
+        return EntryOutcome::Unreadable;
+    return EntryOutcome::Written;
+}
+
+// The directory entries that may hold a listed entry, in the order they are tried:
+// the name the reader saw with the system codec, the listed name, and the listed
+// name read as UTF-8.
+QList<int> candidatesFor(const QList<Entry> &entries, const QString &name, const QString &systemName)
+{
+    QList<int> found;
+    auto add = [&found](int i) {
+        if (i >= 0 && !found.contains(i))
+            found << i;
+    };
+    auto indexWhere = [&entries](const std::function<bool(const Entry &)> &test) {
+        for (int i = 0; i < entries.size(); ++i) {
+            if (test(entries.at(i)))
+                return i;
+        }
+        return -1;
+    };
+    add(indexWhere([&](const Entry &e) { return e.systemName == systemName; }));
+    add(indexWhere([&](const Entry &e) { return e.systemName == name; }));
+    add(indexWhere([&](const Entry &e) { return QString::fromUtf8(e.rawName) == name; }));
+    return found;
 }
 
 } // namespace
@@ -353,18 +475,10 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
     archive.close();
     if (!archive.open(QIODevice::ReadOnly))
         return fail(messageCannotOpen(request.archivePath));
-    QZipReader reader(&archive);
-    if (reader.count() != directory.entries.size())
-        return fail(messageCannotOpen(request.archivePath));
 
     if (!makeFolder(request.extractDir))
         return fail(tr("临时目录[%1]创建失败,请重试...").arg(request.extractDir));
 
-    QSet<QString> names;
-    for (const Entry &entry : directory.entries)
-        names.insert(entry.systemName);
-
-    const bool systemCodecIsUtf8 = QTextCodec::codecForLocale()->mibEnum() == 106;
     int written = 0;
     bool chosenWritten = false;
     for (int i = 0; i < request.entries.size(); ++i) {
@@ -376,7 +490,8 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
             continue;
         if (progress && !progress->poll())
             return TaskResult::Cancelled;
-        if (!names.contains(systemName) && !names.contains(name))
+        const QList<int> candidates = candidatesFor(directory.entries, name, systemName);
+        if (candidates.isEmpty())
             continue;
 
         const QString target = targetPath(request.extractDir, name);
@@ -386,43 +501,53 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
             qDebug() << "跳过路径不安全的压缩包文件" << name;
             continue;
         }
-        if (info.size > MaxExtractSize)
+        if (info.size > request.maxEntrySize)
             return fail(tr("暂不支持在工具中直接解压超过1GB的文件,请尝试使用外部解压工具解压后解析"));
 
-        // The reader gives no error: data of an unsupported method, an encrypted
-        // entry or a damaged stream comes back empty or wrong. Only data of the
-        // listed size and CRC is written.
-        auto intact = [&info](const QByteArray &data) {
-            return data.size() == info.size && crc32(data) == info.crc;
-        };
-        QByteArray data = reader.fileData(systemName);
-        if (!intact(data) && name != systemName)
-            data = reader.fileData(name);
-        if (!intact(data) && !systemCodecIsUtf8) {
-            ScopedLocaleCodec utf8(QTextCodec::codecForName("UTF-8"));
-            data = reader.fileData(name);
-        }
-        if (!intact(data))
-            return fail(messageEntryUnreadable(name));
-
         const QString folder = target.left(target.lastIndexOf(QLatin1Char('/')) + 1);
-        if (!makeFolder(folder))
-            return fail(tr("临时目录[%1]创建失败,请重试或检查是否有对该路径的读写权限...").arg(folder));
-
-        // Through a temporary file: a failed write leaves no partial file behind and
-        // an earlier extraction of the same name intact.
-        QSaveFile out(target);
-        bool ok = out.open(QIODevice::WriteOnly);
-        if (ok && !data.isEmpty())
-            ok = out.write(data) == data.size();
-        if (ok)
-            ok = out.commit();
-        else
-            out.cancelWriting();
-        if (!ok)
+        auto writeFailed = [&]() {
             return fail(tr("从压缩包中提取文件[%1]后写入失败,请重试或者检查是否有对路径[%2]的读写权限...")
                             .arg(name, folder));
-        data.clear();
+        };
+        // Through a temporary file: a failed or stopped entry leaves no partial file
+        // behind and an earlier extraction of the same name intact.
+        EntryOutcome outcome = EntryOutcome::Unreadable;
+        for (int candidate : candidates) {
+            const Entry &entry = directory.entries.at(candidate);
+            if (entry.encrypted || (entry.method != MethodStored && entry.method != MethodDeflate))
+                continue;
+            if (!makeFolder(folder))
+                return fail(tr("临时目录[%1]创建失败,请重试或检查是否有对该路径的读写权限...").arg(folder));
+            QSaveFile out(target);
+            if (!out.open(QIODevice::WriteOnly))
+                return writeFailed();
+            outcome = streamEntry(archive, entry, request.maxEntrySize, out, progress);
+            if (outcome == EntryOutcome::Written) {
+                if (!out.commit())
+                    return writeFailed();
+                break;
+            }
+            out.cancelWriting();
+            if (outcome != EntryOutcome::Unreadable)
+                break;
+        }
+        switch (outcome) {
+        case EntryOutcome::Written:
+            break;
+        case EntryOutcome::Unreadable:
+            return fail(messageEntryUnreadable(name));
+        case EntryOutcome::OverCap:
+            return fail(tr("压缩包中的文件[%1]解压后超过了%2,已停止解压,请尝试使用外部解压工具解压后解析")
+                            .arg(name, Utils::formatFileSize(request.maxEntrySize)));
+        case EntryOutcome::LongerThanClaimed:
+            return fail(tr("压缩包中的文件[%1]解压后的大小超过了压缩包记录的%2字节,压缩包可能已损坏或被篡改,已停止解压...")
+                            .arg(name)
+                            .arg(info.size));
+        case EntryOutcome::WriteFailed:
+            return writeFailed();
+        case EntryOutcome::Cancelled:
+            return TaskResult::Cancelled;
+        }
 
         ++written;
         if (chosen)

@@ -15,10 +15,11 @@
 class QTextCodec;
 
 // Widget-free side of opening a file from a zip archive: listing the archive's
-// entries, the extraction folder beside it, and the extraction itself. Archives are
-// read with Qt's zip reader (stored and Deflate entries only); what it does not
-// check (a damaged directory, damaged data, entry names reaching outside the
-// extraction folder) is checked here.
+// entries, the extraction folder beside it, and the extraction itself. The
+// directory is listed with Qt's zip reader and read here as well (what the reader
+// does not check, a damaged directory or entry names reaching outside the
+// extraction folder, is checked here); the data of stored and Deflate entries is
+// streamed here with zlib and checked against the directory's size and CRC.
 namespace ZipArchive {
 
 // Largest entry that may be extracted, and the largest sum when all are extracted.
@@ -37,6 +38,10 @@ struct Entry
     QByteArray rawName;
     quint16 method = 0;
     bool encrypted = false;
+    // Where the entry's data lies: its local header, and the bytes of its data in
+    // the archive (as the directory claims them).
+    qint64 localHeaderOffset = 0;
+    qint64 compressedSize = 0;
 };
 
 struct Directory
@@ -97,16 +102,22 @@ struct ExtractRequest
     QList<QZipReader::FileInfo> entries;   // listed entries, names as listed
     QStringList systemNames;               // parallel to entries
     QMap<QString, QDateTime> modifiedTimes; // listed name -> time
+    // Largest entry extracted: one whose directory claims more is refused, and one
+    // whose real output passes it is stopped there.
+    qint64 maxEntrySize = MaxExtractSize;
 };
 
 // Writes the chosen entry (or every listed entry) below extractDir, each through a
 // temporary file that replaces the target only when the whole entry was written and
-// matched its size and CRC, then restores its modification time. The progress is
-// polled before each entry and steps after each written entry with the number
-// written so far; either may stop the extraction (Cancelled). Returns Error with a
-// message in *error at the first failure; entries written before a failure or a
-// stop stay. An unsafe name is refused when it is the chosen entry and skipped
-// otherwise.
+// matched its size and CRC, then restores its modification time. Entries are
+// streamed from the archive to the disk in chunks, so memory stays flat whatever
+// their size; the real output is counted as it comes and an entry stops as soon as
+// it passes the size its directory claims or maxEntrySize. The progress is polled
+// before each entry and after every chunk of a large one, and steps after each
+// written entry with the number written so far; any point may stop the extraction
+// (Cancelled). Returns Error with a message in *error at the first failure; entries
+// written before a failure or a stop stay, a half-written one never does. An unsafe
+// name is refused when it is the chosen entry and skipped otherwise.
 TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QString *error);
 
 // Messages shared by the chooser, the open-file road and the job.

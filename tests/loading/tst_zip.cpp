@@ -86,6 +86,10 @@ private slots:
     void extractionFailures();
     void stopLeavesWhatWasWritten_data();
     void stopLeavesWhatWasWritten();
+    void entriesThatLieAboutTheirSize_data();
+    void entriesThatLieAboutTheirSize();
+    void largeEntryStreamsInChunks_data();
+    void largeEntryStreamsInChunks();
     void archivesOfTheZipTool_data();
     void archivesOfTheZipTool();
 
@@ -497,6 +501,91 @@ void TestZipArchive::stopLeavesWhatWasWritten()
              TaskResult::Cancelled);
     QCOMPARE(error, QStringLiteral("unchanged"));
     QCOMPARE(filesBelow(extractDir), written);
+}
+
+void TestZipArchive::entriesThatLieAboutTheirSize_data()
+{
+    QTest::addColumn<bool>("deflate");
+    QTest::addColumn<int>("realSize");
+    QTest::addColumn<qint64>("claimedSize");
+    QTest::addColumn<qint64>("cap");
+    QTest::addColumn<QString>("message");
+
+    const qint64 mib = 1 << 20;
+    const QString longer = QStringLiteral("压缩包中的文件[x.txt]解压后的大小超过了压缩包记录的1000字节,"
+                                          "压缩包可能已损坏或被篡改,已停止解压...");
+    // A few kilobytes on disk that inflate far beyond what the directory claims.
+    QTest::newRow("deflated: claims 1,000 bytes, holds 64 MB") << true << 64 * 1024 * 1024 << qint64(1000)
+                                                               << qint64(ZipArchive::MaxExtractSize) << longer;
+    QTest::newRow("stored: claims 1,000 bytes, holds 3 MB") << false << 3 * 1024 * 1024 << qint64(1000)
+                                                            << qint64(ZipArchive::MaxExtractSize) << longer;
+    // The real output is counted against the cap too, not only the claimed size.
+    QTest::newRow("real output passes the cap") << true << 3 * 1024 * 1024 << mib << mib
+                                                << QStringLiteral("压缩包中的文件[x.txt]解压后超过了1MB,已停止解压,"
+                                                                  "请尝试使用外部解压工具解压后解析");
+    QTest::newRow("claimed size over the cap") << true << 1000 << 2 * mib << mib
+                                               << QStringLiteral("暂不支持在工具中直接解压超过1GB的文件,"
+                                                                 "请尝试使用外部解压工具解压后解析");
+}
+
+void TestZipArchive::entriesThatLieAboutTheirSize()
+{
+    QFETCH(bool, deflate);
+    QFETCH(int, realSize);
+    QFETCH(qint64, claimedSize);
+    QFETCH(qint64, cap);
+    QFETCH(QString, message);
+
+    Entry entry = Entry::file("x.txt", QByteArray(realSize, '0'));
+    entry.deflate = deflate;
+    entry.claimedSize = claimedSize;
+    QVERIFY(TestZip::write(archive, { entry }));
+    QVERIFY(QFileInfo(archive).size() < 4 * 1024 * 1024);
+    ZipArchive::ExtractRequest request = requestFor(archive, extractDir, "x.txt", false);
+    request.maxEntrySize = cap;
+
+    RecordingProgress progress;
+    QString error;
+    QCOMPARE(ZipArchive::extract(request, &progress, &error), TaskResult::Error);
+    QCOMPARE(error, message);
+    QVERIFY(progress.steps.isEmpty());
+    // Nothing of the entry is left, not even a temporary file.
+    QCOMPARE(filesBelow(extractDir), QStringList());
+}
+
+void TestZipArchive::largeEntryStreamsInChunks_data()
+{
+    QTest::addColumn<bool>("deflate");
+    QTest::newRow("deflated") << true;
+    QTest::newRow("stored") << false;
+}
+
+void TestZipArchive::largeEntryStreamsInChunks()
+{
+    QFETCH(bool, deflate);
+    QByteArray data(3 * 1024 * 1024, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char((i * 7919) >> 5);
+    Entry entry = Entry::file("big.txt", data);
+    entry.deflate = deflate;
+    QVERIFY(TestZip::write(archive, { entry }));
+    const ZipArchive::ExtractRequest request = requestFor(archive, extractDir, "big.txt", false);
+
+    // The entry is written a chunk at a time, with a progress point after each.
+    RecordingProgress progress;
+    QString error;
+    QCOMPARE(ZipArchive::extract(request, &progress, &error), TaskResult::Success);
+    QVERIFY2(progress.polls > 8, qPrintable(QString::number(progress.polls)));
+    QCOMPARE(progress.steps, QList<qint64>{ 1 });
+    QCOMPARE(readAll(extractDir + "big.txt"), data);
+
+    // Stopped inside the entry: the earlier file stays, no part of the new one is left.
+    QVERIFY(TestZip::write(extractDir + "big.txt", QByteArray("earlier")));
+    RecordingProgress stopping;
+    stopping.stopAfter = 3;
+    QCOMPARE(ZipArchive::extract(request, &stopping, &error), TaskResult::Cancelled);
+    QCOMPARE(readAll(extractDir + "big.txt"), QByteArray("earlier"));
+    QCOMPARE(filesBelow(extractDir), QStringList{ "big.txt" });
 }
 
 void TestZipArchive::archivesOfTheZipTool_data()
