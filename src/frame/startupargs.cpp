@@ -8,7 +8,7 @@ QString StartupArgs::pendingFileFromArguments(const QStringList &arguments, cons
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &path = arguments.at(i);
         const QFileInfo info(path);
-        if (path.isEmpty() || !info.isFile())
+        if (path.isEmpty() || !info.exists() || info.isDir())
             continue;
         if (path == programPath || (!programCanonical.isEmpty() && info.canonicalFilePath() == programCanonical))
             continue;

@@ -171,6 +171,12 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
         currentOpenFileType = FileType::NoFile;
         return;
     }
+    // Nothing may open a FIFO, socket or device: the first read would wait for ever.
+    const QString notRegular = OpenFileRoute::notRegularFileRefusal(path);
+    if (!notRegular.isEmpty()) {
+        statusBar_disPlayMessage(notRegular);
+        return;
+    }
     if (early.action == OpenFileRoute::OpenZip) {
         openZipArchive(path);
         return;
@@ -332,6 +338,11 @@ void MainWindow::on_currentOpenFilePathLineText_returnPressed()
         text = text.mid(1, text.size() - 2);
     if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
         text = text.mid(1, text.size() - 2);
+    const QString notRegular = OpenFileRoute::notRegularFileRefusal(text);
+    if (!notRegular.isEmpty() && !QFileInfo(text).isDir()) {
+        statusBar_disPlayMessage(notRegular);
+        return;
+    }
     if (!Utils::isFileExist(text)) {
         statusBar_disPlayMessage(QLatin1Char('[') + text
                                  + tr("}不是一个有效的文件路径,你可以复制文件路径到路径框后回车读取文件..."));

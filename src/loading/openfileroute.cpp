@@ -123,6 +123,15 @@ QString OpenFileRoute::refusalWideUnicode()
     return QStringLiteral("这是一个UTF-16/UTF-32编码的文件,暂不支持解析,请先转换为UTF-8或GB18030编码后再打开...");
 }
 
+QString OpenFileRoute::notRegularFileRefusal(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isFile())
+        return QString();
+    return QStringLiteral("[%1]不是普通文件(可能是文件夹、管道、套接字或设备文件),无法读取,请打开普通的数据文件...")
+        .arg(info.fileName());
+}
+
 QString OpenFileRoute::messageNotRecognised()
 {
     return QStringLiteral("文件无法识别,请尝试配置解析规则,目前工具支持各类OFD文件,CSV文件,以及其他定长字段文件");

@@ -96,6 +96,11 @@ struct OpenFileRoute
     // Positions of the patterns matching the file name, in list order.
     static QList<matchIndex> matchFileNamePatterns(const QList<QStringList> &patterns, const QString &fileName);
 
+    // Refusal of a path that exists but is no regular file (a FIFO, a socket, a
+    // device, a folder): opening or reading such a file can block for ever. "" for a
+    // regular file, and for a path that does not exist (the loader reports that).
+    // Symbolic links are followed.
+    static QString notRegularFileRefusal(const QString &path);
     static QString refusalCrLineEnding();
     static QString refusalWideUnicode();
     static QString messageNotRecognised();

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "frame/appsettings.h"
 #include "frame/startupargs.h"
 
@@ -239,6 +241,8 @@ void TestSettings::pendingFile_data()
     QTest::newRow("second instance: own path first") << QStringList{"PROG", "PROG", "B"} << "B";
     QTest::newRow("folder skipped") << QStringList{"PROG", "DIR"} << "";
     QTest::newRow("missing skipped") << QStringList{"PROG", "MISSING", "B"} << "B";
+    // Taken, so that the open-file road refuses it with its message.
+    QTest::newRow("FIFO taken") << QStringList{"PROG", "FIFO", "B"} << "FIFO";
 }
 
 void TestSettings::pendingFile()
@@ -253,6 +257,8 @@ void TestSettings::pendingFile()
     paths["B"] = dir.filePath("数据 B.TXT");
     paths["DIR"] = dir.filePath("folder");
     paths["MISSING"] = dir.filePath("missing.txt");
+    paths["FIFO"] = dir.filePath("pipe.txt");
+    QCOMPARE(::mkfifo(QFile::encodeName(paths["FIFO"]).constData(), 0600), 0);
     for (const char *name : {"PROG", "A", "B"}) {
         QFile f(paths[name]);
         QVERIFY(f.open(QIODevice::WriteOnly));

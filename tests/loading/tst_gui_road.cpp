@@ -16,6 +16,11 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include "frame/dialogmytip.h"
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
@@ -105,6 +110,8 @@ private slots:
     void closeFileAndTips_data();
     void closeFileAndTips();
     void linksAndNewWindow();
+    void notRegularFilesAreRefused_data();
+    void notRegularFilesAreRefused();
 
 private:
     QString file(const QString &name, const QByteArray &content = QByteArray("x\r\n"));
@@ -753,6 +760,87 @@ void TestGuiRoad::linksAndNewWindow()
     const QString program = QCoreApplication::applicationFilePath();
     QCOMPARE(launcher.starts, (QList<QStringList>{ { program, program } }));
     QCOMPARE(w->currentOpenFileType, 1);
+}
+
+void TestGuiRoad::notRegularFilesAreRefused_data()
+{
+    QTest::addColumn<QString>("kind"); // fifo, socket, device
+    QTest::addColumn<QString>("road"); // how the path reaches the window
+
+    for (const char *road : { "drop", "open dialog", "path box", "command line", "F5" })
+        QTest::newRow(qPrintable(QString("FIFO, ") + road)) << "fifo" << road;
+    QTest::newRow("FIFO named .zip, open dialog") << "fifo.zip" << "open dialog";
+    QTest::newRow("socket, drop") << "socket" << "drop";
+    QTest::newRow("device, path box") << "device" << "path box";
+}
+
+void TestGuiRoad::notRegularFilesAreRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, road);
+
+    // Reading any of these could block the window for ever (a FIFO waits for a writer).
+    // They live in a folder of the test's own: the command line builds a new window.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QString path = folder.filePath(kind == "fifo.zip" ? "OFD_001_002_20240101_07.zip" : "OFD_001_002_20240101_07.TXT");
+    int socketFd = -1;
+    if (kind.startsWith("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "socket") {
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(socketFd >= 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        QVERIFY(size_t(name.size()) < sizeof(address.sun_path));
+        qstrcpy(address.sun_path, name.constData());
+        QCOMPARE(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    } else {
+        path = "/dev/null";
+    }
+    if (road == "drop") {
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(path) });
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        (w->*(&DropAccess::dropEvent))(&event);
+        QCOMPARE(w->pendingOpenFilePath, path);
+        w->loadFileOnWindowisOpenOrDragEnter();
+    } else if (road == "open dialog") {
+        ModalRunner::setFileHandler([&](const QString &) { return QStringList{ path }; });
+        w->on_fileOpen_triggered();
+    } else if (road == "path box") {
+        w->ui->currentOpenFilePathLineText->setText(path);
+        w->on_currentOpenFilePathLineText_returnPressed();
+    } else if (road == "command line") {
+        WindowFixture::Options options;
+        options.arguments = QStringList{ path };
+        rebuild(options);
+        QCOMPARE(w->pendingOpenFilePath, path);
+        w->loadFileOnWindowisOpenOrDragEnter();
+    } else if (road == "F5") {
+        // The file read a moment ago was replaced by a FIFO.
+        const QString regular = file("regular.txt", "a|b\r\n");
+        w->initFile(regular, false, false, false);
+        QCOMPARE(w->currentOpenFileType, 2);
+        QVERIFY(QFile::remove(regular));
+        QCOMPARE(::mkfifo(QFile::encodeName(regular).constData(), 0600), 0);
+        path = regular;
+        w->on_actionsss_triggered();
+    }
+    if (socketFd >= 0)
+        ::close(socketFd);
+
+    QCOMPARE(message(), "[" + QFileInfo(path).fileName()
+                            + "]不是普通文件(可能是文件夹、管道、套接字或设备文件),无法读取,请打开普通的数据文件...");
+    QCOMPARE(w->currentOpenFileType, -1);
+    if (road != "path box") {
+        // Refused on the road: the path box and title name the file, so F5 retries it.
+        QCOMPARE(w->currentOpenFilePath, path);
+        QCOMPARE(w->windowTitle(), w->mainWindowTitle + "-" + QFileInfo(path).fileName());
+    }
+    QVERIFY(w->fileContentList.isEmpty());
+    QVERIFY(!w->loadingData && !w->taskRunning);
 }
 
 QTEST_MAIN(TestGuiRoad)
