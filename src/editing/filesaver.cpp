@@ -86,6 +86,17 @@ FileSaver::Result generate(const FileSaver::Content &content, const Sink &sink, 
     return FileSaver::Result::Saved;
 }
 
+// The file a path leads to, symbolic links followed: what a save backs up and
+// replaces, so that a link stays a link (and its target is not left behind with
+// the old content while the backup, a second name of the link, shows the new).
+QString linkTarget(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 64 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
 // Keeps the file at `path` under `backup` without touching it: a second name for
 // the same file where the file system allows, a copy otherwise.
 bool keepAsBackup(const QString &path, const QString &backup, QString *errorText)
@@ -137,9 +148,10 @@ bool FileSaver::buildFileBytes(const Content &content, QByteArray *bytes)
     return result == Result::Saved;
 }
 
-FileSaver::Result FileSaver::write(const QString &path, const Content &content, const QString &backupPath,
+FileSaver::Result FileSaver::write(const QString &linkPath, const Content &content, const QString &backupPath,
                                    TaskProgress *progress, QString *errorText)
 {
+    const QString path = linkTarget(linkPath);
     const bool makeBackup = !backupPath.isEmpty() && QFileInfo(path).isFile();
     if (makeBackup && QFileInfo::exists(backupPath)) {
         if (errorText)

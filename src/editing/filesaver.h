@@ -69,7 +69,8 @@ public:
 
     // Writes content to path. With backupPath not empty and a file at path, that
     // file is kept under backupPath before the new one replaces it; an existing
-    // file of the backup name is never overwritten (BackupFailed).
+    // file of the backup name is never overwritten (BackupFailed). A path that is
+    // a symbolic link stays one: the file it leads to is backed up and replaced.
     // *errorText (optional) gets the system's reason of a failure.
     static Result write(const QString &path, const Content &content, const QString &backupPath,
                         TaskProgress *progress = nullptr, QString *errorText = nullptr);

@@ -68,6 +68,8 @@ private slots:
 
     void saveKeepsOldFileAsBackup();
     void saveWithoutBackupReplaces();
+    void saveThroughSymbolicLink_data();
+    void saveThroughSymbolicLink();
     void backupNameTakenKeepsEverything();
     void failedSaveKeepsOriginal_data();
     void failedSaveKeepsOriginal();
@@ -222,6 +224,46 @@ void TestFileSaver::progressBatches()
              FileSaver::Result::Saved);
     QCOMPARE(progress.steps, (QList<qint64>{1, 1001, 2001}));
     QCOMPARE(readAll(path).size(), 2001 * 2);
+}
+
+void TestFileSaver::saveThroughSymbolicLink_data()
+{
+    QTest::addColumn<bool>("relative");
+    QTest::addColumn<bool>("chain");
+    QTest::newRow("absolute link in another folder") << false << false;
+    QTest::newRow("relative link") << true << false;
+    QTest::newRow("link to a link") << false << true;
+}
+
+void TestFileSaver::saveThroughSymbolicLink()
+{
+    QFETCH(bool, relative);
+    QFETCH(bool, chain);
+
+    // The data lives in one folder, the link the user opened in another.
+    QVERIFY(QDir(dir->path()).mkpath("data"));
+    QVERIFY(QDir(dir->path()).mkpath("links"));
+    const QString target = dir->filePath("data/a.txt");
+    const QByteArray old("H\r\nOLD\r\n");
+    QVERIFY(writeBytes(target, old));
+    QString link = dir->filePath("links/a.txt");
+    QVERIFY(QFile::link(relative ? QStringLiteral("../data/a.txt") : target, link));
+    if (chain) {
+        const QString second = dir->filePath("links/b.txt");
+        QVERIFY(QFile::link(link, second));
+        link = second;
+    }
+    const QString backup = FileSaver::backupPath(link, QDateTime::currentDateTime());
+
+    QCOMPARE(FileSaver::write(link, content({ "H" }, { "NEW" }, {}, 1, true), backup), FileSaver::Result::Saved);
+    // The link stays a link to the same file, which holds the new content ...
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).canonicalFilePath(), QFileInfo(target).canonicalFilePath());
+    QCOMPARE(readAll(target), QByteArray("H\r\nNEW\r\n"));
+    // ... and the backup beside the link keeps the old content for good.
+    QVERIFY(!QFileInfo(backup).isSymLink());
+    QCOMPARE(readAll(backup), old);
+    QCOMPARE(QDir(dir->filePath("data")).entryList(QDir::Files), QStringList{ "a.txt" });
 }
 
 void TestFileSaver::saveKeepsOldFileAsBackup()
