@@ -37,22 +37,31 @@ FileSaver::Result generate(const FileSaver::Content &content, const Sink &sink, 
     const int trailerCount = content.trailerLines.size();
     const qint64 lineCount = qint64(headerCount) + recordCount + trailerCount;
     qint64 lineNo = 0;
-    // Every line gets the terminator but the file's last one, which gets it only
-    // when the file as read ended with one.
-    auto terminatorOfNextLine = [&]() -> const QByteArray & {
-        static const QByteArray none;
+    // Every line gets its own terminator (the file's when it had none of its own)
+    // but the file's last one, which gets it only when the file as read ended with
+    // one.
+    auto nextLineGetsTerminator = [&]() {
         ++lineNo;
-        return (lineNo == lineCount && !content.lastLineHasNewLine) ? none : terminator;
+        return lineNo < lineCount || content.lastLineHasNewLine;
+    };
+    const QByteArray &recordTerminator =
+        content.recordTerminator.isEmpty() ? terminator : content.recordTerminator;
+    // A header or trailer line: its own bytes while nobody edited it.
+    auto textLine = [&](const QString &text, const QList<LineAsRead> &asRead, int index) {
+        const LineAsRead *untouched = LinesAsRead::untouched(text, asRead, index);
+        QByteArray bytes = untouched ? untouched->bytes : encoder->fromUnicode(text);
+        if (nextLineGetsTerminator()) {
+            const QByteArray own = LinesAsRead::terminatorOf(asRead, index);
+            bytes += own.isEmpty() ? terminator : own;
+        }
+        return bytes;
     };
 
     if (headerCount > 0) {
-        QString text;
-        for (const QString &line : content.headerLines) {
-            text += line;
-            // The terminator is ASCII in every codec a record file uses.
-            text += QString::fromLatin1(terminatorOfNextLine());
-        }
-        if (!sink(encoder->fromUnicode(text)))
+        QByteArray header;
+        for (int i = 0; i < headerCount; ++i)
+            header += textLine(content.headerLines.at(i), content.headerAsRead, i);
+        if (!sink(header))
             return FileSaver::Result::WriteFailed;
     }
 
@@ -67,7 +76,8 @@ FileSaver::Result generate(const FileSaver::Content &content, const Sink &sink, 
         } else {
             buffer += stored;
         }
-        buffer += terminatorOfNextLine();
+        if (nextLineGetsTerminator())
+            buffer += recordTerminator;
         if (i % FileSaver::BatchSize == 0 || i == recordCount - 1) {
             if (!sink(buffer))
                 return FileSaver::Result::WriteFailed;
@@ -77,10 +87,8 @@ FileSaver::Result generate(const FileSaver::Content &content, const Sink &sink, 
         }
     }
 
-    for (const QString &line : content.trailerLines) {
-        QByteArray bytes = encoder->fromUnicode(line);
-        bytes += terminatorOfNextLine();
-        if (!sink(bytes))
+    for (int i = 0; i < trailerCount; ++i) {
+        if (!sink(textLine(content.trailerLines.at(i), content.trailerAsRead, i)))
             return FileSaver::Result::WriteFailed;
     }
     return FileSaver::Result::Saved;

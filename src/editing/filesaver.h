@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "model/linesasread.h"
+
 class QTextCodec;
 class TaskProgress;
 
@@ -15,8 +17,10 @@ class TaskProgress;
 //
 // Records are written as the raw bytes the loader stored (uncompressed first when
 // the store keeps them compressed), so every record nobody edited comes out byte
-// for byte as it was read. Header and trailer lines are text and are encoded with
-// the file's codec, without a byte-order mark.
+// for byte as it was read. Header and trailer lines are text: a line whose text is
+// still the one it was read as goes back as its own bytes with its own line
+// ending; an edited line is encoded with the file's codec, without a byte-order
+// mark.
 //
 // The new content goes to a temporary file in the target folder (QSaveFile); every
 // write is checked, and only when the content is complete is the old file kept
@@ -48,11 +52,18 @@ public:
         bool recordsCompressed = false;
         // OFD: the end line when there is one; FIXED: the layout's trailer lines.
         QStringList trailerLines;
+        // The header and trailer lines as the file held them (line i of each list
+        // stands for line i of headerLines or trailerLines); empty when not known.
+        QList<LineAsRead> headerAsRead;
+        QList<LineAsRead> trailerAsRead;
+        // The ending of every record; empty: the file's terminator (newLineType).
+        QByteArray recordTerminator;
         // Encoding of header and trailer lines; null means GB18030.
         QTextCodec *codec = nullptr;
         // 0 LF, 1 CRLF, 2 CR, 3 not determined (written as CRLF).
         int newLineType = 1;
-        // Whether the last line of the file gets a terminator.
+        // Whether the last line of the file gets a terminator (its own when it was
+        // read with one, else the file's).
         bool lastLineHasNewLine = true;
     };
 

@@ -19,6 +19,25 @@ namespace {
 
 const char *const TxtFilter = "文本文件(*.TXT)";
 
+// A yes/no question of the save ("是" answers true; "否" and closing false).
+bool askBeforeSaving(MainWindow *window, const QString &text)
+{
+    DialogMyTip dialog(text, window, false);
+    dialog.setWindowTitle(MainWindow::tr("温馨提示"));
+    dialog.setModal(true);
+    ModalRunner::exec(&dialog);
+    return dialog.getBoolFlag();
+}
+
+QString lineEndingName(const QByteArray &terminator)
+{
+    if (terminator == "\n")
+        return QStringLiteral("LF");
+    if (terminator == "\r")
+        return QStringLiteral("CR");
+    return QStringLiteral("CRLF");
+}
+
 } // namespace
 
 bool MainWindow::openFileIsSavable() const
@@ -118,16 +137,33 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
         statusBar_disPlayMessage(taskRunningMessage);
         return false;
     }
-    if (!lastLineHasNewLine) {
-        DialogMyTip dialog(tr("当前文件最后一行没有换行符,是否在保存时在最后一行添加换行符？\r\n"
-                              "备注:如果你不确定,请选择\"否\"或关闭该弹窗,将按文件当前特性不添加换行符\r\n"),
-                           this, false);
-        dialog.setWindowTitle(tr("温馨提示"));
-        dialog.setModal(true);
-        ModalRunner::exec(&dialog);
-        if (dialog.getBoolFlag())
-            lastLineHasNewLine = true;
+    // Another program changed the file since it was loaded: its changes would be lost.
+    const FileStamp onDisk = FileStamp::of(path);
+    if (path == currentOpenFilePath && openFileStamp.exists && onDisk.exists && onDisk != openFileStamp
+        && !askBeforeSaving(this, tr("当前文件在打开之后已被其他程序修改过(文件大小或修改时间与打开时不同),"
+                                     "继续保存将覆盖其他程序所做的修改,是否仍要保存？\r\n文件路径:%1")
+                                      .arg(path))) {
+        statusBar_disPlayMessage(tr("已取消保存,磁盘上的文件没有被改动..."));
+        return false;
     }
+    // Records that mixed their line endings cannot keep them: they are written with
+    // the file's one ending, but only when the user agrees.
+    const LineEndingCount &endings = fileLinesAsRead.recordEndings;
+    const QByteArray fileTerminator = FileSaver::lineTerminator(newLineType);
+    if (endings.mixed()
+        && !askBeforeSaving(this, tr("当前文件的数据行混用了不同的换行符(CRLF %1行,LF %2行,CR %3行),"
+                                     "保存时所有数据行将统一使用%4换行符(文件头和文件尾各行保持原样),是否继续保存？")
+                                      .arg(endings.crlf)
+                                      .arg(endings.lf)
+                                      .arg(endings.cr)
+                                      .arg(lineEndingName(fileTerminator)))) {
+        statusBar_disPlayMessage(tr("已取消保存,磁盘上的文件没有被改动..."));
+        return false;
+    }
+    if (!lastLineHasNewLine
+        && askBeforeSaving(this, tr("当前文件最后一行没有换行符,是否在保存时在最后一行添加换行符？\r\n"
+                                    "备注:如果你不确定,请选择\"否\"或关闭该弹窗,将按文件当前特性不添加换行符\r\n")))
+        lastLineHasNewLine = true;
 
     FileSaver::Content content;
     content.headerLines = fileHeaderList;
@@ -135,6 +171,10 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
     content.recordsCompressed = compressLevel != 0;
     content.newLineType = newLineType;
     content.lastLineHasNewLine = lastLineHasNewLine;
+    // Untouched header and trailer lines go back as read; records keep their one ending.
+    content.headerAsRead = fileLinesAsRead.header;
+    content.trailerAsRead = fileLinesAsRead.footer;
+    content.recordTerminator = endings.uniform();
     if (currentOpenFileType == FileType::OfdFile) {
         content.codec = ofdCodec ? ofdCodec : QTextCodec::codecForName("GB18030");
         if (!ofdFooterLine.isEmpty())
@@ -174,6 +214,13 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
     }
 
     fileModified = false;
+    // The records now all end alike on disk, and the file as saved is the one a
+    // later save compares with.
+    if (endings.mixed()) {
+        fileLinesAsRead.recordEndings = LineEndingCount();
+        fileLinesAsRead.recordEndings.add(fileTerminator);
+    }
+    openFileStamp = FileStamp::of(path);
     statusBar_disPlayMessage(tr("文件保存完毕,保存在%1").arg(path));
     setWindowTitle(mainWindowTitle + "-" + currentOpenFileName);
     currentOpenFilePath = path;

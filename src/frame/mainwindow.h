@@ -27,8 +27,10 @@
 #include "model/dbftable.h"
 #include "model/dictionary.h"
 #include "model/fieldisnumber.h"
+#include "model/filestamp.h"
 #include "model/filetype.h"
 #include "model/fixedfiledefinition.h"
+#include "model/linesasread.h"
 #include "model/ofdcodeinfo.h"
 #include "model/ofdfiledefinition.h"
 #include "view/tablewalk.h"
@@ -489,6 +491,9 @@ public:
     // 0 LF, 1 CRLF, 2 CR, 3 not determined (saved as CRLF).
     int newLineType = 1;
     bool lastLineHasNewLine = true;
+    // Size and modification time of the open file when it was loaded (or last
+    // saved): a save asks before it overwrites a file another program changed since.
+    FileStamp openFileStamp;
 
     // ---- record store ----
     QStringList fileHeaderList;
@@ -500,6 +505,12 @@ public:
     QStringList fileFooterList;
     QString ofdFooterLine;
     int ofdFooterLineNumber = 0;
+    // The header and footer lines (for an OFD file: the end line) as the file held
+    // them, beside the texts above, and the records' line endings. A save writes a
+    // line whose text is still the one loaded as its own bytes; a line edited in
+    // fileHeaderList, fileFooterList or ofdFooterLine is encoded anew. Set with the
+    // record store, emptied by clear_OldData.
+    LinesAsRead fileLinesAsRead;
     QHash<QString, QString> indexFileHeaderMap;
     QStringList indexFileDataList;
     QTextCodec *ofdCodec = nullptr;

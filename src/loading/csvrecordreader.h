@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "loading/recordarena.h"
+#include "model/linesasread.h"
 
 class QTextCodec;
 class TaskProgress;
@@ -29,6 +30,8 @@ struct CsvRecordReadResult : HoldsArenaRecords
     std::shared_ptr<RecordArena> arena;
     QList<QByteArray> records; // raw bytes without terminator (compressed when asked)
     QStringList footerLines;   // trailing non-data lines, decoded, in file order
+    // CSV files are never saved, so their lines as read are not kept: always empty.
+    LinesAsRead asRead;
     bool lastLineHasNewLine = true;
     int linesRead = 0;
     // Number of trailing lines moved to the footer.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,20 @@ bool asciiTransparent(QTextCodec *codec)
     for (int c = 1; c < 128; ++c)
         ascii.append(char(c));
     return codec->toUnicode(ascii) == QString::fromLatin1(ascii);
+}
+
+// A line ending in one byte, for the few kept while reading: "\r\n" is 'R', a
+// one-byte ending is itself, none is 0.
+char endingCode(const char *terminator, int size)
+{
+    return size == 2 ? 'R' : size == 1 ? terminator[0] : '\0';
+}
+
+QByteArray endingOfCode(char code)
+{
+    if (code == 'R')
+        return QByteArrayLiteral("\r\n");
+    return code ? QByteArray(1, code) : QByteArray();
 }
 
 bool isAscii(const char *data, int size)
@@ -84,6 +99,9 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
     // Lengths are checked as the records come; only the first record of a length
     // the layout does not allow and the last record matter afterwards.
     int recordCount = 0;
+    // The endings of the last records, as many as may turn out to be trailer lines.
+    const int eir = options.endIgnoreRow;
+    std::deque<char> lastEndings;
     int firstBad = -1;
     int firstBadLength = 0;
     bool lastAllowed = true;
@@ -98,7 +116,9 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
         if (terminator == 0 && reader.atEnd())
             result.lastLineHasNewLine = false;
         if (lines < headerCount) {
-            result.headerLines.append(codec->toUnicode(data, size));
+            const QString text = codec->toUnicode(data, size);
+            result.headerLines.append(text);
+            result.asRead.header.append(LineAsRead::fromRead(text, data, lineSize, terminator));
         } else {
             int length = size;
             if (options.countCharacters && !(fastCharacters && isAscii(data, size)))
@@ -114,6 +134,12 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
                 result.records.append(result.arena->view(data, size));
             else
                 result.records.append(QByteArray(data, size));
+            result.asRead.recordEndings.add(data + lineSize, terminator);
+            if (eir > 0) {
+                lastEndings.push_back(endingCode(data + lineSize, terminator));
+                if (int(lastEndings.size()) > eir)
+                    lastEndings.pop_front();
+            }
             ++recordCount;
         }
         ++lines;
@@ -133,15 +159,22 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
         result.headerLines.clear();
         result.records.clear();
         result.arena.reset(); // after the records that pointed into it
+        result.asRead = LinesAsRead();
         return result;
     }
 
     // Trailer lines: split off only when the last line is no record.
-    const int eir = options.endIgnoreRow;
     if (eir > 0 && recordCount > 0 && !lastAllowed && recordCount >= eir) {
         for (int i = recordCount - eir; i < recordCount; ++i) {
             const QByteArray raw = compressor ? qUncompress(result.records.at(i)) : result.records.at(i);
-            result.footerLines.append(codec->toUnicode(raw));
+            const QString text = codec->toUnicode(raw);
+            LineAsRead line;
+            line.text = text;
+            line.bytes = QByteArray(raw.constData(), raw.size()); // its own copy: it outlives the arena
+            line.terminator = endingOfCode(lastEndings.at(size_t(i - (recordCount - eir))));
+            result.footerLines.append(text);
+            result.asRead.footer.append(line);
+            result.asRead.recordEndings.remove(line.terminator);
         }
         result.records.erase(result.records.end() - eir, result.records.end());
         recordCount -= eir;
@@ -155,6 +188,7 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
         result.records.clear();
         result.arena.reset(); // after the records that pointed into it
         result.footerLines.clear();
+        result.asRead = LinesAsRead();
     }
     return result;
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "loading/recordarena.h"
+#include "model/linesasread.h"
 
 class QTextCodec;
 class TaskProgress;
@@ -33,6 +34,8 @@ struct FixedRecordReadResult : HoldsArenaRecords
     std::shared_ptr<RecordArena> arena;
     QList<QByteArray> records;     // raw bytes without terminator (compressed when asked)
     QStringList footerLines;       // decoded trailer lines, in file order
+    // Header and trailer lines as the file held them, and the records' endings.
+    LinesAsRead asRead;
     bool lastLineHasNewLine = true;
     int linesRead = 0;
     int failedLineNumber = 0;      // LengthMismatch: 1-based line of the file

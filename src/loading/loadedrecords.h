@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "loading/recordarena.h"
+#include "model/linesasread.h"
 
 // The lines of one file as a finished record pass hands them to the window
 // (MainWindow::adoptOfdFile and its siblings): header lines, records and footer lines.
@@ -27,6 +28,9 @@ struct LoadedRecords : HoldsArenaRecords
     QString ofdFooterLine;
     int ofdFooterLineNumber = 0;
     bool lastLineHasNewLine = true;
+    // Header and footer lines (for an OFD file: the end line) as the file held
+    // them, and the records' endings; empty when the lines were not read from a file.
+    LinesAsRead asRead;
 };
 
 // The lines taken out of the result of a CSV or FIXED record pass (both name
@@ -40,6 +44,7 @@ LoadedRecords takeLinesWithFooterLines(ReadResult &read)
     lines.arena = std::move(read.arena);
     lines.footerLines = read.footerLines;
     lines.lastLineHasNewLine = read.lastLineHasNewLine;
+    lines.asRead = read.asRead;
     return lines;
 }
 

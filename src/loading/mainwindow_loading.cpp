@@ -64,6 +64,7 @@ void MainWindow::clear_OldData(bool keepDbfFilter, bool keepDbfTrim)
     fileContentList.clear();
     fileContentArena.reset(); // after the records that point into it
     fileFooterList.clear();
+    fileLinesAsRead = LinesAsRead();
     primaryKeyHash.clear();
     if (dbfTable.isOpen())
         dbfTable.close();
@@ -95,6 +96,8 @@ void MainWindow::beginFileLoad(const QString &path, bool keepDbfFilter, bool kee
     currentOpenFileType = FileType::NoFile;
     currentOpenFilePath = path;
     ui->currentOpenFilePathLineText->setText(path);
+    // Taken before the file is read: a change during the load counts too.
+    openFileStamp = FileStamp::of(path);
     fileModified = false;
     clear_OldData(keepDbfFilter, keepDbfTrim);
     clear_Display_Info();
@@ -116,6 +119,7 @@ void MainWindow::takeLoadedLines(LoadedRecords lines)
     ofdFooterLine = lines.ofdFooterLine;
     ofdFooterLineNumber = lines.ofdFooterLineNumber;
     lastLineHasNewLine = lines.lastLineHasNewLine;
+    fileLinesAsRead = lines.asRead;
 }
 
 void MainWindow::adoptOfdFile(const OFDFileDefinition &layout, LoadedRecords lines)

@@ -81,6 +81,7 @@ LoadedRecords linesOf(OFDRecordReadResult &read)
     lines.ofdFooterLine = read.footerLine;
     lines.ofdFooterLineNumber = read.footerLineNumber;
     lines.lastLineHasNewLine = read.lastLineHasNewLine;
+    lines.asRead = read.asRead;
     return lines;
 }
 

@@ -76,6 +76,7 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
             result.arena.reset();
             result.footerLine.clear();
             result.footerLineNumber = 0;
+            result.asRead = LinesAsRead();
         }
         return result;
     };
@@ -89,6 +90,7 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
         result.arena.reset();
         result.footerLine.clear();
         result.footerLineNumber = 0;
+        result.asRead = LinesAsRead();
         result.endLine = OFDRecordReadResult::EndMissing;
         return result;
     };
@@ -107,17 +109,22 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
         if (terminator == 0 && reader.atEnd())
             result.lastLineHasNewLine = false;
         if (c < headerLines) {
-            result.headerLines.append(codec->toUnicode(data, int(size)));
+            const QString text = codec->toUnicode(data, int(qMin<qint64>(size, INT_MAX)));
+            result.headerLines.append(text);
+            result.asRead.header.append(LineAsRead::fromRead(text, data, size, terminator));
         } else if (isEndWord(data, size)) {
             result.footerLine = QStringLiteral("OFDCFEND");
+            result.asRead.footer = { LineAsRead::fromRead(result.footerLine, data, size, terminator) };
             result.footerLineNumber = c + 1;
             result.endLine = reader.atEnd() ? OFDRecordReadResult::EndNormal : OFDRecordReadResult::EndEarly;
             return finishRecords();
         } else if (size == rowLength && !std::memchr(data, '\r', size_t(size))) {
             store(data, int(size));
+            result.asRead.recordEndings.add(data + size, terminator);
         } else if (reader.atEnd()) {
             // A last line that is no record is taken as the (wrong) end line.
             result.footerLine = codec->toUnicode(data, int(qMin<qint64>(size, INT_MAX)));
+            result.asRead.footer = { LineAsRead::fromRead(result.footerLine, data, size, terminator) };
             result.footerLineNumber = c + 1;
             result.endLine = OFDRecordReadResult::EndMissing;
             return finishRecords();
@@ -137,6 +144,8 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
                     result.lastLineHasNewLine = false;
                 second = QByteArray(data, int(qMin<qint64>(size, INT_MAX)));
             }
+            // The joined record ends where the line holding its second part ended.
+            const QByteArray ending(data + size, terminator);
             if (isEndWord(second.constData(), second.size()))
                 return failRepair(lineLength);
             if (!asked) {
@@ -148,6 +157,7 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
             if (!joinBrokenRecord(first, second, options.fields, rowLength, &record))
                 return failRepair(lineLength);
             storeOwned(record);
+            result.asRead.recordEndings.add(ending);
             ++result.repairedCount;
         }
         ++c;

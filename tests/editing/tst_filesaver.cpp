@@ -62,6 +62,8 @@ private slots:
     void fileBytes();
     void compressedStoreWritesTheSameBytes();
     void invalidBytesOfRecordsSurvive();
+    void linesGoBackAsRead_data();
+    void linesGoBackAsRead();
     void brokenCompressedRecordFails();
     void backupName();
     void progressBatches();
@@ -224,6 +226,63 @@ void TestFileSaver::progressBatches()
              FileSaver::Result::Saved);
     QCOMPARE(progress.steps, (QList<qint64>{1, 1001, 2001}));
     QCOMPARE(readAll(path).size(), 2001 * 2);
+}
+
+void TestFileSaver::linesGoBackAsRead_data()
+{
+    QTest::addColumn<QString>("edit"); // which line changes after loading
+    QTest::addColumn<bool>("lastLineHasNewLine");
+    QTest::addColumn<QByteArray>("expected");
+
+    // As read: a header line of bytes GB18030 cannot decode and a line with 0xFF,
+    // each with its own ending; records ending in LF; an end line in lower case
+    // with a lone CR at the end of the file. The file's own terminator is CRLF.
+    const QByteArray asRead = QByteArray("OFDCFDAT\r\n\x81\x30\xFF\n\xFF" "9\r\n") + "R1\nR2\nofdcfend\r";
+    QTest::newRow("nothing edited") << "" << true << asRead;
+    QTest::newRow("no break after the last line") << "" << false << asRead.left(asRead.size() - 1);
+    QTest::newRow("edited line: encoded, its own ending kept")
+        << "header 2" << true << QByteArray("OFDCFDAT\r\n\x81\x30\xFF\nXY\r\nR1\nR2\nofdcfend\r");
+    QTest::newRow("a line no line was read for gets the file's ending")
+        << "added header" << true << QByteArray("OFDCFDAT\r\n\x81\x30\xFF\n\xFF" "9\r\nNEW\r\nR1\nR2\nofdcfend\r");
+    QTest::newRow("edited end line") << "end" << true
+                                     << QByteArray("OFDCFDAT\r\n\x81\x30\xFF\n\xFF" "9\r\nR1\nR2\nOFDCFEND\r");
+}
+
+void TestFileSaver::linesGoBackAsRead()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, lastLineHasNewLine);
+    QFETCH(QByteArray, expected);
+
+    QTextCodec *gb = QTextCodec::codecForName("GB18030");
+    const QList<QByteArray> headerBytes{ "OFDCFDAT", "\x81\x30\xFF", "\xFF" "9" };
+    const QList<QByteArray> headerEnds{ "\r\n", "\n", "\r\n" };
+    FileSaver::Content c = content({}, { "R1", "R2" }, { "OFDCFEND" }, 1, lastLineHasNewLine);
+    for (int i = 0; i < headerBytes.size(); ++i) {
+        LineAsRead line;
+        line.text = gb->toUnicode(headerBytes.at(i));
+        line.bytes = headerBytes.at(i);
+        line.terminator = headerEnds.at(i);
+        c.headerLines << line.text;
+        c.headerAsRead << line;
+    }
+    LineAsRead end;
+    end.text = "OFDCFEND"; // the loader's text of any letter case
+    end.bytes = "ofdcfend";
+    end.terminator = "\r";
+    c.trailerAsRead << end;
+    c.recordTerminator = "\n";
+
+    if (edit == "header 2")
+        c.headerLines[2] = "XY";
+    else if (edit == "added header")
+        c.headerLines << "NEW";
+    else if (edit == "end")
+        c.trailerAsRead[0].text = "ofdcfend"; // the text no longer matches: encoded as it stands
+
+    const QString path = dir->filePath("a.txt");
+    QCOMPARE(FileSaver::write(path, c, QString()), FileSaver::Result::Saved);
+    QCOMPARE(readAll(path), expected);
 }
 
 void TestFileSaver::saveThroughSymbolicLink_data()

@@ -108,6 +108,12 @@ private slots:
     void saveAs();
     void saveAsRefusesOfdWithoutHeader();
     void zipNoticeAfterSave();
+    void onlyTheEditedFieldChanges_data();
+    void onlyTheEditedFieldChanges();
+    void mixedRecordEndingsAskBeforeUnifying_data();
+    void mixedRecordEndingsAskBeforeUnifying();
+    void fileChangedOnDiskAsksFirst_data();
+    void fileChangedOnDiskAsksFirst();
 
 private:
     QString writeFile(const QString &name, const QByteArray &content);
@@ -480,6 +486,153 @@ void TestGuiSave::zipNoticeAfterSave()
                                         "压缩包路径:" + archive + "\r\n文件在压缩包中的路径:dir/OFD_AAA_CCC_20240105_07.TXT\r\n"
                                         "当前文件保存路径:" + path});
     QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({"*.BAK"}, QDir::Files).size(), 1);
+}
+
+void TestGuiSave::onlyTheEditedFieldChanges_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("record");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray rec1 = "000001000012345600AB";
+    const QByteArray rec2 = "000002000009876500CD";
+    const QByteArray rec2Edited = "000002000009876500ZZ";
+    const QString ofd = "OFD_AAA_CCC_20240105_07.TXT";
+    // A byte 0xFF in the date line and bytes GB18030 cannot decode in the sender
+    // line; the header ends with CRLF, the records with LF, and the end word is in
+    // lower case.
+    const QByteArray brokenHeader = QByteArray("OFDCFDAT\r\n22\r\nAAA\r\nCCC\r\n2024\xFF" "0105\r\n000\r\n07\r\n")
+                                    + "\x81\x30\xFF\r\nCCC\r\n3\r\nFundCode\r\nNAV\r\nMemo\r\n00000002\r\n";
+    QTest::newRow("OFD: undecodable header bytes, LF records, lower-case end word")
+        << ofd << QByteArray(brokenHeader + rec1 + "\n" + rec2 + "\nofdcfend\n") << 1 << rec2 << rec2Edited;
+    QTest::newRow("OFD: header lines mixing CRLF and LF, no final break")
+        << ofd
+        << QByteArray("OFDCFDAT\n22\r\nAAA\nCCC\r\n20240105\n000\r\n07\n\xFF" "A\r\nCCC\n3\r\nFundCode\nNAV\r\nMemo\n"
+                      "00000002\r\n" + rec1 + "\r\n" + rec2 + "\r\nOFDCFEND")
+        << 1 << rec2 << rec2Edited;
+    // Header and trailer lines with bytes no codec round trip keeps, the trailer
+    // ending with LF after CRLF records.
+    const QByteArray fixed1 = "AAA" + gb("名称") + "12345";
+    const QByteArray fixed2 = "BBB" + gb("XY") + "  00100";
+    QTest::newRow("FIXED: undecodable header and trailer bytes")
+        << "G_20240101.TXT"
+        << QByteArray("V1\r\n\xFF" "A" + gb("报表头") + "\r\n" + fixed1 + "\r\n" + fixed2 + "\r\n\x81" "END\n") << 0
+        << fixed1 << QByteArray("AAA" + gb("名称") + "54321");
+}
+
+void TestGuiSave::onlyTheEditedFieldChanges()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(int, record);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+
+    MainWindow &w = *window;
+    const QString path = writeFile(name, content);
+    w.initFile(path, false, false, false);
+    QVERIFY2(w.currentOpenFileType != -1, qPrintable(w.statusLabelMessage->text()));
+    edit(record, after);
+    w.ui->actionSave->trigger(); // a question about the missing final break is answered "否"
+    QCOMPARE(w.statusLabelMessage->text(), "文件保存完毕,保存在" + path);
+
+    // Byte for byte the file as it was, but the one field.
+    QByteArray expected = content;
+    QCOMPARE(expected.count(before), 1);
+    expected.replace(before, after);
+    QCOMPARE(readAll(path), expected);
+    QCOMPARE(readAll(dataPath(backups().value(0))), content);
+}
+
+void TestGuiSave::mixedRecordEndingsAskBeforeUnifying_data()
+{
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("否: nothing is written") << false;
+    QTest::newRow("是: the records are written with CRLF") << true;
+}
+
+void TestGuiSave::mixedRecordEndingsAskBeforeUnifying()
+{
+    QFETCH(bool, agree);
+    MainWindow &w = *window;
+    QList<QByteArray> lines = ofdLines(true);
+    QByteArray content;
+    for (int i = 0; i < lines.size(); ++i)
+        content += lines.at(i) + (i == 15 ? "\n" : "\r\n"); // the second record ends with LF
+    const QString path = writeFile("OFD_AAA_CCC_20240105_07.TXT", content);
+    w.initFile(path, false, false, false);
+    QCOMPARE(w.currentOpenFileType, 1);
+    edit(0, "000001000000000100ZZ");
+
+    answers.tipAnswer = agree;
+    w.ui->actionSave->trigger();
+    QCOMPARE(answers.titles, QStringList{"温馨提示"});
+    QCOMPARE(answers.texts, QStringList{"当前文件的数据行混用了不同的换行符(CRLF 2行,LF 1行,CR 0行),保存时所有数据行将"
+                                        "统一使用CRLF换行符(文件头和文件尾各行保持原样),是否继续保存？"});
+    if (!agree) {
+        QCOMPARE(w.statusLabelMessage->text(), QString("已取消保存,磁盘上的文件没有被改动..."));
+        QCOMPARE(readAll(path), content);
+        QVERIFY(backups().isEmpty());
+        QVERIFY(w.fileModified);
+        return;
+    }
+    lines[14] = "000001000000000100ZZ";
+    QCOMPARE(readAll(path), joinLines(lines, "\r\n", true));
+    QCOMPARE(readAll(dataPath(backups().value(0))), content);
+    QVERIFY(!w.fileModified);
+}
+
+void TestGuiSave::fileChangedOnDiskAsksFirst_data()
+{
+    QTest::addColumn<bool>("sameSize");
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("another size, 否") << false << false;
+    QTest::newRow("same size, another time, 否") << true << false;
+    QTest::newRow("another size, 是") << false << true;
+}
+
+void TestGuiSave::fileChangedOnDiskAsksFirst()
+{
+    QFETCH(bool, sameSize);
+    QFETCH(bool, agree);
+    MainWindow &w = *window;
+    const QByteArray original = joinLines(ofdLines(true), "\r\n", true);
+    const QString path = writeFile("OFD_AAA_CCC_20240105_07.TXT", original);
+    w.initFile(path, false, false, false);
+    QCOMPARE(w.currentOpenFileType, 1);
+    edit(0, "000001000000000100ZZ");
+
+    // Another program writes the file after it was loaded.
+    QByteArray theirs = original;
+    if (sameSize) {
+        theirs.replace("000002", "000009");
+        const QDateTime loaded = QFileInfo(path).lastModified();
+        writeFile(QFileInfo(path).fileName(), theirs);
+        QVERIFY(Utils::UpdateFileTime(path, loaded.addSecs(5)));
+    } else {
+        theirs += "EXTRA\r\n";
+        writeFile(QFileInfo(path).fileName(), theirs);
+    }
+
+    answers.tipAnswer = agree;
+    w.ui->actionSave->trigger();
+    QCOMPARE(answers.texts, QStringList{"当前文件在打开之后已被其他程序修改过(文件大小或修改时间与打开时不同),"
+                                        "继续保存将覆盖其他程序所做的修改,是否仍要保存？\r\n文件路径:" + path});
+    if (!agree) {
+        QCOMPARE(w.statusLabelMessage->text(), QString("已取消保存,磁盘上的文件没有被改动..."));
+        QCOMPARE(readAll(path), theirs);
+        QVERIFY(backups().isEmpty());
+        QVERIFY(w.fileModified);
+        return;
+    }
+    QCOMPARE(w.statusLabelMessage->text(), "文件保存完毕,保存在" + path);
+    QList<QByteArray> mine = ofdLines(true);
+    mine[14] = "000001000000000100ZZ";
+    QCOMPARE(readAll(path), joinLines(mine, "\r\n", true));
+    // Their version is the backup.
+    QCOMPARE(readAll(dataPath(backups().value(0))), theirs);
 }
 
 QTEST_MAIN(TestGuiSave)
