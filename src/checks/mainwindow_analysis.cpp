@@ -9,6 +9,7 @@
 #include "checks/fieldanalysis.h"
 #include "checks/filecheckreport.h"
 #include "frame/modalrunner.h"
+#include "model/storedrecord.h"
 #include "model/utils.h"
 #include "view/hexstring.h"
 
@@ -61,7 +62,7 @@ void MainWindow::showOFDOrFixedFiledAnalysis()
         const FixedFieldDefinition def = fixedFileDefinition.getFieldList().at(column);
         field = fieldOf(def);
         const QByteArray &stored = fileContentList.at(record);
-        const int recordBytes = compressLevel != 0 ? qUncompress(stored).size() : stored.size();
+        const int recordBytes = StoredRecord::plain(stored, compressLevel).size();
         if (!FieldAnalysis::recordHoldsField(recordBytes, def.getRowBeginIndex(), def.getLength())) {
             statusBar_disPlayMessage(QStringLiteral("未初始化的字段,无法分析..."));
             return;

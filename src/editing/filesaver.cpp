@@ -9,6 +9,7 @@
 #include <QTextCodec>
 #include <QTextEncoder>
 
+#include "model/storedrecord.h"
 #include "model/taskprogress.h"
 
 #include <cerrno>
@@ -18,9 +19,6 @@
 namespace {
 
 using Sink = std::function<bool(const QByteArray &)>;
-
-// qCompress of an empty record: four zero bytes of length and no stream.
-const QByteArray CompressedEmpty(4, '\0');
 
 // Streams the file through `sink`: header lines in one batch, records in batches
 // (the first holding one record, then up to BatchSize), trailer lines one by one.
@@ -69,8 +67,8 @@ FileSaver::Result generate(const FileSaver::Content &content, const Sink &sink, 
     for (int i = 0; i < recordCount; ++i) {
         const QByteArray &stored = content.records.at(i);
         if (content.recordsCompressed) {
-            const QByteArray raw = qUncompress(stored);
-            if (raw.isEmpty() && stored != CompressedEmpty)
+            QByteArray raw;
+            if (!StoredRecord::plain(stored, 1, &raw))
                 return FileSaver::Result::WriteFailed;
             buffer += raw;
         } else {

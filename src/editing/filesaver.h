@@ -48,7 +48,7 @@ public:
     {
         QStringList headerLines;
         QList<QByteArray> records;
-        // Records are qCompress-ed in the store.
+        // Records are in the stored forms of a compressed store (StoredRecord).
         bool recordsCompressed = false;
         // OFD: the end line when there is one; FIXED: the layout's trailer lines.
         QStringList trailerLines;

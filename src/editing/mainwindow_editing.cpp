@@ -11,6 +11,7 @@
 #include "editing/fieldvalidation.h"
 #include "frame/mainwindow_progress.h"
 #include "frame/modalrunner.h"
+#include "model/storedrecord.h"
 #include "model/utils.h"
 
 namespace
@@ -80,10 +81,11 @@ QByteArray MainWindow::editableRecord(int index, bool *ok) const
     if (index < 0 || index >= fileContentList.size())
         return QByteArray();
     const QByteArray &stored = fileContentList.at(index);
-    // A detached copy: records may be views into the record arena.
-    QByteArray record = compressLevel != 0 ? qUncompress(stored) : QByteArray(stored.constData(), stored.size());
-    if (compressLevel != 0 && record.isEmpty() && !stored.isEmpty())
+    QByteArray record;
+    if (!StoredRecord::plain(stored, compressLevel, &record))
         return QByteArray();
+    // A detached copy: records may be views into the record arena.
+    record = QByteArray(record.constData(), record.size());
     if (ok)
         *ok = true;
     return record;
@@ -93,7 +95,7 @@ void MainWindow::storeEditedRecord(int index, const QByteArray &record)
 {
     if (index < 0 || index >= fileContentList.size())
         return;
-    fileContentList[index] = compressLevel != 0 ? qCompress(record, compressLevel) : record;
+    fileContentList[index] = compressLevel != 0 ? StoredRecord::compress(record, compressLevel) : record;
 }
 
 void MainWindow::refreshCompareRecord(int index)

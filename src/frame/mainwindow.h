@@ -497,10 +497,12 @@ public:
 
     // ---- record store ----
     QStringList fileHeaderList;
-    // Memory that records of fileContentList may point into (QByteArray::fromRawData);
-    // released only after the list is emptied, and declared before it so that it is
-    // destroyed after it.
+    // Memory that records of fileContentList (and their headers) may live in; released
+    // only after the list is emptied, and declared before it so that it is destroyed
+    // after it (see RecordArena).
     std::shared_ptr<RecordArena> fileContentArena;
+    // One entry per record; at a compressLevel other than 0 in the forms StoredRecord
+    // describes (read them with StoredRecord::plain).
     QList<QByteArray> fileContentList;
     QStringList fileFooterList;
     QString ofdFooterLine;

@@ -19,6 +19,7 @@
 #include "frame/mainwindow_progress.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
+#include "model/storedrecord.h"
 #include "model/utils.h"
 #include "tools/qgameboard.h"
 #include "tools/qgameoverwindow.h"
@@ -35,8 +36,8 @@ struct RecordRecoder
 
     QByteArray operator()(const QByteArray &record) const
     {
-        const QByteArray plain = fromLevel != 0 ? qUncompress(record) : record;
-        return toLevel != 0 ? qCompress(plain, toLevel) : QByteArray(plain.constData(), plain.size());
+        const QByteArray plain = StoredRecord::plain(record, fromLevel);
+        return toLevel != 0 ? StoredRecord::compress(plain, toLevel) : QByteArray(plain.constData(), plain.size());
     }
 };
 

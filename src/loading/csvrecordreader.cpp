@@ -6,12 +6,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextCodec>
-#include <QThread>
 
 #include "loading/blocklinereader.h"
 #include "loading/csvrowsplitter.h"
-#include "loading/recordcompressor.h"
+#include "loading/recordsink.h"
 #include "model/datatext.h"
+#include "model/storedrecord.h"
 #include "model/taskprogress.h"
 
 namespace {
@@ -22,13 +22,12 @@ public:
     Pass(const CsvRecordReader::Options &options, CsvRecordReadResult *result)
         : m_options(options)
         , m_result(result)
+        , m_sink(&result->records, &result->arena, options.compressLevel, options.arenaBlockSize,
+                 options.compressThreads)
     {
-        if (options.compressLevel != 0) {
-            const int threads =
-                options.compressThreads > 0 ? options.compressThreads : QThread::idealThreadCount();
-            m_compressor.reset(new ParallelRecordCompressor(options.compressLevel, &result->records, threads));
-        }
     }
+
+    RecordArena *readInto() const { return m_sink.readInto(); }
 
     // One line without its terminator. False when the reader must stop.
     bool line(const char *data, int length)
@@ -36,12 +35,8 @@ public:
         const int index = m_result->linesRead;
         if (index < m_options.dataBeginRow - 1)
             m_result->headerLines.append(decode(data, length));
-        else if (m_compressor)
-            m_compressor->add(data, length);
-        else if (m_result->arena)
-            m_result->records.append(m_result->arena->view(data, length));
         else
-            m_result->records.append(QByteArray(data, length));
+            m_sink.add(data, length);
         m_result->linesRead = index + 1;
         if (m_result->linesRead % CsvRecordReader::ProgressInterval == 0 && m_options.progress
             && !m_options.progress->step(m_result->linesRead)) {
@@ -51,11 +46,7 @@ public:
         return true;
     }
 
-    void finish()
-    {
-        if (m_compressor)
-            m_compressor->finish();
-    }
+    void finish() { m_sink.finish(); }
 
     QString decode(const char *data, int length) const
     {
@@ -65,12 +56,12 @@ public:
 private:
     const CsvRecordReader::Options &m_options;
     CsvRecordReadResult *m_result;
-    std::unique_ptr<ParallelRecordCompressor> m_compressor;
+    RecordSink m_sink;
 };
 
 QString recordText(const CsvRecordReader::Options &options, const QByteArray &stored)
 {
-    const QByteArray bytes = options.compressLevel != 0 ? qUncompress(stored) : stored;
+    const QByteArray bytes = StoredRecord::plain(stored, options.compressLevel);
     return options.codec ? options.codec->toUnicode(bytes) : QString::fromUtf8(bytes);
 }
 
@@ -142,12 +133,8 @@ CsvRecordReadResult CsvRecordReader::read(const Options &options)
         return result;
     }
 
-    // Without compression the file is read into an arena and the records are views
-    // of it: no copy, and no small allocation of its own for each record's bytes.
-    if (options.compressLevel == 0 && options.arenaBlockSize > 0)
-        result.arena = std::make_shared<RecordArena>(options.arenaBlockSize);
     Pass pass(options, &result);
-    BlockLineReader reader(file, qMax(options.blockSize, 4096), result.arena.get());
+    BlockLineReader reader(file, qMax(options.blockSize, 4096), pass.readInto());
     bool stopped = false;
     const char *data = nullptr;
     qint64 size = 0;

@@ -8,12 +8,12 @@
 
 #include <QFile>
 #include <QTextCodec>
-#include <QThread>
 
 #include "loading/blocklinereader.h"
-#include "loading/recordcompressor.h"
+#include "loading/recordsink.h"
 #include "model/datatext.h"
 #include "model/fixedfiledefinition.h"
+#include "model/storedrecord.h"
 #include "model/taskprogress.h"
 
 namespace {
@@ -80,15 +80,8 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
     const QHash<int, int> &allowed = options.rowLengthHash;
     const int headerCount = qMax(0, options.dataRowBeginIndex - 1);
 
-    std::unique_ptr<ParallelRecordCompressor> compressor;
-    if (options.compressLevel != 0)
-        compressor.reset(new ParallelRecordCompressor(options.compressLevel, &result.records,
-                                                      options.compressThreads > 0 ? options.compressThreads
-                                                                                  : QThread::idealThreadCount()));
-    // Without compression the file is read into an arena and the records are views
-    // of it: no copy and no allocation of its own for each record.
-    if (!compressor && options.arenaBlockSize > 0)
-        result.arena = std::make_shared<RecordArena>(options.arenaBlockSize);
+    RecordSink sink(&result.records, &result.arena, options.compressLevel, options.arenaBlockSize,
+                    options.compressThreads);
 
     // One allocation of the record list instead of many growing copies.
     if (!allowed.isEmpty()) {
@@ -106,7 +99,7 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
     int firstBadLength = 0;
     bool lastAllowed = true;
 
-    BlockLineReader reader(file, options.blockSize, result.arena.get());
+    BlockLineReader reader(file, options.blockSize, sink.readInto());
     const char *data = nullptr;
     qint64 lineSize = 0;
     int terminator = 0;
@@ -128,12 +121,7 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
                 firstBad = recordCount;
                 firstBadLength = length;
             }
-            if (compressor)
-                compressor->add(data, size);
-            else if (result.arena)
-                result.records.append(result.arena->view(data, size));
-            else
-                result.records.append(QByteArray(data, size));
+            sink.add(data, size);
             result.asRead.recordEndings.add(data + lineSize, terminator);
             if (eir > 0) {
                 lastEndings.push_back(endingCode(data + lineSize, terminator));
@@ -144,14 +132,12 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
         }
         ++lines;
         if (lines % ProgressInterval == 0 && options.progress && !options.progress->step(lines)) {
-            if (compressor)
-                compressor->finish();
+            sink.finish();
             result.status = FixedRecordReadResult::Cancelled;
             return result;
         }
     }
-    if (compressor)
-        compressor->finish();
+    sink.finish();
     file.close();
     if (reader.failed()) {
         // A read error ends the lines early; what came before it is no whole file.
@@ -166,7 +152,7 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
     // Trailer lines: split off only when the last line is no record.
     if (eir > 0 && recordCount > 0 && !lastAllowed && recordCount >= eir) {
         for (int i = recordCount - eir; i < recordCount; ++i) {
-            const QByteArray raw = compressor ? qUncompress(result.records.at(i)) : result.records.at(i);
+            const QByteArray raw = StoredRecord::plain(result.records.at(i), options.compressLevel);
             const QString text = codec->toUnicode(raw);
             LineAsRead line;
             line.text = text;

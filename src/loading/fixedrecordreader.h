@@ -57,7 +57,7 @@ public:
         int endIgnoreRow = 0;          // trailer lines at the end
         bool countCharacters = false;  // lengths in characters (else bytes)
         QHash<int, int> rowLengthHash; // allowed record length -> field count
-        int compressLevel = 0;         // 0 stores records as read; else qCompress-compatible
+        int compressLevel = 0;         // 0 stores records as read; else as StoredRecord says
         int compressThreads = 0;       // worker threads of the compression; 0: one per core
         TaskProgress *progress = nullptr; // steps every ProgressInterval lines
         int blockSize = 8 * 1024 * 1024;   // bytes read at a time

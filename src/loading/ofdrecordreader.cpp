@@ -5,13 +5,12 @@
 #include <vector>
 
 #include <QFile>
-#include <QThread>
 #include <QTextCodec>
 
 #include "loading/blocklinereader.h"
 #include "loading/ofdloadquestions.h"
-#include "loading/recordcompressor.h"
 #include "loading/recordarena.h"
+#include "loading/recordsink.h"
 #include "model/datatext.h"
 #include "model/taskprogress.h"
 
@@ -38,36 +37,12 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
     QTextCodec *codec = options.codec ? options.codec : QTextCodec::codecForName("GB18030");
     const int headerLines = options.fieldCount + 11;
     const int rowLength = options.rowLength;
-    // Compression runs on worker threads; the list is complete once finish() returns.
-    std::unique_ptr<ParallelRecordCompressor> compressor;
-    if (options.compressLevel != 0)
-        compressor.reset(new ParallelRecordCompressor(options.compressLevel, &result.records,
-                                                      options.compressThreads > 0 ? options.compressThreads
-                                                                                  : QThread::idealThreadCount()));
-    // Without compression the file is read into an arena and the records are views
-    // of it: no copy, and no small allocation of its own for each record's bytes.
-    if (!compressor && options.arenaBlockSize > 0)
-        result.arena = std::make_shared<RecordArena>(options.arenaBlockSize);
-    // A record as it stands in the file (in the reader's block).
-    auto store = [&](const char *data, int size) {
-        if (compressor)
-            compressor->add(data, size);
-        else if (result.arena)
-            result.records.append(result.arena->view(data, size));
-        else
-            result.records.append(QByteArray(data, size));
-    };
-    // A record made by joining two lines: it owns its bytes.
-    auto storeOwned = [&](const QByteArray &record) {
-        if (compressor)
-            compressor->add(record.constData(), record.size());
-        else
-            result.records.append(record);
-    };
+    // The list is complete once finish() returns (compression runs on workers).
+    RecordSink sink(&result.records, &result.arena, options.compressLevel, options.arenaBlockSize,
+                    options.compressThreads);
     const BlockLineReader *lineReader = nullptr;
     auto finishRecords = [&]() -> OFDRecordReadResult & {
-        if (compressor)
-            compressor->finish();
+        sink.finish();
         // A read error ends the lines early; what came before it is no whole file.
         if (lineReader && lineReader->failed()) {
             result.status = OFDRecordReadResult::OpenFailed;
@@ -98,7 +73,7 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
     // One allocation of the record list instead of many growing copies.
     if (rowLength > 0)
         result.records.reserve(int(qMin<qint64>(file.size() / (rowLength + 1) + 16, 200000000)));
-    BlockLineReader reader(file, options.blockSize, result.arena.get());
+    BlockLineReader reader(file, options.blockSize, sink.readInto());
     lineReader = &reader;
     bool asked = false;
     int &c = result.linesRead;
@@ -119,7 +94,7 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
             result.endLine = reader.atEnd() ? OFDRecordReadResult::EndNormal : OFDRecordReadResult::EndEarly;
             return finishRecords();
         } else if (size == rowLength && !std::memchr(data, '\r', size_t(size))) {
-            store(data, int(size));
+            sink.add(data, int(size));
             result.asRead.recordEndings.add(data + size, terminator);
         } else if (reader.atEnd()) {
             // A last line that is no record is taken as the (wrong) end line.
@@ -156,7 +131,7 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
             QByteArray record;
             if (!joinBrokenRecord(first, second, options.fields, rowLength, &record))
                 return failRepair(lineLength);
-            storeOwned(record);
+            sink.addOwned(record);
             result.asRead.recordEndings.add(ending);
             ++result.repairedCount;
         }

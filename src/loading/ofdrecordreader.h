@@ -63,7 +63,7 @@ public:
         int fieldCount = 0;                 // the header is fieldCount + 11 lines
         int rowLength = 0;                  // every stored record has this many bytes
         QList<OFDFieldDefinition> fields;   // offsets and lengths used by the repair
-        int compressLevel = 0;              // 0 stores records as read; else qCompress-compatible
+        int compressLevel = 0;              // 0 stores records as read; else as StoredRecord says
         int compressThreads = 0;            // worker threads of the compression; 0: one per core
         TaskProgress *progress = nullptr;       // steps every ProgressInterval lines
         OFDLoadQuestions *questions = nullptr; // null: broken records are not joined

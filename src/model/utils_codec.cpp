@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "model/dbftable.h"
+#include "model/storedrecord.h"
 
 namespace {
 
@@ -78,8 +79,7 @@ inline QString decodeBytes(QTextCodec *codec, bool ascii, const char *p, int n)
 
 inline QByteArray recordBytes(const QList<QByteArray> *records, int row, int compressLevel)
 {
-    const QByteArray &stored = records->at(row);
-    return compressLevel != 0 ? qUncompress(stored) : stored;
+    return StoredRecord::plain(records->at(row), compressLevel);
 }
 
 // Removes trailing white space in place (no copy of the text).

@@ -197,7 +197,8 @@ void TestFileSaver::brokenCompressedRecordFails()
 {
     const QString path = dir->filePath("a.txt");
     QVERIFY(writeBytes(path, "original"));
-    FileSaver::Content c = content({"H"}, {qCompress("good"), "not a zlib stream"}, {}, 1, true);
+    // The last record has the compressed form, but its stream is cut short.
+    FileSaver::Content c = content({"H"}, {qCompress("good"), qCompress("bad record").left(12)}, {}, 1, true);
     c.recordsCompressed = true;
     QByteArray built;
     QVERIFY(!FileSaver::buildFileBytes(c, &built));

@@ -11,6 +11,7 @@
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "model/utils.h"
+#include "support/storedrecords.h"
 #include "support/testlayouts.h"
 #include "support/windowfixture.h"
 
@@ -73,7 +74,7 @@ private slots:
     void selectionShapeChoosesTheEdit();
     void singleCellEditOnALaterPage();
     void unchangedOrCancelledCellChangesNothing();
-    void compressedRecordsStayCompressed();
+    void editsInACompressedStoreReadBack();
     void shortFixedRecordGrowsToTheField();
     void encoderHasTheLastWord();
     void batchEditWritesEverySelectedRecord();
@@ -308,25 +309,26 @@ void TestGuiEditCommands::unchangedOrCancelledCellChangesNothing()
     QCOMPARE(w->windowTitle(), expectedTitle());
 }
 
-void TestGuiEditCommands::compressedRecordsStayCompressed()
+void TestGuiEditCommands::editsInACompressedStoreReadBack()
 {
     WindowFixture::Options options;
     options.settings = {{"compresslevel", "6"}};
     makeWindow(options);
     openOfd(4, 100);
-    QCOMPARE(qUncompress(w->fileContentList.at(1)), ofdRecord(1));
+    auto plain = [this](int index) { return plainRecords(w->fileContentList, 6).at(index); };
+    QCOMPARE(plain(1), ofdRecord(1));
     CellAnswer seen;
     selectCells({QTableWidgetSelectionRange(2, 0, 2, 0)});
     answerCell(&seen, QStringLiteral("ABCDEF"));
     w->showModifyCell();
     QCOMPARE(seen.shownValue, QStringLiteral("000002"));
-    QCOMPARE(qUncompress(w->fileContentList.at(2)), QByteArray("ABCDEF022000000100memo      "));
+    QCOMPARE(plain(2), QByteArray("ABCDEF022000000100memo      "));
 
     selectCells({QTableWidgetSelectionRange(0, 1, 3, 1)});
     answerCell(&seen, QStringLiteral("098"));
     w->showModifyCellBatch();
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(qUncompress(w->fileContentList.at(i)).mid(6, 3), QByteArray("098"));
+        QCOMPARE(plain(i).mid(6, 3), QByteArray("098"));
 }
 
 void TestGuiEditCommands::shortFixedRecordGrowsToTheField()

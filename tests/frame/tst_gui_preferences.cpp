@@ -27,6 +27,7 @@
 #include "loading/dialogchoosefilefromzip.h"
 #include "loading/fixtures/zip/zipbuilder.h"
 #include "model/utils.h"
+#include "support/storedrecords.h"
 #include "support/windowfixture.h"
 
 namespace {
@@ -450,7 +451,7 @@ void TestPreferences::compressionSwitch()
     QVERIFY(w.fileFromZip);
     // Every stored record is readable at the level now in force.
     for (const QByteArray &stored : qAsConst(w.fileContentList)) {
-        const QByteArray plain = to != 0 ? qUncompress(stored) : stored;
+        const QByteArray plain = StoredRecord::plain(stored, to);
         QVERIFY(plain == kRecWithMemo || plain == kRecWithoutMemo);
     }
     QCOMPARE(w.tableWidget->item(1, 0)->text(), QStringLiteral("000002"));
@@ -488,9 +489,9 @@ void TestPreferences::compressionSwitchKeepsUnsavedEdits()
     QCOMPARE(w.compressLevel, to);
     QVERIFY(w.fileModified);
     QCOMPARE(w.fileContentList.size(), 2);
-    auto plain = [to](const QByteArray &stored) { return to != 0 ? qUncompress(stored) : stored; };
-    QCOMPARE(plain(w.fileContentList.at(0)), kRecWithMemo);
-    QCOMPARE(plain(w.fileContentList.at(1)), edited);
+    const QList<QByteArray> plain = plainRecords(w.fileContentList, to);
+    QCOMPARE(plain.at(0), kRecWithMemo);
+    QCOMPARE(plain.at(1), edited);
     QVERIFY(!w.taskRunning);
     QVERIFY(!w.statusLabelMessage->text().contains(QStringLiteral("已重载文件")));
 }

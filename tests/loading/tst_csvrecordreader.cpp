@@ -6,6 +6,7 @@
 #include <QTextCodec>
 
 #include "loading/csvrecordreader.h"
+#include "model/storedrecord.h"
 #include "support/recordingprogress.h"
 
 namespace {
@@ -170,14 +171,17 @@ void TestCsvRecordReader::rawBytesAndCompression()
     QCOMPARE(r.records.size(), expected.size());
     QVERIFY(!r.lastLineHasNewLine);
     for (int i = 0; i < expected.size(); ++i)
-        QCOMPARE(compressLevel ? qUncompress(r.records.at(i)) : r.records.at(i), expected.at(i));
-    // Plain records are views of the arena when there is one; compressed ones own their bytes.
-    const bool viewsExpected = compressLevel == 0 && arenaBlockSize > 0;
-    QCOMPARE(bool(r.arena), viewsExpected);
-    if (viewsExpected) {
-        QVERIFY(r.arena->blockCount() >= (arenaBlockSize < 100000 ? 2 : 1));
+        QCOMPARE(StoredRecord::plain(r.records.at(i), compressLevel), expected.at(i));
+    // Records, read as they are or compressed, live in the arena when there is one;
+    // the file itself is read into it only when the records are its own bytes.
+    QCOMPARE(bool(r.arena), arenaBlockSize > 0);
+    if (r.arena) {
+        if (compressLevel == 0)
+            QVERIFY(r.arena->blockCount() >= (arenaBlockSize < 100000 ? 2 : 1));
+        else
+            QCOMPARE(r.arena->blockCount(), 0);
         for (const QByteArray &record : r.records)
-            QVERIFY(r.arena->contains(record.constData()));
+            QVERIFY(record.isEmpty() || r.arena->contains(record.constData()));
     }
 }
 

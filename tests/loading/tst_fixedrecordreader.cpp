@@ -6,6 +6,7 @@
 #include <QTextCodec>
 
 #include "loading/fixedrecordreader.h"
+#include "model/storedrecord.h"
 #include "support/recordingprogress.h"
 
 namespace {
@@ -172,8 +173,8 @@ void TestFixedRecordReader::compressedTrailerIsDecoded()
     const FixedRecordReadResult r = f.read("H\r\nAAABBBB\r\nAAABBBB12345\r\n" + end + "\r\n");
     QCOMPARE(int(r.status), int(FixedRecordReadResult::Ok));
     QCOMPARE(r.records.size(), 2);
-    QCOMPARE(qUncompress(r.records.at(0)), QByteArray("AAABBBB"));
-    QCOMPARE(qUncompress(r.records.at(1)), QByteArray("AAABBBB12345"));
+    QCOMPARE(StoredRecord::plain(r.records.at(0), 6), QByteArray("AAABBBB"));
+    QCOMPARE(StoredRecord::plain(r.records.at(1), 6), QByteArray("AAABBBB12345"));
     QCOMPARE(r.footerLines, QStringList{"结束"});
 }
 

@@ -18,6 +18,7 @@
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "model/utils.h"
+#include "support/storedrecords.h"
 #include "support/windowfixture.h"
 
 namespace {
@@ -118,11 +119,8 @@ void TestGuiCsvLoad::configuredLayout()
     QCOMPARE(w.currentOpenFileType, 2);
     QCOMPARE(w.csvFileDefinition.getConfigSegment(), QString("[ORDERS_*.CSV|1]"));
     QCOMPARE(w.fileHeaderList, QStringList("订单号,客户,金额"));
-    QList<QByteArray> expected = records;
-    if (compressLevel)
-        for (QByteArray &r : expected)
-            r = qCompress(r, compressLevel);
-    QCOMPARE(w.fileContentList, expected);
+    QCOMPARE(plainRecords(w.fileContentList, compressLevel), records);
+    QVERIFY(noneLargerThanRead(w.fileContentList, records));
     QVERIFY(w.fileFooterList.isEmpty());
     QCOMPARE(w.ui->lineEditUseIni->text(), QString("CSV_test.ini"));
     QCOMPARE(w.ui->lineEditFileDescribe->text(), QString("订单明细"));

@@ -21,6 +21,7 @@
 #include "loading/dialogchoosefiletype.h"
 #include "loading/faultcause.h"
 #include "model/utils.h"
+#include "support/storedrecords.h"
 #include "support/windowfixture.h"
 
 namespace {
@@ -144,11 +145,9 @@ void TestGuiFixedLoad::loadsTheFirstLayoutThatFits()
     QCOMPARE(w.currentOpenFileType, 3);
     QCOMPARE(w.fixedFileDefinition.getConfigSegment(), QString("[T_*.TXT|C]"));
     QCOMPARE(w.fileHeaderList, (QStringList{"V1", "3"}));
-    QList<QByteArray> records{gb("AAA中文"), "BBBXY  12345"};
-    if (compressLevel != 0)
-        for (QByteArray &r : records)
-            r = qCompress(r, compressLevel);
-    QCOMPARE(w.fileContentList, records);
+    const QList<QByteArray> records{gb("AAA中文"), "BBBXY  12345"};
+    QCOMPARE(plainRecords(w.fileContentList, compressLevel), records);
+    QVERIFY(noneLargerThanRead(w.fileContentList, records));
     QCOMPARE(w.fileFooterList, QStringList{"END"});
     QVERIFY(w.lastLineHasNewLine);
 

@@ -20,6 +20,7 @@
 #include "loading/dialogchooseofdconfig.h"
 #include "loading/dialogmergetip.h"
 #include "model/utils.h"
+#include "support/storedrecords.h"
 #include "support/windowfixture.h"
 
 namespace {
@@ -177,11 +178,8 @@ void TestGuiOfdLoad::loadsRawRecords()
     QCOMPARE(w.fileHeaderList.size(), 14);
     QCOMPARE(w.fileHeaderList.at(12), QString("Memo"));
     const QList<QByteArray> raw{Rec1, Rec2, Rec3};
-    QList<QByteArray> expected = raw;
-    if (compressLevel != 0)
-        for (QByteArray &r : expected)
-            r = qCompress(r, compressLevel);
-    QCOMPARE(w.fileContentList, expected);
+    QCOMPARE(plainRecords(w.fileContentList, compressLevel), raw);
+    QVERIFY(noneLargerThanRead(w.fileContentList, raw));
     QCOMPARE(w.ofdFooterLine, QString("OFDCFEND"));
     QCOMPARE(w.ofdFooterLineNumber, 18);
     QVERIFY(!w.fileModified);

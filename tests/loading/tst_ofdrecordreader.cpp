@@ -9,7 +9,7 @@
 
 #include "loading/ofdloadquestions.h"
 #include "loading/ofdrecordreader.h"
-#include "loading/recordcompressor.h"
+#include "model/storedrecord.h"
 #include "support/recordingprogress.h"
 
 namespace {
@@ -107,8 +107,6 @@ private slots:
     void repairInFile();
     void repairRefused_data();
     void repairRefused();
-    void compressorMatchesQCompress_data();
-    void compressorMatchesQCompress();
     void compressedLoad_data();
     void compressedLoad();
     void progressAndCancel();
@@ -345,30 +343,6 @@ void TestOfdRecordReader::repairRefused()
                      "数据行长度为[20]\r\n实际打开的文件中第[18]行长度为[7]\r\n请检查是否是文件错误,或者定义错误"));
 }
 
-void TestOfdRecordReader::compressorMatchesQCompress_data()
-{
-    QTest::addColumn<int>("level");
-    for (int level : {-1, 1, 6, 9, 12})
-        QTest::newRow(qPrintable(QString::number(level))) << level;
-}
-
-void TestOfdRecordReader::compressorMatchesQCompress()
-{
-    QFETCH(int, level);
-    // One stream reused over records of different sizes and contents.
-    QList<QByteArray> samples{QByteArray(), "1", QByteArray(500, ' '), "11122223333344555555"};
-    QByteArray noisy;
-    quint32 x = 12345;
-    for (int i = 0; i < 70000; ++i) {
-        x = x * 1103515245u + 12345u;
-        noisy.append(char(x >> 24));
-    }
-    samples << noisy << "0000001000.00    FUND01 20240105";
-    RecordCompressor compressor(level);
-    for (const QByteArray &sample : samples)
-        QCOMPARE(compressor.compress(sample), qCompress(sample, level));
-}
-
 void TestOfdRecordReader::compressedLoad_data()
 {
     QTest::addColumn<int>("threads");
@@ -385,10 +359,10 @@ void TestOfdRecordReader::compressedLoad()
     for (int i = 0; i < 150000; ++i) {
         const QByteArray rec = QByteArray::number(i).rightJustified(RowLength, '0');
         body << rec;
-        expected << qCompress(rec, 9);
+        expected << rec;
         if (i == 70000) {
             body << "111222233\r3344555555";
-            expected << qCompress("11122223333 44555555", 9);
+            expected << "11122223333 44555555";
         }
     }
     body << "OFDCFEND";
@@ -396,7 +370,15 @@ void TestOfdRecordReader::compressedLoad()
     const OFDRecordReadResult r = f.read(ofdFile(body), 9, 1 << 20, threads);
     QCOMPARE(int(r.status), int(OFDRecordReadResult::Ok));
     QCOMPARE(r.records.size(), expected.size());
-    QVERIFY(r.records == expected);
+    // Each record compressed (when that is smaller) or kept as read, in the arena.
+    int compressed = 0;
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(StoredRecord::plain(r.records.at(i), 9), expected.at(i));
+        QVERIFY(r.records.at(i).size() <= RowLength);
+        QVERIFY(r.arena->contains(r.records.at(i).constData()));
+        compressed += StoredRecord::hasCompressedShape(r.records.at(i)) ? 1 : 0;
+    }
+    QVERIFY(compressed > 0 && compressed < expected.size());
 }
 
 void TestOfdRecordReader::progressAndCancel()
@@ -557,9 +539,9 @@ void TestOfdRecordReader::recordsLiveWithTheArena()
     copy.replace('B', 'c');
     QCOMPARE(records.at(2), QByteArray("BBBBBBBBBBBBBBBBBBBB"));
 
-    // No arena where no record points into one: compressed, or nothing stored.
+    // Compressed records are packed into an arena too; nothing stored, no arena.
     Fixture g;
-    QVERIFY(!g.read(content, 6).arena);
+    QVERIFY(g.read(content, 6).arena);
     g.answers.repairAnswer = false;
     const OFDRecordReadResult failed = g.read(ofdFile({rec, "1112222", "33334455555X", "OFDCFEND"}));
     QCOMPARE(int(failed.status), int(OFDRecordReadResult::RepairFailed));
