@@ -10,8 +10,8 @@
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
+#include "model/storedrecord.h"
 #include "model/utils.h"
-#include "support/storedrecords.h"
 #include "support/testlayouts.h"
 #include "support/windowfixture.h"
 
@@ -143,8 +143,7 @@ void TestGuiEditCommands::openFixed(const QByteArray &codec, const QList<QByteAr
 
 QByteArray TestGuiEditCommands::plain(int index) const
 {
-    const QByteArray &stored = w->fileContentList.at(index);
-    return w->compressLevel ? qUncompress(stored) : stored;
+    return StoredRecord::plain(w->fileContentList.at(index), w->compressLevel);
 }
 
 void TestGuiEditCommands::selectCells(const QList<QTableWidgetSelectionRange> &ranges)
@@ -315,7 +314,6 @@ void TestGuiEditCommands::editsInACompressedStoreReadBack()
     options.settings = {{"compresslevel", "6"}};
     makeWindow(options);
     openOfd(4, 100);
-    auto plain = [this](int index) { return plainRecords(w->fileContentList, 6).at(index); };
     QCOMPARE(plain(1), ofdRecord(1));
     CellAnswer seen;
     selectCells({QTableWidgetSelectionRange(2, 0, 2, 0)});
