@@ -390,6 +390,8 @@ public slots:
     void on_actioncurrentfilechekrule_triggered();
     void on_actionexpcheckresult_triggered();
     void getFieldExportConfig(QMap<QString, int> config);
+    // Opens a further rule editor window (src/checks/mainwindow_ruleeditor.cpp).
+    void on_action_fieldcheckconfigtools_triggered();
 
     // ---- editing (src/editing/mainwindow_editing.cpp) ----
 public:

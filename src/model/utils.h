@@ -48,6 +48,9 @@ public:
 
     // ---- layout loaders and rule parsing (utils_config.cpp) ----
     static fieldcheckitem parseStringtofieldcheckitem(const QString &rule, int fieldCount, bool *ok);
+    // "fieldprimarylist": the 0-based field indexes, ascending, without repeats;
+    // parts that are no number are skipped.
+    static QList<unsigned int> parsePrimaryKeyList(const QString &value);
     // Condition and required-fields texts of each listable rule of the layout
     // (ruletext.cpp).
     static QList<QStringList> parseCheckItemListtoChineseList(OFDFileDefinition &layout);

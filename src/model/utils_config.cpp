@@ -78,25 +78,6 @@ int highestColumnKey(const IniSettings &ini, const QString &group)
     return highest;
 }
 
-// "fieldprimarylist": 0-based field indexes, ascending, without repeats.
-QList<unsigned int> parsePrimaryKeyList(const QString &value)
-{
-    QList<unsigned int> indexes;
-    if (value.isEmpty()) {
-        return indexes;
-    }
-    const QStringList parts = value.split(QLatin1Char(','), Qt::KeepEmptyParts);
-    for (const QString &part : parts) {
-        bool ok = false;
-        const unsigned int index = part.trimmed().toUInt(&ok, 10);
-        if (ok && !indexes.contains(index)) {
-            indexes.append(index);
-        }
-    }
-    std::sort(indexes.begin(), indexes.end());
-    return indexes;
-}
-
 // Reads "fieldprimarylist" and every "fieldcheck_" rule of a layout group, keys in
 // sorted order, into the definition. Both are read with or without the quotes that
 // keep the reader from taking their commas as list separators.
@@ -106,7 +87,7 @@ void readRuleKeys(const IniSettings &ini, const QString &group, int fieldCount, 
     const QStringList keys = ini.childKeys(group);
     for (const QString &key : keys) {
         if (key == QLatin1String("fieldprimarylist")) {
-            const QList<unsigned int> indexes = parsePrimaryKeyList(ini.joinedText(group, key));
+            const QList<unsigned int> indexes = Utils::parsePrimaryKeyList(ini.joinedText(group, key));
             if (!indexes.isEmpty()) {
                 definition.setPrimaryKeyFieldList(indexes);
             }
@@ -334,6 +315,24 @@ void Utils::load_OFDLikeFileDefinition(QHash<QString, QString> &indexPatterns, Q
 
 // ---------------------------------------------------------------------------
 // Required-field rules
+
+QList<unsigned int> Utils::parsePrimaryKeyList(const QString &value)
+{
+    QList<unsigned int> indexes;
+    if (value.isEmpty()) {
+        return indexes;
+    }
+    const QStringList parts = value.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    for (const QString &part : parts) {
+        bool ok = false;
+        const unsigned int index = part.trimmed().toUInt(&ok, 10);
+        if (ok && !indexes.contains(index)) {
+            indexes.append(index);
+        }
+    }
+    std::sort(indexes.begin(), indexes.end());
+    return indexes;
+}
 
 fieldcheckitem Utils::parseStringtofieldcheckitem(const QString &rule, int fieldCount, bool *ok)
 {
