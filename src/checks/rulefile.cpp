@@ -514,8 +514,6 @@ WriteResult writeSection(const QString &path, const QString &group, const QList<
     }
 
     QList<Line> block;
-    if (primaryKeys && primary < 0 && !primaryKeys->isEmpty())
-        block.append({primaryLine(*primaryKeys), defaultEnd});
     for (int n = 0; n < rules.size(); ++n) {
         const WorkingRule &rule = rules.at(n);
         const QString key = ruleKey(n + 1);
@@ -542,11 +540,26 @@ WriteResult writeSection(const QString &path, const QString &group, const QList<
         result.written.append(written);
     }
 
+    // Rules written back exactly as they stand stay where they stand.
+    QList<QByteArray> standing;
+    for (int i = 0; i < lineCount; ++i) {
+        if (ruleLine.at(i))
+            standing.append(parsed.lines.at(i).content);
+    }
+    QList<QByteArray> writing;
+    for (const Line &line : qAsConst(block))
+        writing.append(line.content);
+    const bool rulesStand = standing == writing;
+    if (rulesStand)
+        block.clear();
+    if (primaryKeys && primary < 0 && !primaryKeys->isEmpty())
+        block.prepend({primaryLine(*primaryKeys), defaultEnd});
+
     QList<Line> out;
     for (int i = 0; i < lineCount; ++i) {
         if (i == insertAt)
             out.append(block);
-        if (ruleLine.at(i))
+        if (ruleLine.at(i) && !rulesStand)
             continue;
         if (i == primary && primaryKeys) {
             out.append({primaryLine(*primaryKeys), parsed.lines.at(i).end});

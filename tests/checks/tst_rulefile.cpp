@@ -292,6 +292,14 @@ void TestRuleFile::writeOnlyRuleLines_data()
         << QByteArray("[G]\nfieldcheck_0001=\"ALL|1\"\n[H]\nfieldcheck_0001=\"ALL|7\"\n[G]\nfieldcheck_0002=\"ALL|2\"\nZ=1\n")
         << QStringList{"@fieldcheck_0002", "@fieldcheck_0001"} << false << none
         << QByteArray("[G]\nfieldcheck_0001=\"ALL|2\"\nfieldcheck_0002=\"ALL|1\"\n[H]\nfieldcheck_0001=\"ALL|7\"\n[G]\nZ=1\n");
+    QTest::newRow("rules unchanged stay where they stand, only the key line changes")
+        << QByteArray("[G]\nfieldcheck_0001 =\"ALL|1\"\n; c\nfieldcheck_0002=\"ALL|2\"\nfieldprimarylist=\"0\"\n")
+        << QStringList{"@fieldcheck_0001", "@fieldcheck_0002"} << true << QList<unsigned int>{1}
+        << QByteArray("[G]\nfieldcheck_0001 =\"ALL|1\"\n; c\nfieldcheck_0002=\"ALL|2\"\nfieldprimarylist=\"1\"\n");
+    QTest::newRow("rules unchanged, a new key line goes before them")
+        << QByteArray("[G]\nA=1\nfieldcheck_0001=\"ALL|1\"\n; c\nfieldcheck_0002=\"ALL|2\"\n")
+        << QStringList{"@fieldcheck_0001", "@fieldcheck_0002"} << true << QList<unsigned int>{2}
+        << QByteArray("[G]\nA=1\nfieldprimarylist=\"2\"\nfieldcheck_0001=\"ALL|1\"\n; c\nfieldcheck_0002=\"ALL|2\"\n");
     QTest::newRow("backslash doubled, Chinese and blanks as typed")
         << QByteArray("[G]\r\n") << QStringList{} << false << none << QByteArray("<set below>");
 }
