@@ -36,6 +36,7 @@ void Ui_DialogEditText::setupUi(QDialog *dialog)
     horizontalLayout->setSpacing(12);
     label = new QLabel(dialog);
     label->setObjectName(QStringLiteral("label"));
+    label->setWordWrap(true);
     horizontalLayout->addWidget(label, 1);
 
     buttonGroup = new QButtonGroup(dialog);

@@ -379,8 +379,9 @@ void FormFieldCheckEditTools::setUpTables()
     rules->setEditTriggers(QAbstractItemView::NoEditTriggers);
     rules->setSelectionBehavior(QAbstractItemView::SelectRows);
     rules->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The condition texts are often the longer ones: both columns share the width.
+    rules->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     rules->horizontalHeader()->setStretchLastSection(true);
-    rules->setColumnWidth(0, 300);
     rules->setWordWrap(true);
 
     QTableWidget *groups = ui->tableWidgeConditionList;

@@ -28,8 +28,7 @@ ImportCheck checkImportText(const QString &text, const QStringList &names, int t
             }
             if (!RuleFile::conditionValueIsWritable(parts.at(1))) {
                 check.message = QStringLiteral("填写的内容中的条件值[") + parts.at(1)
-                                + QStringLiteral("]含有分号(;)、逗号(,)、竖线(|)、双引号(\")或换行符,"
-                                                 "写入配置文件后规则会被改变,请修改...");
+                                + QStringLiteral("]不能含有分号(;)逗号(,)竖线(|)双引号(\")或换行符...");
                 return check;
             }
         }
@@ -109,7 +108,7 @@ GroupCommit commitConditionGroup(const QList<QList<CheckCondition>> &groups, int
             return commit;
         }
         if (!RuleFile::conditionValueIsWritable(value)) {
-            commit.message = QStringLiteral("条件值不能含有分号(;)、等号(=)、双引号(\")或换行符,否则写入配置文件后规则会被改变");
+            commit.message = QStringLiteral("条件值不能含有分号(;)等号(=)双引号(\")或换行符");
             return commit;
         }
         CheckCondition condition;

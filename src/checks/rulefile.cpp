@@ -247,7 +247,7 @@ QStringList readerValues(const QList<QByteArray> &valueBytes)
 
 QString pathMessage(const QString &path, const QString &tail)
 {
-    return QStringLiteral("配置文件[") + path + QLatin1Char(']') + tail;
+    return QStringLiteral("配置文件[") + path + tail;
 }
 
 QString escapedValue(const QString &value)
@@ -272,7 +272,7 @@ bool readSection(const QString &path, const QString &group, Section *section, bo
     *found = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = pathMessage(path, QStringLiteral("读取失败,请重试..."));
+        *error = pathMessage(path, QStringLiteral("]读取失败,请重试..."));
         return false;
     }
     const ParsedFile parsed = parseFile(file.readAll());
@@ -418,8 +418,8 @@ bool ruleValue(const fieldcheckitem &rule, QString *value, QString *error)
         for (const CheckCondition &condition : group) {
             if (!conditionValueIsWritable(condition.value)) {
                 *error = QStringLiteral("条件值[") + condition.value
-                         + QStringLiteral("]含有分号(;)、and符号(&)、等号(=)、逗号(,)、竖线(|)、双引号(\")或换行符,"
-                                          "写入配置文件后规则会被改变,请修改该条件值...");
+                         + QStringLiteral("]不能含有分号(;)and符号(&)等号(=)逗号(,)竖线(|)双引号(\")或换行符,"
+                                          "无法写入配置文件...");
                 return false;
             }
             terms.append(QString::number(condition.fieldIndex + 1) + QLatin1Char('=') + escapedValue(condition.value));
@@ -450,14 +450,14 @@ WriteResult writeSection(const QString &path, const QString &group, const QList<
 {
     WriteResult result;
     if (!Utils::isFileExist(path)) {
-        result.message = pathMessage(path, QStringLiteral("不存在,请重试..."));
+        result.message = pathMessage(path, QStringLiteral("]不存在,请重试..."));
         return result;
     }
     QByteArray original;
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            result.message = pathMessage(path, QStringLiteral("读取失败,请重试..."));
+            result.message = pathMessage(path, QStringLiteral("]读取失败,请重试..."));
             return result;
         }
         original = file.readAll();
@@ -471,11 +471,11 @@ WriteResult writeSection(const QString &path, const QString &group, const QList<
             header = i;
     }
     if (header < 0) {
-        result.message = pathMessage(path, QStringLiteral("中未找到该配置的定义,请重试..."));
+        result.message = pathMessage(path, QStringLiteral("]中未找到该配置的定义,请重试..."));
         return result;
     }
     if (header == lineCount - 1) {
-        result.message = pathMessage(path, QStringLiteral("中更新必填字段配置异常,请重试..."));
+        result.message = pathMessage(path, QStringLiteral("]中更新必填字段配置异常,请重试..."));
         return result;
     }
 
@@ -583,7 +583,7 @@ WriteResult writeSection(const QString &path, const QString &group, const QList<
         data += out.at(i).content + end;
     }
 
-    const QString writeFailed = pathMessage(path, QStringLiteral("写入失败,请重试..."));
+    const QString writeFailed = pathMessage(path, QStringLiteral("]写入失败,请重试..."));
     if (!QFileInfo(path).isWritable()) {
         result.message = writeFailed;
         return result;
@@ -603,7 +603,7 @@ WriteResult writeSection(const QString &path, const QString &group, const QList<
         return result;
     }
     result.ok = true;
-    result.message = pathMessage(path, QStringLiteral("更新完毕..."));
+    result.message = pathMessage(path, QStringLiteral("]更新完毕..."));
     return result;
 }
 } // namespace RuleFile

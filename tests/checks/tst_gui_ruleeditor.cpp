@@ -435,7 +435,7 @@ void TestGuiRuleEditor::conditionGroups()
     QCOMPARE(status(), QStringLiteral("条件值不能是逗号(,)竖线(|)and符号(&)中的任何一个"));
     setCondition(0, "1\"2");
     editor->ui->pushButton_summitCon->click();
-    QVERIFY(status().startsWith(QStringLiteral("条件值不能含有分号(;)")));
+    QCOMPARE(status(), QStringLiteral("条件值不能含有分号(;)等号(=)双引号(\")或换行符"));
     setCondition(0, "01");
     editor->ui->pushButton_summitCon->click();
     QCOMPARE(groups()->item(0, 0)->text(), QStringLiteral("代码=01"));

@@ -59,7 +59,7 @@ void TestRuleEditing::importText_data()
     QTest::newRow("only blanks") << 0 << "  " << "" << notCondition("  ");
     QTest::newRow("unknown name") << 0 << "X=1" << "" << notFound("X");
     QTest::newRow("name with a blank before it") << 0 << " 代码=1" << "" << notFound(" 代码");
-    const QString unwritable = "]含有分号(;)、逗号(,)、竖线(|)、双引号(\")或换行符,写入配置文件后规则会被改变,请修改...";
+    const QString unwritable = "]不能含有分号(;)逗号(,)竖线(|)双引号(\")或换行符...";
     QTest::newRow("value with ;") << 0 << "代码=1;2" << "" << "填写的内容中的条件值[1;2" + unwritable;
     QTest::newRow("value with a quote") << 0 << "代码=\"1\"" << "" << "填写的内容中的条件值[\"1\"" + unwritable;
     QTest::newRow("value with a line break") << 0 << "代码=1\n&名称=2" << "" << "填写的内容中的条件值[1\n" + unwritable;
@@ -116,7 +116,7 @@ void TestRuleEditing::groupCommit_data()
                            << "条件值不能是逗号(,)竖线(|)and符号(&)中的任何一个" << "";
     QTest::newRow("semicolon, quote, equals, line break")
         << G{{}} << 0 << true << QStringList{"", "a\nb", ""} << refused
-        << "条件值不能含有分号(;)、等号(=)、双引号(\")或换行符,否则写入配置文件后规则会被改变" << "";
+        << "条件值不能含有分号(;)等号(=)双引号(\")或换行符" << "";
     QTest::newRow("all records beside another all-records group")
         << G{allRecords(), {condition(0, "1")}} << 1 << false << QStringList{"", "", ""} << refused
         << "你当前试图提交一个适用于所有记录的规则,但是条件分组中编号为1已经存在一个适用于所有记录的规则了..." << "";
