@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "model/dbftable.h"
+#include "model/selectedfieldsdecoder.h"
 #include "model/storedrecord.h"
 
 namespace {
@@ -288,14 +289,12 @@ QStringList splitOutsideQuotes(const QString &line, QChar separator)
     return parts;
 }
 
-QStringList splitCsvRecord(QList<QByteArray> *records, CsvFileDefinition *layout, int compressLevel, int row)
+// The columns of one line of a CSV file (bytes without the line end), as stored.
+QStringList splitCsvLine(const QByteArray &bytes, const CsvFileDefinition *layout)
 {
-    if (!records || !layout || row < 0 || row >= records->size())
-        return QStringList();
     QTextCodec *codec = layout->getCodec();
     if (!codec)
         return QStringList();
-    const QByteArray bytes = recordBytes(records, row, compressLevel);
     const QString line = (asciiCompatible(codec) && isAscii(bytes.constData(), bytes.size()))
                              ? QString::fromLatin1(bytes)
                              : codec->toUnicode(bytes);
@@ -305,6 +304,13 @@ QStringList splitCsvRecord(QList<QByteArray> *records, CsvFileDefinition *layout
     if (layout->getClearQuotes() && split.size() == 1)
         return splitOutsideQuotes(line, split.at(0));
     return line.split(split, Qt::KeepEmptyParts, Qt::CaseSensitive);
+}
+
+QStringList splitCsvRecord(QList<QByteArray> *records, CsvFileDefinition *layout, int compressLevel, int row)
+{
+    if (!records || !layout || row < 0 || row >= records->size())
+        return QStringList();
+    return splitCsvLine(recordBytes(records, row, compressLevel), layout);
 }
 
 // What differs between the OFD and the FIXED layouts.
@@ -640,4 +646,140 @@ QString Utils::getFormatValuesFromdbfTableFile(DbfTable *table, DbfFileDefinitio
         return QString();
     return formatDbfValue(record.value(field), fields.at(field).getFieldType(), fields.at(field).getDecLength(),
                           trimMode);
+}
+
+// ---- chosen fields of a record (selectedfieldsdecoder.h) ----
+// The rules are those of fixedWidthRow and getRowCsvValuesFromcsvFileContentQStringList
+// above: a field is given only when the record holds it and every field before it.
+
+SelectedFieldsDecoder::SelectedFieldsDecoder() = default;
+SelectedFieldsDecoder::~SelectedFieldsDecoder() = default;
+
+template <typename FileDef>
+void SelectedFieldsDecoder::chooseFixedWidth(const FileDef &layout, int fieldLimit, const QList<int> &fields)
+{
+    const auto list = layout.getFieldList();
+    const int count = qMin(fieldLimit, list.size());
+    // What the record must hold for the row decoder to reach field i.
+    std::vector<int> needed(size_t(qMax(0, count)), -1);
+    int end = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto &def = list.at(i);
+        const bool reachable = def.getRowBeginIndex() >= 0 && (kind == Kind::FixedCharacters || def.getLength() >= 0);
+        if (!reachable)
+            break;
+        end = qMax(end, def.getRowBeginIndex() + def.getLength());
+        needed[size_t(i)] = end;
+    }
+    chosen.reserve(size_t(fields.size()));
+    for (const int field : fields) {
+        Chosen c;
+        if (field >= 0 && field < count) {
+            const auto &def = list.at(field);
+            c.needed = needed[size_t(field)];
+            c.begin = def.getRowBeginIndex();
+            c.length = def.getLength();
+            c.decimals = def.getDecLength();
+            c.type = def.getFieldType();
+        }
+        chosen.push_back(c);
+    }
+}
+
+SelectedFieldsDecoder::SelectedFieldsDecoder(const OFDFileDefinition &layout, const QList<int> &fields)
+    : kind(Kind::FixedBytes), codec(gb18030Codec())
+{
+    chooseFixedWidth(layout, fieldLimit(&layout), fields);
+}
+
+SelectedFieldsDecoder::SelectedFieldsDecoder(const FIXEDFileDefinition &layout, const QList<int> &fields)
+    : kind(countsCharacters(&layout) ? Kind::FixedCharacters : Kind::FixedBytes), codec(layout.getCodec())
+{
+    chooseFixedWidth(layout, fieldLimit(&layout), fields);
+}
+
+SelectedFieldsDecoder::SelectedFieldsDecoder(const CsvFileDefinition &layout, const QList<int> &fields)
+    : kind(Kind::Csv), codec(layout.getCodec()), csvLayout(layout)
+{
+    const QList<CsvFieldDefinition> list = layout.getFieldList();
+    chosen.reserve(size_t(fields.size()));
+    for (const int field : fields) {
+        Chosen c;
+        c.column = field;
+        if (field >= 0 && field < list.size()) {
+            const CsvFieldDefinition &f = list.at(field);
+            const int shift = f.getDecimalPointShift();
+            if (f.getIsNumber() == 1 && shift >= 1 && shift <= 4)
+                c.shift = shift;
+        }
+        chosen.push_back(c);
+    }
+}
+
+bool SelectedFieldsDecoder::decode(const QList<QByteArray> &records, int compressLevel, int row,
+                                   QStringList &values) const
+{
+    const int n = int(chosen.size());
+    if (values.size() != n) {
+        values.clear();
+        values.reserve(n);
+        for (int i = 0; i < n; ++i)
+            values.append(QString());
+    }
+    auto clearAll = [&values]() {
+        for (QString &v : values)
+            v.clear();
+    };
+    if (kind == Kind::None || !codec || row < 0 || row >= records.size()) {
+        clearAll();
+        return false;
+    }
+    const QByteArray rec = recordBytes(&records, row, compressLevel);
+
+    if (kind == Kind::Csv) {
+        const QStringList columns = splitCsvLine(rec, &csvLayout);
+        const bool unquote = csvLayout.getClearQuotes();
+        const bool trim = csvLayout.getTrim();
+        for (int i = 0; i < n; ++i) {
+            const Chosen &c = chosen[size_t(i)];
+            if (c.column < 0 || c.column >= columns.size()) {
+                values[i].clear();
+                continue;
+            }
+            QString v = columns.at(c.column);
+            if (unquote)
+                v = Utils::clearQuotes(v);
+            if (trim)
+                v = v.trimmed();
+            if (c.shift > 0 && !v.isEmpty())
+                v = shiftCsvNumber(v, c.shift);
+            values[i] = v;
+        }
+        return true;
+    }
+
+    if (kind == Kind::FixedCharacters) {
+        const QString text = codec->toUnicode(rec);
+        for (int i = 0; i < n; ++i) {
+            const Chosen &c = chosen[size_t(i)];
+            if (c.needed < 0 || text.size() < c.needed)
+                values[i].clear();
+            else
+                values[i] = formatByType(text.mid(c.begin, c.length), c.type, c.length, c.decimals);
+        }
+        return true;
+    }
+
+    const bool latin1Safe = asciiCompatible(codec);
+    for (int i = 0; i < n; ++i) {
+        const Chosen &c = chosen[size_t(i)];
+        if (c.needed < 0 || rec.size() < c.needed) {
+            values[i].clear();
+            continue;
+        }
+        const char *p = rec.constData() + c.begin;
+        values[i] = formatByType(decodeBytes(codec, latin1Safe && isAscii(p, c.length), p, c.length), c.type, c.length,
+                                 c.decimals);
+    }
+    return true;
 }
