@@ -2,13 +2,46 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
+#include <QKeyEvent>
 
 #include "frame/mainwindow.h"
+
+// Takes every Escape key of the application while it is installed.
+class WindowTaskProgress::EscapeWatch : public QObject
+{
+public:
+    EscapeWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~EscapeWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool pressed = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+                if (event->type() == QEvent::KeyPress)
+                    pressed = true;
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 WindowTaskProgress::WindowTaskProgress(MainWindow *window, Text text)
     : m_window(window)
     , m_text(std::move(text))
 {
+}
+
+WindowTaskProgress::~WindowTaskProgress() = default;
+
+void WindowTaskProgress::stopOnEscape()
+{
+    if (!m_escape && QCoreApplication::instance())
+        m_escape.reset(new EscapeWatch);
 }
 
 bool WindowTaskProgress::step(qint64 done)
@@ -29,11 +62,20 @@ bool WindowTaskProgress::poll()
 
 bool WindowTaskProgress::goOn()
 {
-    if (!m_window->forceStopTask)
-        return true;
-    if (!m_stopped) {
-        m_stopped = true;
-        qDebug() << "强制立即终止任务";
+    if (m_window->forceStopTask) {
+        if (!m_stopped) {
+            m_stopped = true;
+            qDebug() << "强制立即终止任务";
+        }
+        return false;
     }
-    return false;
+    if (m_escape && m_escape->pressed) {
+        if (!m_stopped) {
+            m_stopped = true;
+            m_stoppedByUser = true;
+            qDebug() << "用户按Esc键终止任务";
+        }
+        return false;
+    }
+    return true;
 }

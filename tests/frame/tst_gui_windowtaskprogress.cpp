@@ -23,6 +23,7 @@ private slots:
     void stepShowsTextAndLetsEventsThrough_data();
     void stepShowsTextAndLetsEventsThrough();
     void stopWhenTheWindowCloses();
+    void stopOnEscape();
 
 private:
     QString status() const { return w->statusLabelMessage->text(); }
@@ -86,6 +87,34 @@ void TestWindowTaskProgress::stopWhenTheWindowCloses()
     QVERIFY(!progress.step(2000));
     QCOMPARE(status(), QStringLiteral("已处理2000行"));
     QVERIFY(progress.stopped());
+    QVERIFY(!progress.poll());
+}
+
+void TestWindowTaskProgress::stopOnEscape()
+{
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    {
+        // Without asking for it, Escape does not stop a job.
+        WindowTaskProgress progress(w.get());
+        QTimer::singleShot(0, w.get(), [this]() { QTest::keyClick(w.get(), Qt::Key_Escape); });
+        QVERIFY(progress.poll());
+    }
+    WindowTaskProgress progress(w.get());
+    progress.stopOnEscape();
+    QVERIFY(progress.step(1));
+    bool otherKeys = false;
+    QTimer::singleShot(0, w.get(), [&]() {
+        QTest::keyClick(w.get(), Qt::Key_A);
+        otherKeys = true;
+    });
+    QVERIFY(progress.step(1001));
+    QVERIFY(otherKeys);
+    QTimer::singleShot(0, w.get(), [this]() { QTest::keyClick(w.get(), Qt::Key_Escape); });
+    QTest::ignoreMessage(QtDebugMsg, "用户按Esc键终止任务");
+    QVERIFY(!progress.step(2001));
+    QVERIFY(progress.stopped());
+    QVERIFY(progress.stoppedByUser());
     QVERIFY(!progress.poll());
 }
 
