@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "checks/primarykeycheck.h"
 #include "frame/busyscope.h"
 #include "loading/libucd.h"
 #include "loading/loadedrecords.h"
@@ -393,6 +394,25 @@ public slots:
     // Opens a further rule editor window (src/checks/mainwindow_ruleeditor.cpp).
     void on_action_fieldcheckconfigtools_triggered();
 
+    // ---- primary-key check (src/checks/mainwindow_primarycheck.cpp) ----
+public:
+    // Checks every record of the open file for a key seen before. Mode 0 shows the
+    // conflicts in the result window; mode 1 writes them to a report at path (type
+    // 0 HTML, any other text) and with openChoice 1 opens it.
+    void primaryCheck(int mode, QString path, int type, int openChoice);
+    // The refusals of both primary-key commands, each with its message: false when
+    // the check may not run, else true with the key fields of the open layout.
+    bool primaryCheckMayStart(QList<int> *keyFields);
+public slots:
+    void on_actionprimaryKeyCheck_triggered();
+    void on_actionprimarkKeyCheckExport_triggered();
+    void getPrimaryExportConfig(QMap<QString, int> config);
+    // The result window closes (or is to be closed): it is let go of.
+    void getSignalsClosePrimaryCheck();
+    // From the result window: type 1 go to record row1, type 2 compare records row1
+    // and row2 (numbers from 1).
+    void getActionFromPrimaryCheckTools(int type, int row1, int row2);
+
     // ---- editing (src/editing/mainwindow_editing.cpp) ----
 public:
     // An OFD/OFD-like file, or a FIXED file whose layout counts lengths in bytes.
@@ -629,7 +649,10 @@ public:
     float autoTitleCharRatioDiff = 0.2f;
 
     // ---- checks ----
-    QHash<QString, uint> primaryKeyHash;
+    // The first record of each key and the conflicts of the last primary-key check.
+    PrimaryKeyIndex primaryKeyHash;
+    QList<primaryItem> primaryItemList;
+    // The record numbers of the open result window may be stale.
     bool primaryCheckDataChanged = false;
     DialogShowPrimaryCheck *dialogShowPrimaryCheck = nullptr;
 

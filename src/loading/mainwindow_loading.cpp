@@ -66,6 +66,9 @@ void MainWindow::clear_OldData(bool keepDbfFilter, bool keepDbfTrim)
     fileFooterList.clear();
     fileLinesAsRead = LinesAsRead();
     primaryKeyHash.clear();
+    primaryItemList.clear();
+    if (dialogShowPrimaryCheck)
+        getSignalsClosePrimaryCheck();
     if (dbfTable.isOpen())
         dbfTable.close();
     if (!keepDbfFilter)
