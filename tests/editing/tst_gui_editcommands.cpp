@@ -98,7 +98,6 @@ private:
 
     std::unique_ptr<WindowFixture> window;
     MainWindow *w = nullptr;
-    int fakePrimaryWindow = 0;
 };
 
 void TestGuiEditCommands::init()
@@ -114,8 +113,6 @@ void TestGuiEditCommands::makeWindow(const WindowFixture::Options &options)
 
 void TestGuiEditCommands::cleanup()
 {
-    if (w)
-        w->dialogShowPrimaryCheck = nullptr;
     window.reset();
     w = nullptr;
 }
@@ -416,16 +413,16 @@ void TestGuiEditCommands::primaryKeyWindowMarkedStale()
     // Without a result window the flag keeps its value.
     {
         CellAnswer seen;
-        answerCell(&seen, QStringLiteral("111111"));
+        answerCell(&seen, QStringLiteral("000000"));
         selectCells({QTableWidgetSelectionRange(3, 0, 3, 0)});
         w->showModifyCell();
-        QCOMPARE(plain(3).left(6), QByteArray("111111"));
+        QCOMPARE(plain(3).left(6), QByteArray("000000"));
         QVERIFY(!w->primaryCheckDataChanged);
     }
 
-    // The primary-key result window (not built yet) is only compared with null
-    // by the edits.
-    w->dialogShowPrimaryCheck = reinterpret_cast<DialogShowPrimaryCheck *>(&fakePrimaryWindow);
+    // Records 1 and 4 now share their key: the check opens its result window.
+    w->ui->actionprimaryKeyCheck->trigger();
+    QVERIFY(w->dialogShowPrimaryCheck);
     const QString value = column == 0 ? QStringLiteral("999999") : QStringLiteral("new");
     if (edit == 2) {
         ModalRunner::setDialogHandler([&](QDialog *d) {

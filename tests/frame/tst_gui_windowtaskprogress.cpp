@@ -93,24 +93,24 @@ void TestWindowTaskProgress::stopWhenTheWindowCloses()
 void TestWindowTaskProgress::stopOnEscape()
 {
     w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(w));
     {
         // Without asking for it, Escape does not stop a job.
-        WindowTaskProgress progress(w.get());
-        QTimer::singleShot(0, w.get(), [this]() { QTest::keyClick(w.get(), Qt::Key_Escape); });
+        WindowTaskProgress progress(w);
+        QTimer::singleShot(0, w, [this]() { QTest::keyClick(w, Qt::Key_Escape); });
         QVERIFY(progress.poll());
     }
-    WindowTaskProgress progress(w.get());
+    WindowTaskProgress progress(w);
     progress.stopOnEscape();
     QVERIFY(progress.step(1));
     bool otherKeys = false;
-    QTimer::singleShot(0, w.get(), [&]() {
-        QTest::keyClick(w.get(), Qt::Key_A);
+    QTimer::singleShot(0, w, [&]() {
+        QTest::keyClick(w, Qt::Key_A);
         otherKeys = true;
     });
     QVERIFY(progress.step(1001));
     QVERIFY(otherKeys);
-    QTimer::singleShot(0, w.get(), [this]() { QTest::keyClick(w.get(), Qt::Key_Escape); });
+    QTimer::singleShot(0, w, [this]() { QTest::keyClick(w, Qt::Key_Escape); });
     QTest::ignoreMessage(QtDebugMsg, "用户按Esc键终止任务");
     QVERIFY(!progress.step(2001));
     QVERIFY(progress.stopped());
