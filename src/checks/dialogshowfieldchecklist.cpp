@@ -60,28 +60,7 @@ DialogShowFieldCheckList::DialogShowFieldCheckList(QList<QStringList> *rules, QW
     }
 
     tableContextMenu = new QMenu(tableWidget);
-    actionCopy = new QAction(QStringLiteral("复制"), this);
-    actionSaveScreen = new QAction(QStringLiteral("对表格进行截图保存(Ctrl+Shift+R)"), this);
-    actionSaveScreenToClipboard = new QAction(QStringLiteral("对表格进行截图到剪切板(Ctrl+Shift+C)"), this);
-    actionSaveScreen2 = new QAction(QStringLiteral("对表格滚动截全图保存(Ctrl+Shift+4)"), this);
-    actionSaveScreen2ToClipboard = new QAction(QStringLiteral("对表格滚动截全图到剪切板(Ctrl+Shift+D)"), this);
-    connect(actionCopy, &QAction::triggered, this, &DialogShowFieldCheckList::copyToClipboard);
-    connect(actionSaveScreen, &QAction::triggered, this, &DialogShowFieldCheckList::saveScreen);
-    connect(actionSaveScreenToClipboard, &QAction::triggered, this, &DialogShowFieldCheckList::saveScreen2ToClipboard);
-    connect(actionSaveScreen2, &QAction::triggered, this, &DialogShowFieldCheckList::saveScreen2);
-    connect(actionSaveScreen2ToClipboard, &QAction::triggered, this,
-            &DialogShowFieldCheckList::saveScreen2ToClipboard2);
-
-    auto shortcut = [this](const char *keys, void (DialogShowFieldCheckList::*slot)()) {
-        auto *s = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
-        s->setContext(Qt::WindowShortcut);
-        connect(s, &QShortcut::activated, this, slot);
-    };
-    shortcut("Ctrl+C", &DialogShowFieldCheckList::copyToClipboard);
-    shortcut("Ctrl+Shift+R", &DialogShowFieldCheckList::saveScreen);
-    shortcut("Ctrl+Shift+4", &DialogShowFieldCheckList::saveScreen2);
-    shortcut("Ctrl+Shift+C", &DialogShowFieldCheckList::saveScreen2ToClipboard);
-    shortcut("Ctrl+Shift+D", &DialogShowFieldCheckList::saveScreen2ToClipboard2);
+    commands = ViewingWindow::addTableCommands(this);
 
     QMetaObject::connectSlotsByName(this);
 
@@ -113,11 +92,11 @@ void DialogShowFieldCheckList::on_tableWidget_customContextMenuRequested(const Q
     tableContextMenu->clear();
     if (tableWidget->rowCount() == 0 || tableWidget->rowAt(pos.y()) < 0)
         return;
-    tableContextMenu->addAction(actionCopy);
-    tableContextMenu->addAction(actionSaveScreen);
-    tableContextMenu->addAction(actionSaveScreen2);
-    tableContextMenu->addAction(actionSaveScreenToClipboard);
-    tableContextMenu->addAction(actionSaveScreen2ToClipboard);
+    tableContextMenu->addAction(commands.copy);
+    tableContextMenu->addAction(commands.saveScreen);
+    tableContextMenu->addAction(commands.saveScreen2);
+    tableContextMenu->addAction(commands.saveScreenToClipboard);
+    tableContextMenu->addAction(commands.saveScreen2ToClipboard);
     tableContextMenu->popup(QCursor::pos());
 }
 

@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QStringList>
 
+#include "view/dialogshowtablerow.h"
+
 class QAction;
 class QGridLayout;
 class QMenu;
@@ -58,11 +60,8 @@ private:
     QTimer *resizeTimer = nullptr;
     bool tableFilled = false;
     QMenu *tableContextMenu = nullptr;
-    QAction *actionCopy = nullptr;
-    QAction *actionSaveScreen = nullptr;
-    QAction *actionSaveScreenToClipboard = nullptr;
-    QAction *actionSaveScreen2 = nullptr;
-    QAction *actionSaveScreen2ToClipboard = nullptr;
+    // Copy and the four screenshots: menu entries and window shortcuts.
+    ViewingWindow::TableCommands commands;
 };
 
 #endif // DIALOGSHOWFIELDCHECKLIST_H

@@ -3,14 +3,12 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -31,14 +29,8 @@ constexpr int kSearchedColumns = 2;
 constexpr int kWholeScreenshotRows = 1000;
 } // namespace
 
-struct Ui_DialogShowPrimaryCheck
+struct Ui_DialogShowPrimaryCheck : ViewingWindow::SearchableTableForm
 {
-    QGridLayout *gridLayout = nullptr;
-    QGridLayout *searchBar = nullptr;
-    QLineEdit *lineEdit = nullptr;
-    QPushButton *pushButton = nullptr;
-    QTableWidget *tableWidget = nullptr;
-
     void setupUi(QDialog *dialog)
     {
         dialog->setObjectName(QStringLiteral("DialogShowPrimaryCheck"));
@@ -46,24 +38,7 @@ struct Ui_DialogShowPrimaryCheck
         dialog->setMinimumSize(200, 200);
         dialog->setWindowIcon(QIcon(QStringLiteral(":/res/icon.ico")));
         dialog->setWindowTitle(QStringLiteral("查看表格行记录"));
-
-        gridLayout = new QGridLayout(dialog);
-        gridLayout->setSpacing(3);
-        gridLayout->setContentsMargins(5, 5, 5, 5);
-        searchBar = new QGridLayout();
-        searchBar->setContentsMargins(0, 0, 0, 0);
-        lineEdit = new QLineEdit(dialog);
-        lineEdit->setObjectName(QStringLiteral("lineEdit"));
-        pushButton = new QPushButton(QStringLiteral("搜索"), dialog);
-        pushButton->setObjectName(QStringLiteral("pushButton"));
-        pushButton->setMaximumHeight(32);
-        pushButton->setFocusPolicy(Qt::NoFocus);
-        searchBar->addWidget(lineEdit, 0, 0);
-        searchBar->addWidget(pushButton, 0, 1);
-        gridLayout->addLayout(searchBar, 0, 0);
-        tableWidget = new QTableWidget(dialog);
-        tableWidget->setObjectName(QStringLiteral("tableWidget"));
-        gridLayout->addWidget(tableWidget, 1, 0);
+        SearchableTableForm::setupUi(dialog);
     }
 };
 
@@ -105,6 +80,7 @@ DialogShowPrimaryCheck::DialogShowPrimaryCheck(QList<primaryItem> *conflicts, QW
     tableWidget->setUpdatesEnabled(true);
 
     tableContextMenu = new QMenu(tableWidget);
+    commands = ViewingWindow::addTableCommands(this);
     auto action = [this](const QString &text, void (DialogShowPrimaryCheck::*slot)()) {
         auto *a = new QAction(text, this);
         connect(a, &QAction::triggered, this, slot);
@@ -113,25 +89,7 @@ DialogShowPrimaryCheck::DialogShowPrimaryCheck(QList<primaryItem> *conflicts, QW
     actionGoToLine = action(QStringLiteral("跳转到冲突行"), &DialogShowPrimaryCheck::goToLine);
     actionGoToLine2 = action(QStringLiteral("跳转到被冲突行"), &DialogShowPrimaryCheck::goToLine2);
     actionCompare = action(QStringLiteral("对冲突行和被冲突行进行数据比对"), &DialogShowPrimaryCheck::comPare);
-    actionCopy = action(QStringLiteral("复制"), &DialogShowPrimaryCheck::copyToClipboard);
-    actionSaveScreen = action(QStringLiteral("对表格进行截图保存(Ctrl+Shift+R)"), &DialogShowPrimaryCheck::saveScreen);
-    actionSaveScreen2 = action(QStringLiteral("对表格滚动截全图保存(Ctrl+Shift+4)"), &DialogShowPrimaryCheck::saveScreen2);
-    actionSaveScreenToClipboard =
-        action(QStringLiteral("对表格进行截图到剪切板(Ctrl+Shift+C)"), &DialogShowPrimaryCheck::saveScreen2ToClipboard);
-    actionSaveScreen2ToClipboard = action(QStringLiteral("对表格滚动截全图到剪切板(Ctrl+Shift+D)"),
-                                          &DialogShowPrimaryCheck::saveScreen2ToClipboard2);
     actionMagnify = action(QStringLiteral("放大镜"), &DialogShowPrimaryCheck::showMagnify);
-
-    auto shortcut = [this](const char *keys, void (DialogShowPrimaryCheck::*slot)()) {
-        auto *s = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
-        s->setContext(Qt::WindowShortcut);
-        connect(s, &QShortcut::activated, this, slot);
-    };
-    shortcut("Ctrl+C", &DialogShowPrimaryCheck::copyToClipboard);
-    shortcut("Ctrl+Shift+R", &DialogShowPrimaryCheck::saveScreen);
-    shortcut("Ctrl+Shift+4", &DialogShowPrimaryCheck::saveScreen2);
-    shortcut("Ctrl+Shift+C", &DialogShowPrimaryCheck::saveScreen2ToClipboard);
-    shortcut("Ctrl+Shift+D", &DialogShowPrimaryCheck::saveScreen2ToClipboard2);
 
     QMetaObject::connectSlotsByName(this);
 
@@ -224,7 +182,7 @@ void DialogShowPrimaryCheck::on_tableWidget_customContextMenuRequested(const QPo
     tableContextMenu->clear();
     if (tableWidget->rowCount() == 0 || tableWidget->rowAt(pos.y()) < 0)
         return;
-    tableContextMenu->addAction(actionCopy);
+    tableContextMenu->addAction(commands.copy);
     if (selectedSingleRow() >= 0) {
         tableContextMenu->addAction(actionGoToLine);
         tableContextMenu->addAction(actionGoToLine2);
@@ -233,12 +191,12 @@ void DialogShowPrimaryCheck::on_tableWidget_customContextMenuRequested(const QPo
             tableContextMenu->addAction(actionMagnify);
     }
     const bool wholeTable = tableWidget->rowCount() < kWholeScreenshotRows;
-    tableContextMenu->addAction(actionSaveScreen);
+    tableContextMenu->addAction(commands.saveScreen);
     if (wholeTable)
-        tableContextMenu->addAction(actionSaveScreen2);
-    tableContextMenu->addAction(actionSaveScreenToClipboard);
+        tableContextMenu->addAction(commands.saveScreen2);
+    tableContextMenu->addAction(commands.saveScreenToClipboard);
     if (wholeTable)
-        tableContextMenu->addAction(actionSaveScreen2ToClipboard);
+        tableContextMenu->addAction(commands.saveScreen2ToClipboard);
     tableContextMenu->popup(QCursor::pos());
 }
 
@@ -264,27 +222,13 @@ void DialogShowPrimaryCheck::on_pushButton_clicked()
     const QString needle = ui->lineEdit->text();
     if (needle.isEmpty())
         return;
-    const int cells = tableWidget->rowCount() * kColumns;
-    int start = searchRow * kColumns + searchColumn;
-    if (start < 0 || start >= cells)
-        start = 0;
-    // From the start cell to the end of the table, then from its first cell up to
-    // the start cell.
-    for (int step = 0; step < cells; ++step) {
-        const int index = (start + step) % cells;
-        const int r = index / kColumns;
-        const int c = index % kColumns;
-        if (c >= kSearchedColumns)
-            continue;
-        const QTableWidgetItem *item = tableWidget->item(r, c);
-        if (item && item->text().contains(needle, Qt::CaseInsensitive)) {
-            tableWidget->setCurrentCell(r, c);
-            tableWidget->setFocus();
-            // The cell may have been selected already (no change signal): the next
-            // search starts after it either way.
-            on_tableWidget_itemSelectionChanged();
-            return;
-        }
+    if (QTableWidgetItem *item = ViewingWindow::findText(tableWidget, searchRow, searchColumn, needle, kSearchedColumns)) {
+        tableWidget->setCurrentCell(item->row(), item->column());
+        tableWidget->setFocus();
+        // The cell may have been selected already (no change signal): the next
+        // search starts after it either way.
+        on_tableWidget_itemSelectionChanged();
+        return;
     }
     Toast::showMsg(QStringLiteral("搜索了一圈,没找到你要搜索的内容..."), ToastTime::Notice, ToastType::Information,
                    this);
@@ -322,13 +266,7 @@ void DialogShowPrimaryCheck::showMagnify()
         return;
     const QTableWidgetSelectionRange range = tableWidget->selectedRanges().first();
     const QTableWidgetItem *item = tableWidget->item(range.topRow(), range.leftColumn());
-    auto *dialog = new DialogMagnify(item ? item->text() : QString(), this);
-    dialog->setWindowTitle(QStringLiteral("数据放大镜"));
-    dialog->setModal(false);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    ViewingWindow::showNonModal(new DialogMagnify(item ? item->text() : QString(), this), QStringLiteral("数据放大镜"));
 }
 
 void DialogShowPrimaryCheck::copyToClipboard()

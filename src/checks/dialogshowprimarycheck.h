@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include "checks/primarykeycheck.h"
+#include "view/dialogshowtablerow.h"
 
 class QAction;
 class QCloseEvent;
@@ -85,14 +86,11 @@ private:
     Ui_DialogShowPrimaryCheck *ui = nullptr;
     QTableWidget *tableWidget = nullptr;
     QMenu *tableContextMenu = nullptr;
+    // Copy and the four screenshots: menu entries and window shortcuts.
+    ViewingWindow::TableCommands commands;
     QAction *actionGoToLine = nullptr;
     QAction *actionGoToLine2 = nullptr;
     QAction *actionCompare = nullptr;
-    QAction *actionCopy = nullptr;
-    QAction *actionSaveScreen = nullptr;
-    QAction *actionSaveScreen2 = nullptr;
-    QAction *actionSaveScreenToClipboard = nullptr;
-    QAction *actionSaveScreen2ToClipboard = nullptr;
     QAction *actionMagnify = nullptr;
     int searchRow = 0;
     int searchColumn = 0;

@@ -11,6 +11,7 @@
 #include "frame/modalrunner.h"
 #include "model/storedrecord.h"
 #include "model/utils.h"
+#include "view/dialogshowtablerow.h"
 #include "view/hexstring.h"
 
 namespace
@@ -85,13 +86,7 @@ void MainWindow::showOFDOrFixedFiledAnalysis()
     const QString hex = StringToHexStringWithEnCode(parsed, codec, true);
     QList<QStringList> rows = FieldAnalysis::rows(field, raw, parsed, hexLabel, hex);
 
-    auto *dialog = new DialogShowTableFieldCheck(&rows, this);
-    dialog->setWindowTitle(title);
-    dialog->setModal(false);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    ViewingWindow::showNonModal(new DialogShowTableFieldCheck(&rows, this), title);
 }
 
 void MainWindow::on_pushButtonOpenFile_2_clicked()

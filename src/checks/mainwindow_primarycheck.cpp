@@ -10,7 +10,6 @@
 
 #include <utility>
 
-#include "checks/dialogchoosefieldcheckexportreport.h"
 #include "checks/dialogshowprimarycheck.h"
 #include "checks/primarykeycheck.h"
 #include "checks/reportwriter.h"
@@ -18,6 +17,7 @@
 #include "frame/modalrunner.h"
 #include "model/selectedfieldsdecoder.h"
 #include "view/dialogshowtablecompareview.h"
+#include "view/dialogshowtablerow.h"
 #include "view/paging.h"
 
 namespace
@@ -30,16 +30,6 @@ QList<int> keyFieldsOf(const QList<unsigned int> &fields)
     for (const unsigned int field : fields)
         out << (field <= unsigned(INT_MAX) ? int(field) : -1);
     return out;
-}
-
-void showNonModal(QDialog *dialog, const QString &title)
-{
-    dialog->setWindowTitle(title);
-    dialog->setModal(false);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
 }
 } // namespace
 
@@ -93,14 +83,7 @@ void MainWindow::on_actionprimarkKeyCheckExport_triggered()
     QList<int> keyFields;
     if (!primaryCheckMayStart(&keyFields))
         return;
-    auto *dialog = new DialogChooseFieldCheckExportReport(this);
-    connect(dialog, &DialogChooseFieldCheckExportReport::sendFieldExportConfig, this,
-            &MainWindow::getPrimaryExportConfig);
-    dialog->setModal(true);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    showReportOptions(&MainWindow::getPrimaryExportConfig);
 }
 
 void MainWindow::getPrimaryExportConfig(QMap<QString, int> config)
@@ -182,7 +165,7 @@ void MainWindow::primaryCheck(int mode, QString path, int type, int openChoice)
         connect(dialog, &DialogShowPrimaryCheck::sendActionFromPrimaryCheckTools, this,
                 &MainWindow::getActionFromPrimaryCheckTools);
         busy.end();
-        showNonModal(dialog, QStringLiteral("查看主键冲突检查报告"));
+        ViewingWindow::showNonModal(dialog, QStringLiteral("查看主键冲突检查报告"));
         statusBar_disPlayMessage(QStringLiteral("检查完毕,共计%1行主键冲突数据,请查看结果...").arg(conflicts));
         return;
     }
@@ -284,5 +267,5 @@ void MainWindow::getActionFromPrimaryCheckTools(int type, int row1, int row2)
     rows.insert(row1, formattedRecordValues(row1 - 1));
     rows.insert(row2, formattedRecordValues(row2 - 1));
     auto *view = new DialogShowTableCompareView(titles, types, &rows, this);
-    showNonModal(view, QStringLiteral("行比对器视图"));
+    ViewingWindow::showNonModal(view, QStringLiteral("行比对器视图"));
 }

@@ -12,6 +12,7 @@
 #include "frame/modalrunner.h"
 #include "model/ruletext.h"
 #include "model/utils.h"
+#include "view/dialogshowtablerow.h"
 
 void MainWindow::on_actioncurrentfilechekrule_triggered()
 {
@@ -41,11 +42,7 @@ void MainWindow::on_actioncurrentfilechekrule_triggered()
     }
     statusBar_disPlayMessage(QStringLiteral("加载%1个必填检查规则\b").arg(rules.size()));
     auto *dialog = new DialogShowFieldCheckList(&rules, this);
-    dialog->setModal(false);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    ViewingWindow::showNonModal(dialog, dialog->windowTitle());
 }
 
 void MainWindow::on_actionexpcheckresult_triggered()
@@ -91,9 +88,13 @@ void MainWindow::on_actionexpcheckresult_triggered()
         statusBar_disPlayMessage(QStringLiteral("没有适用于本文件的必填校验规则..."));
         return;
     }
+    showReportOptions(&MainWindow::getFieldExportConfig);
+}
+
+void MainWindow::showReportOptions(void (MainWindow::*slot)(QMap<QString, int>))
+{
     auto *dialog = new DialogChooseFieldCheckExportReport(this);
-    connect(dialog, &DialogChooseFieldCheckExportReport::sendFieldExportConfig, this,
-            &MainWindow::getFieldExportConfig);
+    connect(dialog, &DialogChooseFieldCheckExportReport::sendFieldExportConfig, this, slot);
     dialog->setModal(true);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();

@@ -394,6 +394,10 @@ public slots:
     // Opens a further rule editor window (src/checks/mainwindow_ruleeditor.cpp).
     void on_action_fieldcheckconfigtools_triggered();
 
+public:
+    // The options dialog of the check reports; the options chosen go to `slot`.
+    void showReportOptions(void (MainWindow::*slot)(QMap<QString, int>));
+
     // ---- primary-key check (src/checks/mainwindow_primarycheck.cpp) ----
 public:
     // Checks every record of the open file for a key seen before. Mode 0 shows the

@@ -109,16 +109,64 @@ void deliverScreenshot(const QPixmap &pixmap, int mode, QWidget *window)
     Toast::showMsg(QStringLiteral("已复制截图到剪切板~"), ToastTime::Notice, ToastType::Information, window);
 }
 
+QTableWidgetItem *findText(const QTableWidget *table, int row, int column, const QString &text, int searchedColumns)
+{
+    const int columns = table->columnCount();
+    const int cells = table->rowCount() * columns;
+    if (cells <= 0 || text.isEmpty())
+        return nullptr;
+    int start = row * columns + column;
+    if (start < 0 || start >= cells)
+        start = 0;
+    for (int step = 0; step < cells; ++step) {
+        const int index = (start + step) % cells;
+        const int c = index % columns;
+        if (c >= searchedColumns)
+            continue;
+        QTableWidgetItem *item = table->item(index / columns, c);
+        if (item && item->text().contains(text, Qt::CaseInsensitive))
+            return item;
+    }
+    return nullptr;
+}
+
+void SearchableTableForm::setupUi(QDialog *dialog)
+{
+    gridLayout = new QGridLayout(dialog);
+    gridLayout->setSpacing(3);
+    gridLayout->setContentsMargins(5, 5, 5, 5);
+    searchBar = new QGridLayout();
+    searchBar->setHorizontalSpacing(2);
+    searchBar->setVerticalSpacing(0);
+    searchBar->setContentsMargins(0, 0, 0, 0);
+    lineEdit = new QLineEdit(dialog);
+    lineEdit->setObjectName(QStringLiteral("lineEdit"));
+    pushButton = new QPushButton(QStringLiteral("搜索"), dialog);
+    pushButton->setObjectName(QStringLiteral("pushButton"));
+    pushButton->setMaximumHeight(32);
+    pushButton->setFocusPolicy(Qt::NoFocus);
+    searchBar->addWidget(lineEdit, 0, 0);
+    searchBar->addWidget(pushButton, 0, 1);
+    gridLayout->addLayout(searchBar, 0, 0);
+    tableWidget = new QTableWidget(dialog);
+    tableWidget->setObjectName(QStringLiteral("tableWidget"));
+    gridLayout->addWidget(tableWidget, 1, 0);
+}
+
+void showNonModal(QDialog *dialog, const QString &title)
+{
+    dialog->setWindowTitle(title);
+    dialog->setModal(false);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
 } // namespace ViewingWindow
 
-struct DialogShowTableRowForm
+struct DialogShowTableRowForm : ViewingWindow::SearchableTableForm
 {
-    QGridLayout *gridLayout = nullptr;
-    QGridLayout *searchBar = nullptr;
-    QLineEdit *lineEdit = nullptr;
-    QPushButton *pushButton = nullptr;
-    QTableWidget *tableWidget = nullptr;
-
     void setupUi(QDialog *dialog)
     {
         dialog->setObjectName(QStringLiteral("DialogShowTableRow"));
@@ -130,26 +178,7 @@ struct DialogShowTableRowForm
         dialog->setFont(font);
         dialog->setWindowIcon(QIcon(QStringLiteral(":/res/icon.ico")));
         dialog->setWindowTitle(QStringLiteral("查看表格行记录"));
-
-        gridLayout = new QGridLayout(dialog);
-        gridLayout->setSpacing(3);
-        gridLayout->setContentsMargins(5, 5, 5, 5);
-        searchBar = new QGridLayout();
-        searchBar->setHorizontalSpacing(2);
-        searchBar->setVerticalSpacing(0);
-        searchBar->setContentsMargins(0, 0, 0, 0);
-        lineEdit = new QLineEdit(dialog);
-        lineEdit->setObjectName(QStringLiteral("lineEdit"));
-        pushButton = new QPushButton(QStringLiteral("搜索"), dialog);
-        pushButton->setObjectName(QStringLiteral("pushButton"));
-        pushButton->setMaximumHeight(32);
-        pushButton->setFocusPolicy(Qt::NoFocus);
-        searchBar->addWidget(lineEdit, 0, 0);
-        searchBar->addWidget(pushButton, 0, 1);
-        gridLayout->addLayout(searchBar, 0, 0);
-        tableWidget = new QTableWidget(dialog);
-        tableWidget->setObjectName(QStringLiteral("tableWidget"));
-        gridLayout->addWidget(tableWidget, 1, 0);
+        SearchableTableForm::setupUi(dialog);
     }
 };
 
@@ -179,29 +208,9 @@ DialogShowTableRow::DialogShowTableRow(QList<QStringList> *rows, QWidget *parent
     header->setSectionResizeMode(3, QHeaderView::Stretch);
 
     tableContextMenu = new QMenu(tableWidget);
-    actionCopy = new QAction(QStringLiteral("复制"), this);
-    actionSaveScreen = new QAction(QStringLiteral("对表格进行截图保存(Ctrl+Shift+R)"), this);
-    actionSaveScreenToClipboard = new QAction(QStringLiteral("对表格进行截图到剪切板(Ctrl+Shift+C)"), this);
-    actionSaveScreen2 = new QAction(QStringLiteral("对表格滚动截全图保存(Ctrl+Shift+4)"), this);
-    actionSaveScreen2ToClipboard = new QAction(QStringLiteral("对表格滚动截全图到剪切板(Ctrl+Shift+D)"), this);
+    commands = ViewingWindow::addTableCommands(this);
     actionMagnify = new QAction(QStringLiteral("放大镜"), this);
-    connect(actionCopy, &QAction::triggered, this, &DialogShowTableRow::copyToClipboard);
-    connect(actionSaveScreen, &QAction::triggered, this, &DialogShowTableRow::saveScreen);
-    connect(actionSaveScreenToClipboard, &QAction::triggered, this, &DialogShowTableRow::saveScreen2ToClipboard);
-    connect(actionSaveScreen2, &QAction::triggered, this, &DialogShowTableRow::saveScreen2);
-    connect(actionSaveScreen2ToClipboard, &QAction::triggered, this, &DialogShowTableRow::saveScreen2ToClipboard2);
     connect(actionMagnify, &QAction::triggered, this, &DialogShowTableRow::showMagnify);
-
-    auto shortcut = [this](const char *keys, void (DialogShowTableRow::*slot)()) {
-        auto *s = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
-        s->setContext(Qt::WindowShortcut);
-        connect(s, &QShortcut::activated, this, slot);
-    };
-    shortcut("Ctrl+Shift+R", &DialogShowTableRow::saveScreen);
-    shortcut("Ctrl+C", &DialogShowTableRow::copyToClipboard);
-    shortcut("Ctrl+Shift+C", &DialogShowTableRow::saveScreen2ToClipboard);
-    shortcut("Ctrl+Shift+4", &DialogShowTableRow::saveScreen2);
-    shortcut("Ctrl+Shift+D", &DialogShowTableRow::saveScreen2ToClipboard2);
 
     for (int r = 0; r < count; ++r) {
         const QStringList &row = rows->at(r);
@@ -267,13 +276,13 @@ void DialogShowTableRow::on_tableWidget_customContextMenuRequested(const QPoint 
     contextMenuPos = pos;
     if (tableWidget->rowCount() == 0 || tableWidget->rowAt(pos.y()) < 0)
         return;
-    tableContextMenu->addAction(actionCopy);
+    tableContextMenu->addAction(commands.copy);
     if (singleCellSelected())
         tableContextMenu->addAction(actionMagnify);
-    tableContextMenu->addAction(actionSaveScreen);
-    tableContextMenu->addAction(actionSaveScreen2);
-    tableContextMenu->addAction(actionSaveScreenToClipboard);
-    tableContextMenu->addAction(actionSaveScreen2ToClipboard);
+    tableContextMenu->addAction(commands.saveScreen);
+    tableContextMenu->addAction(commands.saveScreen2);
+    tableContextMenu->addAction(commands.saveScreenToClipboard);
+    tableContextMenu->addAction(commands.saveScreen2ToClipboard);
     tableContextMenu->popup(QCursor::pos());
 }
 
@@ -298,27 +307,16 @@ void DialogShowTableRow::on_pushButton_clicked()
     const QString needle = ui->lineEdit->text();
     if (needle.isEmpty())
         return;
-    const int rows = tableWidget->rowCount();
-    const int columns = tableWidget->columnCount();
-    const int cells = rows * columns;
-    if (cells > 0) {
-        int start = searchRowIndex * columns + searchColumnIndex;
-        if (start < 0 || start >= cells)
-            start = 0;
-        for (int step = 0; step < cells; ++step) {
-            const int index = (start + step) % cells;
-            const int r = index / columns;
-            const int c = index % columns;
-            const QTableWidgetItem *item = tableWidget->item(r, c);
-            if (item && item->text().contains(needle, Qt::CaseInsensitive)) {
-                tableWidget->setCurrentCell(r, c);
-                tableWidget->setFocus();
-                // The found cell may have been current already (no change signal):
-                // the next search starts after it either way.
-                on_tableWidget_currentCellChanged(r, c, r, c);
-                return;
-            }
-        }
+    if (QTableWidgetItem *item =
+            ViewingWindow::findText(tableWidget, searchRowIndex, searchColumnIndex, needle, tableWidget->columnCount())) {
+        const int r = item->row();
+        const int c = item->column();
+        tableWidget->setCurrentCell(r, c);
+        tableWidget->setFocus();
+        // The found cell may have been current already (no change signal):
+        // the next search starts after it either way.
+        on_tableWidget_currentCellChanged(r, c, r, c);
+        return;
     }
     Toast::showMsg(QStringLiteral("搜索了一圈,没找到你要搜索的内容..."), ToastTime::Notice, ToastType::Information,
                    this);

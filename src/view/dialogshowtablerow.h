@@ -1,16 +1,22 @@
 #ifndef DIALOGSHOWTABLEROW_H
 #define DIALOGSHOWTABLEROW_H
 
+#include <QAction>
 #include <QDialog>
+#include <QKeySequence>
 #include <QList>
 #include <QPoint>
+#include <QShortcut>
 #include <QStringList>
 
-class QAction;
+class QGridLayout;
+class QLineEdit;
 class QMenu;
 class QPixmap;
+class QPushButton;
 class QResizeEvent;
 class QTableWidget;
+class QTableWidgetItem;
 class QTimer;
 
 // What the viewing windows (row details, row comparer, character code view)
@@ -34,6 +40,72 @@ QString savePixmap(const QPixmap &pixmap, QWidget *parent);
 QPixmap renderTable(QTableWidget *table, bool whole, bool hideHorizontalBar);
 // Screenshot modes 1 and 2 are saved as PNG, 3 and 4 go to the clipboard with a toast.
 void deliverScreenshot(const QPixmap &pixmap, int mode, QWidget *window);
+
+// The first cell, from (row, column) on in reading order and then from the
+// table's first cell up to the start, whose text holds `text` (any case); only
+// the columns before searchedColumns are looked at. A start column past the last
+// one starts at the next row. Null when no cell holds it.
+QTableWidgetItem *findText(const QTableWidget *table, int row, int column, const QString &text,
+                           int searchedColumns);
+
+// The layout of a result window that can be searched: a search bar (line edit
+// "lineEdit", button "搜索" "pushButton") above the table "tableWidget".
+struct SearchableTableForm
+{
+    QGridLayout *gridLayout = nullptr;
+    QGridLayout *searchBar = nullptr;
+    QLineEdit *lineEdit = nullptr;
+    QPushButton *pushButton = nullptr;
+    QTableWidget *tableWidget = nullptr;
+
+    void setupUi(QDialog *dialog);
+};
+
+// Shows a window of the main window beside it: titled, non-modal, deleted on close.
+void showNonModal(QDialog *dialog, const QString &title);
+
+// The copy and the four screenshot commands of a result window: the entries of
+// its context menu and its window shortcuts, each connected to the window's slot
+// of that name (copyToClipboard, saveScreen: visible part saved, saveScreen2:
+// whole table saved, saveScreen2ToClipboard: visible part to the clipboard,
+// saveScreen2ToClipboard2: whole table to the clipboard).
+struct TableCommands
+{
+    QAction *copy = nullptr;
+    QAction *saveScreen = nullptr;
+    QAction *saveScreen2 = nullptr;
+    QAction *saveScreenToClipboard = nullptr;
+    QAction *saveScreen2ToClipboard = nullptr;
+};
+
+template <typename Window>
+TableCommands addTableCommands(Window *window)
+{
+    auto action = [window](const QString &text, void (Window::*slot)()) {
+        auto *a = new QAction(text, window);
+        QObject::connect(a, &QAction::triggered, window, slot);
+        return a;
+    };
+    auto shortcut = [window](const char *keys, void (Window::*slot)()) {
+        auto *s = new QShortcut(QKeySequence(QString::fromLatin1(keys)), window);
+        s->setContext(Qt::WindowShortcut);
+        QObject::connect(s, &QShortcut::activated, window, slot);
+    };
+    TableCommands commands;
+    commands.copy = action(QStringLiteral("复制"), &Window::copyToClipboard);
+    commands.saveScreen = action(QStringLiteral("对表格进行截图保存(Ctrl+Shift+R)"), &Window::saveScreen);
+    commands.saveScreen2 = action(QStringLiteral("对表格滚动截全图保存(Ctrl+Shift+4)"), &Window::saveScreen2);
+    commands.saveScreenToClipboard =
+        action(QStringLiteral("对表格进行截图到剪切板(Ctrl+Shift+C)"), &Window::saveScreen2ToClipboard);
+    commands.saveScreen2ToClipboard =
+        action(QStringLiteral("对表格滚动截全图到剪切板(Ctrl+Shift+D)"), &Window::saveScreen2ToClipboard2);
+    shortcut("Ctrl+C", &Window::copyToClipboard);
+    shortcut("Ctrl+Shift+R", &Window::saveScreen);
+    shortcut("Ctrl+Shift+4", &Window::saveScreen2);
+    shortcut("Ctrl+Shift+C", &Window::saveScreen2ToClipboard);
+    shortcut("Ctrl+Shift+D", &Window::saveScreen2ToClipboard2);
+    return commands;
+}
 } // namespace ViewingWindow
 
 struct DialogShowTableRowForm;
@@ -81,11 +153,8 @@ private:
     DialogShowTableRowForm *ui = nullptr;
     QTableWidget *tableWidget = nullptr;
     QMenu *tableContextMenu = nullptr;
-    QAction *actionCopy = nullptr;
-    QAction *actionSaveScreen = nullptr;
-    QAction *actionSaveScreenToClipboard = nullptr;
-    QAction *actionSaveScreen2 = nullptr;
-    QAction *actionSaveScreen2ToClipboard = nullptr;
+    // Copy and the four screenshots: menu entries and window shortcuts.
+    ViewingWindow::TableCommands commands;
     QAction *actionMagnify = nullptr;
     QPoint contextMenuPos;
     int searchRowIndex = 0;

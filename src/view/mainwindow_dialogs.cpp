@@ -23,16 +23,6 @@ qint64 recordNumber(const MainWindow *w, int tableRow)
     return qint64(w->recordIndexOfTableRow(tableRow)) + 1;
 }
 
-void showNonModal(QDialog *dialog, const QString &title)
-{
-    dialog->setWindowTitle(title);
-    dialog->setModal(false);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-}
-
 // The current cell's text, empty when it has no item.
 QString currentCellText(const MainWindow *w)
 {
@@ -87,7 +77,7 @@ void MainWindow::showRowDetails()
     QList<QStringList> rows = RowDetails::buildRows(keys, values, tips, headers);
 
     auto *dialog = new DialogShowTableRow(&rows, this);
-    showNonModal(dialog, QStringLiteral("查看表格行记录-第%1行").arg(number));
+    ViewingWindow::showNonModal(dialog, QStringLiteral("查看表格行记录-第%1行").arg(number));
 }
 
 
@@ -173,7 +163,7 @@ void MainWindow::on_actionsOpenCompare_triggered()
     QStringList types;
     compareTitlesAndTypes(&titles, &types);
     auto *dialog = new DialogShowTableCompareView(titles, types, &compareData, this);
-    showNonModal(dialog, QStringLiteral("行比对器视图"));
+    ViewingWindow::showNonModal(dialog, QStringLiteral("行比对器视图"));
 }
 
 void MainWindow::on_actionClearCompare_triggered()
@@ -190,7 +180,7 @@ void MainWindow::showMagnify()
         return;
     }
     auto *dialog = new DialogMagnify(text, this);
-    showNonModal(dialog, QStringLiteral("数据放大镜-第%1行第%2列")
+    ViewingWindow::showNonModal(dialog, QStringLiteral("数据放大镜-第%1行第%2列")
                              .arg(recordNumber(this, currentTableRow))
                              .arg(currentTableColumn + 1));
 }
@@ -246,7 +236,7 @@ void MainWindow::showCharacter()
     if (!missing.isEmpty())
         statusBar_disPlayMessage(QStringLiteral("文件编码\"%1\"不可用,已按UTF-8显示字符编码...").arg(missing));
     auto *dialog = new DialogShowCharset(&rows, name, this);
-    showNonModal(dialog, QStringLiteral("查看十六进制字符编码"));
+    ViewingWindow::showNonModal(dialog, QStringLiteral("查看十六进制字符编码"));
 }
 
 QString MainWindow::StringToHexStringWithEnCode(QString text, QTextCodec *codec, bool perCharacter)

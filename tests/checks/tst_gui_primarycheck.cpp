@@ -28,6 +28,7 @@
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
+#include "support/launcherdouble.h"
 #include "support/testlayouts.h"
 #include "support/windowfixture.h"
 #include "view/dialogmagnify.h"
@@ -71,19 +72,6 @@ Rows rowsOf(const QList<primaryItem> &items)
         out << Row{item.key, item.row + 1, item.conflictRow + 1};
     return out;
 }
-
-class LauncherDouble : public DesktopLauncher
-{
-public:
-    QList<QUrl> urls;
-    bool succeed = true;
-    bool openUrl(const QUrl &url) override
-    {
-        urls << url;
-        return succeed;
-    }
-    bool startDetached(const QString &, const QStringList &) override { return true; }
-};
 
 // Lets deferred deletes run (a window closed with delete-on-close goes then).
 void flushDeletes()

@@ -23,6 +23,7 @@
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "model/utils.h"
+#include "support/launcherdouble.h"
 #include "support/testlayouts.h"
 #include "support/windowfixture.h"
 
@@ -37,19 +38,6 @@ const QByteArray kData = "代码,类型,名称,备注\r\n"
                          ",N,n,m\r\n"
                          "A3,<X>,n,\r\n"
                          "A4,N,n,\r\n";
-
-class LauncherDouble : public DesktopLauncher
-{
-public:
-    QList<QUrl> urls;
-    bool succeed = true;
-    bool openUrl(const QUrl &url) override
-    {
-        urls << url;
-        return succeed;
-    }
-    bool startDetached(const QString &, const QStringList &) override { return true; }
-};
 
 CheckCondition all()
 {

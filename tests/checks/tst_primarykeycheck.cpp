@@ -7,6 +7,7 @@
 
 #include "checks/primarykeycheck.h"
 #include "checks/reportwriter.h"
+#include "support/fulldisk.h"
 #include "support/recordingprogress.h"
 
 namespace
@@ -35,23 +36,6 @@ PrimaryKeyCheck::KeyReader readerOf(const Keys &keys)
     return [keys](int record, QStringList &values) { values = keys.at(record); };
 }
 
-// A device whose writes fail once `limit` bytes have been taken.
-class FullDisk : public QBuffer
-{
-public:
-    explicit FullDisk(qint64 limit) : limit(limit) {}
-
-protected:
-    qint64 writeData(const char *data, qint64 len) override
-    {
-        if (size() + len > limit)
-            return -1;
-        return QBuffer::writeData(data, len);
-    }
-
-private:
-    qint64 limit;
-};
 } // namespace
 
 Q_DECLARE_METATYPE(Conflicts)

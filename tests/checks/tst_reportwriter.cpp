@@ -3,30 +3,13 @@
 #include <QBuffer>
 
 #include "checks/reportwriter.h"
+#include "support/fulldisk.h"
 #include "support/recordingprogress.h"
 
 namespace
 {
 using Failures = QMap<int, QString>;
 using RecordFailures = QMap<int, Failures>;
-
-// A device whose writes fail once `limit` bytes have been taken.
-class FullDisk : public QBuffer
-{
-public:
-    explicit FullDisk(qint64 limit) : limit(limit) {}
-
-protected:
-    qint64 writeData(const char *data, qint64 len) override
-    {
-        if (size() + len > limit)
-            return -1;
-        return QBuffer::writeData(data, len);
-    }
-
-private:
-    qint64 limit;
-};
 
 const QByteArray kStyle = "<style type=\"text/css\">\n"
                           ".table\n{\npadding: 0;\nmargin: 0;\n}\n"

@@ -27,27 +27,11 @@
 #include "frame/modalrunner.h"
 #include "loading/dialogchoosefiletype.h"
 #include "model/utils.h"
+#include "support/launcherdouble.h"
 #include "support/testlayouts.h"
 #include "support/windowfixture.h"
 
 namespace {
-
-class LauncherDouble : public DesktopLauncher
-{
-public:
-    QList<QUrl> urls;
-    QList<QStringList> starts; // program followed by its arguments
-    bool openUrl(const QUrl &url) override
-    {
-        urls << url;
-        return true;
-    }
-    bool startDetached(const QString &program, const QStringList &arguments) override
-    {
-        starts << (QStringList{ program } + arguments);
-        return true;
-    }
-};
 
 // Answers the unsaved-edits question with "是" (true) or "否" and counts the questions.
 void answerQuestions(bool yes, int *asked)

@@ -6,65 +6,33 @@
 
 #include "model/selectedfieldsdecoder.h"
 #include "model/utils.h"
+#include "support/testlayouts.h"
 
 namespace {
 
-struct FieldSpec
-{
-    QString type;
-    int length;
-    int dec;
-};
-
-template <typename FieldDef>
-QList<FieldDef> makeFields(const QList<FieldSpec> &specs)
-{
-    QList<FieldDef> fields;
-    int begin = 0;
-    for (const FieldSpec &s : specs) {
-        FieldDef f;
-        f.setFieldType(s.type);
-        f.setLength(s.length);
-        f.setDecLength(s.dec);
-        f.setRowBeginIndex(begin);
-        begin += s.length;
-        fields.append(f);
-    }
-    return fields;
-}
-
-const QList<FieldSpec> kFixedFields = {{"C", 6, 0}, {"N", 8, 2}, {"A", 4, 0}, {"C", 10, 0}, {"TEXT", 5, 0}};
+const QList<TestLayouts::Field> kFixedFields = {
+    {"C", 6, 0, "A", "甲"}, {"N", 8, 2, "B", "乙"}, {"A", 4, 0, "C", "丙"}, {"C", 10, 0, "D", "丁"}, {"TEXT", 5, 0, "E", "戊"}};
 
 OFDFileDefinition ofdLayout()
 {
-    OFDFileDefinition layout;
-    layout.setFieldList(makeFields<OFDFieldDefinition>(kFixedFields));
-    layout.setFieldCount(kFixedFields.size());
-    return layout;
+    return TestLayouts::ofd(kFixedFields);
 }
 
 FIXEDFileDefinition fixedLayout(const QString &encoding, int lengthType)
 {
-    FIXEDFileDefinition layout;
-    layout.setFieldList(makeFields<FixedFieldDefinition>(kFixedFields));
-    layout.setFieldCountMax(kFixedFields.size());
-    layout.setEcoding(encoding);
-    layout.setFieldlengthtype(lengthType);
-    return layout;
+    return TestLayouts::fixed(kFixedFields, lengthType, encoding);
 }
 
+// Quotes cleared, values trimmed, the second column a number shifted by two places.
 CsvFileDefinition csvLayout()
 {
-    CsvFileDefinition layout;
-    layout.setSplit(QStringLiteral(","));
+    CsvFileDefinition layout = TestLayouts::csv({"甲", "乙", "丙"});
     layout.setClearQuotes(true);
     layout.setTrim(true);
-    layout.setEcoding(QStringLiteral("UTF-8"));
-    CsvFieldDefinition text;
-    CsvFieldDefinition number;
-    number.setIsNumber(1);
-    number.setDecimalPointShift(2);
-    layout.setFieldList({text, number, text});
+    QList<CsvFieldDefinition> fields = layout.getFieldList();
+    fields[1].setIsNumber(1);
+    fields[1].setDecimalPointShift(2);
+    layout.setFieldList(fields);
     return layout;
 }
 
@@ -138,7 +106,8 @@ void TestSelectedFieldsDecoder::sameAsRowDecoder_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QList<QByteArray>>("records");
 
-    // 6 + 8 + 4 + 10 + 5 = 33 bytes a record.
+    // 6 + 8 + 4 + 10 + 5 = 33 bytes a record; a shorter one stops the row decoder
+    // at the first field it cannot hold.
     const QList<QByteArray> fixedRecords = {
         "AB    0001234500121234567890HELLO",         // plain ASCII
         "AB\t \t 000000001234" + gb(QString::fromUtf8("中文　　")) + "  TEXT ", // tab, ideographic spaces
