@@ -6,7 +6,9 @@
     gensamples.py --big-ofd N OUT    write one OFD file of N records to OUT, for
                                      the benchmarks: transaction confirmations
                                      (type 04, 500-byte records), or with
-                                     --section 05 share balances (128 bytes)
+                                     --section 05 share balances (128 bytes);
+                                     --duplicates K sends every K-th record twice
+                                     (its key repeats the record before it)
     gensamples.py --big-csv N OUT    N rows of the fund NAV CSV layout (NAV_*.CSV)
     gensamples.py --big-fixed N OUT  N records of the BANKSHARE_*.TXT FIXED layout
     gensamples.py --big-dbf N OUT    N records of the QUOTE*.DBF table layout
@@ -521,8 +523,10 @@ def _big_ofd_templates(section, fields):
     raise ValueError("no big-file templates for section %s (04 and 05 have them)" % section)
 
 
-def write_big_ofd(count, out_path, config_dir, section="04"):
-    """N records of one OFD layout, streamed in blocks."""
+def write_big_ofd(count, out_path, config_dir, section="04", duplicates=0):
+    """N records of one OFD layout, streamed in blocks. With duplicates K (2 or
+    more), every K-th record is sent twice: record i with i % K == K - 1 takes the
+    serial numbers of the record before it, so its key repeats that record's."""
     fields = ofd_layout(config_dir, "22", section)
     offsets = _offsets(fields)
     templates, serials = _big_ofd_templates(section, fields)
@@ -535,8 +539,9 @@ def write_big_ofd(count, out_path, config_dir, section="04"):
             chunk = []
             for i in range(written, min(count, written + BLOCK)):
                 record = bytearray(templates[i % len(templates)])
+                serial = i - 1 if duplicates >= 2 and i % duplicates == duplicates - 1 else i
                 for at, length, pattern in patches:
-                    _patch(record, at, length, pattern % i)
+                    _patch(record, at, length, pattern % serial)
                 chunk.append(bytes(record))
             out.write(CRLF.join(chunk) + CRLF)
             written += len(chunk)
@@ -641,6 +646,8 @@ def main(argv):
     parser.add_argument("--big-ofd", nargs=2, metavar=("N", "OUT"),
                         help="write an OFD file of N records to OUT (layout 04 unless --section)")
     parser.add_argument("--section", default="04", help="OFD layout section of --big-ofd (04 or 05)")
+    parser.add_argument("--duplicates", type=int, default=0, metavar="K",
+                        help="--big-ofd: every K-th record repeats the serial numbers (the key) of the one before")
     parser.add_argument("--big-csv", nargs=2, metavar=("N", "OUT"), help="write N rows of NAV_*.CSV to OUT")
     parser.add_argument("--big-fixed", nargs=2, metavar=("N", "OUT"), help="write N BANKSHARE records to OUT")
     parser.add_argument("--big-dbf", nargs=2, metavar=("N", "OUT"), help="write N QUOTE records to OUT")
@@ -657,7 +664,7 @@ def main(argv):
         if count < 0 or count > 99999999:
             parser.error("N must lie between 0 and 99999999")
         if kind == "ofd":
-            write_big_ofd(count, out_path, args.config, args.section)
+            write_big_ofd(count, out_path, args.config, args.section, args.duplicates)
         elif kind == "csv":
             write_big_csv(count, out_path)
         elif kind == "fixed":

@@ -29,9 +29,9 @@ QTextCodec *gb18030Codec()
 
 // Codecs that decode bytes 0x00-0x7F as ASCII, so an ASCII-only slice can be
 // taken as Latin-1 without going through the codec.
-bool asciiCompatible(const QTextCodec *codec)
+bool asciiCompatibleMib(int mib)
 {
-    switch (codec->mibEnum()) {
+    switch (mib) {
     case 3:    // US-ASCII
     case 4:    // ISO-8859-1
     case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13:
@@ -50,6 +50,20 @@ bool asciiCompatible(const QTextCodec *codec)
     default:
         return false;
     }
+}
+
+// Asking a codec for its MIB number can look its name up each time (the ICU
+// codecs do): the answer for the last codec asked is kept. Codecs live as long
+// as the program.
+bool asciiCompatible(const QTextCodec *codec)
+{
+    thread_local const QTextCodec *lastCodec = nullptr;
+    thread_local bool lastAnswer = false;
+    if (codec != lastCodec) {
+        lastAnswer = asciiCompatibleMib(codec->mibEnum());
+        lastCodec = codec;
+    }
+    return lastAnswer;
 }
 
 bool isAscii(const char *p, int n)

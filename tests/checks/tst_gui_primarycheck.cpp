@@ -676,8 +676,9 @@ void TestGuiPrimaryCheck::jumpToAnotherPage()
 
 void TestGuiPrimaryCheck::generatedFileWithPlantedDuplicates()
 {
-    // A file of the sample generator, opened through the open-file road with the
-    // shipped layouts; some records get the key (TA serial number) of others.
+    // A file of the sample generator that sends every 500th record twice, opened
+    // through the open-file road with the shipped layouts; some more records get
+    // the key (TA serial number) of others.
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty())
         QSKIP("python3 is needed to run the sample generator");
@@ -687,7 +688,7 @@ void TestGuiPrimaryCheck::generatedFileWithPlantedDuplicates()
     const QString path = fixture->dataPath(QStringLiteral("OFD_98_001_20240103_04.TXT"));
     QProcess generator;
     generator.start(python, {QStringLiteral(TAV_SOURCE_DIR "/scripts/gensamples.py"), QStringLiteral("--big-ofd"),
-                             QStringLiteral("3000"), path});
+                             QStringLiteral("3000"), path, QStringLiteral("--duplicates"), QStringLiteral("500")});
     QVERIFY(generator.waitForFinished(120000));
     QCOMPARE(generator.exitCode(), 0);
 
@@ -725,7 +726,8 @@ void TestGuiPrimaryCheck::generatedFileWithPlantedDuplicates()
         else
             first.insert(k, r);
     }
-    QCOMPARE(expected.size(), 1 + planted.size());
+    // The generator's six, those planted here, less the generator's last one, planted over.
+    QCOMPARE(expected.size(), 1 + 6 + planted.size() - 1);
 
     fixture->openFile(path);
     answerPath = fixture->dataPath(QStringLiteral("planted.txt"));
