@@ -8,7 +8,9 @@
 
 #include "editing/dialogmodifycell.h"
 #include "editing/dialogmodifyrow.h"
+#include "editing/edittexts.h"
 #include "editing/fieldvalidation.h"
+#include "editing/tableselection.h"
 #include "frame/mainwindow_progress.h"
 #include "frame/modalrunner.h"
 #include "model/storedrecord.h"
@@ -16,22 +18,6 @@
 
 namespace
 {
-const QString kModifiedSuffix = QStringLiteral("-修改待保存");
-
-QList<FieldValidation::Range> selectionRanges(const QTableWidget *table)
-{
-    QList<FieldValidation::Range> ranges;
-    for (const QTableWidgetSelectionRange &r : table->selectedRanges()) {
-        FieldValidation::Range range;
-        range.top = r.topRow();
-        range.bottom = r.bottomRow();
-        range.left = r.leftColumn();
-        range.right = r.rightColumn();
-        ranges << range;
-    }
-    return ranges;
-}
-
 // Type, length, decimals, offset and description of one field of the open layout.
 bool fieldOf(const MainWindow *w, int field, fieldType *out)
 {
@@ -247,7 +233,7 @@ void MainWindow::showModifyCell()
         return;
     }
     storeEditedRecord(index, record);
-    afterEveryEdit({index}, currentTableRow, QStringLiteral("单元格数据修改成功,请记得保存文件哟..."), kModifiedSuffix);
+    afterEveryEdit({index}, currentTableRow, QStringLiteral("单元格数据修改成功,请记得保存文件哟..."), EditTexts::modifiedSuffix());
     if (isPrimaryKeyField(field))
         markPrimaryCheckStale(QStringLiteral("主键列数据被修改了,请重新进行主键冲突检查..."));
 }
@@ -336,7 +322,7 @@ void MainWindow::showModifyCellBatch()
     statusBar_disPlayMessage(failed == 0 ? QStringLiteral("单元格数据修改成功,请记得保存文件哟...")
                                          : QStringLiteral("单元格数据修改成功,请记得保存文件哟...(%1行记录无法写入此字段,未修改)")
                                                .arg(failed));
-    setModifiedWindowTitle(kModifiedSuffix);
+    setModifiedWindowTitle(EditTexts::modifiedSuffix());
     if (isPrimaryKeyField(field))
         markPrimaryCheckStale(QStringLiteral("主键列数据被修改了,请重新进行主键冲突检查..."));
     tableWidget->resizeColumnsToContents();
@@ -410,6 +396,6 @@ void MainWindow::showMoaifyRow()
         return;
     }
     storeEditedRecord(index, record);
-    afterEveryEdit({index}, tableRow, QStringLiteral("单元格数据修改成功,请记得保存文件哟..."), kModifiedSuffix);
-    markPrimaryCheckStale(QStringLiteral("检测到数据行更新,请重新进行主键冲突检查..."));
+    afterEveryEdit({index}, tableRow, QStringLiteral("单元格数据修改成功,请记得保存文件哟..."), EditTexts::modifiedSuffix());
+    markPrimaryCheckStale(EditTexts::recordsUpdatedRecheck());
 }

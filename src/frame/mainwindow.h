@@ -449,6 +449,32 @@ public slots:
     void showModifyCellBatch();
     void showMoaifyRow();
 
+    // ---- records coming and going: raw-record clipboard, paste, blank record,
+    //      deletion (src/editing/mainwindow_records.cpp) ----
+public:
+    // where: -1 paste above the first selected record, 1 below it, 0 at the end of
+    // the file, 2 one blank record at the end.
+    void addNewRowData(int where);
+    // Rewrites the record-count line of the header for the current record count.
+    void reCalculateFileCountLine();
+    // The steps after records were inserted or removed: the record-count line,
+    // and what was found by record number is forgotten.
+    void recordCountChanged();
+public slots:
+    void copyRowData();
+    void addRowDataPreviousRow();
+    void addRowDataNextRow();
+    void addRowDataEndRow();
+    void addNewLineRowDataEndRow();
+    void deleteRowDataFromFileAndTable();
+
+    // ---- the OFD header and end-line editor (src/editing/mainwindow_headerfooter.cpp)
+    //      and the number format of CSV columns (src/editing/mainwindow_columnformat.cpp) ----
+public slots:
+    void on_actioneditheaderfooter_triggered();
+    void getNewHeaderAndFooter(QStringList header, QStringList footer);
+    void forceNumber();
+
     // ---- saving (src/editing/mainwindow_save.cpp) ----
 public:
     // An OFD/OFD-like file, or a FIXED file whose layout counts lengths in bytes.

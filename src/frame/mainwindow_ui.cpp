@@ -129,6 +129,8 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     actionWindows1250 = newAction(MainWindow, "actionWindows1250");
     actionWindows1251 = newAction(MainWindow, "actionWindows1251");
     actionWindows1252 = newAction(MainWindow, "actionWindows1252");
+    actionTableStructure = newAction(MainWindow, "actionTableStructure");
+    actionTableStructure->setVisible(false);
     actionnewWindow = newAction(MainWindow, "actionnewWindow");
     actionscreen = newAction(MainWindow, "actionscreen");
     actionopeninexcel = newAction(MainWindow, "actionopeninexcel");
@@ -272,6 +274,7 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     menudbftools->addAction(menu_4->menuAction());
     menudbftools->addAction(menuspaceTrim->menuAction());
     menudbftools->addAction(menu_5->menuAction());
+    menudbftools->addAction(actionTableStructure);
     menu_4->addActions({actionalldata, actionnotdelete, actionjustdelete});
     menuspaceTrim->addActions({actionleftright, actionleft, actionright});
     menu_5->addActions({actionGB18030_GB2312, actionBig5, actionShift_JIS, actionIBM437, actionIBM850, actionIBM866,
@@ -347,6 +350,7 @@ void Ui_MainWindow::retranslateUi(QMainWindow *MainWindow)
     setAction(actionWindows1250, "Windows1250", nullptr, false);
     setAction(actionWindows1251, "Windows1251", nullptr, false);
     setAction(actionWindows1252, "Windows1252", nullptr, false);
+    setAction(actionTableStructure, "查看表结构", nullptr, false);
 
     setAction(actionnewWindow, "新窗口", nullptr, false);
 

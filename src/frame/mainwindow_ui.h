@@ -64,6 +64,9 @@ public:
     QAction *actionWindows1250;
     QAction *actionWindows1251;
     QAction *actionWindows1252;
+    // A DBF table's structure view: not offered (hidden from the start; the DBF
+    // loader keeps it hidden).
+    QAction *actionTableStructure;
     QAction *actionnewWindow;
     QAction *actionscreen;
     QAction *actionopeninexcel;

@@ -47,8 +47,7 @@ void MainWindow::load_dbfFile()
 
     currentOpenFileType = FileType::DbfFile;
     ui->menudbftools->menuAction()->setVisible(true);
-    if (QAction *structure = findChild<QAction *>(QStringLiteral("actionTableStructure")))
-        structure->setVisible(false);
+    ui->actionTableStructure->setVisible(false);
     markCurrentChoice({ ui->actionalldata, ui->actionnotdelete, ui->actionjustdelete }, dbfDataFilter);
     markCurrentChoice({ ui->actionleftright, ui->actionleft, ui->actionright }, dbfSpaceTrimType);
 

@@ -90,6 +90,12 @@ public:
     static bool updateOFDOrFixedFieldValueFromRow(const QString &type, int length, int decLength, int rowBeginIndex,
                                                   int lengthType, QTextCodec *codec, const QString &value,
                                                   QByteArray &row);
+    // The codec's bytes of text, false when a character would be written as a
+    // substitute (the codec cannot hold it).
+    static bool encodeWithoutSubstitutes(QTextCodec *codec, const QString &text, QByteArray *bytes);
+    // The codec's text of bytes, false when the text would not encode back to the
+    // same bytes (bytes that are no valid text in that encoding).
+    static bool decodeWithoutLoss(QTextCodec *codec, const QByteArray &bytes, QString *text);
     static QStringList getOriginalRowCsvValuesFromcsvFileContentQStringList(QList<QByteArray> *records,
                                                                            CsvFileDefinition *layout,
                                                                            int compressLevel, int row);

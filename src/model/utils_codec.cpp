@@ -552,10 +552,9 @@ bool Utils::updateOFDOrFixedFieldValue(const QString &type, int length, int decL
         return true;
     }
 
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    QByteArray bytes = codec->fromUnicode(value.constData(), value.size(), &state);
     // A character the codec cannot hold would be written as a substitute: refuse.
-    if (state.invalidChars > 0 || codec->toUnicode(bytes) != value)
+    QByteArray bytes;
+    if (!encodeWithoutSubstitutes(codec, value, &bytes))
         return false;
     if (bytes.size() > length)
         return false;
@@ -563,6 +562,28 @@ bool Utils::updateOFDOrFixedFieldValue(const QString &type, int length, int decL
         bytes.append(QByteArray(length - bytes.size(), ' '));
     out = bytes;
     return true;
+}
+
+bool Utils::encodeWithoutSubstitutes(QTextCodec *codec, const QString &text, QByteArray *bytes)
+{
+    if (!codec)
+        return false;
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    *bytes = codec->fromUnicode(text.constData(), text.size(), &state);
+    // Some codecs do not count what they replace: the way back must give the text.
+    return state.invalidChars == 0 && codec->toUnicode(*bytes) == text;
+}
+
+bool Utils::decodeWithoutLoss(QTextCodec *codec, const QByteArray &bytes, QString *text)
+{
+    if (!codec)
+        return false;
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    *text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars != 0 || state.remainingChars != 0)
+        return false;
+    QTextCodec::ConverterState back(QTextCodec::IgnoreHeader);
+    return codec->fromUnicode(text->constData(), text->size(), &back) == bytes && back.invalidChars == 0;
 }
 
 bool Utils::updateOFDOrFixedFieldValueFromRow(const QString &type, int length, int decLength, int rowBeginIndex,

@@ -37,13 +37,13 @@ const CommandAction kCommands[] = {
     {Command::ModifyCell, &MainWindow::actionModifyCell, &MainWindow::showModifyCell},
     {Command::ModifyCellBatch, &MainWindow::actionModifyCellBatch, &MainWindow::showModifyCellBatch},
     {Command::ModifyRow, &MainWindow::actionModifyRow, &MainWindow::showMoaifyRow},
-    {Command::DeleteRowData, &MainWindow::actionDeleteRowData, nullptr},
-    {Command::CopyRowData, &MainWindow::actionCopyRowData, nullptr},
-    {Command::AddRowDataPreviousRow, &MainWindow::actionAddRowDataPreviousRow, nullptr},
-    {Command::AddRowDataNextRow, &MainWindow::actionAddRowDataNextRow, nullptr},
-    {Command::AddRowDataEndRow, &MainWindow::actionAddRowDataEndRow, nullptr},
-    {Command::AddNewLineRowDataEndRow, &MainWindow::actionAddNewLineRowDataEndRow, nullptr},
-    {Command::ForceNumber, &MainWindow::actionForceNumber, nullptr},
+    {Command::DeleteRowData, &MainWindow::actionDeleteRowData, &MainWindow::deleteRowDataFromFileAndTable},
+    {Command::CopyRowData, &MainWindow::actionCopyRowData, &MainWindow::copyRowData},
+    {Command::AddRowDataPreviousRow, &MainWindow::actionAddRowDataPreviousRow, &MainWindow::addRowDataPreviousRow},
+    {Command::AddRowDataNextRow, &MainWindow::actionAddRowDataNextRow, &MainWindow::addRowDataNextRow},
+    {Command::AddRowDataEndRow, &MainWindow::actionAddRowDataEndRow, &MainWindow::addRowDataEndRow},
+    {Command::AddNewLineRowDataEndRow, &MainWindow::actionAddNewLineRowDataEndRow, &MainWindow::addNewLineRowDataEndRow},
+    {Command::ForceNumber, &MainWindow::actionForceNumber, &MainWindow::forceNumber},
 };
 
 const CommandAction *entryOf(Command command)

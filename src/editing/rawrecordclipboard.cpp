@@ -1,0 +1,79 @@
+#include "editing/rawrecordclipboard.h"
+
+#include <QTextCodec>
+
+#include "model/utils.h"
+
+namespace RawRecordClipboard
+{
+const char *const kContact = "tavrello.com";
+
+namespace
+{
+const QString kLineBreak = QStringLiteral("\r\n");
+}
+
+QString firstLine(const QString &layoutFile)
+{
+    return layoutFile + QStringLiteral("|Author:") + QLatin1String(kContact);
+}
+
+QString build(const QString &layoutFile, const QString &section, const QStringList &recordLines)
+{
+    return firstLine(layoutFile) + kLineBreak + section + kLineBreak + recordLines.join(kLineBreak);
+}
+
+bool recordLine(QTextCodec *codec, const QByteArray &record, QString *line)
+{
+    return Utils::decodeWithoutLoss(codec, record, line);
+}
+
+Parsed parse(const QString &text, const QString &layoutFile, const QString &section, QTextCodec *codec,
+             const std::function<bool(int length)> &lengthAllowed)
+{
+    Parsed result;
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = normalized.split(QLatin1Char('\n'));
+    // A text ending with a line break: the empty part after it is no record.
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+
+    if (lines.size() < 3 || !lines.at(0).contains(QLatin1String("Author"))) {
+        result.status = Status::NoData;
+        return result;
+    }
+    if (lines.at(1) != section) {
+        result.status = Status::OtherLayout;
+        result.section = lines.at(1);
+        return result;
+    }
+    if (lines.at(0) != firstLine(layoutFile)) {
+        result.status = Status::OtherVersion;
+        return result;
+    }
+
+    // Every line is checked before anything is inserted, from the last one back.
+    QList<QByteArray> records;
+    records.reserve(lines.size() - 2);
+    for (int i = 2; i < lines.size(); ++i)
+        records.append(QByteArray());
+    for (int i = lines.size() - 1; i >= 2; --i) {
+        QByteArray &bytes = records[i - 2];
+        if (!Utils::encodeWithoutSubstitutes(codec, lines.at(i), &bytes)) {
+            result.status = Status::Unencodable;
+            result.lineNumber = i + 1;
+            return result;
+        }
+        if (!lengthAllowed || !lengthAllowed(bytes.size())) {
+            result.status = Status::BadLength;
+            result.lineNumber = i + 1;
+            return result;
+        }
+    }
+    result.status = Status::Ok;
+    result.records.swap(records);
+    return result;
+}
+} // namespace RawRecordClipboard
