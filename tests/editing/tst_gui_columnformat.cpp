@@ -8,7 +8,7 @@
 #include <QtTest>
 
 #include "editing/dialogforcenumber.h"
-#include "openedfilewindow.h"
+#include "answeredwindow.h"
 
 namespace
 {
@@ -37,14 +37,15 @@ private:
     void answer(int index, Close close);
     void selectCells(const QList<QTableWidgetSelectionRange> &ranges);
 
-    std::unique_ptr<OpenedFileWindow> window;
+    std::unique_ptr<AnsweredWindow> window;
     QString chooserTitle;
     QString chooserShown;
 };
 
 void TestGuiColumnFormat::init()
 {
-    window.reset(new OpenedFileWindow(kConfig));
+    window.reset(new AnsweredWindow(kConfig));
+    QVERIFY(window->isValid());
     chooserTitle.clear();
     chooserShown.clear();
     window->open(QStringLiteral("ORDERS_20240105.CSV"),

@@ -8,7 +8,7 @@
 
 #include "editing/dialogeditheaderfooter.h"
 #include "frame/mainwindow_ui.h"
-#include "openedfilewindow.h"
+#include "answeredwindow.h"
 
 namespace
 {
@@ -51,12 +51,13 @@ private:
     MainWindow &w() { return window->main(); }
     DialogEditHeaderFooter *openEditor();
 
-    std::unique_ptr<OpenedFileWindow> window;
+    std::unique_ptr<AnsweredWindow> window;
 };
 
 void TestGuiHeaderFooter::init()
 {
-    window.reset(new OpenedFileWindow(kConfig));
+    window.reset(new AnsweredWindow(kConfig));
+    QVERIFY(window->isValid());
 }
 
 void TestGuiHeaderFooter::cleanup()

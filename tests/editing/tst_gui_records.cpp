@@ -14,7 +14,7 @@
 
 #include "editing/rawrecordclipboard.h"
 #include "frame/mainwindow_ui.h"
-#include "openedfilewindow.h"
+#include "answeredwindow.h"
 
 namespace
 {
@@ -106,13 +106,23 @@ private:
     MainWindow &w() { return window->main(); }
     QList<QByteArray> stored() const;
     void select(const Ranges &ranges);
+    // A new window whose records are stored at this compression level.
+    void rebuild(int compressLevel);
 
-    std::unique_ptr<OpenedFileWindow> window;
+    std::unique_ptr<AnsweredWindow> window;
 };
 
 void TestGuiRecords::init()
 {
-    window.reset(new OpenedFileWindow(kConfig));
+    rebuild(0);
+}
+
+void TestGuiRecords::rebuild(int compressLevel)
+{
+    window.reset(); // the old window goes first
+    window.reset(new AnsweredWindow(kConfig, compressLevel));
+    QVERIFY(window->isValid());
+    QCOMPARE(w().compressLevel, compressLevel);
 }
 
 void TestGuiRecords::cleanup()
@@ -165,7 +175,8 @@ void TestGuiRecords::copyThenPasteAtTheEnd()
     QFETCH(int, countLine);
     QFETCH(QString, countAfter);
 
-    window->open(name, content, 100000, compressLevel);
+    rebuild(compressLevel);
+    window->open(name, content);
     QVERIFY2(w().isEditableFileOpen(), qPrintable(window->status()));
     const QList<QByteArray> before = stored();
     QTextCodec *codec = w().editCodec();
@@ -336,7 +347,8 @@ void TestGuiRecords::blankRecord()
     QFETCH(int, countLine);
     QFETCH(QString, countAfter);
 
-    window->open(name, content, 100000, 6);
+    rebuild(6);
+    window->open(name, content);
     QVERIFY(w().isEditableFileOpen());
     const QList<QByteArray> before = stored();
 
@@ -490,7 +502,8 @@ void TestGuiRecords::insertDeleteEditHeaderAndSave()
     // and the saved file differs from the original in exactly those lines.
     const QList<QByteArray> records = ofdRecords(6);
     const QByteArray original = ofdFile(records);
-    const QString path = window->open(kOfdName, original, 100000, 6);
+    rebuild(6);
+    const QString path = window->open(kOfdName, original);
     QCOMPARE(w().currentOpenFileType, 1);
 
     select({{1, 0, 2, 0}});
@@ -516,7 +529,7 @@ void TestGuiRecords::insertDeleteEditHeaderAndSave()
         taken << window->writeFile(kOfdName + "." + now.addSecs(s).toString("yyyyMMddhhmmss") + ".BAK", "earlier");
     w().ui->actionSave->trigger();
     QCOMPARE(window->status(), QStringLiteral("备份原文件失败,请重试或检查文件是否被其他程序占用"));
-    QCOMPARE(OpenedFileWindow::readAll(path), original);
+    QCOMPARE(AnsweredWindow::readAll(path), original);
     QVERIFY(w().fileModified);
     for (const QString &file : taken)
         QFile::remove(file);
@@ -526,12 +539,12 @@ void TestGuiRecords::insertDeleteEditHeaderAndSave()
     QList<QByteArray> header = ofdHeader(5);
     header[4] = "20240106";
     const QList<QByteArray> expected{records.at(0), records.at(3), records.at(4), records.at(0), records.at(5)};
-    QCOMPARE(OpenedFileWindow::readAll(path), (header + expected + QList<QByteArray>{"OFDCFEND"}).join("\r\n") + "\r\n");
+    QCOMPARE(AnsweredWindow::readAll(path), (header + expected + QList<QByteArray>{"OFDCFEND"}).join("\r\n") + "\r\n");
     QVERIFY(!w().fileModified);
     QCOMPARE(w().windowTitle(), w().mainWindowTitle + "-" + kOfdName);
     const QStringList backups = QDir(QFileInfo(path).path()).entryList({"*.BAK"}, QDir::Files);
     QCOMPARE(backups.size(), 1);
-    QCOMPARE(OpenedFileWindow::readAll(QFileInfo(path).path() + "/" + backups.first()), original);
+    QCOMPARE(AnsweredWindow::readAll(QFileInfo(path).path() + "/" + backups.first()), original);
 }
 
 QTEST_MAIN(TestGuiRecords)

@@ -222,7 +222,8 @@ void TestMainWindowStatusBar::menus_data()
                                            "actionprimaryKeyCheck", "actionprimarkKeyCheckExport",
                                            "actionexpcheckresult", "actioncurrentfilechekrule",
                                            "action_fieldcheckconfigtools"};
-    QTest::newRow("dbf") << "menudbftools" << "DBF工具箱" << QStringList{"", "", ""};
+    // The table-structure action stands in the DBF menu, hidden.
+    QTest::newRow("dbf") << "menudbftools" << "DBF工具箱" << QStringList{"", "", "", "-actionTableStructure"};
     QTest::newRow("dbf filter") << "menu_4" << "数据过滤器"
                                 << QStringList{"actionalldata", "actionnotdelete", "actionjustdelete"};
     QTest::newRow("dbf trim") << "menuspaceTrim" << "字符串空格修剪方式"
@@ -252,7 +253,7 @@ void TestMainWindowStatusBar::menus()
     for (QAction *action : m->actions()) {
         QVERIFY(!action->isSeparator());
         QVERIFY(!action->isCheckable());
-        names << action->objectName();
+        names << (action->isVisible() ? QString() : QStringLiteral("-")) + action->objectName();
     }
     QCOMPARE(names, actions);
 }
