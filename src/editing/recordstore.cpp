@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <QSet>
+#include <QPair>
 
 namespace RecordStore
 {
@@ -74,20 +74,40 @@ RowsResult selectedRows(const QList<FieldValidation::Range> &ranges, int limit, 
                         QVector<int> *rows)
 {
     rows->clear();
-    QSet<int> seen;
+    // The ranges' rows as sorted, merged spans: each row once, without a set.
+    QVector<QPair<int, int>> spans;
+    spans.reserve(ranges.size());
     for (const FieldValidation::Range &range : ranges) {
-        for (int row = range.top; row <= range.bottom; ++row) {
-            if (progress && row % kProgressRows == 0 && !progress->step(seen.size()))
-                return RowsResult::Cancelled;
-            seen.insert(row);
-            if (seen.size() > limit)
-                return RowsResult::TooMany;
+        if (range.top <= range.bottom)
+            spans.append(qMakePair(range.top, range.bottom));
+    }
+    std::sort(spans.begin(), spans.end());
+    QVector<QPair<int, int>> merged;
+    qint64 total = 0;
+    for (const QPair<int, int> &span : qAsConst(spans)) {
+        if (!merged.isEmpty() && qint64(span.first) <= qint64(merged.last().second) + 1) {
+            if (span.second > merged.last().second) {
+                total += span.second - merged.last().second;
+                merged.last().second = span.second;
+            }
+        } else {
+            merged.append(span);
+            total += qint64(span.second) - span.first + 1;
         }
     }
-    rows->reserve(seen.size());
-    for (int row : qAsConst(seen))
-        rows->append(row);
-    std::sort(rows->begin(), rows->end());
+    if (total > limit)
+        return RowsResult::TooMany;
+
+    rows->reserve(int(total));
+    for (const QPair<int, int> &span : qAsConst(merged)) {
+        for (int row = span.first; row <= span.second; ++row) {
+            if (progress && row % kProgressRows == 0 && !progress->step(rows->size())) {
+                rows->clear();
+                return RowsResult::Cancelled;
+            }
+            rows->append(row);
+        }
+    }
     return RowsResult::Ok;
 }
 

@@ -45,9 +45,10 @@ TaskResult removeRecords(QList<QByteArray> &store, const QVector<int> &indexes, 
                          int *removed);
 
 enum class RowsResult { Ok, TooMany, Cancelled };
-// The table rows of the selected ranges, each once, ascending. The progress
-// steps with the count collected so far at every row whose number is a multiple
-// of kProgressRows. More than `limit` distinct rows: TooMany (rows then empty).
+// The table rows of the selected ranges, each once, ascending. More than
+// `limit` distinct rows: TooMany, found before any row is listed (rows then
+// empty). The progress steps with the count listed so far at every row whose
+// number is a multiple of kProgressRows.
 RowsResult selectedRows(const QList<FieldValidation::Range> &ranges, int limit, TaskProgress *progress,
                         QVector<int> *rows);
 
