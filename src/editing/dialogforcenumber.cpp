@@ -24,10 +24,10 @@ public:
         dialog->setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
 
         auto *layout = new QVBoxLayout(dialog);
-        label = new QLabel(QStringLiteral("错误的进行数值统计可能造成数值溢出,计算错误,调整数据格式为数值后,"
-                                          "在数据解析上程序仍按照原始数据小数位数展示,"
-                                          "设置的小数位数仅作用于统计功能和excel导出功能"),
-                           dialog);
+        label = new QLabel(
+            QStringLiteral(
+                "错误的进行数值统计可能造成数值溢出,计算错误,调整数据格式为数值后,在数据解析上程序仍按照原始数据小数位数展示,设置的小数位数仅作用于统计功能和excel导出功能"),
+            dialog);
         label->setObjectName(QStringLiteral("label"));
         label->setWordWrap(true);
         label->setTextFormat(Qt::PlainText);
@@ -37,10 +37,11 @@ public:
 
         comboBox = new QComboBox(dialog);
         comboBox->setObjectName(QStringLiteral("comboBox"));
-        comboBox->addItem(QStringLiteral("非数值类型"));
-        comboBox->addItem(QStringLiteral("数值-整数"));
-        for (int decimals = 1; decimals <= 9; ++decimals)
-            comboBox->addItem(QStringLiteral("数值-%1位小数").arg(decimals));
+        // Index = format flag + 1.
+        comboBox->addItems({QStringLiteral("非数值类型"), QStringLiteral("数值-整数"), QStringLiteral("数值-1位小数"),
+                            QStringLiteral("数值-2位小数"), QStringLiteral("数值-3位小数"), QStringLiteral("数值-4位小数"),
+                            QStringLiteral("数值-5位小数"), QStringLiteral("数值-6位小数"), QStringLiteral("数值-7位小数"),
+                            QStringLiteral("数值-8位小数"), QStringLiteral("数值-9位小数")});
         layout->addWidget(comboBox);
 
         auto *buttons = new QHBoxLayout();

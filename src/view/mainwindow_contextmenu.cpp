@@ -103,14 +103,15 @@ bool MainWindow::buildTableContextMenu(const QPoint &pos)
     if (!input.rowUnderMouse || !isRecordFile(kind))
         return !tableContextMenu->isEmpty();
 
-    const QString copyTail = kind == FileType::OfdFile ? QStringLiteral("(专用于合并插入OFD/类OFD数据)")
-                                                       : QStringLiteral("(专用于合并插入字段定长数据)");
+    const bool ofd = kind == FileType::OfdFile;
     if (plan.tail == Tail::CursorRow) {
         actionDeleteRowData->setText(QStringLiteral("删除光标所在行的整行数据记录"));
-        actionCopyRowData->setText(QStringLiteral("复制光标所在整行数据记录") + copyTail);
+        actionCopyRowData->setText(ofd ? QStringLiteral("复制光标所在整行数据记录(专用于合并插入OFD/类OFD数据)")
+                                       : QStringLiteral("复制光标所在整行数据记录(专用于合并插入字段定长数据)"));
     } else if (plan.tail == Tail::Range) {
         actionDeleteRowData->setText(QStringLiteral("删除选择范围内的整行数据记录"));
-        actionCopyRowData->setText(QStringLiteral("复制选择范围内的整行数据记录") + copyTail);
+        actionCopyRowData->setText(ofd ? QStringLiteral("复制选择范围内的整行数据记录(专用于合并插入OFD/类OFD数据)")
+                                       : QStringLiteral("复制选择范围内的整行数据记录(专用于合并插入字段定长数据)"));
     }
     // The QR command is listed for these shapes (whether its slot exists or not).
     const Shape shape = input.shape;
