@@ -106,8 +106,9 @@ void TestRecordStore::movedRecordsKeepTheirBytes()
     RecordStore::insertRecords(store, 1, {"new!"});
     QVERIFY(RecordStore::removeRecords(store, {0, 3}, nullptr, nullptr) == TaskResult::Success);
     QCOMPARE(joined(store), QByteArray("new!,BBBB,DDDD"));
-    QCOMPARE(store.at(1).constData(), arena + 4);
-    QCOMPARE(store.at(2).constData(), arena + 12);
+    // The same bytes in place, compared as addresses.
+    QCOMPARE(static_cast<const void *>(store.at(1).constData()), static_cast<const void *>(arena + 4));
+    QCOMPARE(static_cast<const void *>(store.at(2).constData()), static_cast<const void *>(arena + 12));
 }
 
 void TestRecordStore::removalStoppedLeavesTheStore()
