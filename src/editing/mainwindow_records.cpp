@@ -20,6 +20,7 @@
 #include "editing/tableselection.h"
 #include "frame/mainwindow_progress.h"
 #include "frame/mainwindow_ui.h"
+#include "model/datatext.h"
 #include "view/paging.h"
 
 namespace
@@ -198,7 +199,8 @@ void MainWindow::addNewRowData(int where)
         return;
     case RawRecordClipboard::Status::OtherLayout:
         statusBar_disPlayMessage(
-            QStringLiteral("不能将[%1]文件的数据插入到[%2]文件,不匹配的文件类型!").arg(parsed.section, section));
+            QStringLiteral("不能将[%1]文件的数据插入到[%2]文件,不匹配的文件类型!")
+                .arg(DataText::shown(parsed.section), section));
         return;
     case RawRecordClipboard::Status::OtherVersion:
         statusBar_disPlayMessage(QStringLiteral("不同版本的文件,无法将数据插入!"));

@@ -299,6 +299,10 @@ void TestGuiRecords::pasteRefusals_data()
                                                << QStringLiteral("剪切板上无有效的数据,无法插入!");
     QTest::newRow("another section") << clipboardFor({good}, "[08]")
                                      << QStringLiteral("不能将[[08]]文件的数据插入到[[07]]文件,不匹配的文件类型!");
+    // Text from outside is cut before it reaches the status bar.
+    QTest::newRow("a very long second line") << clipboardFor({good}, QString(5000, 'x'))
+                                             << QStringLiteral("不能将[%1…]文件的数据插入到[[07]]文件,不匹配的文件类型!")
+                                                    .arg(QString(200, 'x'));
     QTest::newRow("another interface version") << clipboardFor({good}, "[07]", "OFD_21.ini")
                                                << QStringLiteral("不同版本的文件,无法将数据插入!");
     QTest::newRow("a short record among good ones") << clipboardFor({good, "0000010000", good})
