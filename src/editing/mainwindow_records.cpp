@@ -21,6 +21,7 @@
 #include "frame/mainwindow_progress.h"
 #include "frame/mainwindow_ui.h"
 #include "model/datatext.h"
+#include "model/storedrecord.h"
 #include "view/paging.h"
 
 namespace
@@ -158,7 +159,7 @@ void MainWindow::addNewRowData(int where)
         if (blank.isEmpty())
             return;
         RecordStore::insertRecords(fileContentList, at,
-                                   {compressLevel != 0 ? qCompress(blank, compressLevel) : blank});
+                                   {compressLevel != 0 ? StoredRecord::compress(blank, compressLevel) : blank});
         recordCountChanged();
 
         const int n = fileContentList.size();
@@ -224,7 +225,7 @@ void MainWindow::addNewRowData(int where)
         compareData.clear();
         if (compressLevel != 0) {
             for (QByteArray &record : records)
-                record = qCompress(record, compressLevel);
+                record = StoredRecord::compress(record, compressLevel);
         }
         RecordStore::insertRecords(fileContentList, at, records);
         recordCountChanged();

@@ -14,6 +14,7 @@
 
 #include "editing/rawrecordclipboard.h"
 #include "frame/mainwindow_ui.h"
+#include "model/storedrecord.h"
 #include "answeredwindow.h"
 
 namespace
@@ -135,7 +136,7 @@ QList<QByteArray> TestGuiRecords::stored() const
     QList<QByteArray> records;
     MainWindow &m = window->main();
     for (const QByteArray &record : m.fileContentList)
-        records << (m.compressLevel ? qUncompress(record) : QByteArray(record.constData(), record.size()));
+        records << StoredRecord::plain(record, m.compressLevel);
     return records;
 }
 
