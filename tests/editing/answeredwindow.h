@@ -37,12 +37,6 @@ public:
         });
     }
 
-    ~AnsweredWindow()
-    {
-        if (fixture->isValid())
-            main().dialogShowPrimaryCheck = nullptr;
-    }
-
     bool isValid() const { return fixture->isValid(); }
     MainWindow &main() const { return *fixture->get(); }
     QString status() const { return main().statusLabelMessage->text(); }

@@ -12,6 +12,7 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include "checks/dialogshowprimarycheck.h"
 #include "editing/rawrecordclipboard.h"
 #include "frame/mainwindow_ui.h"
 #include "model/storedrecord.h"
@@ -109,6 +110,8 @@ private:
     void select(const Ranges &ranges);
     // A new window whose records are stored at this compression level.
     void rebuild(int compressLevel);
+    // Closes the primary-key result window and checks again: a fresh result.
+    void recheckPrimaryKey();
 
     std::unique_ptr<AnsweredWindow> window;
 };
@@ -463,9 +466,20 @@ void TestGuiRecords::deleteRefusals()
     QVERIFY(!w().taskRunning);
 }
 
+void TestGuiRecords::recheckPrimaryKey()
+{
+    QVERIFY(w().dialogShowPrimaryCheck);
+    w().dialogShowPrimaryCheck->close();
+    QVERIFY(!w().dialogShowPrimaryCheck);
+    w().ui->actionprimaryKeyCheck->trigger();
+    QVERIFY(w().dialogShowPrimaryCheck);
+    QVERIFY(!w().primaryCheckDataChanged);
+}
+
 void TestGuiRecords::comparerAndPrimaryKeyResult()
 {
-    window->open(kOfdName, ofdFile(ofdRecords(5)));
+    // Records 1 and 6 share their key (the fund code).
+    window->open(kOfdName, ofdFile(ofdRecords(5) + QList<QByteArray>{ofdRecord(0)}));
     w().compareData.insert(2, {"x"});
     w().compareData.insert(4, {"y"});
 
@@ -475,15 +489,19 @@ void TestGuiRecords::comparerAndPrimaryKeyResult()
     QCOMPARE(w().compareData.keys(), (QList<int>{2, 4}));
     QVERIFY(!w().primaryCheckDataChanged);
 
-    // With a result window open, every change of the records marks it stale.
-    int fakeWindow = 0;
-    w().dialogShowPrimaryCheck = reinterpret_cast<DialogShowPrimaryCheck *>(&fakeWindow);
+    // With a result window open, every change of the records marks it stale, and its
+    // jumps are refused until the check runs again.
+    w().ui->actionprimaryKeyCheck->trigger();
+    QVERIFY(w().dialogShowPrimaryCheck);
+    QVERIFY(!w().primaryCheckDataChanged);
     w().actionAddNewLineRowDataEndRow->trigger();
     QVERIFY(w().primaryCheckDataChanged);
     QCOMPARE(window->status(), QStringLiteral("检测到数据行更新,请重新进行主键冲突检查..."));
+    w().getActionFromPrimaryCheckTools(1, 6, 0);
+    QCOMPARE(window->status(), QStringLiteral("数据可能有变化,需要重新执行主键冲突检查才能使用此功能..."));
 
     // Paste and delete move records: the comparer is emptied.
-    w().primaryCheckDataChanged = false;
+    recheckPrimaryKey();
     select({{0, 0, 0, 0}});
     setClipboard(clipboardFor({ofdRecord(9)}));
     w().actionAddRowDataPreviousRow->trigger();
@@ -491,14 +509,14 @@ void TestGuiRecords::comparerAndPrimaryKeyResult()
     QVERIFY(w().primaryCheckDataChanged);
     QCOMPARE(window->status(), QStringLiteral("检测到数据行更新,请重新进行主键冲突检查..."));
 
-    w().primaryCheckDataChanged = false;
+    recheckPrimaryKey();
     w().compareData.insert(1, {"z"});
     select({{1, 0, 2, 0}});
     w().actionDeleteRowData->trigger();
     QVERIFY(w().compareData.isEmpty());
     QVERIFY(w().primaryCheckDataChanged);
     QCOMPARE(window->status(), QStringLiteral("选择的2数据行已删除,检测到数据行更新,请重新进行主键冲突检查..."));
-    QCOMPARE(w().fileContentList.size(), 6);
+    QCOMPARE(w().fileContentList.size(), 7);
 }
 
 void TestGuiRecords::insertDeleteEditHeaderAndSave()
