@@ -565,7 +565,7 @@ void TestZipArchive::largeEntryStreamsInChunks()
     QFETCH(bool, deflate);
     QByteArray data(3 * 1024 * 1024, '\0');
     for (int i = 0; i < data.size(); ++i)
-        data[i] = char((i * 7919) >> 5);
+        data[i] = char((quint32(i) * 7919u) >> 5);
     Entry entry = Entry::file("big.txt", data);
     entry.deflate = deflate;
     QVERIFY(TestZip::write(archive, { entry }));
