@@ -163,13 +163,17 @@ bool ReportWriter::flush()
         return false;
     const QByteArray bytes = buffer.toUtf8();
     buffer.clear();
-    if (!bytes.isEmpty() && device->write(bytes) != bytes.size())
-        writeFailed = true;
-    if (auto *file = qobject_cast<QFileDevice *>(device)) {
-        if (!writeFailed && !file->flush())
-            writeFailed = true;
-    }
+    writeFailed = !writeAll(device, bytes);
     return !writeFailed;
+}
+
+bool ReportWriter::writeAll(QIODevice *device, const QByteArray &bytes)
+{
+    if (!bytes.isEmpty() && device->write(bytes) != bytes.size())
+        return false;
+    if (auto *file = qobject_cast<QFileDevice *>(device))
+        return file->flush();
+    return true;
 }
 
 namespace FieldCheckReport

@@ -119,15 +119,15 @@ void BusyScope::finish(bool evenIfStopping)
         return;
     if (m_parts.testFlag(Loading))
         *m_flags.loadingData = false;
-    if (m_parts.testFlag(Export))
+    if (m_parts.testFlag(Export) && !heldByPoolJob(Export))
         *m_flags.exportRunning = false;
-    if (m_parts.testFlag(Task) && !taskHeldByPoolJob()) {
+    if (m_parts.testFlag(Task) && !heldByPoolJob(Task)) {
         *m_flags.taskRunning = false;
         m_flags.taskRunningMessage->clear();
     }
 }
 
-bool BusyScope::taskHeldByPoolJob() const
+bool BusyScope::heldByPoolJob(Part part) const
 {
-    return m_flags.poolJob && m_flags.poolJob != this && m_flags.poolJob->holdsTask();
+    return m_flags.poolJob && m_flags.poolJob != this && m_flags.poolJob->holds(part);
 }

@@ -40,7 +40,8 @@ struct BusyFlags
     // set, so that nothing else starts; only the wait cursor goes.
     const std::atomic<bool> *forceStopTask = nullptr;
     // The scope a thread-pool job holds until its finished slot runs. While it is
-    // active, another scope that ends leaves taskRunning and its text to it.
+    // active, another scope that ends leaves the flags it holds (taskRunning with
+    // its text, exportRunning) to it.
     const BusyScope *poolJob = nullptr;
 };
 
@@ -78,7 +79,8 @@ public:
     BusyScope &operator=(const BusyScope &) = delete;
 
     bool isActive() const { return m_active; }
-    bool holdsTask() const { return m_active && m_parts.testFlag(Task); }
+    bool holds(Part part) const { return m_active && m_parts.testFlag(part); }
+    bool holdsTask() const { return holds(Task); }
 
     // The wait cursor for part of the work only (around a pass over the records,
     // not around a question to the user).
@@ -94,7 +96,7 @@ public:
 
 private:
     void finish(bool evenIfStopping);
-    bool taskHeldByPoolJob() const;
+    bool heldByPoolJob(Part part) const;
 
     BusyFlags m_flags;
     Parts m_parts;

@@ -18,6 +18,7 @@
 #include <QTextCodec>
 #include <QTimer>
 
+#include "editing/xlsxexport.h"
 #include "frame/appsettings.h"
 #include "frame/dialogmytip.h"
 #include "frame/mainwindow_ui.h"
@@ -42,6 +43,7 @@ MainWindow::MainWindow(int argc, char **argv, QWidget *parent) : QMainWindow(par
     ofdCodec = QTextCodec::codecForName("GB18030");
     loadStartTime = QDateTime::currentDateTime();
     charsetDetector = LibUcd::init();
+    xlsxDocument = new XlsxWorkbookWriter();
     supportCodecList = QStringList{QStringLiteral("GBK"),       QStringLiteral("GB2312"),   QStringLiteral("GB18030"),
                                    QStringLiteral("ISO-8859-1"), QStringLiteral("UTF-8"),    QStringLiteral("UTF-16"),
                                    QStringLiteral("UTF-16BE"),  QStringLiteral("UTF-16LE"), QStringLiteral("BIG5"),
@@ -119,6 +121,7 @@ MainWindow::MainWindow(int argc, char **argv, QWidget *parent) : QMainWindow(par
     save2XlsxWatcher = new QFutureWatcher<bool>();
     importFromXlsxWatcher = new QFutureWatcher<bool>();
     extractZipWatcher = new QFutureWatcher<bool>();
+    connect(save2XlsxWatcher, &QFutureWatcher<bool>::finished, this, &MainWindow::save2XlsxFinished);
     connect(extractZipWatcher, &QFutureWatcher<bool>::finished, this, &MainWindow::extractZipFinished);
     connect(this, &MainWindow::signals_update_zip_extract_status, this, &MainWindow::update_zip_extract_status);
 }
@@ -142,6 +145,8 @@ MainWindow::~MainWindow()
     statusLabelMessage = nullptr;
     delete tableWidget;
     tableWidget = nullptr;
+    delete xlsxDocument;
+    xlsxDocument = nullptr;
     delete loadFileTimer;
     loadFileTimer = nullptr;
     delete save2XlsxWatcher;

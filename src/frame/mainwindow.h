@@ -49,6 +49,8 @@ class QTextCodec;
 class QTimer;
 class Ui_MainWindow;
 class DialogShowPrimaryCheck;
+struct ExportTable;
+class XlsxWorkbookWriter;
 class OFDFaultCause;
 struct matchIndex;
 class FaultCause;
@@ -488,6 +490,32 @@ public slots:
     void on_actionSave_triggered();
     void on_actionSaveAS_triggered();
 
+    // ---- export, open in a spreadsheet and the window's screenshot
+    //      (src/editing/mainwindow_export.cpp) ----
+public:
+    // The records of the open file as every export writes them: titles, numeric
+    // columns and the layout decoder of its kind.
+    ExportTable exportTableOfOpenFile();
+    // Refuses a target an export may not write (the open file itself, or a file
+    // that cannot be replaced), saying why; true when refused.
+    bool exportTargetRefused(const QString &path);
+    // The records of page `page` (0: all) as a CSV file with the separator of the
+    // export type separatorKind, or as an HTML table; in the open file's encoding
+    // unless utf8. The outcome goes to the status bar.
+    void save2Csv(QString path, int page, int separatorKind, bool utf8);
+    void save2Html(QString path, int page, bool utf8);
+    // Fills xlsxDocument with the records of page `page` (0: all) and starts the save
+    // job on the thread pool; true when the job started (it then holds the busy
+    // state until save2XlsxFinished).
+    bool save2Xlsx(QString path, int page);
+    // The save job (pool thread): writes xlsxDocument and replaces it by an empty one.
+    bool save2XlxsFile();
+public slots:
+    void save2XlsxFinished();
+    void on_pushButtonExport_clicked();
+    void on_actionopeninexcel_triggered();
+    void on_actionscreen_triggered();
+
     // ---- tools ----
 public:
 public slots:
@@ -654,7 +682,11 @@ public:
     QStringList importExcelErrorList;
     int importExcelRowCount = 0;
     QList<QByteArray> importExcelContentList;
+    // The workbook the xlsx export fills and its save job writes; empty between exports.
+    XlsxWorkbookWriter *xlsxDocument = nullptr;
     QString save2XlsxFilePath;
+    // Why the last save job failed (written by the job, read by its finished slot).
+    QString save2XlsxError;
     bool openXlsxAfterSave = false;
     int excelMaxRowCount = 1000000;
 

@@ -27,6 +27,11 @@ public:
                                    const QString &filter = QString());
     static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                    const QString &filter = QString());
+    // A save dialog whose default suffix completes a name typed without one, before
+    // the dialog asks whether to replace an existing file: the path returned is the
+    // one the user confirmed. (A test's file handler gets the same completion.)
+    static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                   const QString &filter, const QString &defaultSuffix);
     static QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
 
     static void setDialogHandler(DialogHandler handler);

@@ -1,0 +1,125 @@
+#include "editing/dialogchooseexporttype.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "editing/exportformats.h"
+#include "model/utils.h"
+
+void DialogChooseExportTypeForm::setupUi(QDialog *dialog)
+{
+    dialog->setObjectName(QStringLiteral("DialogChooseExportType"));
+    dialog->setFixedSize(400, 200);
+    dialog->setWindowTitle(QStringLiteral("选择数据导出方案"));
+
+    auto *layout = new QVBoxLayout(dialog);
+    label = new QLabel(QStringLiteral("选择数据导出类型"), dialog);
+    label->setObjectName(QStringLiteral("label"));
+    QFont labelFont = label->font();
+    labelFont.setFamily(QStringLiteral("宋体"));
+    labelFont.setBold(false);
+    label->setFont(labelFont);
+    layout->addWidget(label);
+
+    comboBox = new QComboBox(dialog);
+    comboBox->setObjectName(QStringLiteral("comboBox"));
+    layout->addWidget(comboBox);
+
+    checkBox = new QCheckBox(QStringLiteral("使用UTF-8编码"), dialog);
+    checkBox->setObjectName(QStringLiteral("checkBox"));
+    checkBox->setToolTip(QStringLiteral("勾选时,导出文件将强制使用UTF-8编码保存导出文件\n"
+                                        "不勾选时,默认使用原数据文件相同的编码保存导出文件"));
+    checkBox->setEnabled(false);
+    layout->addWidget(checkBox);
+    layout->addStretch();
+
+    auto *buttons = new QHBoxLayout();
+    pushButtonAll = new QPushButton(QStringLiteral("导出当前文件"), dialog);
+    pushButtonAll->setObjectName(QStringLiteral("pushButtonAll"));
+    buttons->addWidget(pushButtonAll);
+    pushButtonCurrentPage = new QPushButton(QStringLiteral("导出当前页"), dialog);
+    pushButtonCurrentPage->setObjectName(QStringLiteral("pushButtonCurrentPage"));
+    buttons->addWidget(pushButtonCurrentPage);
+    layout->addLayout(buttons);
+}
+
+DialogChooseExportType::DialogChooseExportType(int fileType, int pageCount, int currentPage, bool tooManyRows,
+                                               QWidget *parent)
+    : QDialog(parent), ui(new DialogChooseExportTypeForm), tooManyRows(tooManyRows), fileType(fileType)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    Utils::setDefaultWindowFonts(this, false);
+    QMetaObject::connectSlotsByName(this);
+
+    if (pageCount < 2) {
+        ui->pushButtonCurrentPage->setEnabled(false);
+        ui->pushButtonCurrentPage->setToolTip(QStringLiteral("当前文件只有一页数据,请导出全部..."));
+    } else {
+        ui->pushButtonCurrentPage->setText(QStringLiteral("导出当前页(第") + QString::number(currentPage)
+                                           + QStringLiteral("页)"));
+    }
+    // The first entry becomes current as it is added, which applies the selection rule to it.
+    for (const int type : ExportFormats::chooserFileTypes(fileType))
+        ui->comboBox->addItem(ExportFormats::filterText(type));
+}
+
+DialogChooseExportType::~DialogChooseExportType()
+{
+    delete ui;
+}
+
+int DialogChooseExportType::getExportType() const
+{
+    return exportType;
+}
+
+int DialogChooseExportType::getExportFileType() const
+{
+    return exportFileType;
+}
+
+int DialogChooseExportType::getUtf8() const
+{
+    return utf8;
+}
+
+void DialogChooseExportType::on_pushButtonAll_clicked()
+{
+    exportType = ExportType::AllData;
+    close();
+}
+
+void DialogChooseExportType::on_pushButtonCurrentPage_clicked()
+{
+    exportType = ExportType::CurrentPage;
+    close();
+}
+
+void DialogChooseExportType::on_comboBox_currentIndexChanged(int index)
+{
+    if (index < 0)
+        return;
+    exportFileType = ExportFileType::Xlsx + index;
+    if (index == 0) {
+        // The check state stays as it is; the xlsx writer has no encoding to choose.
+        ui->checkBox->setEnabled(false);
+        ui->pushButtonAll->setEnabled(!tooManyRows);
+        ui->pushButtonAll->setToolTip(tooManyRows ? QStringLiteral("当前文件行数过多,无法一次性全部导出到Excel...")
+                                                  : QString());
+        return;
+    }
+    // HTML and CSV have no row limit.
+    ui->checkBox->setEnabled(true);
+    ui->pushButtonAll->setEnabled(true);
+    ui->pushButtonAll->setToolTip(QString());
+}
+
+void DialogChooseExportType::on_checkBox_stateChanged(int state)
+{
+    utf8 = state > 0 ? 1 : 0;
+}

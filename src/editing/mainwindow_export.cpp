@@ -1,0 +1,381 @@
+// Export of the open file (the export command and its chooser, CSV, HTML and xlsx),
+// the open-in-spreadsheet command and the screenshot of the main window.
+
+#include "frame/mainwindow.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTextCodec>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "editing/dialogchooseexporttype.h"
+#include "editing/exportformats.h"
+#include "editing/exporttable.h"
+#include "editing/textexport.h"
+#include "editing/xlsxexport.h"
+#include "frame/dialogmytip.h"
+#include "frame/mainwindow_progress.h"
+#include "frame/modalrunner.h"
+#include "model/utils.h"
+
+namespace
+{
+const char kExportBusyText[] = "正在进行数据导出,请稍后再操作...";
+const char kReplaceFailedText[] = "覆盖文件失败,目标文件可能正在被占用...";
+
+// The encoding of a text export: UTF-8 when asked, else the open file's own
+// (GB18030 for OFD files, the layout's for the others). A layout encoding without
+// a codec falls back to UTF-8. *charset gets the name to declare.
+QTextCodec *exportCodec(const MainWindow *w, bool utf8, QString *charset)
+{
+    QTextCodec *utf8Codec = QTextCodec::codecForName("UTF-8");
+    *charset = QStringLiteral("UTF-8");
+    if (utf8)
+        return utf8Codec;
+    if (w->currentOpenFileType == FileType::OfdFile) {
+        *charset = QStringLiteral("GB18030");
+        return w->ofdCodec;
+    }
+    QString name;
+    switch (w->currentOpenFileType) {
+    case FileType::CsvFile:
+        name = w->csvFileDefinition.getEcoding();
+        break;
+    case FileType::FixedFile:
+        name = w->fixedFileDefinition.getEcoding();
+        break;
+    case FileType::DbfFile:
+        name = w->dbfFileDefinition.getEcoding();
+        break;
+    default:
+        break;
+    }
+    QTextCodec *codec = name.isEmpty() ? nullptr : QTextCodec::codecForName(name.toLocal8Bit());
+    if (!codec)
+        return utf8Codec;
+    *charset = name;
+    return codec;
+}
+
+// A workbook part beyond 4 GB needs the zip64 extensions; they are used only when
+// the sheet may come near that size (about 60 bytes of markup per cell, and the
+// values, which may grow by half from the file's encoding to UTF-8).
+bool workbookNeedsZip64(const ExportRange &range, int columns, qint64 fileBytes, int totalRecords)
+{
+    const qint64 records = range.size();
+    const qint64 dataBytes = totalRecords > 0 ? fileBytes * records / totalRecords : 0;
+    const qint64 estimate = records * (40 + qint64(columns) * 60) + dataBytes * 2;
+    return estimate > qint64(3) * 1024 * 1024 * 1024;
+}
+
+QString textExportFailed(const QString &reason)
+{
+    QString text = QStringLiteral("数据导出失败,请重试");
+    if (!reason.isEmpty())
+        text += QStringLiteral("(") + reason + QStringLiteral(")");
+    return text;
+}
+} // namespace
+
+ExportTable MainWindow::exportTableOfOpenFile()
+{
+    ExportTable table;
+    switch (currentOpenFileType) {
+    case FileType::OfdFile:
+        table = ExportColumns::forOfd(ofdFileDefinition);
+        break;
+    case FileType::FixedFile:
+        table = ExportColumns::forFixed(fixedFileDefinition);
+        break;
+    case FileType::CsvFile: {
+        QStringList header;
+        for (int c = 0; c < tableWidget->columnCount(); ++c) {
+            const QTableWidgetItem *item = tableWidget->horizontalHeaderItem(c);
+            header << (item ? item->text() : QString());
+        }
+        table = ExportColumns::forCsv(header, csvFieldIsNumber);
+        break;
+    }
+    case FileType::DbfFile:
+        table = ExportColumns::forDbf(dbfFileDefinition, dbfNumberTypeList);
+        break;
+    default:
+        return table;
+    }
+    table.values = [this](int record) { return formattedRecordValues(record); };
+    return table;
+}
+
+bool MainWindow::exportTargetRefused(const QString &path)
+{
+    if (ExportFormats::isSameFile(path, currentOpenFilePath)) {
+        statusBar_disPlayMessage(tr("不能导出到当前打开的文件,请选择其他文件名..."));
+        return true;
+    }
+    const QFileInfo target(path);
+    if (target.exists() && (target.isDir() || !target.isWritable())) {
+        statusBar_disPlayMessage(tr(kReplaceFailedText));
+        return true;
+    }
+    return false;
+}
+
+void MainWindow::on_pushButtonExport_clicked()
+{
+    if (updateOrBlcokCheck())
+        return;
+    if (currentOpenFileType == FileType::NoFile)
+        return;
+    if (currentOpenFileType == FileType::OfdIndexFile) {
+        statusBar_disPlayMessage(tr("索引数据不支持导出"));
+        return;
+    }
+    if (!isRecordFile(currentOpenFileType))
+        return;
+
+    const bool tooManyRows = excelMaxRowCount < recordCountOfOpenFile();
+    DialogChooseExportType dialog(currentOpenFileType, pageCount, currentPage, tooManyRows, this);
+    dialog.setModal(true);
+    ModalRunner::exec(&dialog);
+    const int scope = dialog.getExportType();
+    const bool utf8 = dialog.getUtf8() == 1;
+    const int fileType = dialog.getExportFileType();
+    if (scope == ExportType::None) {
+        statusBar_disPlayMessage(tr("没有选择有效的导出方案,导出取消..."));
+        return;
+    }
+
+    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Export, tr(kExportBusyText));
+    const int page = scope == ExportType::CurrentPage ? currentPage : 0;
+    const QString proposed =
+        ExportFormats::proposedPath(currentOpenFilePath, currentOpenFileType, fileType, utf8, scope, currentPage);
+    // The dialog completes a name typed without a suffix and asks before replacing
+    // the file it names, so the path it returns is the one the user confirmed.
+    const QString path = ModalRunner::getSaveFileName(this, tr("选择数据导出保存路径"), proposed,
+                                                      ExportFormats::filterText(fileType),
+                                                      ExportFormats::suffix(fileType));
+    if (path.isEmpty()) {
+        busy.end();
+        statusBar_disPlayMessage(tr("取消导出..."));
+        return;
+    }
+    if (exportTargetRefused(path))
+        return;
+
+    if (fileType == ExportFileType::Xlsx) {
+        openXlsxAfterSave = false;
+        // A started save job holds the busy state until its finished slot.
+        save2Xlsx(path, page);
+    } else if (fileType == ExportFileType::Html) {
+        save2Html(path, page, utf8);
+    } else if (ExportFormats::isCsvType(fileType)) {
+        save2Csv(path, page, fileType, utf8);
+    } else {
+        statusBar_disPlayMessage(tr("暂不支持的导出类型"));
+    }
+}
+
+void MainWindow::save2Csv(QString path, int page, int separatorKind, bool utf8)
+{
+    const ExportTable table = exportTableOfOpenFile();
+    const ExportRange range = ExportRange::of(recordCountOfOpenFile(), page, pageRowSize);
+    QString charset;
+    QTextCodec *codec = exportCodec(this, utf8, &charset);
+    WaitCursor cursor;
+    // Written beside the target and put in its place only when complete: a failed
+    // or cancelled export leaves an existing file of that name as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        statusBar_disPlayMessage(textExportFailed(file.errorString()));
+        return;
+    }
+    WindowTaskProgress progress(this, [this](qint64 done) {
+        return tr("文件导出中,请勿进行其他操作,已导出%1行").arg(done);
+    });
+    const TextExport::Outcome outcome =
+        TextExport::writeCsv(&file, codec, table, range, ExportFormats::csvSeparator(separatorKind), &progress);
+    if (outcome == TextExport::Outcome::Cancelled) {
+        file.cancelWriting();
+        return;
+    }
+    if (outcome == TextExport::Outcome::WriteFailed || !file.commit()) {
+        statusBar_disPlayMessage(textExportFailed(file.errorString()));
+        return;
+    }
+    statusBar_disPlayMessage(tr("数据成功导出到%1").arg(path));
+}
+
+void MainWindow::save2Html(QString path, int page, bool utf8)
+{
+    const ExportTable table = exportTableOfOpenFile();
+    const ExportRange range = ExportRange::of(recordCountOfOpenFile(), page, pageRowSize);
+    QString charset;
+    QTextCodec *codec = exportCodec(this, utf8, &charset);
+    WaitCursor cursor;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        statusBar_disPlayMessage(textExportFailed(file.errorString()));
+        return;
+    }
+    WindowTaskProgress progress(this, [this](qint64 done) {
+        return tr("文件导出中,请勿进行其他操作,已导出%1行").arg(done);
+    });
+    const TextExport::Outcome outcome =
+        TextExport::writeHtml(&file, codec, charset, TextExport::htmlTitle(path), table, range, &progress);
+    if (outcome == TextExport::Outcome::Cancelled) {
+        file.cancelWriting();
+        return;
+    }
+    if (outcome == TextExport::Outcome::WriteFailed || !file.commit()) {
+        statusBar_disPlayMessage(textExportFailed(file.errorString()));
+        return;
+    }
+    statusBar_disPlayMessage(tr("数据成功导出到%1").arg(path));
+}
+
+bool MainWindow::save2Xlsx(QString path, int page)
+{
+    const int total = recordCountOfOpenFile();
+    const ExportRange range = ExportRange::of(total, page, pageRowSize);
+    if (range.size() > excelMaxRowCount) {
+        statusBar_disPlayMessage(tr("当前数据记录大于") + QString::number(excelMaxRowCount)
+                                 + tr("行,请降低分页条数到1000000万行或者以下按分页导出Excel..."));
+        return false;
+    }
+    save2XlsxFilePath = path;
+    const ExportTable table = exportTableOfOpenFile();
+
+    WaitCursor cursor;
+    const bool zip64 =
+        workbookNeedsZip64(range, table.columnCount(), QFileInfo(currentOpenFilePath).size(), total);
+    XlsxExport::Outcome outcome = XlsxExport::Outcome::Failed;
+    if (xlsxDocument->begin(path, table, zip64)) {
+        WindowTaskProgress progress(this, [this](qint64 done) {
+            return tr("正在生成xlsx文件数据记录,已生成%1行").arg(done);
+        });
+        outcome = XlsxExport::fill(*xlsxDocument, table, range, &progress);
+    }
+    if (outcome != XlsxExport::Outcome::Filled) {
+        const QString reason = xlsxDocument->errorText();
+        xlsxDocument->discard();
+        // A cancelled export: the window is closing, nothing is written.
+        if (outcome == XlsxExport::Outcome::Failed)
+            statusBar_disPlayMessage(tr("数据导出写入到[%1]失败,请重试").arg(path) + QStringLiteral(":") + reason);
+        return false;
+    }
+
+    statusBar_disPlayMessage(tr("数据生成完毕,正在写入xlsx文件,请耐心等待..."));
+    cursor.hide();
+    // The job holds the busy state (and the workbook) until save2XlsxFinished; the
+    // command that called us leaves it to the job when it returns.
+    BusyScope job(busyFlags(), BusyScope::Task | BusyScope::Export,
+                  tr("正在进行数据导出写入到xlsx文件,请稍后再操作..."));
+    save2XlsxError.clear();
+    save2XlsxWatcher->setFuture(QtConcurrent::run(this, &MainWindow::save2XlxsFile));
+    poolJobBusy = std::move(job);
+    return true;
+}
+
+bool MainWindow::save2XlxsFile()
+{
+    // Runs on the thread pool. It touches only the workbook and the error text,
+    // which the GUI leaves alone while the busy state is set.
+    const bool saved = xlsxDocument->save();
+    save2XlsxError = saved ? QString() : xlsxDocument->errorText();
+    // The next export starts from an empty workbook, whatever the outcome.
+    delete xlsxDocument;
+    xlsxDocument = new XlsxWorkbookWriter();
+    return saved;
+}
+
+void MainWindow::save2XlsxFinished()
+{
+    poolJobBusy.end();
+    if (save2XlsxWatcher->future().resultCount() == 0)
+        return;
+    const QString path = save2XlsxFilePath;
+    if (!save2XlsxWatcher->result()) {
+        QString text = tr("数据导出写入到[%1]失败,请重试").arg(path);
+        if (!save2XlsxError.isEmpty())
+            text += QStringLiteral(":") + save2XlsxError;
+        statusBar_disPlayMessage(text);
+        return;
+    }
+    statusBar_disPlayMessage(tr("数据成功导出到:%1").arg(path));
+    if (!openXlsxAfterSave)
+        return;
+    statusBar_disPlayMessage(tr("使用系统默认程序打开文件:%1").arg(path));
+    if (!DesktopLauncher::instance()->openUrl(QUrl::fromLocalFile(path)))
+        statusBar_disPlayMessage(tr("文件打开失败,请尝试手工打开~~~"));
+}
+
+void MainWindow::on_actionopeninexcel_triggered()
+{
+    if (updateOrBlcokCheck())
+        return;
+    if (currentOpenFileType == FileType::NoFile)
+        return;
+    if (currentOpenFileType == FileType::OfdIndexFile) {
+        statusBar_disPlayMessage(tr("暂不支持在excel中打开OFD/类OFD索引文件..."));
+        return;
+    }
+    if (!isRecordFile(currentOpenFileType))
+        return;
+
+    auto ask = [this](const QString &text) {
+        DialogMyTip dialog(text, this, false);
+        dialog.setWindowTitle(tr("提示！"));
+        dialog.setModal(true);
+        ModalRunner::exec(&dialog);
+        return dialog.getBoolFlag();
+    };
+    if (!ask(tr("确定导出当前文件为xlsx并在Excel中打开么?\r\n使用此功能将在文件原始目录生成一个同名xlsx文件\r\n"
+                "在Excel中你可以进行更为细致的数据统计分析或者编辑文件后再导入本工具"))) {
+        statusBar_disPlayMessage(tr("放弃在Excel中打开当前接口文件..."));
+        return;
+    }
+    if (recordCountOfOpenFile() > excelMaxRowCount) {
+        statusBar_disPlayMessage(tr("记录数大于") + QString::number(excelMaxRowCount)
+                                 + tr("行,无法直接使用导出到excel并打开功能,请使用数据导出功能导出当前页后再查看..."));
+        return;
+    }
+
+    const QString target = ExportFormats::spreadsheetPathBeside(currentOpenFilePath);
+    // A workbook of that name may be one the user edited and means to import.
+    if (QFileInfo::exists(target)
+        && !ask(tr("文件[%1]已经存在,它可能是你编辑过等待导入的工作簿\r\n确定要用当前文件的数据覆盖它么?")
+                    .arg(target))) {
+        statusBar_disPlayMessage(tr("放弃在Excel中打开当前接口文件..."));
+        return;
+    }
+    if (exportTargetRefused(target))
+        return;
+
+    openXlsxAfterSave = true;
+    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Export, tr(kExportBusyText));
+    save2Xlsx(target, 0);
+}
+
+void MainWindow::on_actionscreen_triggered()
+{
+    // Taken before the save dialog opens, so that the dialog is not in the picture.
+    const QPixmap pixmap = grab();
+    const QString proposed = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
+                             + QStringLiteral("/Tavrello截图")
+                             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))
+                             + QStringLiteral(".png");
+    const QString path =
+        ModalRunner::getSaveFileName(this, tr("截图另存为"), proposed, tr("PNG(*.png)"), QStringLiteral("png"));
+    if (path.isEmpty()) {
+        statusBar_disPlayMessage(tr("放弃保存截图..."));
+        return;
+    }
+    QSaveFile file(path);
+    const bool saved = file.open(QIODevice::WriteOnly) && pixmap.save(&file, "png") && file.commit();
+    statusBar_disPlayMessage(saved ? tr("截图保存在:") + path : tr("截图失败..."));
+}

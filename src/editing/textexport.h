@@ -1,0 +1,51 @@
+#ifndef TEXTEXPORT_H
+#define TEXTEXPORT_H
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include "editing/exporttable.h"
+
+class QIODevice;
+class QTextCodec;
+class TaskProgress;
+
+// The CSV and HTML exports: the records of a range written in batches of 1000,
+// each batch encoded with the output codec in one go and written at once; every
+// write is checked.
+//
+// CSV values are quoted as RFC 4180 does: a value that holds the separator, a
+// double quote or a line break is put in double quotes with its quotes doubled,
+// so every reader sees the columns that were written. HTML titles and values are
+// escaped.
+namespace TextExport
+{
+enum class Outcome { Finished, Cancelled, WriteFailed };
+
+// Records between two writes (and two progress points).
+constexpr int kBatch = 1000;
+
+// One CSV value, quoted when it needs to be.
+QString csvField(const QString &value, QChar separator);
+// `columns` values (missing ones empty) joined by the separator, ended by "\r\n".
+QString csvLine(const QStringList &values, int columns, QChar separator);
+
+// The title of an HTML export: the file name of its path without ".html".
+QString htmlTitle(const QString &path);
+
+// Writes the title line, then one line per record of the range. After every 1000th
+// record and the last one the batch is written and progress steps with the number
+// of records written; a step that answers stop ends the export (Cancelled). The
+// device is not closed. A null codec writes UTF-8.
+Outcome writeCsv(QIODevice *device, QTextCodec *codec, const ExportTable &table, const ExportRange &range,
+                 QChar separator, TaskProgress *progress = nullptr);
+
+// Writes the head of the report skeleton (with the charset named and the title),
+// the header row, one table row per record and the closing tags, batched and
+// reported like writeCsv.
+Outcome writeHtml(QIODevice *device, QTextCodec *codec, const QString &charset, const QString &title,
+                  const ExportTable &table, const ExportRange &range, TaskProgress *progress = nullptr);
+} // namespace TextExport
+
+#endif // TEXTEXPORT_H

@@ -1,0 +1,447 @@
+#include "editing/xlsxexport.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <locale.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QTextCodec>
+
+#include <xlsxwriter.h>
+
+#include "model/taskprogress.h"
+
+namespace
+{
+// libxlsxwriter prints numbers and widths with the C library's printf, which
+// follows LC_NUMERIC: in a locale with a decimal comma, 1234.5 would be written
+// as "1234,5" and the cell would be broken. While it works, the calling thread
+// uses the C locale.
+class CNumericLocale
+{
+public:
+    CNumericLocale()
+    {
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        if (cLocale)
+            m_previous = uselocale(cLocale);
+    }
+    ~CNumericLocale()
+    {
+        if (m_previous)
+            uselocale(m_previous);
+    }
+    CNumericLocale(const CNumericLocale &) = delete;
+    CNumericLocale &operator=(const CNumericLocale &) = delete;
+
+private:
+    locale_t m_previous = locale_t(nullptr);
+};
+
+bool isDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+bool localeIsUtf8()
+{
+    const QTextCodec *codec = QTextCodec::codecForLocale();
+    return !codec || codec->mibEnum() == 106;
+}
+
+// Bytes of the text in UTF-8, counted without encoding it.
+int utf8Length(const QString &text)
+{
+    const QChar *d = text.constData();
+    const int n = text.size();
+    int bytes = 0;
+    for (int i = 0; i < n; ++i) {
+        const ushort u = d[i].unicode();
+        if (u < 0x80) {
+            bytes += 1;
+        } else if (u < 0x800) {
+            bytes += 2;
+        } else if (QChar::isHighSurrogate(u) && i + 1 < n && d[i + 1].isLowSurrogate()) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3;
+        }
+    }
+    return bytes;
+}
+
+// Read and write for the owner, as the umask leaves them for a new file.
+QFileDevice::Permissions defaultPermissions()
+{
+    unsigned mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const unsigned value = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    mask = value;
+                break;
+            }
+        }
+    }
+    const unsigned mode = 0666u & ~mask;
+    QFileDevice::Permissions permissions;
+    if (mode & 0400)
+        permissions |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (mode & 0200)
+        permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (mode & 0040)
+        permissions |= QFileDevice::ReadGroup;
+    if (mode & 0020)
+        permissions |= QFileDevice::WriteGroup;
+    if (mode & 0004)
+        permissions |= QFileDevice::ReadOther;
+    if (mode & 0002)
+        permissions |= QFileDevice::WriteOther;
+    return permissions;
+}
+
+QString libraryErrorText(lxw_error error)
+{
+    switch (error) {
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+        return QStringLiteral("单元格文本超过了Excel允许的32767个字符");
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        return QStringLiteral("无法创建xlsx文件");
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        return QStringLiteral("无法写入临时文件,请检查磁盘空间");
+    default:
+        return QString::fromUtf8(lxw_strerror(error));
+    }
+}
+} // namespace
+
+struct XlsxWorkbookWriter::Private
+{
+    lxw_workbook *workbook = nullptr;
+    lxw_worksheet *sheet = nullptr;
+    lxw_format *textFormat = nullptr;
+    // Per column: the number format of a numeric column, null for text.
+    QVector<lxw_format *> numberFormats;
+    QVector<int> decimals;
+    QVector<int> widths;
+    ExportTable::NumberWidth numberWidth = ExportTable::NumberWidth::FixedWidth;
+    bool utf8Locale = true;
+    QString target;
+    QString temporary;
+    QByteArray temporaryName;
+    QByteArray tmpdir;
+    int records = 0;
+    QString error;
+
+    int byteLength(const QString &text) const
+    {
+        return utf8Locale ? utf8Length(text) : XlsxExport::localByteLength(text);
+    }
+
+    void free()
+    {
+        if (workbook)
+            lxw_workbook_free(workbook);
+        workbook = nullptr;
+        sheet = nullptr;
+        textFormat = nullptr;
+        numberFormats.clear();
+    }
+
+    void removeTemporary()
+    {
+        if (!temporary.isEmpty())
+            QFile::remove(temporary);
+        temporary.clear();
+    }
+
+    bool fail(const QString &text)
+    {
+        error = text;
+        return false;
+    }
+};
+
+XlsxWorkbookWriter::XlsxWorkbookWriter() : d(new Private) {}
+
+XlsxWorkbookWriter::~XlsxWorkbookWriter()
+{
+    discard();
+}
+
+bool XlsxWorkbookWriter::begin(const QString &targetPath, const ExportTable &table, bool zip64)
+{
+    discard();
+    d->error.clear();
+    d->records = 0;
+    d->target = targetPath;
+    d->utf8Locale = localeIsUtf8();
+    d->numberWidth = table.numberWidth;
+
+    const QFileInfo target(targetPath);
+    const QString folder = target.absolutePath();
+    // The package is written under a hidden name in the target's folder, so that the
+    // final rename never crosses file systems.
+    QTemporaryFile reserved(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    reserved.setAutoRemove(false);
+    if (!reserved.open())
+        return d->fail(QStringLiteral("无法在目标文件夹创建临时文件:") + reserved.errorString());
+    d->temporary = reserved.fileName();
+    reserved.close();
+    d->temporaryName = QFile::encodeName(d->temporary);
+    // Rows go to a temporary file in the same folder too (not /tmp, which may be
+    // held in memory).
+    d->tmpdir = QFile::encodeName(folder);
+
+    lxw_workbook_options options;
+    std::memset(&options, 0, sizeof(options));
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = d->tmpdir.data();
+    options.use_zip64 = zip64 ? LXW_TRUE : LXW_FALSE;
+
+    CNumericLocale cLocale;
+    d->workbook = workbook_new_opt(d->temporaryName.constData(), &options);
+    if (d->workbook)
+        d->sheet = workbook_add_worksheet(d->workbook, nullptr);
+    if (!d->workbook || !d->sheet) {
+        discard();
+        return d->fail(QStringLiteral("无法创建xlsx工作簿"));
+    }
+
+    lxw_format *titleFormat = workbook_add_format(d->workbook);
+    format_set_font_name(titleFormat, "SimSun");
+    format_set_bold(titleFormat);
+    format_set_font_color(titleFormat, LXW_COLOR_BLACK);
+    format_set_pattern(titleFormat, LXW_PATTERN_SOLID);
+    format_set_bg_color(titleFormat, 0x00B050);
+    format_set_align(titleFormat, LXW_ALIGN_CENTER);
+    format_set_border(titleFormat, LXW_BORDER_THIN);
+
+    d->textFormat = workbook_add_format(d->workbook);
+    format_set_font_name(d->textFormat, "SimSun");
+    format_set_num_format(d->textFormat, "@");
+
+    const int columns = table.columnCount();
+    d->numberFormats.fill(nullptr, columns);
+    d->decimals.fill(0, columns);
+    d->widths.fill(0, columns);
+    for (int c = 0; c < columns; ++c) {
+        const QString &title = table.titles.at(c);
+        d->widths[c] = d->byteLength(title) + 5;
+        const lxw_error error = title.isEmpty()
+                                    ? worksheet_write_blank(d->sheet, 0, lxw_col_t(c), titleFormat)
+                                    : worksheet_write_string(d->sheet, 0, lxw_col_t(c), title.toUtf8().constData(),
+                                                             titleFormat);
+        if (error != LXW_NO_ERROR) {
+            const QString text = QStringLiteral("第%1列的标题无法写入:").arg(c + 1) + libraryErrorText(error);
+            discard();
+            return d->fail(text);
+        }
+        if (table.isNumberColumn(c)) {
+            d->decimals[c] = table.decimals.value(c);
+            lxw_format *format = workbook_add_format(d->workbook);
+            format_set_font_name(format, "SimSun");
+            format_set_num_format(format, XlsxExport::numberFormatCode(d->decimals[c]).toLatin1().constData());
+            d->numberFormats[c] = format;
+        }
+    }
+    return true;
+}
+
+bool XlsxWorkbookWriter::addRecord(const QStringList &values)
+{
+    if (!d->workbook)
+        return d->fail(QStringLiteral("xlsx工作簿未创建"));
+    const lxw_row_t row = lxw_row_t(d->records + 1);
+    const int columns = qMin(values.size(), d->widths.size());
+    CNumericLocale cLocale;
+    for (int c = 0; c < columns; ++c) {
+        const QString &value = values.at(c);
+        if (value.isEmpty())
+            continue;
+        lxw_format *numberFormat = d->numberFormats.at(c);
+        const int w = d->byteLength(value) + 5;
+        if (d->widths.at(c) < w)
+            d->widths[c] = numberFormat ? XlsxExport::numberWidth(d->numberWidth, value, w, d->decimals.at(c)) : w;
+        double number = 0;
+        const lxw_error error =
+            numberFormat && XlsxExport::numberOf(value, &number)
+                ? worksheet_write_number(d->sheet, row, lxw_col_t(c), number, numberFormat)
+                : worksheet_write_string(d->sheet, row, lxw_col_t(c), value.toUtf8().constData(), d->textFormat);
+        if (error != LXW_NO_ERROR)
+            return d->fail(QStringLiteral("第%1条记录第%2列无法写入:").arg(d->records + 1).arg(c + 1)
+                           + libraryErrorText(error));
+    }
+    ++d->records;
+    return true;
+}
+
+bool XlsxWorkbookWriter::save()
+{
+    if (!d->workbook)
+        return d->fail(QStringLiteral("xlsx工作簿未创建"));
+    CNumericLocale cLocale;
+    for (int c = 0; c < d->widths.size(); ++c) {
+        const double width = qMin(d->widths.at(c), XlsxExport::kMaxColumnWidth);
+        const lxw_error error = worksheet_set_column(d->sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr);
+        if (error != LXW_NO_ERROR) {
+            const QString text = libraryErrorText(error);
+            discard();
+            return d->fail(text);
+        }
+    }
+    // The library frees the workbook whatever the outcome.
+    const lxw_error closed = workbook_close(d->workbook);
+    d->workbook = nullptr;
+    d->sheet = nullptr;
+    d->textFormat = nullptr;
+    d->numberFormats.clear();
+    if (closed != LXW_NO_ERROR) {
+        const QString text = libraryErrorText(closed);
+        discard();
+        return d->fail(text);
+    }
+
+    const QFileInfo existing(d->target);
+    QFile::setPermissions(d->temporary, existing.exists() ? existing.permissions() : defaultPermissions());
+    // rename() puts the complete file in place of the old one in one step.
+    if (::rename(d->temporaryName.constData(), QFile::encodeName(d->target).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        discard();
+        return d->fail(QStringLiteral("无法替换目标文件:") + reason);
+    }
+    d->temporary.clear();
+    return true;
+}
+
+void XlsxWorkbookWriter::discard()
+{
+    d->free();
+    d->removeTemporary();
+}
+
+bool XlsxWorkbookWriter::isStarted() const
+{
+    return d->workbook != nullptr;
+}
+
+QString XlsxWorkbookWriter::targetPath() const
+{
+    return d->target;
+}
+
+int XlsxWorkbookWriter::recordCount() const
+{
+    return d->records;
+}
+
+QVector<int> XlsxWorkbookWriter::columnWidths() const
+{
+    return d->widths;
+}
+
+QString XlsxWorkbookWriter::errorText() const
+{
+    return d->error;
+}
+
+namespace XlsxExport
+{
+bool numberOf(const QString &value, double *number)
+{
+    const int n = value.size();
+    int i = 0;
+    if (i < n && value.at(i) == QLatin1Char('-'))
+        ++i;
+    const int intStart = i;
+    while (i < n && isDigit(value.at(i)))
+        ++i;
+    const int intLength = i - intStart;
+    int fracStart = i;
+    int fracLength = 0;
+    if (i < n && value.at(i) == QLatin1Char('.')) {
+        fracStart = ++i;
+        while (i < n && isDigit(value.at(i)))
+            ++i;
+        fracLength = i - fracStart;
+    }
+    if (i != n || intLength + fracLength == 0)
+        return false;
+    if (intLength > 1 && value.at(intStart) == QLatin1Char('0'))
+        return false;
+
+    // Significant digits: from the first non-zero digit to the last digit, without
+    // the zeros that end the fraction.
+    while (fracLength > 0 && value.at(fracStart + fracLength - 1) == QLatin1Char('0'))
+        --fracLength;
+    int significant = 0;
+    bool started = false;
+    for (int k = intStart; k < intStart + intLength; ++k) {
+        started = started || value.at(k) != QLatin1Char('0');
+        significant += started;
+    }
+    for (int k = fracStart; k < fracStart + fracLength; ++k) {
+        started = started || value.at(k) != QLatin1Char('0');
+        significant += started;
+    }
+    if (significant > 15)
+        return false;
+
+    bool ok = false;
+    double x = value.toDouble(&ok);
+    if (!ok)
+        return false;
+    if (number)
+        *number = x == 0 ? 0.0 : x; // no negative zero
+    return true;
+}
+
+QString numberFormatCode(int decimals)
+{
+    if (decimals <= 0)
+        return QStringLiteral("#,##0");
+    return QStringLiteral("#,##0.") + QString(decimals, QLatin1Char('0'));
+}
+
+int localByteLength(const QString &text)
+{
+    return localeIsUtf8() ? utf8Length(text) : text.toLocal8Bit().size();
+}
+
+int numberWidth(ExportTable::NumberWidth rule, const QString &value, int w, int decimals)
+{
+    switch (rule) {
+    case ExportTable::NumberWidth::Csv:
+        return w + value.size() / 3 + decimals + 3;
+    case ExportTable::NumberWidth::Dbf:
+        return w + (value.indexOf(QLatin1Char('.')) + 1) / 3;
+    case ExportTable::NumberWidth::FixedWidth:
+    default:
+        return w + value.size() / 3;
+    }
+}
+
+Outcome fill(XlsxWorkbookWriter &writer, const ExportTable &table, const ExportRange &range, TaskProgress *progress)
+{
+    int done = 0;
+    for (int record = range.begin; record < range.end; ++record) {
+        if (!writer.addRecord(table.values(record)))
+            return Outcome::Failed;
+        ++done;
+        if (done % kProgressRecords == 0 && progress && !progress->step(done))
+            return Outcome::Cancelled;
+    }
+    return Outcome::Filled;
+}
+} // namespace XlsxExport

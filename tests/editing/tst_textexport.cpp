@@ -1,0 +1,273 @@
+// The CSV and HTML exports: values that hold separators, quotes and line breaks
+// read back unchanged with Python's csv module, HTML is escaped and parses, every
+// write is checked, and the batches report their progress.
+#include <QtTest>
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+#include "editing/textexport.h"
+#include "support/externaltool.h"
+#include "support/recordingprogress.h"
+
+namespace
+{
+ExportTable tableOf(const QStringList &titles, const QList<QStringList> &rows, const QVector<bool> &numbers = {})
+{
+    ExportTable table;
+    table.titles = titles;
+    table.numberColumns = numbers.isEmpty() ? QVector<bool>(titles.size(), false) : numbers;
+    table.decimals = QVector<int>(titles.size(), 0);
+    table.values = [rows](int record) { return rows.value(record); };
+    return table;
+}
+
+ExportRange allOf(int count)
+{
+    return ExportRange::of(count, 0, 100000);
+}
+
+// A device whose writes fail once `limit` bytes went through.
+class FailingDevice : public QIODevice
+{
+public:
+    explicit FailingDevice(qint64 limit) : m_limit(limit) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 length) override
+    {
+        if (m_written + length > m_limit)
+            return -1;
+        m_written += length;
+        return length;
+    }
+
+private:
+    qint64 m_limit;
+    qint64 m_written = 0;
+};
+
+QList<QStringList> awkwardRows()
+{
+    return {
+        {QStringLiteral("a|b"), QStringLiteral("say \"hi\""), QStringLiteral("1,5")},
+        {QStringLiteral("two\r\nlines"), QStringLiteral("tab\there"), QStringLiteral("中文,名称")},
+        {QStringLiteral("\"\""), QString(), QStringLiteral(" lead and trail ")},
+        // A short record: the missing values are empty columns.
+        {QStringLiteral("only one")},
+    };
+}
+} // namespace
+
+class TestTextExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void csvField_data();
+    void csvField();
+    void csvReadsBackWithPython_data();
+    void csvReadsBackWithPython();
+    void batchesAndProgress();
+    void cancelStopsAtABatch();
+    void failedWritesAreReported_data();
+    void failedWritesAreReported();
+    void htmlIsEscapedAndParses();
+};
+
+void TestTextExport::csvField_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "abc" << "|" << "abc";
+    QTest::newRow("empty") << "" << "," << "";
+    QTest::newRow("separator") << "a|b" << "|" << "\"a|b\"";
+    QTest::newRow("other separator") << "a,b" << "|" << "a,b";
+    QTest::newRow("quote") << "say \"hi\"" << "\t" << "\"say \"\"hi\"\"\"";
+    QTest::newRow("line feed") << "a\nb" << "," << "\"a\nb\"";
+    QTest::newRow("carriage return") << "a\rb" << "," << "\"a\rb\"";
+}
+
+void TestTextExport::csvField()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, separator);
+    QFETCH(QString, expected);
+    QCOMPARE(TextExport::csvField(value, separator.at(0)), expected);
+}
+
+void TestTextExport::csvReadsBackWithPython_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("codec");
+    QTest::newRow("vertical bar, GB18030") << "|" << "GB18030";
+    QTest::newRow("tab, UTF-8") << "\t" << "UTF-8";
+    QTest::newRow("comma, UTF-8") << "," << "UTF-8";
+}
+
+void TestTextExport::csvReadsBackWithPython()
+{
+    QFETCH(QString, separator);
+    QFETCH(QString, codec);
+    const QString missing = ExternalTool::missingPythonModule(QStringLiteral("csv"));
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+
+    const QStringList titles{QStringLiteral("账号|代码"), QStringLiteral("说明"), QStringLiteral("金额")};
+    const QList<QStringList> rows = awkwardRows();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(TextExport::writeCsv(&file, QTextCodec::codecForName(codec.toLatin1()), tableOf(titles, rows),
+                                  allOf(rows.size()), separator.at(0)),
+             TextExport::Outcome::Finished);
+    file.close();
+
+    const ExternalTool::Result read = ExternalTool::python(
+        "import csv, json, sys\n"
+        "with open(sys.argv[1], encoding=sys.argv[2], newline='') as f:\n"
+        "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[3]))))\n",
+        {path, codec, separator});
+    QVERIFY2(read.ok(), read.err.constData());
+    QJsonArray expected;
+    expected.append(QJsonArray::fromStringList(titles));
+    for (QStringList row : rows) {
+        while (row.size() < titles.size())
+            row << QString();
+        expected.append(QJsonArray::fromStringList(row));
+    }
+    QCOMPARE(QJsonDocument::fromJson(read.out).array(), expected);
+}
+
+void TestTextExport::batchesAndProgress()
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 2500; ++i)
+        rows << QStringList{QString::number(i)};
+    const ExportTable table = tableOf({QStringLiteral("序号")}, rows);
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    RecordingProgress progress;
+    QCOMPARE(TextExport::writeCsv(&buffer, nullptr, table, allOf(rows.size()), QLatin1Char(','), &progress),
+             TextExport::Outcome::Finished);
+    QCOMPARE(progress.steps, (QList<qint64>{1000, 2000, 2500}));
+    const QList<QByteArray> lines = buffer.data().split('\n');
+    QCOMPARE(lines.size(), 2502); // the title, 2500 records and the empty rest after the last "\r\n"
+    QCOMPARE(lines.at(2500), QByteArray("2499\r"));
+
+    // An empty range: the head alone, and no progress point.
+    QBuffer empty;
+    empty.open(QIODevice::WriteOnly);
+    RecordingProgress none;
+    QCOMPARE(TextExport::writeCsv(&empty, nullptr, table, allOf(0), QLatin1Char(','), &none),
+             TextExport::Outcome::Finished);
+    QCOMPARE(empty.data(), QByteArray("序号\r\n"));
+    QVERIFY(none.steps.isEmpty());
+
+    QBuffer html;
+    html.open(QIODevice::WriteOnly);
+    QCOMPARE(TextExport::writeHtml(&html, nullptr, QStringLiteral("UTF-8"), QStringLiteral("t"), table, allOf(0)),
+             TextExport::Outcome::Finished);
+    QVERIFY(html.data().contains("<table>\r\n<tr><th>序号</th></tr>\r\n</table>\r\n</body>\r\n</html>"));
+}
+
+void TestTextExport::cancelStopsAtABatch()
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows << QStringList{QString::number(i)};
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    RecordingProgress progress;
+    progress.stopAfter = 1;
+    QCOMPARE(TextExport::writeHtml(&buffer, nullptr, QStringLiteral("UTF-8"), QStringLiteral("t"),
+                                   tableOf({QStringLiteral("序号")}, rows), allOf(rows.size()), &progress),
+             TextExport::Outcome::Cancelled);
+    QCOMPARE(progress.steps, (QList<qint64>{1000, 2000}));
+    QVERIFY(!buffer.data().contains("</html>"));
+}
+
+void TestTextExport::failedWritesAreReported_data()
+{
+    QTest::addColumn<bool>("html");
+    QTest::addColumn<bool>("atTheEnd");
+    QTest::newRow("CSV head") << false << false;
+    QTest::newRow("CSV last batch") << false << true;
+    QTest::newRow("HTML head") << true << false;
+    QTest::newRow("HTML foot") << true << true;
+}
+
+void TestTextExport::failedWritesAreReported()
+{
+    QFETCH(bool, html);
+    QFETCH(bool, atTheEnd);
+    QList<QStringList> rows;
+    for (int i = 0; i < 20; ++i)
+        rows << QStringList{QStringLiteral("value %1").arg(i)};
+    const ExportTable table = tableOf({QStringLiteral("序号")}, rows);
+    auto write = [&](QIODevice *device) {
+        return html ? TextExport::writeHtml(device, nullptr, QStringLiteral("UTF-8"), QStringLiteral("t"), table,
+                                            allOf(rows.size()))
+                    : TextExport::writeCsv(device, nullptr, table, allOf(rows.size()), QLatin1Char(','));
+    };
+    QBuffer whole;
+    whole.open(QIODevice::WriteOnly);
+    QCOMPARE(write(&whole), TextExport::Outcome::Finished);
+
+    // The device takes everything but the last byte, or nothing at all.
+    FailingDevice device(atTheEnd ? whole.size() - 1 : 0);
+    QCOMPARE(write(&device), TextExport::Outcome::WriteFailed);
+}
+
+void TestTextExport::htmlIsEscapedAndParses()
+{
+    const QStringList titles{QStringLiteral("名称<b>"), QStringLiteral("金额"), QStringLiteral("净值")};
+    const QList<QStringList> rows{
+        {QStringLiteral("A&B <script>alert(1)</script>"), QStringLiteral("1234567.89"), QStringLiteral("1.0250")},
+        {QStringLiteral("\"quoted\" 'single'"), QStringLiteral("-1234.5"), QStringLiteral("暂停")},
+        {QStringLiteral("short")},
+    };
+    ExportTable table = tableOf(titles, rows, {false, true, true});
+    table.numberNeedsValue = true; // as for a CSV file: "暂停" is no number
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a&b.html"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(TextExport::writeHtml(&file, QTextCodec::codecForName("GB18030"), QStringLiteral("GB18030"),
+                                   TextExport::htmlTitle(path), table, allOf(rows.size())),
+             TextExport::Outcome::Finished);
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QTextCodec::codecForName("GB18030")->toUnicode(file.readAll());
+    file.close();
+
+    QVERIFY(text.contains(QStringLiteral("<meta charset=\"GB18030\">")));
+    QVERIFY(text.contains(QStringLiteral("<title>a&amp;b</title>")));
+    QVERIFY(text.contains(QStringLiteral("<th>名称&lt;b&gt;</th>")));
+    QVERIFY(text.contains(QStringLiteral("<td>A&amp;B &lt;script&gt;alert(1)&lt;/script&gt;</td>")));
+    QVERIFY(text.contains(QStringLiteral("<td class=\"number\">1,234,567.89</td><td class=\"number\">1.0250</td>")));
+    QVERIFY(text.contains(QStringLiteral("<td class=\"number\">-1,234.5</td><td>暂停</td>")));
+    QVERIFY(text.contains(QStringLiteral("<tr><td>short</td><td></td><td></td></tr>")));
+    QVERIFY(text.endsWith(QStringLiteral("</table>\r\n</body>\r\n</html>")));
+
+    if (!ExternalTool::available(QStringLiteral("xmllint")))
+        QSKIP("xmllint is not installed (libxml2-utils)");
+    const ExternalTool::Result lint = ExternalTool::run(QStringLiteral("xmllint"), {"--html", "--noout", path});
+    QVERIFY2(lint.ok() && lint.err.isEmpty(), lint.err.constData());
+    // What a parser sees in the cells is what was exported.
+    const ExternalTool::Result cells = ExternalTool::run(
+        QStringLiteral("xmllint"), {"--html", "--xpath", "string(//tr[2]/td[1])", path});
+    QVERIFY(cells.ok());
+    QCOMPARE(QString::fromUtf8(cells.out).trimmed(), rows.at(0).at(0));
+}
+
+QTEST_GUILESS_MAIN(TestTextExport)
+#include "tst_textexport.moc"
