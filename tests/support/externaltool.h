@@ -2,6 +2,7 @@
 #define EXTERNALTOOL_H
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -46,16 +47,24 @@ inline Result run(const QString &program, const QStringList &arguments, const QB
     return result;
 }
 
+// The system's python3, where Debian installs python3-openpyxl, before any other
+// python3 on the path.
+inline QString pythonProgram()
+{
+    const QString system = QStringLiteral("/usr/bin/python3");
+    return QFileInfo::exists(system) ? system : QStringLiteral("python3");
+}
+
 // A python3 script given on its standard input, with arguments.
 inline Result python(const QByteArray &script, const QStringList &arguments = {})
 {
-    return run(QStringLiteral("python3"), QStringList{QStringLiteral("-")} + arguments, script);
+    return run(pythonProgram(), QStringList{QStringLiteral("-")} + arguments, script);
 }
 
 // Empty when python3 can import the module, else why not.
 inline QString missingPythonModule(const QString &module)
 {
-    if (!available(QStringLiteral("python3")))
+    if (!available(pythonProgram()))
         return QStringLiteral("python3 is not installed");
     if (!python("import " + module.toUtf8() + "\n").ok())
         return QStringLiteral("the python3 module %1 is not installed").arg(module);

@@ -1,0 +1,404 @@
+// The xlsx export: which values become number cells, the widths of the columns,
+// and workbooks that openpyxl reads with the right cell types, number formats,
+// fonts, fills and widths; a failed or cancelled export leaves the folder as it was.
+#include <QtTest>
+
+#include <cmath>
+#include <locale.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "editing/xlsxexport.h"
+#include "support/externaltool.h"
+#include "support/recordingprogress.h"
+
+namespace
+{
+ExportTable tableOf(const QStringList &titles, const QVector<bool> &numbers, const QVector<int> &decimals,
+                    const QList<QStringList> &rows)
+{
+    ExportTable table;
+    table.titles = titles;
+    table.numberColumns = numbers;
+    table.decimals = decimals;
+    table.values = [rows](int record) { return rows.value(record); };
+    return table;
+}
+
+// Cells and column widths of the first sheet, as openpyxl reads them.
+const char kDumpWorkbook[] = R"(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+def rgb(color):
+    return color.rgb if color is not None and isinstance(color.rgb, str) else None
+cells = {}
+for row in ws.iter_rows():
+    for c in row:
+        if c.value is None:
+            continue
+        cells[c.coordinate] = {
+            'type': c.data_type,
+            'value': c.value if isinstance(c.value, str) else repr(c.value),
+            'format': c.number_format,
+            'font': c.font.name, 'bold': bool(c.font.b),
+            'color': rgb(c.font.color),
+            'fill': c.fill.fill_type, 'fillColor': rgb(c.fill.fgColor),
+            'align': c.alignment.horizontal, 'border': c.border.left.style,
+        }
+widths = {k: v.width for k, v in ws.column_dimensions.items()}
+print(json.dumps({'cells': cells, 'widths': widths, 'rows': ws.max_row}))
+)";
+
+QJsonObject readWorkbook(const QString &path)
+{
+    const ExternalTool::Result read = ExternalTool::python(kDumpWorkbook, {path});
+    if (!read.ok())
+        qWarning().noquote() << read.err;
+    return QJsonDocument::fromJson(read.out).object();
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+} // namespace
+
+class TestXlsxExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void numberOf_data();
+    void numberOf();
+    void numberFormatCode();
+    void columnWidths();
+    void workbookReadsBackInOpenpyxl();
+    void pageGoesToRowsFromTwo();
+    void failureAndCancelLeaveTheFolderAsItWas();
+    void replacedFileKeepsItsPermissions();
+    void numbersIgnoreTheDecimalComma();
+};
+
+void TestXlsxExport::numberOf_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("isNumber");
+    QTest::addColumn<double>("number");
+    QTest::newRow("decimal") << "1234567.89" << true << 1234567.89;
+    QTest::newRow("negative") << "-0.50" << true << -0.5;
+    QTest::newRow("zero") << "0" << true << 0.0;
+    QTest::newRow("fraction without integer digits") << ".5" << true << 0.5;
+    QTest::newRow("fifteen digits") << "123456789012345" << true << 123456789012345.0;
+    QTest::newRow("fifteen digits with a point") << "1234567890123.45" << true << 1234567890123.45;
+    QTest::newRow("zeros ending the fraction") << "1.50000000000000000" << true << 1.5;
+    QTest::newRow("zeros after the point") << "0.000000000000001234" << true << 0.000000000000001234;
+    QTest::newRow("sixteen digits") << "9999999999999999" << false << 0.0;
+    QTest::newRow("sixteen significant digits") << "12345678901234.56" << false << 0.0;
+    QTest::newRow("eighteen-digit account") << "123456789012345678" << false << 0.0;
+    QTest::newRow("leading zeros") << "000123" << false << 0.0;
+    QTest::newRow("leading zero before the point") << "00.5" << false << 0.0;
+    QTest::newRow("exponent") << "1e5" << false << 0.0;
+    QTest::newRow("plus sign") << "+5" << false << 0.0;
+    QTest::newRow("blank inside") << " 12" << false << 0.0;
+    QTest::newRow("thousands separator") << "1,234" << false << 0.0;
+    QTest::newRow("two points") << "1.2.3" << false << 0.0;
+    QTest::newRow("sign alone") << "-" << false << 0.0;
+    QTest::newRow("text") << "abc" << false << 0.0;
+}
+
+void TestXlsxExport::numberOf()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, isNumber);
+    QFETCH(double, number);
+    double x = -1;
+    QCOMPARE(XlsxExport::numberOf(value, &x), isNumber);
+    if (isNumber) {
+        QCOMPARE(x, number);
+        QVERIFY(!std::signbit(x) || number < 0);
+    }
+    double negativeZero = -1;
+    QVERIFY(XlsxExport::numberOf(QStringLiteral("-0.00"), &negativeZero));
+    QVERIFY(!std::signbit(negativeZero));
+}
+
+void TestXlsxExport::numberFormatCode()
+{
+    QCOMPARE(XlsxExport::numberFormatCode(0), QStringLiteral("#,##0"));
+    QCOMPARE(XlsxExport::numberFormatCode(-1), QStringLiteral("#,##0"));
+    QCOMPARE(XlsxExport::numberFormatCode(2), QStringLiteral("#,##0.00"));
+    QCOMPARE(XlsxExport::numberFormatCode(4), QStringLiteral("#,##0.0000"));
+}
+
+void TestXlsxExport::columnWidths()
+{
+    // Widths count bytes in the local encoding (UTF-8 here): 3 per Chinese character.
+    QCOMPARE(XlsxExport::localByteLength(QStringLiteral("证券代码")), 12);
+    QCOMPARE(XlsxExport::localByteLength(QStringLiteral("a\u00e9\U0001F600")), 1 + 2 + 4);
+
+    QTemporaryDir dir;
+    const QList<QStringList> rows{{QStringLiteral("000123"), QStringLiteral("1234567.89"), QStringLiteral("1.5")},
+                                  {QStringLiteral("1"), QStringLiteral("12345678901234.56"), QStringLiteral("1234.5")}};
+    ExportTable table = tableOf({QStringLiteral("证券代码"), QStringLiteral("金额"), QStringLiteral("价格")},
+                                {false, true, true}, {0, 2, 1}, rows);
+    XlsxWorkbookWriter writer;
+    QVERIFY(writer.begin(dir.filePath(QStringLiteral("w.xlsx")), table));
+    // Titles: bytes + 5.
+    QCOMPARE(writer.columnWidths(), (QVector<int>{17, 11, 11}));
+    QVERIFY(writer.addRecord(rows.at(0)));
+    // A text value narrower than the title leaves the width; "1234567.89" is 15 wide,
+    // a number column adds a third of its length; "1.5" (8) is narrower than 11.
+    QCOMPARE(writer.columnWidths(), (QVector<int>{17, 15 + 3, 11}));
+    QVERIFY(writer.addRecord(rows.at(1)));
+    // A shorter value never narrows a column.
+    QCOMPARE(writer.columnWidths(), (QVector<int>{17, 22 + 5, 11}));
+
+    QCOMPARE(XlsxExport::numberWidth(ExportTable::NumberWidth::Csv, QStringLiteral("1234.56"), 12, 2),
+             12 + 2 + 2 + 3);
+    QCOMPARE(XlsxExport::numberWidth(ExportTable::NumberWidth::Dbf, QStringLiteral("12345.67"), 13, 2), 13 + 2);
+    QCOMPARE(XlsxExport::numberWidth(ExportTable::NumberWidth::Dbf, QStringLiteral("12345"), 10, 0), 10);
+}
+
+void TestXlsxExport::workbookReadsBackInOpenpyxl()
+{
+    const QString missing = ExternalTool::missingPythonModule(QStringLiteral("openpyxl"));
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+
+    const QString longText(300, QLatin1Char('x'));
+    const QList<QStringList> rows{
+        {QStringLiteral("000123"), QStringLiteral("1234567.89"), QStringLiteral("9999999999999999"),
+         QStringLiteral("A&B <c> \"d\"")},
+        {QString(), QStringLiteral("-0.50"), QStringLiteral("123456789012345"), QStringLiteral("中文名称")},
+        {QStringLiteral("123456789012345678"), QStringLiteral("12345678901234.56"), QStringLiteral("007"),
+         QStringLiteral("ctl\x01") + QChar(0x1f) + QStringLiteral("end")},
+        {longText, QStringLiteral("0.10"), QStringLiteral("not a number")},
+    };
+    const ExportTable table = tableOf({QStringLiteral("账号"), QStringLiteral("金额"), QStringLiteral("份额"),
+                                       QStringLiteral("名称")},
+                                      {false, true, true, false}, {0, 2, 0, 0}, rows);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    XlsxWorkbookWriter writer;
+    QVERIFY(writer.begin(path, table));
+    QCOMPARE(XlsxExport::fill(writer, table, ExportRange::of(rows.size(), 0, 100)), XlsxExport::Outcome::Filled);
+    QVERIFY2(writer.save(), qPrintable(writer.errorText()));
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("book.xlsx")});
+
+    const QJsonObject book = readWorkbook(path);
+    QVERIFY(!book.isEmpty());
+    const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
+    QCOMPARE(book.value(QStringLiteral("rows")).toInt(), 5);
+
+    // The title row: SimSun, bold, black on green, centred, thin borders.
+    for (const char *ref : {"A1", "B1", "C1", "D1"}) {
+        const QJsonObject title = cells.value(QLatin1String(ref)).toObject();
+        QCOMPARE(title.value(QStringLiteral("font")).toString(), QStringLiteral("SimSun"));
+        QVERIFY(title.value(QStringLiteral("bold")).toBool());
+        QCOMPARE(title.value(QStringLiteral("color")).toString(), QStringLiteral("FF000000"));
+        QCOMPARE(title.value(QStringLiteral("fill")).toString(), QStringLiteral("solid"));
+        QCOMPARE(title.value(QStringLiteral("fillColor")).toString(), QStringLiteral("FF00B050"));
+        QCOMPARE(title.value(QStringLiteral("align")).toString(), QStringLiteral("center"));
+        QCOMPARE(title.value(QStringLiteral("border")).toString(), QStringLiteral("thin"));
+    }
+    QCOMPARE(cells.value(QStringLiteral("A1")).toObject().value(QStringLiteral("value")).toString(),
+             QStringLiteral("账号"));
+
+    struct Expected
+    {
+        const char *ref;
+        const char *type;
+        QString value;
+        const char *format;
+    };
+    const Expected expected[] = {
+        {"A2", "s", QStringLiteral("000123"), "@"},
+        {"B2", "n", QStringLiteral("1234567.89"), "#,##0.00"},
+        {"C2", "s", QStringLiteral("9999999999999999"), "@"},
+        {"D2", "s", rows.at(0).at(3), "@"},
+        {"B3", "n", QStringLiteral("-0.5"), "#,##0.00"},
+        {"C3", "n", QStringLiteral("123456789012345"), "#,##0"},
+        {"D3", "s", QStringLiteral("中文名称"), "@"},
+        {"A4", "s", QStringLiteral("123456789012345678"), "@"},
+        {"B4", "s", QStringLiteral("12345678901234.56"), "@"},
+        {"C4", "s", QStringLiteral("007"), "@"},
+        {"A5", "s", longText, "@"},
+        {"B5", "n", QStringLiteral("0.1"), "#,##0.00"},
+        {"C5", "s", QStringLiteral("not a number"), "@"},
+    };
+    for (const Expected &e : expected) {
+        const QJsonObject cell = cells.value(QLatin1String(e.ref)).toObject();
+        QVERIFY2(!cell.isEmpty(), e.ref);
+        QCOMPARE(cell.value(QStringLiteral("type")).toString(), QLatin1String(e.type));
+        QCOMPARE(cell.value(QStringLiteral("value")).toString(), e.value);
+        QCOMPARE(cell.value(QStringLiteral("format")).toString(), QLatin1String(e.format));
+        QCOMPARE(cell.value(QStringLiteral("font")).toString(), QStringLiteral("SimSun"));
+    }
+    // An empty value writes no cell, and the control characters survive as text.
+    QVERIFY(!cells.contains(QStringLiteral("A3")));
+    QVERIFY(!cells.contains(QStringLiteral("D5")));
+    QVERIFY(cells.value(QStringLiteral("D4")).toObject().value(QStringLiteral("value")).toString().startsWith(
+        QStringLiteral("ctl")));
+
+    // Widths as set: text 300 + 5 is cut to Excel's 255; openpyxl reads them with
+    // the padding Excel adds to a width, under one character.
+    const QJsonObject widths = book.value(QStringLiteral("widths")).toObject();
+    const QVector<int> set = {255, 27, 16 + 5 + 16 / 3, 17};
+    const char *letters[] = {"A", "B", "C", "D"};
+    for (int c = 0; c < 4; ++c) {
+        const double width = widths.value(QLatin1String(letters[c])).toDouble();
+        QVERIFY2(width >= set.at(c) && width < set.at(c) + 1,
+                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(letters[c])).arg(width)));
+    }
+}
+
+void TestXlsxExport::pageGoesToRowsFromTwo()
+{
+    const QString missing = ExternalTool::missingPythonModule(QStringLiteral("openpyxl"));
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    QList<QStringList> rows;
+    for (int i = 0; i < 25; ++i)
+        rows << QStringList{QStringLiteral("rec%1").arg(i)};
+    const ExportTable table = tableOf({QStringLiteral("记录")}, {false}, {0}, rows);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.xlsx"));
+    XlsxWorkbookWriter writer;
+    QVERIFY(writer.begin(path, table));
+    // Page 2 of 10 records a page.
+    QCOMPARE(XlsxExport::fill(writer, table, ExportRange::of(rows.size(), 2, 10)), XlsxExport::Outcome::Filled);
+    QCOMPARE(writer.recordCount(), 10);
+    QVERIFY(writer.save());
+    const QJsonObject book = readWorkbook(path);
+    const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
+    QCOMPARE(book.value(QStringLiteral("rows")).toInt(), 11);
+    QCOMPARE(cells.value(QStringLiteral("A2")).toObject().value(QStringLiteral("value")).toString(),
+             QStringLiteral("rec10"));
+    QCOMPARE(cells.value(QStringLiteral("A11")).toObject().value(QStringLiteral("value")).toString(),
+             QStringLiteral("rec19"));
+}
+
+void TestXlsxExport::failureAndCancelLeaveTheFolderAsItWas()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kept.xlsx"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("the user's workbook");
+    old.close();
+
+    // A cell beyond Excel's 32767 characters fails the export.
+    QList<QStringList> rows{{QStringLiteral("ok")}, {QString(40000, QLatin1Char('x'))}};
+    ExportTable table = tableOf({QStringLiteral("值")}, {false}, {0}, rows);
+    {
+        XlsxWorkbookWriter writer;
+        QVERIFY(writer.begin(path, table));
+        QCOMPARE(XlsxExport::fill(writer, table, ExportRange::of(rows.size(), 0, 100)),
+                 XlsxExport::Outcome::Failed);
+        QVERIFY(writer.errorText().contains(QStringLiteral("第2条记录第1列")));
+        writer.discard();
+    }
+    // A cancelled one (the window is closing) writes nothing either.
+    rows.clear();
+    for (int i = 0; i < 250; ++i)
+        rows << QStringList{QString::number(i)};
+    table = tableOf({QStringLiteral("值")}, {false}, {0}, rows);
+    {
+        XlsxWorkbookWriter writer;
+        QVERIFY(writer.begin(path, table));
+        RecordingProgress progress;
+        progress.stopAfter = 1;
+        QCOMPARE(XlsxExport::fill(writer, table, ExportRange::of(rows.size(), 0, 100), &progress),
+                 XlsxExport::Outcome::Cancelled);
+        QCOMPARE(progress.steps, (QList<qint64>{100, 200}));
+        // Destroyed unsaved: discarded.
+    }
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("kept.xlsx")});
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("the user's workbook"));
+    old.close();
+
+    // A folder that cannot be written to: refused at the start, with the reason.
+    if (geteuid() != 0) {
+        const QString locked = dir.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkdir(locked));
+        QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        XlsxWorkbookWriter writer;
+        QVERIFY(!writer.begin(locked + QStringLiteral("/out.xlsx"), table));
+        QVERIFY(!writer.errorText().isEmpty());
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(filesIn(locked).isEmpty());
+    }
+}
+
+void TestXlsxExport::replacedFileKeepsItsPermissions()
+{
+    QTemporaryDir dir;
+    const ExportTable table = tableOf({QStringLiteral("值")}, {false}, {0}, {{QStringLiteral("1")}});
+    auto exportTo = [&](const QString &path) {
+        XlsxWorkbookWriter writer;
+        return writer.begin(path, table) && writer.addRecord(table.values(0)) && writer.save();
+    };
+
+    const QString replaced = dir.filePath(QStringLiteral("shared.xlsx"));
+    QFile old(replaced);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    const QFileDevice::Permissions shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                            | QFileDevice::WriteUser | QFileDevice::ReadGroup
+                                            | QFileDevice::WriteGroup;
+    QVERIFY(QFile::setPermissions(replaced, shared));
+    QVERIFY(exportTo(replaced));
+    QCOMPARE(QFileInfo(replaced).permissions(), shared);
+    QVERIFY(QFileInfo(replaced).size() > 1000);
+
+    // A new file gets what any new file of this process gets, not the private
+    // mode of a temporary file.
+    const QString fresh = dir.filePath(QStringLiteral("fresh.xlsx"));
+    QVERIFY(exportTo(fresh));
+    QFile probe(dir.filePath(QStringLiteral("probe")));
+    QVERIFY(probe.open(QIODevice::WriteOnly));
+    probe.close();
+    QCOMPARE(QFileInfo(fresh).permissions(), QFileInfo(probe.fileName()).permissions());
+}
+
+void TestXlsxExport::numbersIgnoreTheDecimalComma()
+{
+    const QString missing = ExternalTool::missingPythonModule(QStringLiteral("openpyxl"));
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    // A locale whose decimal separator is a comma: installed, or compiled here.
+    locale_t comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", locale_t(nullptr));
+    QTemporaryDir locales;
+    if (!comma && ExternalTool::available(QStringLiteral("localedef"))
+        && ExternalTool::run(QStringLiteral("localedef"),
+                             {"-i", "de_DE", "-f", "UTF-8", locales.filePath(QStringLiteral("de_DE.UTF-8"))})
+               .ok()) {
+        qputenv("LOCPATH", QFile::encodeName(locales.path()));
+        comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", locale_t(nullptr));
+        qunsetenv("LOCPATH");
+    }
+    if (!comma)
+        QSKIP("no locale with a decimal comma is installed, and localedef cannot make one");
+    const locale_t previous = uselocale(comma);
+
+    const ExportTable table = tableOf({QStringLiteral("金额")}, {true}, {2}, {{QStringLiteral("1234.5")}});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("comma.xlsx"));
+    XlsxWorkbookWriter writer;
+    const bool written = writer.begin(path, table) && writer.addRecord(table.values(0)) && writer.save();
+    uselocale(previous);
+    freelocale(comma);
+    QVERIFY(written);
+    const QJsonObject cells = readWorkbook(path).value(QStringLiteral("cells")).toObject();
+    QCOMPARE(cells.value(QStringLiteral("A2")).toObject().value(QStringLiteral("value")).toString(),
+             QStringLiteral("1234.5"));
+}
+
+QTEST_GUILESS_MAIN(TestXlsxExport)
+#include "tst_xlsxexport.moc"
