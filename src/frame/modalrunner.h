@@ -27,9 +27,10 @@ public:
                                    const QString &filter = QString());
     static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                    const QString &filter = QString());
-    // A save dialog whose default suffix completes a name typed without one, before
-    // the dialog asks whether to replace an existing file: the path returned is the
-    // one the user confirmed. (A test's file handler gets the same completion.)
+    // A save dialog whose default suffix completes a name typed without one before
+    // the dialog asks whether to replace an existing file, so the path returned is
+    // the one the user confirmed. It runs through exec(): tests answer the
+    // QFileDialog itself (selectFile, then Accepted) and get Qt's own completion.
     static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                    const QString &filter, const QString &defaultSuffix);
     static QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);

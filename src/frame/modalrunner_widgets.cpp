@@ -46,14 +46,6 @@ QString ModalRunner::getSaveFileName(QWidget *parent, const QString &caption, co
 QString ModalRunner::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                      const QString &filter, const QString &defaultSuffix)
 {
-    if (g_fileHandler) {
-        QString path = firstOrEmpty(g_fileHandler(caption));
-        // As the dialog does: a file name without any "." gets the suffix.
-        if (!path.isEmpty() && !defaultSuffix.isEmpty()
-            && !path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).contains(QLatin1Char('.')))
-            path += QLatin1Char('.') + defaultSuffix;
-        return path;
-    }
     QFileDialog dialog(parent, caption, dir, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -61,7 +53,8 @@ QString ModalRunner::getSaveFileName(QWidget *parent, const QString &caption, co
     // Qt's own dialog adds the suffix before its question about replacing a file; a
     // native one may ask about the name as typed and get the suffix only afterwards.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted)
+    dialog.selectFile(dir);
+    if (exec(&dialog) != QDialog::Accepted)
         return QString();
     return firstOrEmpty(dialog.selectedFiles());
 }

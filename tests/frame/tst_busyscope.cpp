@@ -213,6 +213,16 @@ void TestBusyScope::handOverToPoolJob()
         BusyScope command(m.flags(), BusyScope::Task);
     }
     QVERIFY(m.idle());
+
+    // The save job of an export keeps the export flag as well as the task.
+    {
+        BusyScope command(m.flags(), BusyScope::Task | BusyScope::Export, QStringLiteral("正在进行数据导出"));
+        m.poolJobBusy = BusyScope(m.flags(), BusyScope::Task | BusyScope::Export, QStringLiteral("正在写入xlsx文件"));
+    }
+    QVERIFY(m.taskRunning && m.exportRunning);
+    QCOMPARE(m.taskRunningMessage, QStringLiteral("正在写入xlsx文件"));
+    m.poolJobBusy.end();
+    QVERIFY(m.idle());
 }
 
 void TestBusyScope::waitCursorStacksOnce()

@@ -1,0 +1,611 @@
+// The export command, its chooser, the open-in-spreadsheet command and the window
+// screenshot through the main window: what is proposed and written, the refusals,
+// the save job of the xlsx export and the files a failure leaves alone.
+#include <memory>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextCodec>
+#include <QtTest>
+
+#include "editing/dialogchooseexporttype.h"
+#include "editing/exportformats.h"
+#include "editing/xlsxexport.h"
+#include "frame/dialogmytip.h"
+#include "frame/mainwindow.h"
+#include "frame/mainwindow_ui.h"
+#include "frame/modalrunner.h"
+#include "support/externaltool.h"
+#include "support/testlayouts.h"
+#include "support/windowfixture.h"
+
+namespace
+{
+QByteArray gb(const QString &text)
+{
+    return QTextCodec::codecForName("GB18030")->fromUnicode(text);
+}
+
+// Name C10, amount N12 with 2 decimals, code C6.
+OFDFileDefinition ofdLayout()
+{
+    return TestLayouts::ofd({{"C", 10, 0, "Name", "名称"}, {"N", 12, 2, "Amount", "金额"}, {"C", 6, 0, "Code", "代码"}});
+}
+
+// Five records; the first name holds the CSV separators and a quote.
+QList<QByteArray> ofdRecords()
+{
+    return {"a|b,\"c\"   " "000123456789" "000123",
+            gb("中文名称  ") + "000000000050" "A&B<C ",
+            "plain     " "000000000000" "      ",
+            "fourth    " "999999999999" "000004",
+            "fifth     " "000000000001" "000005"};
+}
+
+class LauncherDouble : public DesktopLauncher
+{
+public:
+    QList<QUrl> urls;
+    bool succeed = true;
+    bool openUrl(const QUrl &url) override
+    {
+        urls << url;
+        return succeed;
+    }
+    bool startDetached(const QString &, const QStringList &) override { return true; }
+};
+
+// How the modal dialogs of a command are answered.
+struct Answers
+{
+    // The chooser: entry index, UTF-8 ticked, the button pressed (1 all, 2 the
+    // current page, 0 closed).
+    int entry = 0;
+    bool utf8 = false;
+    int button = 1;
+    // The save dialog: the name typed (a bare name goes into the data folder);
+    // empty cancels.
+    QString saveAs;
+    QString dataFolder;
+    bool tipAnswer = true;
+
+    // What was asked.
+    QStringList titles;
+    QString proposedName;
+    QStringList tipTexts;
+    QStringList chooserEntries;
+    bool allEnabled = true;
+
+    void install()
+    {
+        ModalRunner::setDialogHandler([this](QDialog *dialog) {
+            titles << dialog->windowTitle();
+            if (auto *chooser = qobject_cast<DialogChooseExportType *>(dialog)) {
+                DialogChooseExportTypeForm *form = chooser->form();
+                chooserEntries.clear();
+                for (int i = 0; i < form->comboBox->count(); ++i)
+                    chooserEntries << form->comboBox->itemText(i);
+                form->comboBox->setCurrentIndex(entry);
+                form->checkBox->setChecked(utf8);
+                allEnabled = form->pushButtonAll->isEnabled();
+                if (button == 1)
+                    form->pushButtonAll->click();
+                else if (button == 2)
+                    form->pushButtonCurrentPage->click();
+                return int(QDialog::Rejected);
+            }
+            if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+                proposedName = files->selectedFiles().value(0);
+                if (saveAs.isEmpty())
+                    return int(QDialog::Rejected);
+                files->selectFile(saveAs.contains('/') ? saveAs : dataFolder + saveAs);
+                return int(QDialog::Accepted);
+            }
+            if (auto *tip = qobject_cast<DialogMyTip *>(dialog)) {
+                tipTexts << tip->findChild<QLabel *>("label")->text();
+                tip->findChild<QPushButton *>(tipAnswer ? "pushButton" : "pushButton_2")->click();
+                return tip->result();
+            }
+            return int(QDialog::Rejected);
+        });
+    }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Cell values of the first sheet (reference -> text or repr of a number) and the
+// cell types, read with openpyxl; empty when it is not installed.
+QJsonObject workbookCells(const QString &path)
+{
+    const ExternalTool::Result read = ExternalTool::python(
+        "import json, sys, openpyxl\n"
+        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+        "print(json.dumps({c.coordinate: [c.data_type, c.value if isinstance(c.value, str) else repr(c.value)]\n"
+        "                  for row in ws.iter_rows() for c in row if c.value is not None}))\n",
+        {path});
+    return QJsonDocument::fromJson(read.out).object();
+}
+} // namespace
+
+class TestGuiExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void chooserEntriesAndButtons_data();
+    void chooserEntriesAndButtons();
+    void chooserRowLimitFollowsTheEntry();
+    void textExports_data();
+    void textExports();
+    void refusals_data();
+    void refusals();
+    void failedWriteKeepsTheTarget();
+    void xlsxExportRunsAsAJob();
+    void xlsxPageOverTheRowLimit();
+    void closingWhileFillingWritesNothing();
+    void csvAndDbfFiles();
+    void openInSpreadsheet_data();
+    void openInSpreadsheet();
+    void screenshot();
+
+private:
+    void openOfdFile(int rowsPerPage = 100000);
+    QString status() const { return window->statusLabelMessage->text(); }
+    bool idle() const { return !window->taskRunning && !window->exportRunning; }
+    void waitForJob();
+
+    std::unique_ptr<WindowFixture> fixture;
+    MainWindow *window = nullptr;
+    Answers answers;
+    LauncherDouble launcher;
+};
+
+void TestGuiExport::init()
+{
+    WindowFixture::Options options;
+    options.show = false;
+    window = WindowFixture::rebuild(fixture, options);
+    QVERIFY(window);
+    answers = Answers();
+    answers.dataFolder = fixture->dataPath(QString());
+    if (!answers.dataFolder.endsWith('/'))
+        answers.dataFolder += '/';
+    answers.install();
+    launcher.urls.clear();
+    launcher.succeed = true;
+    DesktopLauncher::setInstance(&launcher);
+}
+
+void TestGuiExport::cleanup()
+{
+    fixture.reset();
+    window = nullptr;
+    DesktopLauncher::setInstance(nullptr);
+}
+
+void TestGuiExport::openOfdFile(int rowsPerPage)
+{
+    fixture->setRowsPerPage(rowsPerPage);
+    fixture->openOfd(ofdLayout(), ofdRecords(), fixture->writeDataFile("OFD_X.TXT", "stand-in"));
+    QCOMPARE(window->currentOpenFileType, int(FileType::OfdFile));
+    QCOMPARE(window->fileContentList.size(), 5);
+}
+
+void TestGuiExport::waitForJob()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!window->poolJobRunning() && idle(), 30000);
+}
+
+void TestGuiExport::chooserEntriesAndButtons_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<bool>("pageButton");
+    QTest::addColumn<QString>("pageText");
+    QTest::newRow("CSV file, one page") << int(FileType::CsvFile) << 1 << 2 << false << "导出当前页";
+    QTest::newRow("OFD file, page 3 of 5") << int(FileType::OfdFile) << 5 << 5 << true << "导出当前页(第3页)";
+    QTest::newRow("DBF table") << int(FileType::DbfFile) << 2 << 5 << true << "导出当前页(第3页)";
+}
+
+void TestGuiExport::chooserEntriesAndButtons()
+{
+    QFETCH(int, kind);
+    QFETCH(int, pages);
+    QFETCH(int, entries);
+    QFETCH(bool, pageButton);
+    QFETCH(QString, pageText);
+    DialogChooseExportType dialog(kind, pages, 3, false);
+    DialogChooseExportTypeForm *form = dialog.form();
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("选择数据导出方案"));
+    QCOMPARE(dialog.size(), QSize(400, 200));
+    QCOMPARE(form->comboBox->count(), entries);
+    QCOMPARE(form->comboBox->itemText(1), QStringLiteral("Html文件(*.html)"));
+    QCOMPARE(dialog.getExportFileType(), int(ExportFileType::Xlsx));
+    QCOMPARE(form->pushButtonCurrentPage->isEnabled(), pageButton);
+    QCOMPARE(form->pushButtonCurrentPage->text(), pageText);
+    if (!pageButton)
+        QCOMPARE(form->pushButtonCurrentPage->toolTip(), QStringLiteral("当前文件只有一页数据,请导出全部..."));
+
+    // The encoding box is for the text types only; its tick stays when xlsx comes back.
+    QVERIFY(!form->checkBox->isEnabled());
+    form->comboBox->setCurrentIndex(entries - 1);
+    QCOMPARE(dialog.getExportFileType(), int(ExportFileType::Xlsx) + entries - 1);
+    QVERIFY(form->checkBox->isEnabled());
+    form->checkBox->setChecked(true);
+    form->comboBox->setCurrentIndex(0);
+    QVERIFY(!form->checkBox->isEnabled());
+    QCOMPARE(dialog.getUtf8(), 1);
+    QCOMPARE(form->pushButtonCurrentPage->isEnabled(), pageButton);
+
+    QCOMPARE(dialog.getExportType(), 0);
+    form->pushButtonAll->click();
+    QCOMPARE(dialog.getExportType(), int(ExportType::AllData));
+}
+
+void TestGuiExport::chooserRowLimitFollowsTheEntry()
+{
+    DialogChooseExportType dialog(FileType::OfdFile, 2, 1, true);
+    DialogChooseExportTypeForm *form = dialog.form();
+    const QString tip = QStringLiteral("当前文件行数过多,无法一次性全部导出到Excel...");
+    QVERIFY(!form->pushButtonAll->isEnabled());
+    QCOMPARE(form->pushButtonAll->toolTip(), tip);
+    form->comboBox->setCurrentIndex(3);
+    QVERIFY(form->pushButtonAll->isEnabled());
+    QVERIFY(form->pushButtonAll->toolTip().isEmpty());
+    form->comboBox->setCurrentIndex(0);
+    QVERIFY(!form->pushButtonAll->isEnabled());
+    QCOMPARE(form->pushButtonAll->toolTip(), tip);
+
+    // Exactly as many records as a workbook may hold are not too many.
+    fixture->openOfd(ofdLayout(), ofdRecords());
+    window->excelMaxRowCount = 5;
+    answers.button = 0;
+    window->ui->pushButtonExport->click();
+    QVERIFY(answers.allEnabled);
+    window->excelMaxRowCount = 4;
+    window->ui->pushButtonExport->click();
+    QVERIFY(!answers.allEnabled);
+    QCOMPARE(status(), QStringLiteral("没有选择有效的导出方案,导出取消..."));
+    QVERIFY(idle());
+}
+
+void TestGuiExport::textExports_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray title = "名称|金额|代码\r\n";
+    QTest::newRow("vertical bar, UTF-8, all")
+        << 2 << true << 1 << "" << "OFD_X_UTF-8.csv" << "OFD_X_UTF-8.csv"
+        << QByteArray(title + "\"a|b,\"\"c\"\"\"|1234567.89|000123\r\n中文名称|0.50|A&B<C\r\nplain|0.00|\r\n"
+                      "fourth|9999999999.99|000004\r\nfifth|0.01|000005\r\n");
+    QTest::newRow("comma, file encoding, page 3")
+        << 4 << false << 2 << "" << "OFD_X_Page3.csv" << "OFD_X_Page3.csv"
+        << gb("名称,金额,代码\r\nfifth,0.01,000005\r\n");
+    QTest::newRow("tab, typed without suffix") << 3 << false << 2 << "mine" << "OFD_X_Page3.csv" << "mine.csv"
+                                               << gb("名称\t金额\t代码\r\nfifth\t0.01\t000005\r\n");
+    QTest::newRow("typed with another suffix") << 3 << false << 2 << "mine.txt" << "OFD_X_Page3.csv" << "mine.txt"
+                                               << gb("名称\t金额\t代码\r\nfifth\t0.01\t000005\r\n");
+    QTest::newRow("HTML in the file's encoding") << 1 << false << 2 << "" << "OFD_X_Page3.html"
+                                                 << "OFD_X_Page3.html"
+                                                 << gb("<td>fifth</td><td class=\"number\">0.01</td>");
+}
+
+void TestGuiExport::textExports()
+{
+    QFETCH(int, entry);
+    QFETCH(bool, utf8);
+    QFETCH(int, button);
+    QFETCH(QString, typed);
+    QFETCH(QString, proposed);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, expected);
+
+    openOfdFile(2);
+    window->pageJump(3, -2);
+    answers.entry = entry;
+    answers.utf8 = utf8;
+    answers.button = button;
+    answers.saveAs = typed.isEmpty() ? proposed : typed;
+    window->ui->pushButtonExport->click();
+
+    QCOMPARE(answers.titles.value(1), QStringLiteral("选择数据导出保存路径"));
+    QCOMPARE(QFileInfo(answers.proposedName).fileName(), proposed);
+    const QString path = fixture->dataPath(written);
+    QCOMPARE(status(), QStringLiteral("数据成功导出到%1").arg(path));
+    QVERIFY(idle());
+    const QByteArray content = readAll(path);
+    if (written.endsWith(QLatin1String(".html"))) {
+        QVERIFY(content.contains("<meta charset=\"GB18030\">"));
+        QVERIFY(content.contains(expected));
+    } else {
+        QCOMPARE(content, expected);
+    }
+    QCOMPARE(QDir(fixture->dataPath(QString())).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void TestGuiExport::refusals_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("busy") << "busy" << "正在进行数据导出,请稍后再操作...";
+    QTest::newRow("index file") << "index" << "索引数据不支持导出";
+    QTest::newRow("chooser closed") << "closed" << "没有选择有效的导出方案,导出取消...";
+    QTest::newRow("save dialog cancelled") << "cancelled" << "取消导出...";
+    QTest::newRow("the open file itself") << "self" << "不能导出到当前打开的文件,请选择其他文件名...";
+    QTest::newRow("a folder of that name") << "folder" << "覆盖文件失败,目标文件可能正在被占用...";
+}
+
+void TestGuiExport::refusals()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, message);
+    if (situation == QLatin1String("index")) {
+        fixture->openIndex({{"count", "1"}}, {"OFD_98_001_20240102_04.TXT"});
+        window->ui->pushButtonExport->click();
+        QCOMPARE(status(), message);
+        QVERIFY(answers.titles.isEmpty());
+        return;
+    }
+    openOfdFile();
+    const QByteArray original = readAll(window->currentOpenFilePath);
+    answers.entry = 2;
+    if (situation == QLatin1String("closed"))
+        answers.button = 0;
+    if (situation == QLatin1String("self"))
+        answers.saveAs = window->currentOpenFilePath;
+    if (situation == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(fixture->dataPath("taken.csv")));
+        answers.saveAs = QStringLiteral("taken.csv");
+    }
+    if (situation == QLatin1String("busy")) {
+        BusyScope busy(window->busyFlags(), BusyScope::Task, QStringLiteral("正在进行数据导出,请稍后再操作..."));
+        window->ui->pushButtonExport->click();
+        QCOMPARE(status(), message);
+        QVERIFY(answers.titles.isEmpty());
+        return;
+    }
+    window->ui->pushButtonExport->click();
+    QCOMPARE(status(), message);
+    QVERIFY(idle());
+    QCOMPARE(readAll(window->currentOpenFilePath), original);
+}
+
+void TestGuiExport::failedWriteKeepsTheTarget()
+{
+    openOfdFile();
+    // A target that exists; then one in a folder that does not.
+    const QString target = fixture->writeDataFile("kept.html", "the user's page");
+    answers.entry = 1;
+    answers.saveAs = fixture->dataPath("missing/out.html");
+    window->ui->pushButtonExport->click();
+    QVERIFY2(status().startsWith(QStringLiteral("数据导出失败,请重试")), qPrintable(status()));
+    QVERIFY(idle());
+    QCOMPARE(readAll(target), QByteArray("the user's page"));
+
+    // The xlsx writer refuses alike, without touching an existing workbook.
+    const QString book = fixture->writeDataFile("kept.xlsx", "the user's book");
+    answers.entry = 0;
+    answers.saveAs = fixture->dataPath("missing/out.xlsx");
+    window->ui->pushButtonExport->click();
+    QVERIFY2(status().startsWith(QStringLiteral("数据导出写入到[%1]失败,请重试").arg(answers.saveAs)),
+             qPrintable(status()));
+    QVERIFY(idle());
+    QCOMPARE(readAll(book), QByteArray("the user's book"));
+}
+
+void TestGuiExport::xlsxExportRunsAsAJob()
+{
+    openOfdFile(2);
+    window->pageJump(2, -2);
+    // Two exports in a row: the second workbook holds nothing of the first.
+    for (const int button : {1, 2}) {
+        answers.button = button;
+        answers.saveAs = QStringLiteral("book%1").arg(button);
+        window->ui->pushButtonExport->click();
+        QVERIFY(window->taskRunning && window->exportRunning);
+        QCOMPARE(window->taskRunningMessage, QStringLiteral("正在进行数据导出写入到xlsx文件,请稍后再操作..."));
+        waitForJob();
+        const QString path = fixture->dataPath(QStringLiteral("book%1.xlsx").arg(button));
+        QCOMPARE(status(), QStringLiteral("数据成功导出到:%1").arg(path));
+        QVERIFY(!window->xlsxDocument->isStarted());
+        QVERIFY(launcher.urls.isEmpty());
+    }
+    QCOMPARE(answers.proposedName, fixture->dataPath("OFD_X_Page2.xlsx"));
+
+    if (!ExternalTool::missingPythonModule(QStringLiteral("openpyxl")).isEmpty())
+        QSKIP("openpyxl is not installed: the workbooks were written but are not read back");
+    const QJsonObject all = workbookCells(fixture->dataPath("book1.xlsx"));
+    QCOMPARE(all.value("A2").toArray().at(1).toString(), QStringLiteral("a|b,\"c\""));
+    QCOMPARE(all.value("B2").toArray(), (QJsonArray{"n", "1234567.89"}));
+    QCOMPARE(all.value("C2").toArray(), (QJsonArray{"s", "000123"}));
+    QVERIFY(all.contains("A6"));
+    const QJsonObject page = workbookCells(fixture->dataPath("book2.xlsx"));
+    QCOMPARE(page.value("A2").toArray().at(1).toString(), QStringLiteral("plain"));
+    QCOMPARE(page.value("A3").toArray().at(1).toString(), QStringLiteral("fourth"));
+    QVERIFY(!page.contains("A4"));
+}
+
+void TestGuiExport::xlsxPageOverTheRowLimit()
+{
+    openOfdFile(4);
+    window->excelMaxRowCount = 3;
+    answers.button = 2;
+    answers.saveAs = QStringLiteral("page.xlsx");
+    window->ui->pushButtonExport->click();
+    QCOMPARE(status(), QStringLiteral("当前数据记录大于3行,请降低分页条数到1000000万行或者以下按分页导出Excel..."));
+    QVERIFY(idle());
+    QVERIFY(!QFileInfo::exists(fixture->dataPath("page.xlsx")));
+}
+
+void TestGuiExport::closingWhileFillingWritesNothing()
+{
+    QList<QByteArray> records;
+    for (int i = 0; i < 450; ++i)
+        records << QByteArray("name      ") + QByteArray::number(i).rightJustified(12, '0') + "000001";
+    fixture->openOfd(ofdLayout(), records);
+    answers.saveAs = QStringLiteral("closing.xlsx");
+    // The close request arrives while the workbook is filled (its first progress point).
+    QTimer::singleShot(0, window, [this] { window->forceStopTask = true; });
+    window->ui->pushButtonExport->click();
+    // Stopped at its first progress point; no save job started.
+    QCOMPARE(status(), QStringLiteral("正在生成xlsx文件数据记录,已生成100行"));
+    QVERIFY(!window->poolJobRunning());
+    QCOMPARE(QDir(fixture->dataPath(QString())).entryList(QDir::Files | QDir::Hidden).size(), 0);
+    // A fresh workbook for whatever comes next.
+    QVERIFY(!window->xlsxDocument->isStarted());
+}
+
+void TestGuiExport::csvAndDbfFiles()
+{
+    // A CSV file: the table's header texts are the titles; a column flagged numeric
+    // holds number cells where its values are numbers.
+    // The number columns are told from the first 20 records.
+    QList<QByteArray> records;
+    for (int i = 0; i < 21; ++i)
+        records << "A" + QByteArray::number(i) + ",1.0250";
+    records << "A21,暂停";
+    fixture->openCsv(TestLayouts::csv(), {"代码", "净值"}, records);
+    QCOMPARE(window->currentOpenFileType, int(FileType::CsvFile));
+    QVERIFY(window->csvFieldIsNumber.value(1).getIsNumber());
+    answers.entry = 1;
+    answers.saveAs = QStringLiteral("nav.html");
+    window->ui->pushButtonExport->click();
+    QCOMPARE(answers.chooserEntries, (QStringList{"Excel文件(*.xlsx)", "Html文件(*.html)"}));
+    QByteArray html = readAll(fixture->dataPath("nav.html"));
+    QVERIFY(html.contains("<th>代码</th><th>净值</th>"));
+    QVERIFY(html.contains("<tr><td>A0</td><td class=\"number\">1.0250</td></tr>"));
+    QVERIFY(html.contains("<tr><td>A21</td><td>暂停</td></tr>"));
+
+    // A DBF table: name and description as titles, numeric fields as numbers.
+    WindowFixture::rebuild(fixture, [] {
+        WindowFixture::Options options;
+        options.shippedConfig = true;
+        options.show = false;
+        return options;
+    }());
+    window = fixture->get();
+    answers.install();
+    window->initFile(QStringLiteral(TAV_SOURCE_DIR "/samples/QUOTE20240102.DBF"), false, false, false);
+    QCOMPARE(window->currentOpenFileType, int(FileType::DbfFile));
+    answers.entry = 1;
+    answers.saveAs = fixture->dataPath("quote.html");
+    window->ui->pushButtonExport->click();
+    QCOMPARE(status(), QStringLiteral("数据成功导出到%1").arg(answers.saveAs));
+    html = readAll(answers.saveAs);
+    const QList<DbfFieldDefinition> fields = window->dbfFileDefinition.getFieldList();
+    const QString first = fields.first().getFieldDescribe().isEmpty()
+                              ? fields.first().getFieldName()
+                              : fields.first().getFieldName() + "-" + fields.first().getFieldDescribe();
+    QVERIFY(QString::fromUtf8(html).contains("<th>" + first + "</th>")
+            || QTextCodec::codecForName("GB18030")->toUnicode(html).contains("<th>" + first + "</th>"));
+    QVERIFY(html.contains("<td class=\"number\">"));
+}
+
+void TestGuiExport::openInSpreadsheet_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<bool>("launches");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("declined") << false << false << false << true << "放弃在Excel中打开当前接口文件...";
+    QTest::newRow("written and opened") << true << false << false << true << "使用系统默认程序打开文件:%1";
+    QTest::newRow("opening fails") << true << false << false << false << "文件打开失败,请尝试手工打开~~~";
+    QTest::newRow("existing workbook kept") << true << true << false << true << "放弃在Excel中打开当前接口文件...";
+    QTest::newRow("existing workbook replaced") << true << true << true << true << "使用系统默认程序打开文件:%1";
+}
+
+void TestGuiExport::openInSpreadsheet()
+{
+    QFETCH(bool, confirm);
+    QFETCH(bool, existing);
+    QFETCH(bool, replace);
+    QFETCH(bool, launches);
+    QFETCH(QString, message);
+    openOfdFile();
+    launcher.succeed = launches;
+    const QString target = fixture->dataPath("OFD_X.xlsx");
+    if (existing)
+        fixture->writeDataFile("OFD_X.xlsx", "edited, waiting to be imported");
+    // The first question, then (for an existing workbook) whether to replace it.
+    int asked = 0;
+    QStringList titles;
+    ModalRunner::setDialogHandler([&](QDialog *dialog) {
+        auto *tip = qobject_cast<DialogMyTip *>(dialog);
+        if (!tip)
+            return int(QDialog::Rejected);
+        titles << tip->windowTitle();
+        const bool yes = asked++ == 0 ? confirm : replace;
+        tip->findChild<QPushButton *>(yes ? "pushButton" : "pushButton_2")->click();
+        return tip->result();
+    });
+    window->ui->actionopeninexcel->trigger();
+    waitForJob();
+    QCOMPARE(status(), message.contains("%1") ? message.arg(target) : message);
+    QCOMPARE(asked, confirm ? (existing ? 2 : 1) : 1);
+    QCOMPARE(titles.value(0), QStringLiteral("提示！"));
+    const bool written = confirm && (!existing || replace);
+    QCOMPARE(launcher.urls, written ? QList<QUrl>{QUrl::fromLocalFile(target)} : QList<QUrl>());
+    if (existing && !replace)
+        QCOMPARE(readAll(target), QByteArray("edited, waiting to be imported"));
+    if (written)
+        QVERIFY(readAll(target).startsWith("PK"));
+
+    // Too many records for one workbook.
+    window->excelMaxRowCount = 4;
+    asked = 0;
+    window->ui->actionopeninexcel->trigger();
+    if (confirm)
+        QCOMPARE(status(), QStringLiteral("记录数大于4行,无法直接使用导出到excel并打开功能,"
+                                          "请使用数据导出功能导出当前页后再查看..."));
+    QVERIFY(idle());
+}
+
+void TestGuiExport::screenshot()
+{
+    openOfdFile();
+    answers.saveAs = QString();
+    window->ui->actionscreen->trigger();
+    QCOMPARE(answers.titles, QStringList{"截图另存为"});
+    QVERIFY(QFileInfo(answers.proposedName).fileName().startsWith(QStringLiteral("Tavrello截图")));
+    QCOMPARE(status(), QStringLiteral("放弃保存截图..."));
+
+    // A name typed without a suffix gets ".png" from the dialog.
+    answers.saveAs = QStringLiteral("shot");
+    window->ui->actionscreen->trigger();
+    const QString path = fixture->dataPath("shot.png");
+    QCOMPARE(status(), QStringLiteral("截图保存在:") + path);
+    QCOMPARE(QImage(path).size(), window->size());
+    QCOMPARE(window->ui->actionscreen->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+R")));
+    QCOMPARE(window->ui->actionopeninexcel->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+E")));
+
+    answers.saveAs = fixture->dataPath("missing/shot.png");
+    window->ui->actionscreen->trigger();
+    QCOMPARE(status(), QStringLiteral("截图失败..."));
+}
+
+QTEST_MAIN(TestGuiExport)
+#include "tst_gui_export.moc"
