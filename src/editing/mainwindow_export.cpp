@@ -3,6 +3,8 @@
 
 #include "frame/mainwindow.h"
 
+#include <memory>
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QPixmap>
@@ -16,6 +18,7 @@
 #include "editing/dialogchooseexporttype.h"
 #include "editing/exportformats.h"
 #include "editing/exporttable.h"
+#include "editing/fixedwidthcsv.h"
 #include "editing/textexport.h"
 #include "editing/xlsxexport.h"
 #include "frame/dialogmytip.h"
@@ -197,8 +200,24 @@ void MainWindow::save2Csv(QString path, int page, int separatorKind, bool utf8)
     WindowTaskProgress progress(this, [this](qint64 done) {
         return tr("文件导出中,请勿进行其他操作,已导出%1行").arg(done);
     });
-    const TextExport::Outcome outcome =
-        TextExport::writeCsv(&file, codec, table, range, ExportFormats::csvSeparator(separatorKind), &progress);
+    const QChar separator = ExportFormats::csvSeparator(separatorKind);
+    // Fixed-width records go out straight from their bytes.
+    std::unique_ptr<FixedWidthCsvLines> lines;
+    if (currentOpenFileType == FileType::OfdFile)
+        lines = std::make_unique<FixedWidthCsvLines>(ofdFileDefinition, codec, separator);
+    else if (currentOpenFileType == FileType::FixedFile)
+        lines = std::make_unique<FixedWidthCsvLines>(fixedFileDefinition, codec, separator);
+    TextExport::Outcome outcome;
+    if (lines && lines->isUsable() && lines->columnCount() == table.columnCount()) {
+        const QByteArray head = codec->fromUnicode(TextExport::csvLine(table.titles, table.columnCount(), separator));
+        auto appendLine = [&](int record, QByteArray &out) {
+            const QByteArray &stored = fileContentList.at(record);
+            lines->append(compressLevel != 0 ? qUncompress(stored) : stored, out);
+        };
+        outcome = TextExport::writeCsvLines(&file, head, range, appendLine, &progress);
+    } else {
+        outcome = TextExport::writeCsv(&file, codec, table, range, separator, &progress);
+    }
     if (outcome == TextExport::Outcome::Cancelled) {
         file.cancelWriting();
         return;

@@ -16,30 +16,30 @@ QByteArray encoded(QTextCodec *codec, const QString &text)
     return codec ? codec->fromUnicode(text) : text.toUtf8();
 }
 
-// The common loop of both writers: the head, then the records of the range with a
+// The common loop of the writers: the head, then the records of the range with a
 // write and a progress point after every batch and after the last record, then
-// the foot. appendRecord(index, buffer) adds one record's text.
-template <typename AppendRecord>
-Outcome writeBatches(QIODevice *device, QTextCodec *codec, const QString &head, const ExportRange &range,
-                     AppendRecord appendRecord, const QString &foot, TaskProgress *progress)
+// the foot. appendRecord(index, buffer) adds one record's text or bytes, which
+// encode() turns into the bytes written.
+template <typename Buffer, typename Encode, typename AppendRecord>
+Outcome writeBatches(QIODevice *device, Encode encode, const Buffer &head, const ExportRange &range,
+                     AppendRecord appendRecord, const Buffer &foot, TaskProgress *progress)
 {
-    QString buffer = head;
-    if (!ReportWriter::writeAll(device, encoded(codec, buffer)))
+    if (!ReportWriter::writeAll(device, encode(head)))
         return Outcome::WriteFailed;
-    buffer.clear();
+    Buffer buffer;
     int done = 0;
     for (int record = range.begin; record < range.end; ++record) {
         appendRecord(record, buffer);
         ++done;
         if (done % kBatch == 0 || record + 1 == range.end) {
-            if (!ReportWriter::writeAll(device, encoded(codec, buffer)))
+            if (!ReportWriter::writeAll(device, encode(buffer)))
                 return Outcome::WriteFailed;
-            buffer.clear();
+            buffer.resize(0);
             if (progress && !progress->step(done))
                 return Outcome::Cancelled;
         }
     }
-    if (!foot.isEmpty() && !ReportWriter::writeAll(device, encoded(codec, foot)))
+    if (!foot.isEmpty() && !ReportWriter::writeAll(device, encode(foot)))
         return Outcome::WriteFailed;
     return Outcome::Finished;
 }
@@ -91,8 +91,16 @@ Outcome writeCsv(QIODevice *device, QTextCodec *codec, const ExportTable &table,
     auto appendRecord = [&](int record, QString &buffer) {
         buffer += csvLine(table.values(record), columns, separator);
     };
-    return writeBatches(device, codec, csvLine(table.titles, columns, separator), range, appendRecord, QString(),
+    auto encode = [codec](const QString &text) { return encoded(codec, text); };
+    return writeBatches(device, encode, csvLine(table.titles, columns, separator), range, appendRecord, QString(),
                         progress);
+}
+
+Outcome writeCsvLines(QIODevice *device, const QByteArray &head, const ExportRange &range,
+                      const std::function<void(int record, QByteArray &out)> &appendLine, TaskProgress *progress)
+{
+    auto asIs = [](const QByteArray &bytes) -> const QByteArray & { return bytes; };
+    return writeBatches(device, asIs, head, range, appendLine, QByteArray(), progress);
 }
 
 Outcome writeHtml(QIODevice *device, QTextCodec *codec, const QString &charset, const QString &title,
@@ -120,6 +128,7 @@ Outcome writeHtml(QIODevice *device, QTextCodec *codec, const QString &charset, 
         buffer += QLatin1String("</tr>\r\n");
     };
     const QString head = ReportSkeleton::htmlHead(title, charset) + ReportSkeleton::htmlTableHead(table.titles);
-    return writeBatches(device, codec, head, range, appendRecord, ReportSkeleton::htmlTail(), progress);
+    auto encode = [codec](const QString &text) { return encoded(codec, text); };
+    return writeBatches(device, encode, head, range, appendRecord, ReportSkeleton::htmlTail(), progress);
 }
 } // namespace TextExport

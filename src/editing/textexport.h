@@ -1,6 +1,9 @@
 #ifndef TEXTEXPORT_H
 #define TEXTEXPORT_H
 
+#include <functional>
+
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -40,6 +43,13 @@ QString htmlTitle(const QString &path);
 // device is not closed. A null codec writes UTF-8.
 Outcome writeCsv(QIODevice *device, QTextCodec *codec, const ExportTable &table, const ExportRange &range,
                  QChar separator, TaskProgress *progress = nullptr);
+
+// Writes the head (encoded title line), then the lines that appendLine adds for the
+// records of the range (encoded, each ended by "\r\n"), batched and reported like
+// writeCsv.
+Outcome writeCsvLines(QIODevice *device, const QByteArray &head, const ExportRange &range,
+                      const std::function<void(int record, QByteArray &out)> &appendLine,
+                      TaskProgress *progress = nullptr);
 
 // Writes the head of the report skeleton (with the charset named and the title),
 // the header row, one table row per record and the closing tags, batched and

@@ -1,0 +1,236 @@
+#include "editing/fixedwidthcsv.h"
+
+#include <cstring>
+
+#include <QTextCodec>
+
+#include "editing/textexport.h"
+#include "model/fixedfiledefinition.h"
+#include "model/ofdfiledefinition.h"
+
+namespace
+{
+// Whether a codec reads and writes the 128 ASCII characters as their own bytes.
+bool keepsAscii(QTextCodec *codec)
+{
+    if (!codec)
+        return false;
+    QByteArray ascii(128, '\0');
+    for (int i = 0; i < 128; ++i)
+        ascii[i] = char(i);
+    const QString text = QString::fromLatin1(ascii.constData(), ascii.size());
+    return codec->toUnicode(ascii) == text && codec->fromUnicode(text) == ascii;
+}
+
+bool isAscii(const char *p, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        if (word & Q_UINT64_C(0x8080808080808080))
+            return false;
+    }
+    for (; i < n; ++i) {
+        if (uchar(p[i]) & 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The white space the decoders trim (QChar::isSpace), for bytes and characters.
+inline bool isSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+inline bool isSpace(QChar c)
+{
+    return c.isSpace();
+}
+
+inline void appendRange(QByteArray &out, const char *p, int n)
+{
+    out.append(p, n);
+}
+inline void appendRange(QString &out, const QChar *p, int n)
+{
+    out.append(p, n);
+}
+
+// The shown text of a field, as the record decoders make it: "C", "A" and "TEXT"
+// without trailing white space; "N" without leading zeros (one digit of the
+// integer part stays) and with the implied decimal point; other types as stored.
+template <typename Char, typename Out>
+void appendFormatted(int format, const Char *t, int size, int length, int decimals, Out &out)
+{
+    if (format == 0) { // trimmed
+        while (size > 0 && isSpace(t[size - 1]))
+            --size;
+        appendRange(out, t, size);
+        return;
+    }
+    if (format == 2) { // as stored
+        appendRange(out, t, size);
+        return;
+    }
+    int first = 0;
+    int last = size - 1;
+    while (first <= last && isSpace(t[first]))
+        ++first;
+    if (first > last)
+        return;
+    while (isSpace(t[last]))
+        --last;
+    if (first == last && t[first] == Char('0')) {
+        appendRange(out, t + first, 1);
+        return;
+    }
+    const int width = qMax(0, length - decimals);
+    const int sign = size > 0 && t[0] == Char('-') ? 1 : 0;
+    const int limit = width - sign - 1;
+    int zeros = 0;
+    while (zeros < limit && sign + zeros < size && t[sign + zeros] == Char('0'))
+        ++zeros;
+    const int intEnd = qMin(width, size);
+    appendRange(out, t, sign);
+    if (sign + zeros < intEnd)
+        appendRange(out, t + sign + zeros, intEnd - sign - zeros);
+    if (decimals > 0) {
+        const Char point('.');
+        appendRange(out, &point, 1);
+        const int from = qMax(0, size - decimals);
+        appendRange(out, t + from, size - from);
+    }
+}
+
+int fieldLimit(const OFDFileDefinition &layout)
+{
+    return layout.getFieldCount();
+}
+int fieldLimit(const FIXEDFileDefinition &layout)
+{
+    return layout.getFieldCountMax();
+}
+} // namespace
+
+FixedWidthCsvLines::FixedWidthCsvLines(const OFDFileDefinition &layout, QTextCodec *outputCodec, QChar separator)
+{
+    setUp(layout, QTextCodec::codecForName("GB18030"), outputCodec, separator);
+}
+
+FixedWidthCsvLines::FixedWidthCsvLines(const FIXEDFileDefinition &layout, QTextCodec *outputCodec, QChar separator)
+{
+    setUp(layout, layout.getCodec(), outputCodec, separator);
+    if (layout.getFieldlengthtype() == 1)
+        m_usable = false;
+}
+
+template <typename Layout>
+void FixedWidthCsvLines::setUp(const Layout &layout, QTextCodec *recordCodec, QTextCodec *outputCodec,
+                               QChar separator)
+{
+    m_decodeState = std::make_unique<QTextCodec::ConverterState>();
+    // No byte-order mark before the first value.
+    m_encodeState = std::make_unique<QTextCodec::ConverterState>(QTextCodec::IgnoreHeader);
+    m_recordCodec = recordCodec;
+    m_outputCodec = outputCodec;
+    m_separator = separator;
+    m_separatorByte = char(separator.unicode());
+    const auto fields = layout.getFieldList();
+    const int count = qMin(fieldLimit(layout), fields.size());
+    for (int i = 0; i < count; ++i) {
+        const auto &def = fields.at(i);
+        Field field;
+        const QString type = def.getFieldType();
+        if (type == QLatin1String("C") || type == QLatin1String("A") || type == QLatin1String("TEXT"))
+            field.format = Format::Trimmed;
+        else if (type == QLatin1String("N"))
+            field.format = Format::Number;
+        field.begin = def.getRowBeginIndex();
+        field.length = def.getLength();
+        field.decimals = def.getDecLength();
+        m_fields.append(field);
+    }
+    m_usable = separator.unicode() < 0x80 && keepsAscii(recordCodec) && keepsAscii(outputCodec);
+}
+
+FixedWidthCsvLines::~FixedWidthCsvLines() = default;
+
+QString FixedWidthCsvLines::decode(const char *bytes, int length) const
+{
+    // Decoded with the kept state, followed by a line feed: bytes that end in the
+    // middle of a character would otherwise wait in the state for the next field.
+    // Whatever is not clean (an incomplete or invalid sequence) is decoded again
+    // the way the record decoders do it, and the state starts afresh; so is a field
+    // that starts with a UTF-8 byte-order mark, which a fresh decoder drops.
+    if (length >= 3 && uchar(bytes[0]) == 0xef && uchar(bytes[1]) == 0xbb && uchar(bytes[2]) == 0xbf)
+        return m_recordCodec->toUnicode(bytes, length);
+    QByteArray input(bytes, length);
+    input += '\n';
+    QString text = m_recordCodec->toUnicode(input.constData(), input.size(), m_decodeState.get());
+    const bool clean = text.endsWith(QLatin1Char('\n')) && !text.contains(QChar(QChar::ReplacementCharacter))
+                       && !text.contains(QChar(0x1a));
+    if (clean) {
+        text.chop(1);
+        return text;
+    }
+    m_decodeState = std::make_unique<QTextCodec::ConverterState>();
+    return m_recordCodec->toUnicode(bytes, length);
+}
+
+QByteArray FixedWidthCsvLines::encode(const QString &text) const
+{
+    // A lone surrogate would wait in the state; such text is encoded on its own.
+    for (const QChar c : text) {
+        if (c.isSurrogate())
+            return m_outputCodec->fromUnicode(text);
+    }
+    return m_outputCodec->fromUnicode(text.constData(), text.size(), m_encodeState.get());
+}
+
+void FixedWidthCsvLines::appendDecoded(const Field &field, const char *bytes, QByteArray &out) const
+{
+    const QString text = decode(bytes, field.length);
+    QString value;
+    appendFormatted(int(field.format), text.constData(), text.size(), field.length, field.decimals, value);
+    out += encode(TextExport::csvField(value, m_separator));
+}
+
+void FixedWidthCsvLines::append(const QByteArray &record, QByteArray &out) const
+{
+    const char *rec = record.constData();
+    const int size = record.size();
+    const int count = m_fields.size();
+    int i = 0;
+    for (; i < count; ++i) {
+        const Field &field = m_fields.at(i);
+        if (field.begin < 0 || field.length < 0 || size < field.begin + field.length)
+            break;
+        if (i > 0)
+            out += m_separatorByte;
+        const char *p = rec + field.begin;
+        if (!isAscii(p, field.length)) {
+            appendDecoded(field, p, out);
+            continue;
+        }
+        const int start = out.size();
+        appendFormatted(int(field.format), p, field.length, field.length, field.decimals, out);
+        // Quoted as csvField quotes: only when the value holds the separator, a
+        // quote or a line break (rare: the value is redone then).
+        const char *v = out.constData() + start;
+        const int n = out.size() - start;
+        for (int k = 0; k < n; ++k) {
+            const char c = v[k];
+            if (c == m_separatorByte || c == '"' || c == '\n' || c == '\r') {
+                const QString quoted = TextExport::csvField(QString::fromLatin1(v, n), m_separator);
+                out.truncate(start);
+                out += quoted.toLatin1();
+                break;
+            }
+        }
+    }
+    // The columns of the fields not reached stay empty.
+    for (int k = qMax(i, 1); k < count; ++k)
+        out += m_separatorByte;
+    out += "\r\n";
+}
