@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QSaveFile>
@@ -74,6 +75,20 @@ bool workbookNeedsZip64(const ExportRange &range, int columns, qint64 fileBytes,
     const qint64 dataBytes = totalRecords > 0 ? fileBytes * records / totalRecords : 0;
     const qint64 estimate = records * (40 + qint64(columns) * 60) + dataBytes * 2;
     return estimate > qint64(3) * 1024 * 1024 * 1024;
+}
+
+// The progress text of an export, shown at most ten times a second: events are
+// let through at every progress point, but redrawing the status bar at each one
+// would cost more than writing the records.
+WindowTaskProgress::Text atMostTenTimesASecond(WindowTaskProgress::Text text)
+{
+    auto shown = std::make_shared<QElapsedTimer>();
+    return [shown, text](qint64 done) {
+        if (shown->isValid() && shown->elapsed() < 100)
+            return QString();
+        shown->start();
+        return text(done);
+    };
 }
 
 QString textExportFailed(const QString &reason)
@@ -197,9 +212,9 @@ void MainWindow::save2Csv(QString path, int page, int separatorKind, bool utf8)
         statusBar_disPlayMessage(textExportFailed(file.errorString()));
         return;
     }
-    WindowTaskProgress progress(this, [this](qint64 done) {
-        return tr("文件导出中,请勿进行其他操作,已导出%1行").arg(done);
-    });
+    WindowTaskProgress progress(this, atMostTenTimesASecond([this](qint64 done) {
+                                    return tr("文件导出中,请勿进行其他操作,已导出%1行").arg(done);
+                                }));
     const QChar separator = ExportFormats::csvSeparator(separatorKind);
     // Fixed-width records go out straight from their bytes.
     std::unique_ptr<FixedWidthCsvLines> lines;
@@ -241,9 +256,9 @@ void MainWindow::save2Html(QString path, int page, bool utf8)
         statusBar_disPlayMessage(textExportFailed(file.errorString()));
         return;
     }
-    WindowTaskProgress progress(this, [this](qint64 done) {
-        return tr("文件导出中,请勿进行其他操作,已导出%1行").arg(done);
-    });
+    WindowTaskProgress progress(this, atMostTenTimesASecond([this](qint64 done) {
+                                    return tr("文件导出中,请勿进行其他操作,已导出%1行").arg(done);
+                                }));
     const TextExport::Outcome outcome =
         TextExport::writeHtml(&file, codec, charset, TextExport::htmlTitle(path), table, range, &progress);
     if (outcome == TextExport::Outcome::Cancelled) {
@@ -274,9 +289,9 @@ bool MainWindow::save2Xlsx(QString path, int page)
         workbookNeedsZip64(range, table.columnCount(), QFileInfo(currentOpenFilePath).size(), total);
     XlsxExport::Outcome outcome = XlsxExport::Outcome::Failed;
     if (xlsxDocument->begin(path, table, zip64)) {
-        WindowTaskProgress progress(this, [this](qint64 done) {
-            return tr("正在生成xlsx文件数据记录,已生成%1行").arg(done);
-        });
+        WindowTaskProgress progress(this, atMostTenTimesASecond([this](qint64 done) {
+                                        return tr("正在生成xlsx文件数据记录,已生成%1行").arg(done);
+                                    }));
         outcome = XlsxExport::fill(*xlsxDocument, table, range, &progress);
     }
     if (outcome != XlsxExport::Outcome::Filled) {
