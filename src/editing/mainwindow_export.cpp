@@ -3,6 +3,7 @@
 
 #include "frame/mainwindow.h"
 
+#include <functional>
 #include <memory>
 
 #include <QDateTime>
@@ -198,78 +199,77 @@ void MainWindow::on_pushButtonExport_clicked()
     }
 }
 
-void MainWindow::save2Csv(QString path, int page, int separatorKind, bool utf8)
+namespace
 {
-    const ExportTable table = exportTableOfOpenFile();
-    const ExportRange range = ExportRange::of(recordCountOfOpenFile(), page, pageRowSize);
+// What a text export writes into its file, once the frame below has opened it.
+using TextWriter = std::function<TextExport::Outcome(QIODevice *file, QTextCodec *codec, const QString &charset,
+                                                     const ExportTable &table, const ExportRange &range,
+                                                     TaskProgress *progress)>;
+
+// The frame of both text exports: the records of the page in the chosen encoding,
+// written beside the target and put in its place only when complete (a failed or
+// cancelled export leaves an existing file of that name as it was), the progress
+// and the outcome in the status bar.
+void runTextExport(MainWindow *w, const QString &path, int page, bool utf8, const TextWriter &write)
+{
+    const ExportTable table = w->exportTableOfOpenFile();
+    const ExportRange range = ExportRange::of(w->recordCountOfOpenFile(), page, w->pageRowSize);
     QString charset;
-    QTextCodec *codec = exportCodec(this, utf8, &charset);
+    QTextCodec *codec = exportCodec(w, utf8, &charset);
     WaitCursor cursor;
-    // Written beside the target and put in its place only when complete: a failed
-    // or cancelled export leaves an existing file of that name as it was.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        statusBar_disPlayMessage(textExportFailed(file.errorString()));
+        w->statusBar_disPlayMessage(textExportFailed(file.errorString()));
         return;
     }
-    WindowTaskProgress progress(this, atMostTenTimesASecond([this](qint64 done) {
-                                    return tr("文件导出中,请勿进行其他操作,已导出%1行").arg(done);
+    WindowTaskProgress progress(w, atMostTenTimesASecond([](qint64 done) {
+                                    return MainWindow::tr("文件导出中,请勿进行其他操作,已导出%1行").arg(done);
                                 }));
-    const QChar separator = ExportFormats::csvSeparator(separatorKind);
-    // Fixed-width records go out straight from their bytes.
-    std::unique_ptr<FixedWidthCsvLines> lines;
-    if (currentOpenFileType == FileType::OfdFile)
-        lines = std::make_unique<FixedWidthCsvLines>(ofdFileDefinition, codec, separator);
-    else if (currentOpenFileType == FileType::FixedFile)
-        lines = std::make_unique<FixedWidthCsvLines>(fixedFileDefinition, codec, separator);
-    TextExport::Outcome outcome;
-    if (lines && lines->isUsable() && lines->columnCount() == table.columnCount()) {
-        const QByteArray head = codec->fromUnicode(TextExport::csvLine(table.titles, table.columnCount(), separator));
-        auto appendLine = [&](int record, QByteArray &out) {
-            const QByteArray &stored = fileContentList.at(record);
-            lines->append(compressLevel != 0 ? qUncompress(stored) : stored, out);
-        };
-        outcome = TextExport::writeCsvLines(&file, head, range, appendLine, &progress);
-    } else {
-        outcome = TextExport::writeCsv(&file, codec, table, range, separator, &progress);
-    }
+    const TextExport::Outcome outcome = write(&file, codec, charset, table, range, &progress);
     if (outcome == TextExport::Outcome::Cancelled) {
         file.cancelWriting();
         return;
     }
     if (outcome == TextExport::Outcome::WriteFailed || !file.commit()) {
-        statusBar_disPlayMessage(textExportFailed(file.errorString()));
+        w->statusBar_disPlayMessage(textExportFailed(file.errorString()));
         return;
     }
-    statusBar_disPlayMessage(tr("数据成功导出到%1").arg(path));
+    w->statusBar_disPlayMessage(MainWindow::tr("数据成功导出到%1").arg(path));
+}
+} // namespace
+
+void MainWindow::save2Csv(QString path, int page, int separatorKind, bool utf8)
+{
+    const QChar separator = ExportFormats::csvSeparator(separatorKind);
+    runTextExport(this, path, page, utf8,
+                  [&](QIODevice *file, QTextCodec *codec, const QString &, const ExportTable &table,
+                      const ExportRange &range, TaskProgress *progress) {
+                      // Fixed-width records go out straight from their bytes.
+                      std::unique_ptr<FixedWidthCsvLines> lines;
+                      if (currentOpenFileType == FileType::OfdFile)
+                          lines = std::make_unique<FixedWidthCsvLines>(ofdFileDefinition, codec, separator);
+                      else if (currentOpenFileType == FileType::FixedFile)
+                          lines = std::make_unique<FixedWidthCsvLines>(fixedFileDefinition, codec, separator);
+                      if (!lines || !lines->isUsable() || lines->columnCount() != table.columnCount())
+                          return TextExport::writeCsv(file, codec, table, range, separator, progress);
+                      const QByteArray head =
+                          codec->fromUnicode(TextExport::csvLine(table.titles, table.columnCount(), separator));
+                      auto appendLine = [&](int record, QByteArray &out) {
+                          const QByteArray &stored = fileContentList.at(record);
+                          lines->append(compressLevel != 0 ? qUncompress(stored) : stored, out);
+                      };
+                      return TextExport::writeCsvLines(file, head, range, appendLine, progress);
+                  });
 }
 
 void MainWindow::save2Html(QString path, int page, bool utf8)
 {
-    const ExportTable table = exportTableOfOpenFile();
-    const ExportRange range = ExportRange::of(recordCountOfOpenFile(), page, pageRowSize);
-    QString charset;
-    QTextCodec *codec = exportCodec(this, utf8, &charset);
-    WaitCursor cursor;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        statusBar_disPlayMessage(textExportFailed(file.errorString()));
-        return;
-    }
-    WindowTaskProgress progress(this, atMostTenTimesASecond([this](qint64 done) {
-                                    return tr("文件导出中,请勿进行其他操作,已导出%1行").arg(done);
-                                }));
-    const TextExport::Outcome outcome =
-        TextExport::writeHtml(&file, codec, charset, TextExport::htmlTitle(path), table, range, &progress);
-    if (outcome == TextExport::Outcome::Cancelled) {
-        file.cancelWriting();
-        return;
-    }
-    if (outcome == TextExport::Outcome::WriteFailed || !file.commit()) {
-        statusBar_disPlayMessage(textExportFailed(file.errorString()));
-        return;
-    }
-    statusBar_disPlayMessage(tr("数据成功导出到%1").arg(path));
+    runTextExport(this, path, page, utf8,
+                  [&](QIODevice *file, QTextCodec *codec, const QString &charset, const ExportTable &table,
+                      const ExportRange &range, TaskProgress *progress) {
+                      return TextExport::writeHtml(file, codec, charset, TextExport::htmlTitle(path), table, range,
+                                                   progress);
+                  });
 }
 
 bool MainWindow::save2Xlsx(QString path, int page)

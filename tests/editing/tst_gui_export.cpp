@@ -25,6 +25,7 @@
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "support/externaltool.h"
+#include "support/launcherdouble.h"
 #include "support/testlayouts.h"
 #include "support/windowfixture.h"
 
@@ -50,19 +51,6 @@ QList<QByteArray> ofdRecords()
             "fourth    " "999999999999" "000004",
             "fifth     " "000000000001" "000005"};
 }
-
-class LauncherDouble : public DesktopLauncher
-{
-public:
-    QList<QUrl> urls;
-    bool succeed = true;
-    bool openUrl(const QUrl &url) override
-    {
-        urls << url;
-        return succeed;
-    }
-    bool startDetached(const QString &, const QStringList &) override { return true; }
-};
 
 // How the modal dialogs of a command are answered.
 struct Answers
