@@ -31,8 +31,8 @@ void DialogChooseExportTypeForm::setupUi(QDialog *dialog)
 
     checkBox = new QCheckBox(QStringLiteral("使用UTF-8编码"), dialog);
     checkBox->setObjectName(QStringLiteral("checkBox"));
-    checkBox->setToolTip(QStringLiteral("勾选时,导出文件将强制使用UTF-8编码保存导出文件\n"
-                                        "不勾选时,默认使用原数据文件相同的编码保存导出文件"));
+    checkBox->setToolTip(
+        QStringLiteral("勾选时,导出文件将强制使用UTF-8编码保存导出文件\n不勾选时,默认使用原数据文件相同的编码保存导出文件"));
     checkBox->setEnabled(false);
     layout->addWidget(checkBox);
     layout->addStretch();
