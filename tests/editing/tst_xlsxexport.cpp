@@ -269,7 +269,8 @@ void TestXlsxExport::pageGoesToRowsFromTwo()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("page.xlsx"));
     XlsxWorkbookWriter writer;
-    QVERIFY(writer.begin(path, table));
+    // In the zip64 form of very large exports: it reads back alike.
+    QVERIFY(writer.begin(path, table, true));
     // Page 2 of 10 records a page.
     QCOMPARE(XlsxExport::fill(writer, table, ExportRange::of(rows.size(), 2, 10)), XlsxExport::Outcome::Filled);
     QCOMPARE(writer.recordCount(), 10);
