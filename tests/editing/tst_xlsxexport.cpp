@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include <cmath>
-#include <locale.h>
+#include <clocale>
 #include <unistd.h>
 
 #include <QDir>
@@ -373,28 +373,28 @@ void TestXlsxExport::numbersIgnoreTheDecimalComma()
     const QString missing = ExternalTool::missingPythonModule(QStringLiteral("openpyxl"));
     if (!missing.isEmpty())
         QSKIP(qPrintable(missing));
-    // A locale whose decimal separator is a comma: installed, or compiled here.
-    locale_t comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", locale_t(nullptr));
+    // The program's numeric locale as a user's may be, with a decimal comma:
+    // installed, or compiled here.
+    const QByteArray previous = setlocale(LC_NUMERIC, nullptr);
+    bool comma = setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
     QTemporaryDir locales;
     if (!comma && ExternalTool::available(QStringLiteral("localedef"))
         && ExternalTool::run(QStringLiteral("localedef"),
                              {"-i", "de_DE", "-f", "UTF-8", locales.filePath(QStringLiteral("de_DE.UTF-8"))})
                .ok()) {
         qputenv("LOCPATH", QFile::encodeName(locales.path()));
-        comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", locale_t(nullptr));
+        comma = setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
         qunsetenv("LOCPATH");
     }
     if (!comma)
         QSKIP("no locale with a decimal comma is installed, and localedef cannot make one");
-    const locale_t previous = uselocale(comma);
 
     const ExportTable table = tableOf({QStringLiteral("金额")}, {true}, {2}, {{QStringLiteral("1234.5")}});
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("comma.xlsx"));
     XlsxWorkbookWriter writer;
     const bool written = writer.begin(path, table) && writer.addRecord(table.values(0)) && writer.save();
-    uselocale(previous);
-    freelocale(comma);
+    setlocale(LC_NUMERIC, previous.constData());
     QVERIFY(written);
     const QJsonObject cells = readWorkbook(path).value(QStringLiteral("cells")).toObject();
     QCOMPARE(cells.value(QStringLiteral("A2")).toObject().value(QStringLiteral("value")).toString(),
