@@ -26,6 +26,7 @@
 #include "frame/dialogmytip.h"
 #include "frame/mainwindow_progress.h"
 #include "frame/modalrunner.h"
+#include "model/storedrecord.h"
 #include "model/utils.h"
 
 namespace
@@ -255,8 +256,7 @@ void MainWindow::save2Csv(QString path, int page, int separatorKind, bool utf8)
                       const QByteArray head =
                           codec->fromUnicode(TextExport::csvLine(table.titles, table.columnCount(), separator));
                       auto appendLine = [&](int record, QByteArray &out) {
-                          const QByteArray &stored = fileContentList.at(record);
-                          lines->append(compressLevel != 0 ? qUncompress(stored) : stored, out);
+                          lines->append(StoredRecord::plain(fileContentList.at(record), compressLevel), out);
                       };
                       return TextExport::writeCsvLines(file, head, range, appendLine, progress);
                   });

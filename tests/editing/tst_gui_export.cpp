@@ -141,6 +141,7 @@ private slots:
     void chooserRowLimitFollowsTheEntry();
     void textExports_data();
     void textExports();
+    void csvFromACompressedStore();
     void refusals_data();
     void refusals();
     void failedWriteKeepsTheTarget();
@@ -332,6 +333,26 @@ void TestGuiExport::textExports()
         QCOMPARE(content, expected);
     }
     QCOMPARE(QDir(fixture->dataPath(QString())).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void TestGuiExport::csvFromACompressedStore()
+{
+    WindowFixture::Options options;
+    options.show = false;
+    options.settings = {{"compresslevel", "6"}};
+    window = WindowFixture::rebuild(fixture, options);
+    QVERIFY(window);
+    answers.install();
+    answers.dataFolder = fixture->dataPath(QString()) + '/';
+    fixture->openOfd(ofdLayout(), ofdRecords());
+    QCOMPARE(window->compressLevel, 6);
+    answers.entry = 2;
+    answers.utf8 = true;
+    answers.saveAs = QStringLiteral("packed.csv");
+    window->ui->pushButtonExport->click();
+    QCOMPARE(readAll(fixture->dataPath("packed.csv")),
+             QByteArray("名称|金额|代码\r\n\"a|b,\"\"c\"\"\"|1234567.89|000123\r\n中文名称|0.50|A&B<C\r\n"
+                        "plain|0.00|\r\nfourth|9999999999.99|000004\r\nfifth|0.01|000005\r\n"));
 }
 
 void TestGuiExport::refusals_data()

@@ -11,6 +11,7 @@
 
 #include "editing/textexport.h"
 #include "support/externaltool.h"
+#include "support/fulldisk.h"
 #include "support/recordingprogress.h"
 
 namespace
@@ -29,27 +30,6 @@ ExportRange allOf(int count)
 {
     return ExportRange::of(count, 0, 100000);
 }
-
-// A device whose writes fail once `limit` bytes went through.
-class FailingDevice : public QIODevice
-{
-public:
-    explicit FailingDevice(qint64 limit) : m_limit(limit) { open(QIODevice::WriteOnly); }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64 length) override
-    {
-        if (m_written + length > m_limit)
-            return -1;
-        m_written += length;
-        return length;
-    }
-
-private:
-    qint64 m_limit;
-    qint64 m_written = 0;
-};
 
 QList<QStringList> awkwardRows()
 {
@@ -221,8 +201,9 @@ void TestTextExport::failedWritesAreReported()
     whole.open(QIODevice::WriteOnly);
     QCOMPARE(write(&whole), TextExport::Outcome::Finished);
 
-    // The device takes everything but the last byte, or nothing at all.
-    FailingDevice device(atTheEnd ? whole.size() - 1 : 0);
+    // The disk takes everything but the last byte, or nothing at all.
+    FullDisk device(atTheEnd ? whole.size() - 1 : 0);
+    QVERIFY(device.open(QIODevice::WriteOnly));
     QCOMPARE(write(&device), TextExport::Outcome::WriteFailed);
 }
 
