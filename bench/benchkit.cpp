@@ -218,7 +218,7 @@ Harness::Harness(const QString &usage, const QStringList &extraOptions)
 Harness::~Harness()
 {
     stopBusyThreads();
-    if (m_ownsWorkDir && !isChild())
+    if (m_ownsWorkDir && !isChild() && !m_workDir.isEmpty())
         QDir(m_workDir).removeRecursively();
 }
 

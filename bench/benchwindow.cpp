@@ -71,6 +71,38 @@ bool Window::open(const QString &path)
     return m_window->currentOpenFileType != FileType::NoFile;
 }
 
+void Window::setRowsPerPage(int rows)
+{
+    m_window->pageRowSize = rows;
+}
+
+int Window::firstNumericColumn()
+{
+    MainWindow &w = *m_window;
+    for (int c = 0; c < w.tableWidget->columnCount(); ++c) {
+        bool numeric = false;
+        switch (w.currentOpenFileType) {
+        case FileType::OfdFile:
+            numeric = w.ofdFileDefinition.getFieldList().value(c).getFieldType() == QLatin1String("N");
+            break;
+        case FileType::FixedFile:
+            numeric = w.fixedFileDefinition.getFieldList().value(c).getFieldType() == QLatin1String("N");
+            break;
+        case FileType::CsvFile:
+            numeric = w.csvFieldIsNumber.value(c).getIsNumber();
+            break;
+        case FileType::DbfFile:
+            numeric = w.dbfColIsNumber(c);
+            break;
+        default:
+            break;
+        }
+        if (numeric)
+            return c;
+    }
+    return -1;
+}
+
 int Window::recordCount() const
 {
     return m_window->recordCountOfOpenFile();

@@ -29,6 +29,12 @@ public:
     // and returns once the first page is painted; true when a file is open.
     bool open(const QString &path);
     int recordCount() const;
+    // Rows per page of the files opened from now on (the preference offers 100,000
+    // to 2,000,000; a layout with many columns may get fewer).
+    void setRowsPerPage(int rows);
+    // The first column whose values the selection statistics count as numbers, or
+    // -1 (the open file's kind decides, as the statistics do).
+    int firstNumericColumn();
     // Window titles of the modal dialogs answered so far.
     QStringList dialogs() const { return *m_dialogs; }
 

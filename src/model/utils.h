@@ -102,6 +102,12 @@ public:
     static QStringList getRowCsvValuesFromcsvFileContentQStringList(QList<QByteArray> *records,
                                                                    CsvFileDefinition *layout,
                                                                    int compressLevel, int row);
+    // Value `column` of getRowCsvValuesFromcsvFileContentQStringList (empty when the
+    // record has fewer values), splitting the record only up to that value and, where
+    // the codec lets the separator be found in the bytes, decoding only that value.
+    static QString getRowCsvValueFromcsvFileContentQStringList(QList<QByteArray> *records,
+                                                              CsvFileDefinition *layout, int compressLevel,
+                                                              int row, int column);
     static QString clearQuotes(const QString &value);
     static QStringList getFormatRowValuesFromdbfTableFile(DbfTable *table, DbfFileDefinition *layout, int row,
                                                          QHash<int, int> *rowMap, bool withDeletedFlag, int trimMode);

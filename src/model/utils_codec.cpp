@@ -27,6 +27,20 @@ QTextCodec *gb18030Codec()
     return codec;
 }
 
+// The codec's MIB number. Asking a codec for it can look its name up each time
+// (the ICU codecs do), which costs more than decoding a short record: the answer
+// for the last codec asked is kept. Codecs live as long as the program.
+int mibOf(const QTextCodec *codec)
+{
+    thread_local const QTextCodec *last = nullptr;
+    thread_local int lastMib = 0;
+    if (codec != last) {
+        lastMib = codec->mibEnum();
+        last = codec;
+    }
+    return lastMib;
+}
+
 // Codecs that decode bytes 0x00-0x7F as ASCII, so an ASCII-only slice can be
 // taken as Latin-1 without going through the codec.
 bool asciiCompatibleMib(int mib)
@@ -52,18 +66,9 @@ bool asciiCompatibleMib(int mib)
     }
 }
 
-// Asking a codec for its MIB number can look its name up each time (the ICU
-// codecs do): the answer for the last codec asked is kept. Codecs live as long
-// as the program.
 bool asciiCompatible(const QTextCodec *codec)
 {
-    thread_local const QTextCodec *lastCodec = nullptr;
-    thread_local bool lastAnswer = false;
-    if (codec != lastCodec) {
-        lastAnswer = asciiCompatibleMib(codec->mibEnum());
-        lastCodec = codec;
-    }
-    return lastAnswer;
+    return asciiCompatibleMib(mibOf(codec));
 }
 
 bool isAscii(const char *p, int n)
@@ -301,6 +306,97 @@ QStringList splitOutsideQuotes(const QString &line, QChar separator)
     }
     parts.append(QString(d + start, n - start));
     return parts;
+}
+
+// Whether the ASCII character c, as a byte of the codec's encoding, always stands
+// for itself and is never a byte of a longer character.
+bool standsAlone(const QTextCodec *codec, char c)
+{
+    if (uchar(c) >= 0x80 || !asciiCompatible(codec))
+        return false;
+    switch (mibOf(codec)) {
+    case 113:  // GBK
+    case 114:  // GB18030
+    case 2025: // GB2312
+    case 2026: // Big5
+        // Second bytes of double-byte characters start at 0x40; GB18030's four-byte
+        // characters hold digits.
+        return uchar(c) < 0x40 && !(c >= '0' && c <= '9');
+    default:
+        return true;
+    }
+}
+
+// Bytes [*begin, *end) of value `column` of a record, split as splitCsvRecord
+// splits the decoded text (the separator is ASCII and stands alone in the codec, so
+// bytes and characters split alike). False when the record has fewer values.
+bool csvValueBounds(const char *p, int n, const QByteArray &separator, bool quoteAware, int column, int *begin,
+                    int *end)
+{
+    int start = 0;
+    int value = 0;
+    if (quoteAware) {
+        const char sep = separator.at(0);
+        int total = 0;
+        for (int i = 0; i < n; ++i)
+            total += p[i] == '"';
+        int seen = 0;
+        for (int i = 0; i < n; ++i) {
+            const bool isQuote = p[i] == '"';
+            if (p[i] == sep && ((total - seen - (isQuote ? 1 : 0)) % 2) == 0) {
+                if (value == column) {
+                    *begin = start;
+                    *end = i;
+                    return true;
+                }
+                ++value;
+                start = i + 1;
+            }
+            seen += isQuote;
+        }
+    } else {
+        const int m = separator.size();
+        int at = start;
+        while (at + m <= n) {
+            const char *hit = static_cast<const char *>(std::memchr(p + at, separator.at(0), size_t(n - m + 1 - at)));
+            if (!hit)
+                break;
+            const int i = int(hit - p);
+            if (std::memcmp(hit, separator.constData(), size_t(m)) != 0) {
+                at = i + 1;
+                continue;
+            }
+            if (value == column) {
+                *begin = start;
+                *end = i;
+                return true;
+            }
+            ++value;
+            start = i + m;
+            at = start;
+        }
+    }
+    if (value != column)
+        return false;
+    *begin = start;
+    *end = n;
+    return true;
+}
+
+// The last steps of the full CSV decoder for value `index` of a record.
+QString finishCsvValue(QString v, int index, bool unquote, bool trim, const QList<CsvFieldDefinition> &fields)
+{
+    if (unquote)
+        v = Utils::clearQuotes(v);
+    if (trim)
+        v = v.trimmed();
+    if (index < fields.size() && !v.isEmpty()) {
+        const CsvFieldDefinition &f = fields.at(index);
+        const int shift = f.getDecimalPointShift();
+        if (f.getIsNumber() == 1 && shift >= 1 && shift <= 4)
+            v = shiftCsvNumber(v, shift);
+    }
+    return v;
 }
 
 // The columns of one line of a CSV file (bytes without the line end), as stored.
@@ -615,20 +711,34 @@ QStringList Utils::getRowCsvValuesFromcsvFileContentQStringList(QList<QByteArray
     const bool unquote = layout->getClearQuotes();
     const bool trim = layout->getTrim();
     const QList<CsvFieldDefinition> fields = layout->getFieldList();
-    for (int i = 0; i < values.size(); ++i) {
-        QString &v = values[i];
-        if (unquote)
-            v = clearQuotes(v);
-        if (trim)
-            v = v.trimmed();
-        if (i < fields.size() && !v.isEmpty()) {
-            const CsvFieldDefinition &f = fields.at(i);
-            const int shift = f.getDecimalPointShift();
-            if (f.getIsNumber() == 1 && shift >= 1 && shift <= 4)
-                v = shiftCsvNumber(v, shift);
-        }
-    }
+    for (int i = 0; i < values.size(); ++i)
+        values[i] = finishCsvValue(values.at(i), i, unquote, trim, fields);
     return values;
+}
+
+QString Utils::getRowCsvValueFromcsvFileContentQStringList(QList<QByteArray> *records, CsvFileDefinition *layout,
+                                                          int compressLevel, int row, int column)
+{
+    if (!records || !layout || row < 0 || row >= records->size() || column < 0)
+        return QString();
+    QTextCodec *codec = layout->getCodec();
+    const QString split = layout->getSplit();
+    bool bytewise = codec && !split.isEmpty();
+    for (int i = 0; bytewise && i < split.size(); ++i)
+        bytewise = split.at(i).unicode() < 0x80 && standsAlone(codec, char(split.at(i).unicode()));
+    if (!bytewise)
+        return getRowCsvValuesFromcsvFileContentQStringList(records, layout, compressLevel, row).value(column);
+
+    const QByteArray bytes = recordBytes(records, row, compressLevel);
+    const bool quoteAware = layout->getClearQuotes() && split.size() == 1;
+    int begin = 0;
+    int end = 0;
+    if (!csvValueBounds(bytes.constData(), bytes.size(), split.toLatin1(), quoteAware, column, &begin, &end))
+        return QString();
+    const char *p = bytes.constData() + begin;
+    const int n = end - begin;
+    const QString value = isAscii(p, n) ? QString::fromLatin1(p, n) : codec->toUnicode(p, n);
+    return finishCsvValue(value, column, layout->getClearQuotes(), layout->getTrim(), layout->getFieldList());
 }
 
 QString Utils::clearQuotes(const QString &value)

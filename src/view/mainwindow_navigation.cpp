@@ -371,9 +371,8 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
             numeric = true;
             decimals = csvFieldIsNumber.value(column).getDecimalLength();
             valueOf = [this, column](int record) {
-                return Utils::getRowCsvValuesFromcsvFileContentQStringList(&fileContentList, &csvFileDefinition,
-                                                                          compressLevel, record)
-                    .value(column);
+                return Utils::getRowCsvValueFromcsvFileContentQStringList(&fileContentList, &csvFileDefinition,
+                                                                         compressLevel, record, column);
             };
         }
         break;

@@ -27,6 +27,7 @@ class TestCsvDecode : public QObject
 private slots:
     void split_data();
     void split();
+    void oneValueAsTheWholeRowGivesIt();
     void quoteAwareSplitMatchesLookAheadRule();
     void clearQuotes_data();
     void clearQuotes();
@@ -81,6 +82,14 @@ void TestCsvDecode::split_data()
                                       << QStringList({"a,\"b", "c"});
     QTest::newRow("no separator configured") << "a,b" << "" << true << false << QStringList({"a,b"})
                                              << QStringList({"a,b"});
+    // Characters whose GB18030 bytes hold the separator's byte: "亅" is 0x81 0x7C
+    // (a "|"), "㐀" is 0x81 0x39 0xEE 0x39 (two "9").
+    QTest::newRow("pipe inside a double-byte character") << QString::fromUtf8("亅|a亅b|c") << "|" << true << false
+                                                         << QStringList({QString::fromUtf8("亅"), QString::fromUtf8("a亅b"), "c"})
+                                                         << QStringList({QString::fromUtf8("亅"), QString::fromUtf8("a亅b"), "c"});
+    QTest::newRow("digit inside a four-byte character") << QString::fromUtf8("1㐀9x") << "9" << false << false
+                                                        << QStringList({QString::fromUtf8("1㐀"), "x"})
+                                                        << QStringList({QString::fromUtf8("1㐀"), "x"});
 }
 
 void TestCsvDecode::split()
@@ -98,6 +107,46 @@ void TestCsvDecode::split()
         QList<QByteArray> records = {level ? qCompress(bytes, level) : bytes};
         QCOMPARE(Utils::getOriginalRowCsvValuesFromcsvFileContentQStringList(&records, &layout, level, 0), split);
         QCOMPARE(Utils::getRowCsvValuesFromcsvFileContentQStringList(&records, &layout, level, 0), decoded);
+        // One value alone, as the statistics read it; beyond the last one: empty.
+        for (int column = 0; column <= decoded.size(); ++column)
+            QCOMPARE(Utils::getRowCsvValueFromcsvFileContentQStringList(&records, &layout, level, 0, column),
+                     decoded.value(column));
+    }
+}
+
+// One value read alone is the value of the whole decoded row, whatever the codec,
+// separator, quotes, trimming and scaling, on random records.
+void TestCsvDecode::oneValueAsTheWholeRowGivesIt()
+{
+    QRandomGenerator rng(20240116);
+    const QStringList pieces{"a", "1", "2.5", " ", "\"", "\"\"", ",", ";", "|", "||", "\t", "9",
+                             QString::fromUtf8("基"), QString::fromUtf8("亅"), QString::fromUtf8("㐀"),
+                             QString::fromUtf8("€")};
+    const QStringList separators{",", ";", "|", "||", "\t", "9"};
+    for (const char *encoding : {"GB18030", "UTF-8"}) {
+        QTextCodec *codec = QTextCodec::codecForName(encoding);
+        for (int n = 0; n < 2000; ++n) {
+            CsvFileDefinition layout = csvLayout(separators.at(rng.bounded(separators.size())), rng.bounded(2),
+                                                 rng.bounded(2), QString::fromLatin1(encoding));
+            CsvFieldDefinition shifted;
+            shifted.setIsNumber(1);
+            shifted.setDecimalPointShift(2);
+            layout.setFieldList({CsvFieldDefinition(), shifted});
+            QString record;
+            const int len = rng.bounded(0, 16);
+            for (int i = 0; i < len; ++i)
+                record += pieces.at(rng.bounded(pieces.size()));
+            QList<QByteArray> records = {codec->fromUnicode(record)};
+            const QStringList whole = Utils::getRowCsvValuesFromcsvFileContentQStringList(&records, &layout, 0, 0);
+            for (int column = 0; column <= whole.size(); ++column) {
+                const QString one = Utils::getRowCsvValueFromcsvFileContentQStringList(&records, &layout, 0, 0, column);
+                if (one != whole.value(column))
+                    QFAIL(qPrintable(QStringLiteral("%1 record [%2] split at [%3]: value %4 is [%5], not [%6]")
+                                         .arg(QString::fromLatin1(encoding), record, layout.getSplit())
+                                         .arg(column)
+                                         .arg(one, whole.value(column))));
+            }
+        }
     }
 }
 

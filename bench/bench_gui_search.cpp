@@ -1,0 +1,59 @@
+// A cell search that walks every page: a text that is nowhere in the file,
+// searched downwards from the first cell, through the real search command.
+//
+//   bench_gui_search FILE [--config DIR] [--text T] [--compress L] [common options]
+//
+// Pages hold 100,000 rows (the default preference), so a big file is searched
+// page by page as a user's search goes. The reference reads the same file into a
+// fresh buffer and counts its lines. Every run is a fresh process; opening the
+// file is not timed.
+#include <memory>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include "benchkit.h"
+#include "benchwindow.h"
+#include "frame/mainwindow.h"
+#include "frame/mainwindow_ui.h"
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Bench::Harness bench(QStringLiteral("bench_gui_search FILE [--config DIR] [--text T] [--compress L]"),
+                         {QStringLiteral("--text"), QStringLiteral("--compress")});
+    const QString file = bench.file();
+    const QString text = bench.option(QStringLiteral("--text"), QStringLiteral("此处没有的文字"));
+    const int level = bench.option(QStringLiteral("--compress"), QStringLiteral("0")).toInt();
+    std::unique_ptr<Bench::Window> window;
+
+    Bench::Figure search;
+    search.title = QStringLiteral("search through every page of %1%2")
+                       .arg(QFileInfo(file).fileName(), level ? QStringLiteral(", compresslevel %1").arg(level) : QString());
+    search.program.name = QStringLiteral("search down from the first cell, not found");
+    search.program.freshProcess = true;
+    search.program.prepare = [&]() {
+        window.reset(new Bench::Window(bench.configDir(), bench.workDir(), level));
+        window->setRowsPerPage(100000);
+        if (!window->open(file))
+            return false;
+        MainWindow &w = window->main();
+        w.tableWidget->setCurrentCell(0, 0);
+        w.ui->lineTextText->setText(text);
+        return true;
+    };
+    search.program.run = [&]() {
+        MainWindow &w = window->main();
+        w.on_pushButtonNextSearch_clicked();
+        return w.statusLabelMessage->text() == QStringLiteral("再往下没有你要搜索的内容了...");
+    };
+    search.reference = Bench::readAndCountLinesContender(file);
+    search.bytes = QFileInfo(file).size();
+    bench.compare(search);
+    return bench.finish();
+}
