@@ -13,8 +13,9 @@
 
 namespace {
 
-// Qt's zip reader sets aside the size an entry claims before it inflates it, so a
-// claim is bounded here to keep the run's memory in line with its input's size.
+// The extraction stops where an entry's output passes the size it claims, and a few
+// kilobytes of deflate can claim and hold hundreds of megabytes: a claim is bounded here
+// so that a run writes little to disk (memory stays flat whatever the claim).
 constexpr qint64 MaxClaimedSize = qint64(64) * 1024 * 1024;
 
 [[noreturn]] void escaped(const QString &path)
