@@ -2,7 +2,6 @@
 // backup beside it) and Save as. The bytes are written by FileSaver.
 #include "frame/mainwindow.h"
 
-#include <QDebug>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 #include "frame/mainwindow_progress.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
+#include "model/logcategories.h"
 #include "model/utils.h"
 
 namespace {
@@ -79,9 +79,9 @@ void MainWindow::on_actionSave_triggered()
     saveOFDOrFixedFileWithBackup(currentOpenFilePath, backup);
 
     if (fileFromZip) {
-        qDebug() << "保存的文件来自zip";
-        qDebug() << zipFilePath;
-        qDebug() << zipFileEntryPath;
+        qCDebug(lcEditing) << "保存的文件来自zip";
+        qCDebug(lcEditing) << zipFilePath;
+        qCDebug(lcEditing) << zipFileEntryPath;
         DialogMyTip dialog(tr("当前保存的文件来自压缩包,如果你需要将修改后的文件更新到压缩包,请自行使用压缩软件更新\r\n"
                               "压缩包路径:%1\r\n文件在压缩包中的路径:%2\r\n当前文件保存路径:%3")
                                .arg(zipFilePath, zipFileEntryPath, currentOpenFilePath),
@@ -203,7 +203,7 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
     }
     busy.end();
     if (result != FileSaver::Result::Saved) {
-        qDebug() << "save failed" << path << reason;
+        qCDebug(lcEditing) << "save failed" << path << reason;
         if (result == FileSaver::Result::BackupFailed)
             statusBar_disPlayMessage(tr("备份原文件失败,请重试或检查文件是否被其他程序占用"));
         else if (result == FileSaver::Result::OpenFailed && targetExisted)

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDebug>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFrame>
@@ -27,6 +26,7 @@
 #include "frame/startupargs.h"
 #include "loading/delimiterdetector.h"
 #include "loading/ziparchive.h"
+#include "model/logcategories.h"
 #include "model/utils.h"
 #include "view/charactertables.h"
 #include "view/startuptips.h"
@@ -163,7 +163,7 @@ bool MainWindow::event(QEvent *event)
     // A reload already in progress keeps the flag for the next activation, so a
     // change reported meanwhile is not lost.
     if (event->type() == QEvent::WindowActivate && configFileChangeFlag && !configLoadRunning) {
-        qDebug() << "配置已修改";
+        qCDebug(lcFrame) << "配置已修改";
         // Cleared before the reload: the reload lets events through, and a new
         // report arriving then must trigger another reload, not be swallowed.
         configFileChangeFlag = false;
@@ -329,7 +329,7 @@ bool MainWindow::loadConfig(bool notify)
     configLoadRunning = false;
 
     if (notify && isIndexOrRecordFile(currentOpenFileType)) {
-        qDebug() << changedFiles;
+        qCDebug(lcFrame) << changedFiles;
         const QString openLayoutFile = ui->lineEditUseIni->text();
         if (!openLayoutFile.isEmpty() && changedFiles.contains(openLayoutFile)) {
             const QString message = tr("配置文件发生了更新,F5刷新加载当前打开的文件,以使用最新的配置解析...");
@@ -359,7 +359,7 @@ void MainWindow::load_Setting()
     const QString path = SettingsFile::settingsFilePath(Utils::getConfigPath());
     const SettingsFile::ReadResult result = SettingsFile::readOrCreate(path, settings, QFontDatabase().families());
     if (result == SettingsFile::ReadResult::NotWritable)
-        qDebug() << "无法创建设置文件" << path;
+        qCWarning(lcFrame) << "无法创建设置文件" << path;
 
     compressLevel = settings.compressLevel;
     defaultViewMode = settings.defaultViewMode;

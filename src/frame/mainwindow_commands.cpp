@@ -4,7 +4,6 @@
 #include "frame/mainwindow.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -18,6 +17,7 @@
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "loading/openfileroute.h"
+#include "model/logcategories.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void MainWindow::dropEvent(QDropEvent *event)
 void MainWindow::startNewInstance(const QString &filePath)
 {
     const QString program = QCoreApplication::applicationFilePath();
-    qDebug() << "即将启动新的实例,从" << program;
+    qCDebug(lcFrame) << "即将启动新的实例,从" << program;
     QStringList arguments{ program };
     if (!filePath.isEmpty())
         arguments << filePath;

@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDebug>
 #include <QFrame>
 #include <QLabel>
 #include <QTableWidget>
@@ -19,6 +18,7 @@
 #include "frame/mainwindow_progress.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
+#include "model/logcategories.h"
 #include "model/storedrecord.h"
 #include "model/utils.h"
 #include "tools/qgameboard.h"
@@ -100,8 +100,8 @@ void MainWindow::on_actionpreference_triggered()
         if (!dialog.getSaveFlag())
             return;
     }
-    qDebug() << intSettings;
-    qDebug() << fontSettings;
+    qCDebug(lcFrame) << intSettings;
+    qCDebug(lcFrame) << fontSettings;
 
     bool changed = false;
     const QString uiFont = fontSettings.value(QStringLiteral("firstuifont"));
@@ -230,7 +230,7 @@ void MainWindow::on_actionpreference_triggered()
         settings.firstRareCharactersFont = firstRareCharactersFontGlobal;
         const QString path = SettingsFile::settingsFilePath(Utils::getConfigPath());
         if (!SettingsFile::write(path, settings))
-            qDebug() << "无法写入设置文件" << path;
+            qCWarning(lcFrame) << "无法写入设置文件" << path;
     }
 
     if (reread) {

@@ -1,11 +1,11 @@
 #include "frame/mainwindow_progress.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QEvent>
 #include <QKeyEvent>
 
 #include "frame/mainwindow.h"
+#include "model/logcategories.h"
 
 // Takes every Escape key of the application while it is installed.
 class WindowTaskProgress::EscapeWatch : public QObject
@@ -65,7 +65,7 @@ bool WindowTaskProgress::goOn()
     if (m_window->forceStopTask) {
         if (!m_stopped) {
             m_stopped = true;
-            qDebug() << "强制立即终止任务";
+            TaskLog::forcedStop();
         }
         return false;
     }
@@ -73,7 +73,7 @@ bool WindowTaskProgress::goOn()
         if (!m_stopped) {
             m_stopped = true;
             m_stoppedByUser = true;
-            qDebug() << "用户按Esc键终止任务";
+            qCDebug(lcTask) << "用户按Esc键终止任务";
         }
         return false;
     }

@@ -14,7 +14,8 @@ class MainWindow;
 // shows the text made from the job's count in the status bar (nothing when the
 // text is empty), lets pending events through and then looks at the window's
 // cancel flag `forceStopTask`, which only closing the window sets: when it is
-// set, "强制立即终止任务" goes to the debug log and the job is told to stop.
+// set, "强制立即终止任务" goes to the log (category tavrello.task) and the job
+// is told to stop.
 //
 // A job the user may stop himself also stops when the Escape key is pressed while
 // it runs (stopOnEscape).

@@ -5,7 +5,6 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -22,6 +21,7 @@
 #include "loading/dialogchoosefiletype.h"
 #include "loading/filesniffer.h"
 #include "loading/openfileroute.h"
+#include "model/logcategories.h"
 #include "model/utils.h"
 
 namespace {
@@ -196,14 +196,14 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
         newLineType = sniff.newLineType;
         input.newLineType = sniff.newLineType;
         input.wideUnicode = sniff.wideUnicode;
-        qDebug() << "文件编码探测" << sniff.detectedCharset << "->" << sniff.charset
+        qCDebug(lcLoading) << "文件编码探测" << sniff.detectedCharset << "->" << sniff.charset
                  << (sniff.codecFallback ? "(无此编码,按UTF-8分析)" : "");
         if (sniff.newLineType == FileSniffer::CRLF)
-            qDebug() << "分析文件换行符为CRLF";
+            qCDebug(lcLoading) << "分析文件换行符为CRLF";
         else if (sniff.newLineType == FileSniffer::LF)
-            qDebug() << "分析文件换行符为LF";
+            qCDebug(lcLoading) << "分析文件换行符为LF";
         else if (sniff.newLineType == FileSniffer::CR)
-            qDebug() << "分析文件换行符为CR";
+            qCDebug(lcLoading) << "分析文件换行符为CR";
     }
     // A file that cannot be read keeps the previous line-ending code, but it is not
     // refused on that stale code: the loader reports that it cannot read it.
@@ -215,7 +215,7 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
 
     const OpenFileRoute route = OpenFileRoute::decide(input);
     for (const QString &line : route.logs)
-        qDebug().noquote() << line;
+        qCDebug(lcLoading).noquote() << line;
     if (route.likeDescribeSet)
         likeOFDFileDescribe = route.likeOFDFileDescribe;
 

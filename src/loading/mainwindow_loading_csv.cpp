@@ -4,7 +4,6 @@
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 
-#include <QDebug>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include "loading/csvrecordreader.h"
 #include "loading/delimiterdetector.h"
 #include "loading/faultcause.h"
+#include "model/logcategories.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ void MainWindow::load_csvFile(QList<matchIndex> list)
     input.supportCodecList = supportCodecList;
     const CsvLayoutMatcher::Result result = CsvLayoutMatcher::match(input);
     for (const QString &line : result.logs)
-        qDebug().noquote() << line;
+        qCDebug(lcLoading).noquote() << line;
 
     switch (result.outcome) {
     case CsvLayoutMatcher::NothingListed:
@@ -212,7 +212,7 @@ void MainWindow::load_autoDelimiterFile()
     const DelimiterDetector::Result result =
         DelimiterDetector::detectFile(currentOpenFilePath, charsetDetector, supportCodecList, options);
     for (const QString &line : result.logs)
-        qDebug().noquote() << line;
+        qCDebug(lcLoading).noquote() << line;
     if (!result.recognised) {
         currentOpenFileType = FileType::NoFile;
         // A file that cannot be read says so, as on the other roads, instead of

@@ -4,7 +4,6 @@
 #include "frame/mainwindow_ui.h"
 
 #include <QAction>
-#include <QDebug>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +14,7 @@
 #include "loading/dbfconfigmatcher.h"
 #include "loading/dbfrowindex.h"
 #include "loading/dialogchoosedbfconfig.h"
+#include "model/logcategories.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ bool MainWindow::compareDBFData(const dbfMatchInfo &a, const dbfMatchInfo &b)
 void MainWindow::load_dbfFile()
 {
     if (!dbfTable.open(currentOpenFilePath)) {
-        qDebug() << "DBF打开失败" << dbfTable.errorString();
+        qCDebug(lcLoading) << "DBF打开失败" << dbfTable.errorString();
         currentOpenFileType = FileType::NoFile;
         statusBar_disPlayMessage(tr("无法打开此DBF文件,可能文件被占用/文件损坏/不支持的格式,请检查..."));
         return;
@@ -43,7 +43,7 @@ void MainWindow::load_dbfFile()
     QString codepageLog;
     dbfFileDefinition.setEcoding(DbfConfigMatcher::settleCodepage(dbfTable, &codepageLog));
     if (!codepageLog.isEmpty())
-        qDebug().noquote() << codepageLog;
+        qCDebug(lcLoading).noquote() << codepageLog;
 
     currentOpenFileType = FileType::DbfFile;
     ui->menudbftools->menuAction()->setVisible(true);
@@ -56,7 +56,7 @@ void MainWindow::load_dbfFile()
     // Fields as the table describes them.
     const QList<DbfFieldDefinition> fields = DbfConfigMatcher::fieldsOfTable(dbfTable);
     for (const DbfFieldDefinition &field : fields)
-        qDebug() << field.getFieldName() << field.getFieldType();
+        qCDebug(lcLoading) << field.getFieldName() << field.getFieldType();
     dbfFileDefinition.setFieldList(fields);
     dbfFileDefinition.setFieldCount(fields.size());
     dbfFileDefinition.setFileIni(QString());
@@ -68,12 +68,12 @@ void MainWindow::load_dbfFile()
     QList<dbfMatchInfo> candidates = DbfConfigMatcher::findCandidates(
         dbfConfigList, QFileInfo(currentOpenFilePath).fileName(), fields, &logs);
     for (const QString &line : logs)
-        qDebug().noquote() << line;
+        qCDebug(lcLoading).noquote() << line;
     int chosen = -1;
     if (candidates.size() == 1) {
         chosen = 0;
     } else if (candidates.size() > 1) {
-        qDebug() << "匹配到多个配置";
+        qCDebug(lcLoading) << "匹配到多个配置";
         DbfConfigMatcher::sortCandidates(candidates);
         QList<QStringList> rows = DbfConfigMatcher::chooserRows(candidates);
         DialogChooseDBFConfig dialog(&rows, this);

@@ -3,7 +3,6 @@
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 
-#include <QDebug>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include "loading/faultcause.h"
 #include "loading/fixedlayoutmatcher.h"
 #include "loading/fixedrecordreader.h"
+#include "model/logcategories.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void MainWindow::load_fixedFile(QList<matchIndex> matches)
         return;
     const FixedLayoutMatcher::Result match = FixedLayoutMatcher::match(fixedConfigList, matches, currentOpenFilePath);
     for (const QString &line : match.logs)
-        qDebug().noquote() << line;
+        qCDebug(lcLoading).noquote() << line;
     switch (match.outcome) {
     case FixedLayoutMatcher::NothingToDo:
         return;

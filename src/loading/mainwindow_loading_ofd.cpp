@@ -4,7 +4,6 @@
 #include "frame/mainwindow_ui.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,6 +22,7 @@
 #include "loading/ofdloadquestions.h"
 #include "loading/ofdrecordreader.h"
 #include "model/datatext.h"
+#include "model/logcategories.h"
 #include "model/utils.h"
 
 namespace {
@@ -104,7 +104,7 @@ bool MainWindow::compareOFDData(const OFDFileDefinition &a, const OFDFileDefinit
 
 void MainWindow::load_ofdDataFile(QString type, QString sender, QString receiver)
 {
-    qDebug() << "开始加载的文件类别" << type;
+    qCDebug(lcLoading) << "开始加载的文件类别" << type;
     currentOpenFileType = FileType::OfdFile;
     WaitCursor waitCursor(WaitCursor::Hidden);
     WindowTaskProgress progress(this, OFDRecordReader::progressMessage);

@@ -1,10 +1,10 @@
 #include "loading/ofdheaderreader.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QTextCodec>
 
 #include "model/datatext.h"
+#include "model/logcategories.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ OFDHeaderReader::Result OFDHeaderReader::read(const QString &path, const QString
                 return fail(NoVersion, QStringLiteral("解析失败,未从文件第2行读取到OFD/类OFD文件的版本号信息"));
         } else if (i == 6) {
             if (text != h.type) {
-                qDebug() << "文件内的文件类型和文件名里的不一致,尝试取文件里的";
+                qCDebug(lcLoading) << "文件内的文件类型和文件名里的不一致,尝试取文件里的";
                 if (!text.isEmpty()) {
                     h.type = text;
                     h.typeFromFile = true;
@@ -105,7 +105,7 @@ OFDHeaderReader::Result OFDHeaderReader::read(const QString &path, const QString
                     return fail(NoFileType,
                                 QStringLiteral("解析失败,文件名中没有文件类型,文件第7行也没有读取到文件类型,无法确定该文件的类型,请检查文件"));
                 } else {
-                    qDebug() << "依然使用文件名里的文件类型";
+                    qCDebug(lcLoading) << "依然使用文件名里的文件类型";
                 }
             }
         } else if (i == 9) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <QDebug>
+#include "model/logcategories.h"
 
 #include "model/datatext.h"
 
@@ -19,7 +19,7 @@ OFDFaultCause makeFault(const OFDFileDefinition &definition, const QString &caus
 
 OFDFaultCause agencyFault(const OFDFileDefinition &definition, const QString &sender, const QString &receiver)
 {
-    qDebug() << QStringLiteral("不匹配TA配置,发送方%1,接收方%2").arg(sender, receiver);
+    qCDebug(lcLoading) << QStringLiteral("不匹配TA配置,发送方%1,接收方%2").arg(sender, receiver);
     return makeFault(definition, QStringLiteral("该配置文件仅适用于和(%1)TA交互的文件,如需要使用此配置解析,请编辑配置文件将新的TA加入")
                                      .arg(definition.getUseForTA().join(QLatin1Char(','))));
 }
@@ -114,16 +114,16 @@ OFDLayoutMatcher::Result OFDLayoutMatcher::match(const QList<ConfigFile<OFDFileD
         else
             result.faults.append(agencyFault(only, sender, receiver));
     } else if (candidates.size() > 1) {
-        qDebug() << "多个配置满足解析";
+        qCDebug(lcLoading) << "多个配置满足解析";
         std::sort(candidates.begin(), candidates.end(), compareOFDData);
         QList<OFDFileDefinition> fitting;
         QList<OFDFileDefinition> generic;
         for (const OFDFileDefinition &definition : qAsConst(candidates)) {
             if (isGenericTA(definition)) {
-                qDebug() << QStringLiteral("匹配非TA配置,发送方%1,接收方%2").arg(sender, receiver);
+                qCDebug(lcLoading) << QStringLiteral("匹配非TA配置,发送方%1,接收方%2").arg(sender, receiver);
                 generic.append(definition);
             } else if (fitsTA(definition, sender, receiver)) {
-                qDebug() << QStringLiteral("匹配TA配置,发送方%1,接收方%2").arg(sender, receiver);
+                qCDebug(lcLoading) << QStringLiteral("匹配TA配置,发送方%1,接收方%2").arg(sender, receiver);
                 fitting.append(definition);
             } else {
                 result.faults.append(agencyFault(definition, sender, receiver));

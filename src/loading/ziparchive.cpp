@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +13,7 @@
 
 #include <zlib.h>
 
+#include "model/logcategories.h"
 #include "model/utils.h"
 
 namespace ZipArchive {
@@ -498,7 +498,7 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
         if (target.isEmpty()) {
             if (chosen)
                 return fail(tr("压缩包中的文件路径[%1]指向解压目录之外,为安全起见拒绝解压...").arg(name));
-            qDebug() << "跳过路径不安全的压缩包文件" << name;
+            qCDebug(lcLoading) << "跳过路径不安全的压缩包文件" << name;
             continue;
         }
         if (info.size > request.maxEntrySize)

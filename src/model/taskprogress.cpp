@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include <QDebug>
+#include "model/logcategories.h"
 
 CounterTaskProgress::CounterTaskProgress(std::atomic<int> *counter, const std::atomic<bool> *stop,
                                          std::function<void()> notify)
@@ -32,7 +32,7 @@ bool CounterTaskProgress::goOn()
         return true;
     if (!m_stopped) {
         m_stopped = true;
-        qDebug() << "强制立即终止任务";
+        TaskLog::forcedStop();
     }
     return false;
 }

@@ -2,9 +2,10 @@
 
 #include "model/utils.h"
 
-#include <QDebug>
 #include <QObject>
 #include <QVariant>
+
+#include "model/logcategories.h"
 
 namespace {
 
@@ -52,6 +53,6 @@ void Utils::setDefaultWindowFonts(QObject *window, bool mainWindow)
         style.append(QLatin1Char(',')).append(styleSheetFamily(firstRareCharactersFontGlobal));
     }
     style.append(QLatin1Char(';'));
-    qDebug().noquote() << QStringLiteral("样式信息:") << style;
+    qCDebug(lcFonts).noquote() << QStringLiteral("样式信息:") << style;
     window->setProperty("styleSheet", style);
 }

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QDebug>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -21,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "frame/busyscope.h"
+#include "model/logcategories.h"
 #include "model/utils.h"
 #include "tools/oktools.h"
 
@@ -218,7 +218,7 @@ void DialogOKTools::dropEvent(QDropEvent *event)
     tableWidget->setRowCount(0);
     fileList.clear();
     for (const QString &path : paths) {
-        qDebug() << path;
+        qCDebug(lcTools) << path;
     }
     fileList = OkMarker::filesFromDroppedPaths(paths, true);
 

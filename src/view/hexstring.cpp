@@ -1,7 +1,8 @@
 #include "view/hexstring.h"
 
-#include <QDebug>
 #include <QTextCodec>
+
+#include "model/logcategories.h"
 
 namespace
 {
@@ -72,7 +73,7 @@ QList<QStringList> characterRows(const QString &text, QTextCodec *codec, const Q
     for (const Character &character : characters) {
         QString note = specialNames.value(character.codePoint);
         if (!character.pair) {
-            qDebug() << "字符编码:" << character.codePoint;
+            qCDebug(lcView) << "字符编码:" << character.codePoint;
             if (note.isEmpty())
                 note = puaNotes.value(character.codePoint);
         }

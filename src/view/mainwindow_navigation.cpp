@@ -6,7 +6,6 @@
 #include "frame/mainwindow_ui.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTableWidgetItem>
@@ -14,6 +13,7 @@
 #include <functional>
 
 #include "model/datatext.h"
+#include "model/logcategories.h"
 #include "model/utils.h"
 #include "view/jumps.h"
 #include "view/paging.h"
@@ -346,7 +346,7 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
     const int column = ranges.first().left;
     currentTableColumn = column;
     const int runId = ++statisticsTaskId;
-    qDebug() << "本次统计任务id" << runId;
+    qCDebug(lcView) << "本次统计任务id" << runId;
     if (total > 10000)
         statusBar_disPlayMessage(QStringLiteral("统计中,请稍等..."));
 
@@ -424,7 +424,7 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
             ++processed;
             if (processed % 1000 == 0 || processed == total) {
                 if (overtaken()) {
-                    qDebug() << runId << "终止,不再展示统计结果";
+                    qCDebug(lcView) << runId << "终止,不再展示统计结果";
                     return;
                 }
                 QCoreApplication::processEvents();
@@ -434,7 +434,7 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
     // The events of the last checkpoint may have started a newer run that already
     // showed its result: never overwrite it with this older one.
     if (overtaken()) {
-        qDebug() << runId << "终止,不再展示统计结果";
+        qCDebug(lcView) << runId << "终止,不再展示统计结果";
         return;
     }
     firstNotNumberRow = counter.firstInvalidRecord();

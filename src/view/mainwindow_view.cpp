@@ -8,7 +8,6 @@
 #include <QBrush>
 #include <QColor>
 #include <QDateTime>
-#include <QDebug>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -22,6 +21,7 @@
 
 #include <functional>
 
+#include "model/logcategories.h"
 #include "model/utils.h"
 #include "view/csvnumberdetect.h"
 #include "view/paging.h"
@@ -295,7 +295,7 @@ bool MainWindow::applyEffectivePageRowSize(int columns)
     const int effective = Paging::effectivePageRowSize(pageRowSize, columns);
     if (effective >= pageRowSize)
         return false;
-    qDebug() << "page size reduced from" << pageRowSize << "to" << effective << "for" << columns << "columns";
+    qCDebug(lcView) << "page size reduced from" << pageRowSize << "to" << effective << "for" << columns << "columns";
     pageRowSizeReducedFrom = pageRowSize;
     pageRowSizeReducedTo = effective;
     pageRowSize = effective;
@@ -529,7 +529,7 @@ void MainWindow::reCalculateTableBeginAndEnd()
     const Paging::RenderWindowStep step = Paging::nextRenderWindow(top, bottom, tableWidget->rowCount(), tableRowBegin,
                                                                    tableRowEnd, renderedRows.size());
     if (step.clearAll) {
-        qDebug() << "对加载记录进行全清理";
+        qCDebug(lcView) << "对加载记录进行全清理";
         clear_Table_Contents();
         renderedRows.clear();
     }
