@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,6 +78,10 @@ void DialogChooseFileFromZip::buildForm()
     pushButton = new QPushButton(tr("确定"), this);
     pushButton->setObjectName(QStringLiteral("pushButton"));
     pushButton->setEnabled(false);
+    // Enter takes the selected entry. Without a default of its own the dialog
+    // would make the first button after the list the default, "取消", and
+    // Enter would throw the choice away.
+    pushButton->setDefault(true);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(label, 1);
     bottom->addWidget(comboBox);
@@ -89,6 +94,19 @@ void DialogChooseFileFromZip::buildForm()
     layout->addLayout(top);
     layout->addWidget(tableWidget);
     layout->addLayout(bottom);
+}
+
+void DialogChooseFileFromZip::keyPressEvent(QKeyEvent *event)
+{
+    // Enter in the search box searches, as the button beside it does; it does not
+    // take the entry selected before the search.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier && lineEdit->hasFocus()) {
+        on_pushButton_3_clicked();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 int DialogChooseFileFromZip::getChooeseIndex() const

@@ -355,10 +355,11 @@ void MainWindow::on_currentOpenFilePathLineText_returnPressed()
                                  + tr("}不是一个有效的文件路径,你可以复制文件路径到路径框后回车读取文件..."));
         return;
     }
-    if (!ignoreFileChangeAndOpenNewFile())
+    // Refused, the open file stays: the box names it again, not the path typed.
+    if (!ignoreFileChangeAndOpenNewFile() || updateOrBlcokCheck()) {
+        ui->currentOpenFilePathLineText->setText(currentOpenFilePath);
         return;
-    if (updateOrBlcokCheck())
-        return;
+    }
     // A zip extraction started by the load keeps the window busy until it ends.
     BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Loading);
     initFile(text, false, false, false);

@@ -85,6 +85,8 @@ private slots:
     void pendingFileTimer();
     void pathBox_data();
     void pathBox();
+    void pathBoxRefused_data();
+    void pathBoxRefused();
     void reRead();
     void openDialog();
 
@@ -529,6 +531,42 @@ void TestGuiRoad::pathBox()
     }
     QVERIFY(!w->loadingData);
     QVERIFY(!w->taskRunning);
+}
+
+void TestGuiRoad::pathBoxRefused_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("answerYes");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("unsaved edits, 否") << "modified" << false << false;
+    QTest::newRow("unsaved edits, 是") << "modified" << true << true;
+    QTest::newRow("busy") << "busy" << true << false;
+}
+
+void TestGuiRoad::pathBoxRefused()
+{
+    // When the typed file is not opened, the box names the file the table shows.
+    QFETCH(QString, state);
+    QFETCH(bool, answerYes);
+    QFETCH(bool, opened);
+    int asked = 0;
+    answerQuestions(answerYes, &asked);
+    const QString open = file("open.txt");
+    openRecords(open);
+    const QString typed = file("typed.7z");
+    std::unique_ptr<BusyScope> busy;
+    if (state == "modified")
+        window->editRecord(0, "record 9");
+    else
+        busy = std::make_unique<BusyScope>(w->busyFlags(), BusyScope::Task, QStringLiteral("正在搜索,请稍后再操作..."));
+
+    w->ui->currentOpenFilePathLineText->setText(typed);
+    w->on_currentOpenFilePathLineText_returnPressed();
+    QCOMPARE(asked, state == "modified" ? 1 : 0);
+    QCOMPARE(w->currentOpenFilePath, opened ? typed : open);
+    QCOMPARE(w->ui->currentOpenFilePathLineText->text(), opened ? typed : open);
+    if (!opened)
+        QCOMPARE(w->tableWidget->rowCount(), 2);
 }
 
 void TestGuiRoad::reRead()

@@ -100,6 +100,8 @@ private slots:
     void chooserCodecAndHints();
     void chooserSearch_data();
     void chooserSearch();
+    void chooserEnterKey_data();
+    void chooserEnterKey();
 
 private:
     // Opens the archive through the road; the handler answers the chooser.
@@ -537,6 +539,51 @@ void TestGuiZip::chooserSearch()
         if (!text.isEmpty())
             QCOMPARE(table->currentColumn(), 1);
     }
+}
+
+void TestGuiZip::chooserEnterKey_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("searchText");
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<int>("chosen");
+
+    // The list has the focus when the chooser opens: Enter takes the selected entry.
+    QTest::newRow("list as opened") << "" << "" << true << 0;
+    QTest::newRow("list, another row") << "table" << "" << true << 2;
+    // Enter in the search box searches, as its button does, and chooses nothing yet.
+    QTest::newRow("search box") << "lineEdit" << "TWO" << false << 1;
+    QTest::newRow("search box, empty") << "lineEdit" << "" << false << 0;
+    // A focused button is pressed by Enter like any button.
+    QTest::newRow("cancel button focused") << "pushButton_2" << "" << false << 0;
+}
+
+void TestGuiZip::chooserEnterKey()
+{
+    QFETCH(QString, focus);
+    QFETCH(QString, searchText);
+    QFETCH(bool, confirmed);
+    QFETCH(int, chosen);
+    const QString archive = dataDir->filePath("enter.zip");
+    QVERIFY(TestZip::write(archive, { Entry::file("a/one.txt", "1"), Entry::file("b/TWO.txt", "2"),
+                                      Entry::file("c/three.txt", "3") }));
+    DialogChooseFileFromZip chooser(archive);
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    auto *table = chooser.findChild<QTableWidget *>("tableWidget");
+    chooser.findChild<QLineEdit *>("lineEdit")->setText(searchText);
+    if (focus == "table")
+        table->setCurrentCell(2, 0);
+    else if (!focus.isEmpty())
+        chooser.findChild<QWidget *>(focus)->setFocus();
+    QWidget *target = focus.isEmpty() || focus == "table" ? table : chooser.findChild<QWidget *>(focus);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+
+    QTest::keyClick(target, Qt::Key_Return);
+    QCOMPARE(chooser.getConfirm(), confirmed);
+    QCOMPARE(chooser.getChooeseIndex(), chosen);
+    // Confirmed or cancelled, the chooser is gone; a search leaves it open.
+    QCOMPARE(chooser.isVisible(), focus == "lineEdit");
 }
 
 QTEST_MAIN(TestGuiZip)
