@@ -264,6 +264,8 @@ public slots:
     void on_pushButtonPageNext_clicked();
     void on_pushButtonPageLast_clicked();
     void on_pushButtonGo_clicked();
+    // Enter in the page box: the jump of "跳转".
+    void on_pageText_returnPressed();
     // DBF record filters, trimming and code pages; view mode, column widths and
     // selection behaviour (src/view/mainwindow_dbfview.cpp).
     void on_actionalldata_triggered();
@@ -329,6 +331,11 @@ public slots:
     void on_pushButtonColumnJump_2_clicked();
     void on_pushButtonPreSearch_clicked();
     void on_pushButtonNextSearch_clicked();
+    // Enter in the search box: the downward search.
+    void on_lineTextText_returnPressed();
+    // Enter in the jump box: the record jump for a number, else the column
+    // search rightwards (the box takes record numbers and field names alike).
+    void on_lineTextText_2_returnPressed();
     void on_tableWidget_itemSelectionChanged();
     void copyToClipboardWithoutTitle();
     void copyToClipboardWithTitle();

@@ -143,6 +143,15 @@ void MainWindow::on_pushButtonColumnJump_2_clicked()
     columnJump(1);
 }
 
+void MainWindow::on_lineTextText_2_returnPressed()
+{
+    const QString text = ui->lineTextText_2->text();
+    if (Jumps::parseTypedNumber(text).status == Jumps::TypedNumber::NotNumber)
+        on_pushButtonColumnJump_2_clicked();
+    else
+        on_pushButtonRowJump_clicked();
+}
+
 void MainWindow::columnJump(int direction)
 {
     const QString text = ui->lineTextText_2->text();

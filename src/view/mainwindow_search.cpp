@@ -23,6 +23,11 @@ void MainWindow::on_pushButtonNextSearch_clicked()
     searchCells(true);
 }
 
+void MainWindow::on_lineTextText_returnPressed()
+{
+    searchCells(true);
+}
+
 void MainWindow::searchCells(bool downwards)
 {
     if (updateOrBlcokCheck())

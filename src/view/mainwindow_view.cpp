@@ -752,6 +752,11 @@ void MainWindow::on_pushButtonGo_clicked()
         pageJump(page, -2);
 }
 
+void MainWindow::on_pageText_returnPressed()
+{
+    on_pushButtonGo_clicked();
+}
+
 QStringList MainWindow::formattedRecordValues(int record)
 {
     switch (currentOpenFileType) {

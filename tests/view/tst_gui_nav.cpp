@@ -65,6 +65,8 @@ private slots:
     void sourceLineJump();
     void jumpsRefusedForIndexAndDbf();
     void columnSearch();
+    void enterInTheInputBoxes_data();
+    void enterInTheInputBoxes();
 
     void cellSearchAcrossPages();
     void cellSearchWithoutMatchRestoresTheCursor_data();
@@ -252,6 +254,54 @@ void TestGuiNav::columnSearch()
     w->ui->pushButtonColumnJump_2->click();
     QCOMPARE(status(w), QStringLiteral("已经在最后一列了,试试向左搜索..."));
     QCOMPARE(table->currentColumn(), 3);
+    QVERIFY(!w->taskRunning);
+}
+
+void TestGuiNav::enterInTheInputBoxes_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("message"); // empty: the cell found is described
+
+    // From cell (3, 1) of page 1 of 3 (10 records a page).
+    QTest::newRow("search box: downwards") << "lineTextText" << "needlex" << 3 << 2 << 3 << "";
+    QTest::newRow("search box: empty") << "lineTextText" << "" << 1 << 3 << 1 << "请填写你要搜索的内容...";
+    QTest::newRow("jump box: record number") << "lineTextText_2" << "25" << 3 << 4 << 1 << "";
+    QTest::newRow("jump box: below one") << "lineTextText_2" << "0" << 1 << 3 << 1 << "行号不能小于1";
+    QTest::newRow("jump box: field name") << "lineTextText_2" << "amount" << 1 << 3 << 2 << "";
+    QTest::newRow("jump box: no field further right") << "lineTextText_2" << "代码" << 1 << 3 << 1
+                                                       << "再往右没有你要搜索的列了...";
+    // The page is shown from its top; no cell is made current.
+    QTest::newRow("page box") << "pageText" << "2" << 2 << -1 << -1 << "第2页,本页记录数10行";
+    QTest::newRow("page box: beyond") << "pageText" << "4" << 1 << 3 << 1
+                                      << "当前打开的文件一共有3页,输入的页码超过了最大值...";
+}
+
+void TestGuiNav::enterInTheInputBoxes()
+{
+    // Enter in a box does what the button beside it does.
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QList<QByteArray> list = records(25);
+    list[22] = record(22, "1234567089", "NeedleX");
+    openOfd(list, 10);
+    w->tableWidget->setCurrentCell(3, 1);
+    auto *edit = w->findChild<QLineEdit *>(box);
+    QVERIFY(edit);
+    edit->setText(text);
+    QTest::keyClick(edit, Qt::Key_Return);
+
+    QTEST(w->currentPage, "page");
+    QTEST(w->tableWidget->currentRow(), "row");
+    QTEST(w->tableWidget->currentColumn(), "column");
+    if (message.isEmpty())
+        QVERIFY2(status(w).contains(QLatin1Char('|')), qPrintable(status(w)));
+    else
+        QCOMPARE(status(w), message);
     QVERIFY(!w->taskRunning);
 }
 
