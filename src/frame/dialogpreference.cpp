@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "frame/formfit.h"
 #include "model/utils.h"
 
 namespace {
@@ -135,6 +136,13 @@ DialogPreference::DialogPreference(QMap<QString, int> *intSettings, QMap<QString
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     Utils::setDefaultWindowFonts(this, false);
+    // At a larger font the choosers widen to their entries; the explanation and
+    // the columns beside them give the room.
+    FormFit::fitRow({{ui->comboBox}, {ui->label}});
+    FormFit::fitRow({{ui->label_2, ui->comboBox_2, ui->label_3, ui->comboBox_3},
+                     {ui->label_4, ui->comboBox_4, ui->checkBox},
+                     {ui->label_5, ui->fontComboBox_2, ui->label_6, ui->fontComboBox},
+                     {ui->label_7, ui->comboBox_5}});
 
     // Each control shows the stored value; its change handler stores it again. A
     // value no entry stands for leaves the first entry shown and the map as it is.

@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -20,6 +21,7 @@
 #include "editing/xlsxexport.h"
 #include "frame/appsettings.h"
 #include "frame/dialogmytip.h"
+#include "frame/formfit.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "frame/msgtoast.h"
@@ -107,6 +109,7 @@ MainWindow::MainWindow(int argc, char **argv, QWidget *parent) : QMainWindow(par
 
     Utils::setDefaultWindowFonts(this, true);
     Utils::setDefaultWindowFonts(statusLabelMessage, false);
+    fitFormToFonts();
     repaint();
 
     QStringList arguments;
@@ -156,6 +159,20 @@ MainWindow::~MainWindow()
     delete extractZipWatcher;
     extractZipWatcher = nullptr;
     LibUcd::clear(charsetDetector);
+}
+
+void MainWindow::fitFormToFonts()
+{
+    const Ui_MainWindow &f = *ui;
+    FormFit::fitRow({{f.currentOpenFilePathLineText}, {f.pushButtonOpenFile}});
+    FormFit::fitRow({{f.labelSendCode}, {f.lineEditSendCode}, {f.labelSendInfo}, {f.lineEditSenfInfo},
+                     {f.labelRecCode}, {f.lineEditRecCode}, {f.labeTRecInfo}, {f.lineEditRecInfo}});
+    FormFit::fitRow({{f.labelUseIni}, {f.lineEditUseIni}, {f.labelFileType}, {f.lineEditFileType},
+                     {f.labelFileDescribe}, {f.lineEditFileDescribe}, {f.labelFileTransferDate},
+                     {f.lineEditFileTransferDate}, {f.pushButtonOpenFile_2}});
+    FormFit::fitRow({{f.lineTextText}, {f.pushButtonPreSearch}, {f.pushButtonNextSearch}, {f.lineTextText_2},
+                     {f.pushButtonColumnJump}, {f.pushButtonColumnJump_2}, {f.pushButtonRowJump},
+                     {f.pushButtonRowJump2}, {f.pushButtonExport}});
 }
 
 bool MainWindow::event(QEvent *event)

@@ -95,6 +95,9 @@ public:
     void applyViewMode(int viewMode);
     // Sets pageRowSize and the page label for a page-size type 0..4 (others as 0).
     void applyPageSizeType(int pageSizeType);
+    // Fits the information frame and the tool row (widgets at fixed places) to
+    // their texts in the fonts in force; after every font pass over the window.
+    void fitFormToFonts();
     // Start-up tips and the two character tables.
     void init_Others();
     // Puts a random start-up tip (or the late-night notice) into the status bar.
@@ -201,6 +204,11 @@ public:
     static bool compareDBFData(const dbfMatchInfo &a, const dbfMatchInfo &b);
     // Turns the main table into the table of reasons why no layout fits.
     void display_OFDFaultCause(QString iniName, QList<OFDFaultCause> faults);
+    // The look every reasons table shares, once its cells are filled: read-only,
+    // wrapped, the columns before the cause sized to their contents but narrowed
+    // where the cause column (the last, stretched) would not show at least
+    // ReasonsColumns::CauseWidth pixels, the rows sized to their contents.
+    void layoutFaultCauseTable(int causeColumn);
     // FIXED files (src/loading/mainwindow_loading_fixed.cpp): tests the layouts whose
     // name pattern fits, reads the file with the first that fits, or shows the reasons.
     void load_fixedFile(QList<matchIndex> matches);
@@ -654,6 +662,8 @@ public:
     int currentTableRow = 0;
     int currentTableColumn = 0;
     int lastSelectedColumn = 0;
+    // The cause column while the table shows the reasons why no layout fits; -1 otherwise.
+    int faultCauseColumn = -1;
 
     // ---- DBF table ----
     DbfTable dbfTable;

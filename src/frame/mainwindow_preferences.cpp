@@ -217,7 +217,11 @@ void MainWindow::on_actionpreference_triggered()
         const QList<QWidget *> children = findChildren<QWidget *>();
         for (QWidget *widget : children)
             Utils::setDefaultWindowFonts(widget, false);
+        fitFormToFonts();
         tableWidget->resizeColumnsToContents();
+        // A reasons table keeps its cause column on the screen in the new font.
+        if (faultCauseColumn >= 0)
+            layoutFaultCauseTable(faultCauseColumn);
 
         AppSettings settings;
         settings.compressLevel = reread ? newLevel : compressLevel;

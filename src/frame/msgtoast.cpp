@@ -124,10 +124,13 @@ void Toast::showFirstMessage()
     pollTimerId = 0; // timer ids are reused: never keep the id of a stopped timer
     showTimerId = startTimer(ToastLogic::displayMs(msg.time));
 
-    adaptPage(msg.parent.data(), ToastLogic::textWidth(msg.text), ToastLogic::PillHeight);
-
     textButton->setStyleSheet(ToastLogic::styleSheet(msg.type));
     textButton->setText(msg.text);
+    // Measured in the font the text is drawn with: the button's, bold by its style
+    // sheet and sized by the font pass the toast window gets with every window.
+    textButton->ensurePolished();
+    const int advance = textButton->fontMetrics().horizontalAdvance(msg.text);
+    adaptPage(msg.parent.data(), ToastLogic::textWidth(advance), ToastLogic::PillHeight);
     textButton->show();
 
     raiseToastAnimation(ToastLogic::AnimationMs);

@@ -17,9 +17,9 @@ int displayMs(ToastTime::Time time)
     return (time > maxSeconds ? maxSeconds : time) * 1000;
 }
 
-int textWidth(const QString &text)
+int textWidth(int textAdvance)
 {
-    return int(text.length() * 7.5 + 30);
+    return textAdvance + 2 * TextPadding;
 }
 
 QSize pillSize(int width, int height)

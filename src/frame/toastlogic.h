@@ -28,6 +28,8 @@ constexpr int PollIntervalMs = 200;
 constexpr int AnimationMs = 100;
 constexpr int PillHeight = 40;
 constexpr int MinimumPillWidth = 50;
+// Room on each side of the text, beyond the rounded ends of the pill.
+constexpr int TextPadding = 20;
 
 // A request is taken only while nothing is waiting or on screen.
 bool acceptsRequest(int queuedMessages);
@@ -37,8 +39,9 @@ bool acceptsRequest(int queuedMessages);
 // later toast).
 int displayMs(ToastTime::Time time);
 
-// Width wanted for a text: UTF-16 length x 7.5 + 30, truncated.
-int textWidth(const QString &text);
+// Width wanted for a text `textAdvance` pixels wide in the toast's font (measured
+// with that font: Chinese glyphs are about as wide as the font is high).
+int textWidth(int textAdvance);
 
 // Size of the pill: at least MinimumPillWidth wide.
 QSize pillSize(int width, int height);

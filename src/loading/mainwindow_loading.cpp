@@ -7,11 +7,13 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTextDocument>
 
@@ -21,6 +23,7 @@
 #include "loading/dialogchoosefiletype.h"
 #include "loading/filesniffer.h"
 #include "loading/openfileroute.h"
+#include "loading/reasonscolumns.h"
 #include "model/logcategories.h"
 #include "model/utils.h"
 
@@ -278,6 +281,48 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
     // Whatever happened in the loader, a file that did not load says so.
     if (currentOpenFileType == FileType::NoFile && statusLabelMessage->text().isEmpty())
         statusBar_disPlayMessage(tr("文件读取失败,请检查文件是否存在以及是否有读取权限..."));
+}
+
+void MainWindow::layoutFaultCauseTable(int causeColumn)
+{
+    QTableWidget *table = tableWidget;
+    table->setSelectionBehavior(tableSelectionBehavior);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->setDefaultSectionSize(tableRowHeight);
+    table->setWordWrap(true);
+    // A few pixels beyond the contents, so that a title that just fits is not
+    // cut short by the rounding of its glyph widths.
+    const int slack = 4;
+    QVector<int> widths;
+    for (int column = 0; column < causeColumn; ++column) {
+        table->resizeColumnToContents(column);
+        widths << table->columnWidth(column) + slack;
+    }
+    // Long file names, descriptions and messages would push the cause, the column
+    // the table is for, off the screen. Room is kept for a vertical scroll bar,
+    // which the wrapped rows may bring. (The viewport itself is laid out later.)
+    int available = table->contentsRect().width()
+        - table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    if (!table->verticalHeader()->isHidden())
+        available -= table->verticalHeader()->sizeHint().width();
+    if (table->isVisible())
+        widths = ReasonsColumns::fitBeforeCause(widths, available);
+    for (int column = 0; column < causeColumn; ++column)
+        table->setColumnWidth(column, widths.at(column));
+    // What a narrowed column cannot show whole ends in "…" and shows whole as a tooltip.
+    table->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    for (int column = 0; column < causeColumn; ++column) {
+        if (QTableWidgetItem *header = table->horizontalHeaderItem(column))
+            header->setToolTip(header->text());
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (QTableWidgetItem *item = table->item(row, column))
+                item->setToolTip(plainToolTip(item->text()));
+        }
+    }
+    table->setColumnWidth(causeColumn, ReasonsColumns::CauseWidth);
+    table->horizontalHeader()->setSectionResizeMode(causeColumn, QHeaderView::Stretch);
+    table->resizeRowsToContents();
+    faultCauseColumn = causeColumn;
 }
 
 void MainWindow::loadFileOnWindowisOpenOrDragEnter()

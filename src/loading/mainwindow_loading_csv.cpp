@@ -190,15 +190,7 @@ void MainWindow::display_CSVFaultCause(QList<FaultCause> faults)
         }
         setTextItem(table, row, 11, fault.getCause());
     }
-    table->setSelectionBehavior(tableSelectionBehavior);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->verticalHeader()->setDefaultSectionSize(tableRowHeight);
-    table->setWordWrap(true);
-    for (int column = 0; column < 11; ++column)
-        table->resizeColumnToContents(column);
-    table->setColumnWidth(11, 300);
-    table->horizontalHeader()->setSectionResizeMode(11, QHeaderView::Stretch);
-    table->resizeRowsToContents();
+    layoutFaultCauseTable(11);
     statusBar_display_rowsCount(faults.size());
     currentOpenFileType = FileType::NoFile;
 }

@@ -164,15 +164,7 @@ void MainWindow::display_FIXEDFaultCause(QList<FaultCause> faults)
         }
         putCell(table, row, 9, fault.getCause());
     }
-    table->setSelectionBehavior(tableSelectionBehavior);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->verticalHeader()->setDefaultSectionSize(tableRowHeight);
-    table->setWordWrap(true);
-    for (int column = 0; column < 9; ++column)
-        table->resizeColumnToContents(column);
-    table->setColumnWidth(9, 300);
-    table->horizontalHeader()->setSectionResizeMode(9, QHeaderView::Stretch);
-    table->resizeRowsToContents();
+    layoutFaultCauseTable(9);
     statusBar_display_rowsCount(faults.size());
     currentOpenFileType = FileType::NoFile;
 }

@@ -220,15 +220,7 @@ void MainWindow::display_OFDFaultCause(QString iniName, QList<OFDFaultCause> fau
         table->setItem(row, 2, new QTableWidgetItem(fault.getName()));
         table->setItem(row, 3, new QTableWidgetItem(fault.getCause()));
     }
-    table->setSelectionBehavior(tableSelectionBehavior);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->verticalHeader()->setDefaultSectionSize(tableRowHeight);
-    table->setWordWrap(true);
-    for (int column = 0; column < 3; ++column)
-        table->resizeColumnToContents(column);
-    table->setColumnWidth(3, 300);
-    table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    layoutFaultCauseTable(3);
     statusBar_display_rowsCount(faults.size());
-    table->resizeRowsToContents();
     currentOpenFileType = FileType::NoFile;
 }

@@ -124,6 +124,8 @@ public:
     static double CVCcal(const QList<QStringList> &rows);
     // Applies the configured interface fonts to a window or widget, as its style
     // sheet (set through the "styleSheet" property, so this library needs no widgets).
+    // Rule sets the widget's style sheet held before its first font pass (such as
+    // ".QFrame{border:...}") are kept after the font declarations.
     static void setDefaultWindowFonts(QObject *window, bool mainWindow = false);
     static void getFileListFromDir(const QString &folder, QStringList *out);
     static void getFileListFromDirSkipOkfile(const QString &folder, QStringList *out);

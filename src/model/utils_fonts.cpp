@@ -54,5 +54,21 @@ void Utils::setDefaultWindowFonts(QObject *window, bool mainWindow)
     }
     style.append(QLatin1Char(';'));
     qCDebug(lcFonts).noquote() << QStringLiteral("样式信息:") << style;
-    window->setProperty("styleSheet", style);
+
+    // A widget's own rules (a sheet with selectors, such as the borders of the main
+    // window's frames) are taken at its first font pass and kept at every later
+    // one. A sheet of plain declarations is the fonts of an earlier pass, or a
+    // form's font, and is replaced.
+    const char *const ownRulesProperty = "ownStyleSheetRules";
+    QVariant ownRules = window->property(ownRulesProperty);
+    if (!ownRules.isValid()) {
+        const QString current = window->property("styleSheet").toString();
+        ownRules = current.contains(QLatin1Char('{')) ? current : QString();
+        window->setProperty(ownRulesProperty, ownRules);
+    }
+    const QString rules = ownRules.toString();
+    // Plain declarations of a sheet apply to the widget and everything in it, as
+    // the universal selector does.
+    window->setProperty("styleSheet",
+                        rules.isEmpty() ? style : QStringLiteral("*{") + style + QLatin1Char('}') + rules);
 }

@@ -90,6 +90,8 @@ void MainWindow::clear_Table_Info()
     tableWidget->setColumnCount(0);
     tableWidget->setWordWrap(false);
     tableWidget->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    tableWidget->horizontalHeader()->setTextElideMode(Qt::ElideNone);
+    faultCauseColumn = -1;
 }
 
 void MainWindow::clear_Display_Info()

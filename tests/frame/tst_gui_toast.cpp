@@ -13,6 +13,8 @@ private slots:
     void initTestCase();
     void pillSize_data();
     void pillSize();
+    void pillHoldsItsText_data();
+    void pillHoldsItsText();
     void position_data();
     void position();
     void colours_data();
@@ -58,21 +60,52 @@ void TestToast::initTestCase()
 
 void TestToast::pillSize_data()
 {
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("textAdvance");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("empty") << QString() << QSize(50, 40);
-    QTest::newRow("two characters: 45 widened to 50") << QStringLiteral("复制") << QSize(50, 40);
-    QTest::newRow("three characters: 52.5 truncated") << QStringLiteral("已复制") << QSize(52, 40);
-    QTest::newRow("twenty characters") << QString(20, QChar(0x6570)) << QSize(180, 40);
-    // Length is counted in UTF-16 units: one supplementary character counts twice.
-    QTest::newRow("surrogate pair") << (QStringLiteral("𫢸") + QString(2, QChar('a'))) << QSize(60, 40);
+    QTest::newRow("empty text: the narrowest pill") << 0 << QSize(50, 40);
+    QTest::newRow("short text widened to 50") << 9 << QSize(50, 40);
+    QTest::newRow("just 50") << 10 << QSize(50, 40);
+    QTest::newRow("text and room on both sides") << 260 << QSize(300, 40);
 }
 
 void TestToast::pillSize()
 {
-    QFETCH(QString, text);
+    QFETCH(int, textAdvance);
     QFETCH(QSize, size);
-    QCOMPARE(ToastLogic::pillSize(ToastLogic::textWidth(text), ToastLogic::PillHeight), size);
+    QCOMPARE(ToastLogic::pillSize(ToastLogic::textWidth(textAdvance), ToastLogic::PillHeight), size);
+}
+
+void TestToast::pillHoldsItsText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("windowFont"); // the font pass the toast window may have had
+    QTest::newRow("short") << QStringLiteral("已复制数据到剪切板~") << QString();
+    QTest::newRow("long") << QStringLiteral("配置文件发生了更新,F5刷新加载当前打开的文件,以使用最新的配置解析...")
+                          << QString();
+    QTest::newRow("mixed with a supplementary character") << QStringLiteral("无法对多重选择区域执行复制！𫢸abc")
+                                                          << QString();
+    QTest::newRow("largest font size") << QStringLiteral("警告:选择的单元格超过1,000,000,无法复制！")
+                                       << QStringLiteral("font-size:15px;");
+}
+
+void TestToast::pillHoldsItsText()
+{
+    // The pill is as wide as the text in the font it is drawn with (bold, at the
+    // window's size) plus the room of the rounded ends: no glyph is cut.
+    QFETCH(QString, text);
+    QFETCH(QString, windowFont);
+    Toast toast;
+    if (!windowFont.isEmpty())
+        toast.setStyleSheet(windowFont);
+    toast.makeText(text, 1, 2, nullptr);
+    fire(&toast, toast.pollTimer());
+    QPushButton *button = toast.button();
+    QVERIFY(button->font().bold());
+    if (!windowFont.isEmpty())
+        QCOMPARE(button->font().pixelSize(), 15);
+    const int advance = QFontMetrics(button->font()).horizontalAdvance(text);
+    QCOMPARE(button->width(), advance + 2 * ToastLogic::TextPadding);
+    QCOMPARE(toast.size(), button->size());
 }
 
 void TestToast::position_data()
@@ -166,8 +199,9 @@ void TestToast::showingThenFading()
     QCOMPARE(toast.messages().size(), 1);
     QVERIFY(toast.isVisible());
     QVERIFY(!toast.button()->isHidden());
-    QCOMPARE(toast.button()->geometry(), QRect(0, 0, 105, 40));
-    QCOMPARE(toast.size(), QSize(105, 40));
+    const int width = ToastLogic::textWidth(toast.button()->fontMetrics().horizontalAdvance(toast.button()->text()));
+    QCOMPARE(toast.button()->geometry(), QRect(0, 0, width, 40));
+    QCOMPARE(toast.size(), QSize(width, 40));
 
     // Display time over: the message leaves the queue and polling starts again.
     fire(&toast, toast.showTimer());
@@ -237,7 +271,9 @@ void TestToast::placedOnParentWindow()
     window.move(frame.topLeft() + QPoint(10, 20));
     const QRect moved = window.frameGeometry();
     fire(&toast, toast.pollTimer());
-    QCOMPARE(toast.geometry(), QRect(moved.left() + moved.width() / 2 - 90, moved.top() + int(moved.height() * 0.85), 180, 40));
+    const int width = toast.button()->width();
+    QCOMPARE(toast.geometry(), QRect(int(moved.left() + moved.width() * 0.5 - width * 0.5),
+                                     moved.top() + int(moved.height() * 0.85), width, 40));
 }
 
 void TestToast::placedOnScreenWithoutParent()
@@ -248,8 +284,9 @@ void TestToast::placedOnScreenWithoutParent()
     Toast toast;
     toast.makeText(QStringLiteral("ab"), 1, 1, nullptr);
     fire(&toast, toast.pollTimer());
+    const int width = toast.button()->width();
     QCOMPARE(toast.geometry(),
-             QRect(int((available.width() - 50) * 0.5), int(available.height() * 0.85), 50, 40));
+             QRect(int((available.width() - width) * 0.5), int(available.height() * 0.85), width, 40));
 }
 
 void TestToast::destroyedParentCountsAsNoWindow()
@@ -261,7 +298,7 @@ void TestToast::destroyedParentCountsAsNoWindow()
     delete window; // closed between the request and the next poll
     fire(&toast, toast.pollTimer());
     const QSize available = QGuiApplication::primaryScreen()->availableSize();
-    QCOMPARE(toast.pos(), QPoint(int((available.width() - 50) * 0.5), int(available.height() * 0.85)));
+    QCOMPARE(toast.pos(), ToastLogic::positionOnScreen(available, toast.size()));
 }
 
 void TestToast::childWidgetPlacedByItsWindow()
@@ -275,7 +312,7 @@ void TestToast::childWidgetPlacedByItsWindow()
     Toast toast;
     toast.makeText(QStringLiteral("ab"), 1, 1, child);
     fire(&toast, toast.pollTimer());
-    QCOMPARE(toast.pos(), ToastLogic::positionOnWindow(window.frameGeometry(), QSize(50, 40)));
+    QCOMPARE(toast.pos(), ToastLogic::positionOnWindow(window.frameGeometry(), toast.size()));
 }
 
 void TestToast::singleInstanceRunsAFullCycle()

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include <QThreadPool>
+#include <QLoggingCategory>
 #include <QtTest>
 
 #include "model/taskprogress.h"
@@ -31,6 +32,8 @@ void TestTaskProgress::countSignalAndStop()
     QVERIFY(!progress.stopped());
 
     stop = true;
+    // The stop is logged in its category, which is off unless switched on.
+    QLoggingCategory::setFilterRules(QStringLiteral("tavrello.task.debug=true"));
     QTest::ignoreMessage(QtDebugMsg, "强制立即终止任务");
     QVERIFY(!progress.step(2000));
     // The count still reaches the window; the job stops.
@@ -59,6 +62,8 @@ void TestTaskProgress::stopsAJobOnAPoolThread()
     });
     // The window side only reads the counter while the job runs.
     QTRY_VERIFY(counter.load() >= 20);
+    // The stop is logged in its category, which is off unless switched on.
+    QLoggingCategory::setFilterRules(QStringLiteral("tavrello.task.debug=true"));
     QTest::ignoreMessage(QtDebugMsg, "强制立即终止任务");
     stop = true;
     QVERIFY(pool.waitForDone(30000));

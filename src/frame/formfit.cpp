@@ -1,0 +1,108 @@
+#include "frame/formfit.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRect>
+#include <QVariant>
+#include <QVector>
+
+#include "frame/rowfit.h"
+
+namespace
+{
+const char *const kDesignedGeometry = "designedGeometry";
+
+// Room a button keeps around its text (frame and margin of the button).
+constexpr int kButtonPadding = 12;
+// Narrowest a line edit or a wrapped label becomes to make room for a text.
+constexpr int kNarrowestEdit = 40;
+constexpr int kNarrowestWrappedLabel = 120;
+
+QRect designedGeometry(QWidget *widget)
+{
+    const QVariant stored = widget->property(kDesignedGeometry);
+    if (stored.isValid())
+        return stored.toRect();
+    widget->setProperty(kDesignedGeometry, widget->geometry());
+    return widget->geometry();
+}
+} // namespace
+
+int FormFit::neededWidth(QWidget *widget, bool *elastic)
+{
+    // The font of a style sheet reaches a widget when it is polished.
+    widget->ensurePolished();
+    const QRect designed = designedGeometry(widget);
+    *elastic = false;
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        if (label->wordWrap()) {
+            // The narrowest width at which the wrapped text still fits the
+            // designed height (the designed width when not even that does).
+            int fits = designed.width();
+            int tooNarrow = std::min(designed.width(), kNarrowestWrappedLabel) - 1;
+            while (fits - tooNarrow > 1) {
+                const int middle = tooNarrow + (fits - tooNarrow) / 2;
+                if (label->heightForWidth(middle) <= designed.height())
+                    fits = middle;
+                else
+                    tooNarrow = middle;
+            }
+            *elastic = fits < designed.width();
+            return fits;
+        }
+        return label->sizeHint().width();
+    }
+    if (auto *button = qobject_cast<QPushButton *>(widget))
+        return button->fontMetrics().horizontalAdvance(button->text()) + kButtonPadding;
+    if (qobject_cast<QLineEdit *>(widget)) {
+        *elastic = true;
+        return std::min(designed.width(), kNarrowestEdit);
+    }
+    if (qobject_cast<QComboBox *>(widget)) {
+        *elastic = true;
+        return widget->sizeHint().width();
+    }
+    return widget->sizeHint().width();
+}
+
+void FormFit::fitRow(const QList<Slot> &row)
+{
+    QVector<RowFit::Slot> rowSlots;
+    rowSlots.reserve(row.size());
+    for (const Slot &members : row) {
+        RowFit::Slot slot;
+        bool first = true;
+        int left = 0;
+        int right = 0;
+        int extra = 0; // the most any member lacks (negative: the least it can spare)
+        for (QWidget *widget : members) {
+            bool elastic = false;
+            const int need = neededWidth(widget, &elastic);
+            const QRect designed = designedGeometry(widget);
+            left = first ? designed.left() : std::min(left, designed.left());
+            right = first ? designed.left() + designed.width() : std::max(right, designed.left() + designed.width());
+            extra = first ? need - designed.width() : std::max(extra, need - designed.width());
+            slot.elastic = slot.elastic || elastic;
+            first = false;
+        }
+        slot.x = left;
+        slot.width = right - left;
+        slot.need = slot.width + extra;
+        rowSlots.append(slot);
+    }
+
+    const QVector<RowFit::Place> places = RowFit::fit(rowSlots);
+    for (int i = 0; i < row.size(); ++i) {
+        const int moved = places.at(i).x - rowSlots.at(i).x;
+        const int widened = places.at(i).width - rowSlots.at(i).width;
+        for (QWidget *widget : row.at(i)) {
+            const QRect designed = designedGeometry(widget);
+            widget->setGeometry(designed.x() + moved, designed.y(), designed.width() + widened, designed.height());
+        }
+    }
+}
