@@ -64,6 +64,11 @@ void DialogChooseFileFromZip::buildForm()
     label->setObjectName(QStringLiteral("label"));
     // Archive paths and entry names are shown as they are.
     label->setTextFormat(Qt::PlainText);
+    // The hints are longer than the room beside the buttons at a larger font (the
+    // one for extracting everything even at the standard size): they wrap, and
+    // the label takes the width the row leaves it, whatever its text.
+    label->setWordWrap(true);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     comboBox = new QComboBox(this);
     comboBox->setObjectName(QStringLiteral("comboBox"));
     comboBox->addItems({tr("系统默认编码"), QStringLiteral("UTF-8"), QStringLiteral("GBK/GB18030")});

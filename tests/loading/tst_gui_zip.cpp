@@ -102,6 +102,8 @@ private slots:
     void chooserSearch();
     void chooserEnterKey_data();
     void chooserEnterKey();
+    void chooserHintShownWhole_data();
+    void chooserHintShownWhole();
 
 private:
     // Opens the archive through the road; the handler answers the chooser.
@@ -584,6 +586,37 @@ void TestGuiZip::chooserEnterKey()
     QCOMPARE(chooser.getChooeseIndex(), chosen);
     // Confirmed or cancelled, the chooser is gone; a search leaves it open.
     QCOMPARE(chooser.isVisible(), focus == "lineEdit");
+}
+
+void TestGuiZip::chooserHintShownWhole_data()
+{
+    QTest::addColumn<int>("fontSize");
+    QTest::addColumn<bool>("extractAll");
+    QTest::newRow("standard size") << 0 << false;
+    QTest::newRow("standard size, extract all") << 0 << true;
+    QTest::newRow("largest size") << 2 << false;
+    QTest::newRow("largest size, extract all") << 2 << true;
+}
+
+void TestGuiZip::chooserHintShownWhole()
+{
+    QFETCH(int, fontSize);
+    QFETCH(bool, extractAll);
+    const QString archive = dataDir->filePath("hint.zip");
+    QVERIFY(TestZip::write(archive, { Entry::file("a/one.txt", "1") }));
+    const QString savedSize = fontSizeStand;
+    fontSizeStand = QStringLiteral("font-size:%1px;").arg(13 + fontSize);
+    DialogChooseFileFromZip chooser(archive);
+    fontSizeStand = savedSize;
+    chooser.findChild<QCheckBox *>("checkBox")->setChecked(extractAll);
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    auto *label = chooser.findChild<QLabel *>("label");
+    QCOMPARE(label->text(), extractAll ? QStringLiteral("在压缩包所在目录自动创建文件夹解压列出的所有文件然后开始解析你选择的文件")
+                                       : QStringLiteral("在压缩包所在目录自动创建文件夹解压你选择的文件然后开始解析"));
+    const bool oneLine = label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
+    const bool wrapped = label->wordWrap() && label->heightForWidth(label->width()) <= label->height();
+    QTRY_VERIFY2(oneLine || wrapped, qPrintable(QString::number(label->width())));
 }
 
 QTEST_MAIN(TestGuiZip)
