@@ -11,8 +11,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTextCodec>
