@@ -3,7 +3,6 @@
 
 #include "frame/mainwindow.h"
 
-#include <QDebug>
 #include <QSaveFile>
 #include <QTableWidget>
 #include <QUrl>
@@ -15,6 +14,7 @@
 #include "checks/reportwriter.h"
 #include "frame/mainwindow_progress.h"
 #include "frame/modalrunner.h"
+#include "model/logcategories.h"
 #include "model/selectedfieldsdecoder.h"
 #include "view/dialogshowtablecompareview.h"
 #include "view/dialogshowtablerow.h"
@@ -208,7 +208,7 @@ void MainWindow::getSignalsClosePrimaryCheck()
     DialogShowPrimaryCheck *dialog = std::exchange(dialogShowPrimaryCheck, nullptr);
     if (!dialog)
         return;
-    qDebug() << "接收到信号,关闭主键冲突弹窗";
+    qCDebug(lcChecks) << "接收到信号,关闭主键冲突弹窗";
     // The window is deleted on close: its rows go with it.
     dialog->hide();
     dialog->close();

@@ -18,11 +18,13 @@ Q_DECLARE_LOGGING_CATEGORY(lcFonts)
 Q_DECLARE_LOGGING_CATEGORY(lcLoading)
 // The table: page size, selection statistics, character codes.
 Q_DECLARE_LOGGING_CATEGORY(lcView)
+// Checks: the primary-key check and its result window.
+Q_DECLARE_LOGGING_CATEGORY(lcChecks)
 // Saving.
 Q_DECLARE_LOGGING_CATEGORY(lcEditing)
 // The tool windows.
 Q_DECLARE_LOGGING_CATEGORY(lcTools)
-// Long jobs: a job stopped because the window is closing.
+// Long jobs: a job stopped because the window is closing or the user pressed Escape.
 Q_DECLARE_LOGGING_CATEGORY(lcTask)
 
 namespace TaskLog

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
@@ -139,6 +140,8 @@ private:
 
 void TestGuiPrimaryCheck::init()
 {
+    // The lines this test expects are logged in categories that are off by default.
+    QLoggingCategory::setFilterRules(QStringLiteral("tavrello.checks.debug=true\ntavrello.task.debug=true"));
     rebuild({});
     launcher.urls.clear();
     launcher.succeed = true;

@@ -35,6 +35,8 @@ private:
 
 void TestWindowTaskProgress::init()
 {
+    // The stops are logged in their category, which is off unless switched on.
+    QLoggingCategory::setFilterRules(QStringLiteral("tavrello.task.debug=true"));
     WindowFixture::Options options;
     options.show = false;
     w = WindowFixture::rebuild(window, options);
@@ -84,8 +86,6 @@ void TestWindowTaskProgress::stopWhenTheWindowCloses()
     // the text of this point is shown, the stop is logged and every later
     // point answers stop too.
     QTimer::singleShot(0, w, [this]() { w->forceStopTask = true; });
-    // The stop is logged in its category, which is off unless switched on.
-    QLoggingCategory::setFilterRules(QStringLiteral("tavrello.task.debug=true"));
     QTest::ignoreMessage(QtDebugMsg, "强制立即终止任务");
     QVERIFY(!progress.step(2000));
     QCOMPARE(status(), QStringLiteral("已处理2000行"));
