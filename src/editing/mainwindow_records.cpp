@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDebug>
 #include <QFrame>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -21,6 +20,7 @@
 #include "frame/mainwindow_progress.h"
 #include "frame/mainwindow_ui.h"
 #include "model/datatext.h"
+#include "model/logcategories.h"
 #include "model/storedrecord.h"
 #include "view/paging.h"
 
@@ -187,7 +187,7 @@ void MainWindow::addNewRowData(int where)
     }
 
     // Paste: the whole text is checked and encoded before the store changes.
-    qDebug() << "开始插入数据";
+    qCDebug(lcEditing) << "开始插入数据";
     const QString section = layoutSection(*this);
     const QHash<int, int> allowedLengths = fixedFileDefinition.getRowLengthHash();
     const int rowLength = ofdFileDefinition.getRowLength();
