@@ -110,6 +110,17 @@ MainWindow::MainWindow(int argc, char **argv, QWidget *parent) : QMainWindow(par
     Utils::setDefaultWindowFonts(this, true);
     Utils::setDefaultWindowFonts(statusLabelMessage, false);
     fitFormToFonts();
+    // The boxes of the information frame may be narrower than a long name or
+    // description at a larger font: a value set there shows its start. The path
+    // box keeps showing its end, the file's name.
+    for (QLineEdit *edit : ui->frameInfo->findChildren<QLineEdit *>()) {
+        if (edit == ui->currentOpenFilePathLineText)
+            continue;
+        connect(edit, &QLineEdit::textChanged, edit, [edit]() {
+            if (!edit->hasFocus())
+                edit->setCursorPosition(0);
+        });
+    }
     repaint();
 
     QStringList arguments;

@@ -106,6 +106,7 @@ private slots:
     void preferencesShowTheirTexts_data();
     void preferencesShowTheirTexts();
     void preferencesKeepTheFrameBorders();
+    void infoBoxesShowTheStartOfTheirValues();
     void reasonsTableShowsTheCause_data();
     void reasonsTableShowsTheCause();
 };
@@ -230,6 +231,33 @@ void TestClippedTexts::preferencesKeepTheFrameBorders()
     QCOMPARE(f.labelSendCode->font().pixelSize(), 14);
     QVERIFY(hasLeftBorder(f.frameInfo));
     QVERIFY(hasLeftBorder(f.frameTools));
+}
+
+void TestClippedTexts::infoBoxesShowTheStartOfTheirValues()
+{
+    // At the largest font the name and description boxes give room to their
+    // labels; a value longer than its box shows its start, not its end.
+    WindowFixture::Options options;
+    options.shippedConfig = true;
+    options.settings = {{QStringLiteral("standfontsize"), QStringLiteral("2")}};
+    options.size = QSize(960, 600);
+    WindowFixture window(options);
+    QVERIFY(window.isValid());
+    const Ui_MainWindow &f = *window->ui;
+    window->initFile(QStringLiteral(TAV_SOURCE_DIR "/samples/OFD_98_001_20240102_05.TXT"), false, false, false);
+    QCOMPARE(window->currentOpenFileType, int(FileType::OfdFile));
+    QVERIFY(!f.lineEditSenfInfo->text().isEmpty());
+    for (QLineEdit *edit : {f.lineEditSenfInfo, f.lineEditRecInfo, f.lineEditFileDescribe, f.lineEditUseIni})
+        QCOMPARE(edit->cursorPosition(), 0);
+    // The path box keeps showing the file's name at its end.
+    QCOMPARE(f.currentOpenFilePathLineText->cursorPosition(), f.currentOpenFilePathLineText->text().size());
+
+    // Typing in a box is not disturbed.
+    f.lineEditFileDescribe->setFocus();
+    QTRY_VERIFY(f.lineEditFileDescribe->hasFocus());
+    f.lineEditFileDescribe->end(false);
+    QTest::keyClicks(f.lineEditFileDescribe, QStringLiteral("ab"));
+    QCOMPARE(f.lineEditFileDescribe->cursorPosition(), f.lineEditFileDescribe->text().size());
 }
 
 void TestClippedTexts::reasonsTableShowsTheCause_data()
