@@ -145,6 +145,9 @@ void SearchableTableForm::setupUi(QDialog *dialog)
     pushButton->setObjectName(QStringLiteral("pushButton"));
     pushButton->setMaximumHeight(32);
     pushButton->setFocusPolicy(Qt::NoFocus);
+    // The button takes no focus, so it is never the dialog's default: Enter in the
+    // box runs the search itself.
+    QObject::connect(lineEdit, &QLineEdit::returnPressed, pushButton, &QPushButton::click);
     searchBar->addWidget(lineEdit, 0, 0);
     searchBar->addWidget(pushButton, 0, 1);
     gridLayout->addLayout(searchBar, 0, 0);

@@ -176,6 +176,12 @@ void TestGuiDialogs::rowDetailsSearchWrapsRound()
     search->click();
     QCOMPARE(takeToasts(), QStringList{QStringLiteral("搜索了一圈,没找到你要搜索的内容...")});
 
+    // Enter in the box searches as the button does.
+    edit->setText(QStringLiteral("abc"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(table->currentRow(), 1);
+    QCOMPARE(table->currentColumn(), 2);
+
     // An empty text does nothing.
     table->setCurrentCell(0, 0);
     edit->clear();
