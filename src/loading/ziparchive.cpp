@@ -232,99 +232,41 @@ enum class EntryOutcome {
 };
 
 // Streams the data of one entry into `out`, ChunkSize bytes at a time, so memory
-// stays the same whatever the entry's size. The output is counted as it comes:
-// it stops as soon as it passes the directory's size or `cap`, and must end with
-// exactly the directory's size and CRC.
+// stays the same whatever the entry's size; the progress is polled after every
+// ChunkSize bytes written.
 EntryOutcome streamEntry(QFile &archive, const Entry &entry, qint64 cap, QIODevice &out, TaskProgress *progress)
 {
-    if (entry.encrypted || (entry.method != MethodStored && entry.method != MethodDeflate))
+    EntryReader reader(&archive, entry, cap);
+    if (!reader.open(QIODevice::ReadOnly))
         return EntryOutcome::Unreadable;
-    if (!archive.seek(entry.localHeaderOffset))
-        return EntryOutcome::Unreadable;
-    const QByteArray local = archive.read(LocalHeaderSize);
-    if (local.size() != LocalHeaderSize || readU32(local.constData()) != LocalHeaderSignature)
-        return EntryOutcome::Unreadable;
-    const qint64 dataStart =
-        entry.localHeaderOffset + LocalHeaderSize + readU16(local.constData() + 26) + readU16(local.constData() + 28);
-    if (dataStart + entry.compressedSize > archive.size() || !archive.seek(dataStart))
-        return EntryOutcome::Unreadable;
-
-    const qint64 claimed = entry.info.size;
+    std::vector<char> buffer(ChunkSize);
     qint64 written = 0;
     qint64 nextPoll = ChunkSize;
-    uLong crc = ::crc32(0L, Z_NULL, 0);
-    EntryOutcome stop = EntryOutcome::Written;
-    // Takes the next piece of output; false when the entry must stop (`stop` says why).
-    auto put = [&](const char *data, qint64 size) {
-        if (written + size > cap) {
-            stop = EntryOutcome::OverCap;
-            return false;
-        }
-        if (written + size > claimed) {
-            stop = EntryOutcome::LongerThanClaimed;
-            return false;
-        }
-        if (size > 0 && out.write(data, size) != size) {
-            stop = EntryOutcome::WriteFailed;
-            return false;
-        }
-        crc = ::crc32(crc, reinterpret_cast<const Bytef *>(data), uInt(size));
-        written += size;
+    for (;;) {
+        const qint64 got = reader.read(buffer.data(), ChunkSize);
+        if (got <= 0)
+            break;
+        if (out.write(buffer.data(), got) != got)
+            return EntryOutcome::WriteFailed;
+        written += got;
         if (written >= nextPoll) {
             nextPoll = written + ChunkSize;
-            if (progress && !progress->poll()) {
-                stop = EntryOutcome::Cancelled;
-                return false;
-            }
-        }
-        return true;
-    };
-
-    std::vector<char> input(ChunkSize);
-    qint64 left = entry.compressedSize;
-    if (entry.method == MethodStored) {
-        while (left > 0) {
-            const qint64 got = archive.read(input.data(), qMin<qint64>(left, ChunkSize));
-            if (got <= 0)
-                return EntryOutcome::Unreadable;
-            left -= got;
-            if (!put(input.data(), got))
-                return stop;
-        }
-    } else {
-        z_stream stream = {};
-        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-            return EntryOutcome::Unreadable;
-        struct StreamEnd
-        {
-            z_stream *stream;
-            ~StreamEnd() { inflateEnd(stream); }
-        } streamEnd{ &stream };
-        std::vector<char> output(ChunkSize);
-        int status = Z_OK;
-        while (status != Z_STREAM_END) {
-            if (stream.avail_in == 0) {
-                if (left == 0)
-                    return EntryOutcome::Unreadable; // the stream is cut short
-                const qint64 got = archive.read(input.data(), qMin<qint64>(left, ChunkSize));
-                if (got <= 0)
-                    return EntryOutcome::Unreadable;
-                left -= got;
-                stream.next_in = reinterpret_cast<Bytef *>(input.data());
-                stream.avail_in = uInt(got);
-            }
-            stream.next_out = reinterpret_cast<Bytef *>(output.data());
-            stream.avail_out = uInt(output.size());
-            status = inflate(&stream, Z_NO_FLUSH);
-            if (status != Z_OK && status != Z_STREAM_END && !(status == Z_BUF_ERROR && stream.avail_in == 0))
-                return EntryOutcome::Unreadable;
-            if (!put(output.data(), qint64(output.size()) - stream.avail_out))
-                return stop;
+            if (progress && !progress->poll())
+                return EntryOutcome::Cancelled;
         }
     }
-    if (written != claimed || quint32(crc) != entry.info.crc)
-        return EntryOutcome::Unreadable;
-    return EntryOutcome::Written;
+    switch (reader.outcome()) {
+    case EntryReader::Outcome::Complete:
+        return EntryOutcome::Written;
+    case EntryReader::Outcome::OverCap:
+        return EntryOutcome::OverCap;
+    case EntryReader::Outcome::LongerThanClaimed:
+        return EntryOutcome::LongerThanClaimed;
+    case EntryReader::Outcome::Reading:
+    case EntryReader::Outcome::Unreadable:
+        break;
+    }
+    return EntryOutcome::Unreadable;
 }
 
 // The directory entries that may hold a listed entry, in the order they are tried:
@@ -455,6 +397,177 @@ quint32 crc32(const QByteArray &data)
         left -= chunk;
     }
     return quint32(crc);
+}
+
+struct EntryReader::Private
+{
+    QIODevice *archive = nullptr;
+    Entry entry;
+    qint64 cap = 0;
+    Outcome outcome = Outcome::Unreadable;
+    qint64 packedLeft = 0; // bytes of packed data not yet taken from the archive
+    qint64 produced = 0;
+    uLong crc = 0;
+    bool inflating = false;
+    z_stream stream = {};
+    std::vector<char> input;
+
+    // Counts `size` new bytes of output; false (with the outcome) when they pass a limit.
+    bool count(const char *data, qint64 size)
+    {
+        if (produced + size > cap) {
+            outcome = Outcome::OverCap;
+            return false;
+        }
+        if (produced + size > entry.info.size) {
+            outcome = Outcome::LongerThanClaimed;
+            return false;
+        }
+        crc = ::crc32(crc, reinterpret_cast<const Bytef *>(data), uInt(size));
+        produced += size;
+        return true;
+    }
+
+    // The end of the data: the output must be what the directory claims.
+    void finish()
+    {
+        outcome = produced == entry.info.size && quint32(crc) == entry.info.crc ? Outcome::Complete
+                                                                               : Outcome::Unreadable;
+    }
+
+    void endInflate()
+    {
+        if (inflating)
+            inflateEnd(&stream);
+        inflating = false;
+    }
+};
+
+EntryReader::EntryReader(QIODevice *archive, const Entry &entry, qint64 cap) : d(new Private)
+{
+    d->archive = archive;
+    d->entry = entry;
+    d->cap = cap;
+}
+
+EntryReader::~EntryReader()
+{
+    d->endInflate();
+}
+
+bool EntryReader::open(OpenMode mode)
+{
+    d->endInflate();
+    d->outcome = Outcome::Unreadable;
+    d->produced = 0;
+    d->crc = ::crc32(0L, Z_NULL, 0);
+    const Entry &entry = d->entry;
+    if ((mode & (ReadWrite | Append)) != ReadOnly || !d->archive || !d->archive->isOpen())
+        return false;
+    if (entry.encrypted || (entry.method != MethodStored && entry.method != MethodDeflate))
+        return false;
+    if (!d->archive->seek(entry.localHeaderOffset))
+        return false;
+    const QByteArray local = d->archive->read(LocalHeaderSize);
+    if (local.size() != LocalHeaderSize || readU32(local.constData()) != LocalHeaderSignature)
+        return false;
+    const qint64 dataStart =
+        entry.localHeaderOffset + LocalHeaderSize + readU16(local.constData() + 26) + readU16(local.constData() + 28);
+    if (dataStart + entry.compressedSize > d->archive->size() || !d->archive->seek(dataStart))
+        return false;
+    d->packedLeft = entry.compressedSize;
+    if (entry.method == MethodDeflate) {
+        d->stream = z_stream();
+        if (inflateInit2(&d->stream, -MAX_WBITS) != Z_OK)
+            return false;
+        d->inflating = true;
+        d->input.resize(ChunkSize);
+    }
+    d->outcome = Outcome::Reading;
+    // Unbuffered: the caller's reads go straight to readData.
+    return QIODevice::open(ReadOnly | Unbuffered);
+}
+
+void EntryReader::close()
+{
+    d->endInflate();
+    QIODevice::close();
+}
+
+bool EntryReader::atEnd() const
+{
+    return d->outcome != Outcome::Reading;
+}
+
+EntryReader::Outcome EntryReader::outcome() const
+{
+    return d->outcome;
+}
+
+qint64 EntryReader::readData(char *data, qint64 maxSize)
+{
+    if (d->outcome == Outcome::Complete)
+        return 0;
+    if (d->outcome != Outcome::Reading)
+        return -1;
+    maxSize = qMin<qint64>(maxSize, ChunkSize);
+    if (maxSize <= 0)
+        return 0;
+
+    if (d->entry.method == MethodStored) {
+        if (d->packedLeft == 0) {
+            d->finish();
+            return d->outcome == Outcome::Complete ? 0 : -1;
+        }
+        const qint64 got = d->archive->read(data, qMin(d->packedLeft, maxSize));
+        if (got <= 0) {
+            d->outcome = Outcome::Unreadable;
+            return -1;
+        }
+        d->packedLeft -= got;
+        return d->count(data, got) ? got : -1;
+    }
+
+    z_stream &stream = d->stream;
+    qint64 produced = 0;
+    while (produced == 0) {
+        if (stream.avail_in == 0 && d->packedLeft > 0) {
+            const qint64 got = d->archive->read(d->input.data(), qMin<qint64>(d->packedLeft, ChunkSize));
+            if (got <= 0) {
+                d->outcome = Outcome::Unreadable;
+                return -1;
+            }
+            d->packedLeft -= got;
+            stream.next_in = reinterpret_cast<Bytef *>(d->input.data());
+            stream.avail_in = uInt(got);
+        }
+        stream.next_out = reinterpret_cast<Bytef *>(data);
+        stream.avail_out = uInt(maxSize);
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        produced = maxSize - stream.avail_out;
+        if (status == Z_STREAM_END) {
+            d->endInflate();
+            if (!d->count(data, produced))
+                return -1;
+            d->finish();
+            if (d->outcome != Outcome::Complete)
+                return -1;
+            return produced;
+        }
+        // Without progress and without input left the stream is cut short.
+        const bool stuck = produced == 0 && stream.avail_in == 0 && d->packedLeft == 0;
+        if ((status != Z_OK && status != Z_BUF_ERROR) || stuck) {
+            d->endInflate();
+            d->outcome = Outcome::Unreadable;
+            return -1;
+        }
+    }
+    return d->count(data, produced) ? produced : -1;
+}
+
+qint64 EntryReader::writeData(const char *, qint64)
+{
+    return -1;
 }
 
 TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QString *error)

@@ -1,8 +1,11 @@
 #ifndef ZIPARCHIVE_H
 #define ZIPARCHIVE_H
 
+#include <memory>
+
 #include <QByteArray>
 #include <QDateTime>
+#include <QIODevice>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -83,6 +86,44 @@ QString targetPath(const QString &extractDir, const QString &entryName);
 
 // CRC-32 of the zip format.
 quint32 crc32(const QByteArray &data);
+
+// The data of one entry (stored or Deflate) of an open archive as a read-only
+// sequential device, inflated as it is read, so memory stays the same whatever the
+// entry's size. It reads no more of the archive than the directory's packed size,
+// counts its output as it comes and stops as soon as that passes the size the
+// directory claims or `cap`; at the end the output must have exactly the claimed
+// size and CRC. On any fault read() answers -1 and outcome() says what went wrong.
+class EntryReader : public QIODevice
+{
+public:
+    enum class Outcome {
+        Reading,           // opened, not at its end yet
+        Complete,          // every byte read, size and CRC as the directory claims
+        Unreadable,        // unsupported, encrypted, damaged, shorter than claimed or wrong CRC
+        OverCap,           // the output passed the cap
+        LongerThanClaimed, // the output passed the size the directory claims
+    };
+
+    // `archive` is an open archive (not owned; nothing else may read it meanwhile).
+    EntryReader(QIODevice *archive, const Entry &entry, qint64 cap);
+    ~EntryReader() override;
+
+    // ReadOnly only: finds the entry's data. False (outcome() Unreadable) when the
+    // entry cannot be read at all.
+    bool open(OpenMode mode) override;
+    void close() override;
+    bool isSequential() const override { return true; }
+    bool atEnd() const override;
+    Outcome outcome() const;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 size) override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
 
 // The listed entries of an archive, as the window keeps them from the chooser
 // to the extraction job.
