@@ -1,0 +1,343 @@
+#include "editing/xlsximport.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFileInfo>
+#include <QDebug>
+#include <QTextCodec>
+
+#include "editing/fieldvalidation.h"
+#include "loading/recordcompressor.h"
+#include "model/fixedfiledefinition.h"
+#include "model/ofdfiledefinition.h"
+#include "model/utils.h"
+
+namespace XlsxImport
+{
+namespace
+{
+QString titleFold(QString text)
+{
+    text.replace(QStringLiteral("（"), QStringLiteral("("));
+    text.replace(QStringLiteral("）"), QStringLiteral(")"));
+    return text;
+}
+
+// The text of a title cell, as the spreadsheet shows it.
+QString titleText(const XlsxReader::Cell &cell)
+{
+    return cell.type == XlsxReader::Cell::Type::Number ? plainNumberText(cell.number) : cell.text;
+}
+
+bool isTextType(const QString &type)
+{
+    return type == QLatin1String("C") || type == QLatin1String("TEXT") || type == QLatin1String("A");
+}
+
+// Length of a value in bytes of the codec.
+int encodedLength(QTextCodec *codec, const QString &value)
+{
+    return codec ? codec->fromUnicode(value).size() : value.toUtf8().size();
+}
+
+// Checks the text v of a field at workbook row `row`; adds a message per fault to
+// `errors`. An "N" value with more decimals than the field holds is cut to them.
+void checkValue(const fieldType &field, int row, QTextCodec *codec, QString *v, QStringList *errors)
+{
+    const QString rowText = QString::number(row);
+    if (isTextType(field.type)) {
+        if (encodedLength(codec, *v) > field.length)
+            *errors << QStringLiteral("Excel第[%1]行,字段[%2]长度不应当大于[%3]")
+                           .arg(rowText, field.describe, QString::number(field.length));
+        return;
+    }
+    if (field.type != QLatin1String("N")) {
+        if (encodedLength(codec, *v) > field.length)
+            *errors << QStringLiteral("Excel第[%1]行,字段[%2]的长度不应当大于[%3]")
+                           .arg(rowText, field.describe, QString::number(field.length));
+        return;
+    }
+    if (v->isEmpty())
+        return;
+    bool number = false;
+    v->toDouble(&number);
+    if (!number) {
+        *errors << QStringLiteral("Excel第[%1]行,字段[%2]应当是一个数值或者为空,但是现在看起来并不是").arg(rowText, field.describe);
+        return;
+    }
+    const int integerDigits = field.length - field.decimals;
+    const int point = v->indexOf(QLatin1Char('.'));
+    if (point < 0) {
+        if (encodedLength(codec, *v) > integerDigits)
+            *errors << QStringLiteral("Excel第[%1]行,字段[%2]整数部分长度不能超过[%3]")
+                           .arg(rowText, field.describe, QString::number(integerDigits));
+        return;
+    }
+    if (point > integerDigits) {
+        *errors << QStringLiteral("Excel第[%1]行,字段[%2]的整数部分长度不能超过[%3]")
+                       .arg(rowText, field.describe, QString::number(integerDigits));
+        return;
+    }
+    if (v->size() - point - 1 > field.decimals)
+        v->truncate(point + 1 + qMax(0, field.decimals));
+}
+
+// Builds the record of one row's texts, or adds the message of a failed encoding.
+bool buildRecord(const Layout &layout, const QStringList &texts, int row, QByteArray *record, QStringList *errors)
+{
+    const int n = layout.fields.size();
+    int used = n;
+    *record = layout.blankRecord;
+    if (layout.fieldCounts.size() >= 2) {
+        // The shortest record shape that holds every value given.
+        int last = n;
+        while (last > 1 && texts.at(last - 1).isEmpty())
+            --last;
+        if (last < n) {
+            const auto fit = std::lower_bound(layout.fieldCounts.cbegin(), layout.fieldCounts.cend(), last);
+            const int k = fit == layout.fieldCounts.cend() ? n : *fit;
+            if (k < n) {
+                used = k;
+                record->truncate(layout.fields.at(k).rowBeginIndex);
+            }
+        }
+    }
+    for (int j = 0; j < used; ++j) {
+        const fieldType &f = layout.fields.at(j);
+        if (!Utils::updateOFDOrFixedFieldValueFromRow(f.type, f.length, f.decimals, f.rowBeginIndex, 0, layout.codec,
+                                                      texts.at(j), *record)) {
+            *errors << QStringLiteral("Excel第[%1]行数据导入时生成行数据异常,请重试...").arg(row);
+            return false;
+        }
+    }
+    return true;
+}
+
+Result failed(const QString &message)
+{
+    Result result;
+    result.outcome = TaskResult::Error;
+    result.errors << message;
+    return result;
+}
+
+Result fromReader(const XlsxReader &reader, const QString &path)
+{
+    if (reader.status() == XlsxReader::Status::Cancelled) {
+        Result result;
+        result.outcome = TaskResult::Cancelled;
+        return result;
+    }
+    qDebug() << "xlsx" << path << "cannot be read:" << reader.errorDetail();
+    return failed(messageCannotLoad());
+}
+} // namespace
+
+QString messageCannotLoad()
+{
+    return QStringLiteral("加载Excel失败,请尝试重试或者确认文件是可读取的...");
+}
+
+QString messageTooManyRows()
+{
+    return QStringLiteral("最多可以导入1,000,000行的Excel,看起来目前Excel数据太多了...");
+}
+
+Layout layoutOf(const OFDFileDefinition &definition, QTextCodec *codec, int compressLevel)
+{
+    Layout layout;
+    for (const OFDFieldDefinition &f : definition.getFieldList())
+        layout.fields << fieldType{f.getFieldType(), f.getLength(),        f.getDecLength(),
+                                   f.getRowBeginIndex(), f.getFieldName(), f.getFieldDescribe()};
+    layout.codec = codec;
+    layout.blankRecord = QByteArray(qMax(0, definition.getRowLength()), ' ');
+    layout.compressLevel = compressLevel;
+    return layout;
+}
+
+Layout layoutOf(const FIXEDFileDefinition &definition, int compressLevel)
+{
+    Layout layout;
+    int length = 0;
+    for (const FixedFieldDefinition &f : definition.getFieldList()) {
+        layout.fields << fieldType{f.getFieldType(), f.getLength(),        f.getDecLength(),
+                                   f.getRowBeginIndex(), f.getFieldName(), f.getFieldDescribe()};
+        length += qMax(0, f.getLength());
+    }
+    layout.codec = definition.getCodec();
+    layout.blankRecord = QByteArray(length, ' ');
+    QList<int> counts = definition.getRowLengthHash().values();
+    std::sort(counts.begin(), counts.end());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+    layout.fieldCounts = counts;
+    layout.compressLevel = compressLevel;
+    return layout;
+}
+
+QString plainNumberText(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    if (value == 0)
+        return QStringLiteral("0");
+    // d.dddddddddddddde±x: the 15 significant digits Excel keeps and shows.
+    const QString scientific = QString::number(value, 'e', 14);
+    const int e = scientific.indexOf(QLatin1Char('e'));
+    const bool negative = scientific.startsWith(QLatin1Char('-'));
+    QString digits = scientific.left(e).remove(QLatin1Char('-')).remove(QLatin1Char('.'));
+    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    const int pointAt = scientific.midRef(e + 1).toInt() + 1; // digits before the point
+    QString text;
+    if (pointAt <= 0)
+        text = QStringLiteral("0.") + QString(-pointAt, QLatin1Char('0')) + digits;
+    else if (pointAt >= digits.size())
+        text = digits + QString(pointAt - digits.size(), QLatin1Char('0'));
+    else
+        text = digits.left(pointAt) + QLatin1Char('.') + digits.mid(pointAt);
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+QString roundedDecimalText(const QString &plainDecimal, int decimals)
+{
+    decimals = qMax(0, decimals);
+    const bool negative = plainDecimal.startsWith(QLatin1Char('-'));
+    const QString unsignedText = negative ? plainDecimal.mid(1) : plainDecimal;
+    const int point = unsignedText.indexOf(QLatin1Char('.'));
+    QString integer = point < 0 ? unsignedText : unsignedText.left(point);
+    QString fraction = point < 0 ? QString() : unsignedText.mid(point + 1);
+    while (integer.size() > 1 && integer.startsWith(QLatin1Char('0')))
+        integer.remove(0, 1);
+    if (integer.isEmpty())
+        integer = QStringLiteral("0");
+    bool up = fraction.size() > decimals && fraction.at(decimals) >= QLatin1Char('5');
+    fraction = fraction.left(decimals).leftJustified(decimals, QLatin1Char('0'));
+    QString digits = integer + fraction;
+    for (int i = digits.size() - 1; up && i >= 0; --i) {
+        if (digits.at(i) == QLatin1Char('9')) {
+            digits[i] = QLatin1Char('0');
+        } else {
+            digits[i] = QChar(digits.at(i).unicode() + 1);
+            up = false;
+        }
+    }
+    if (up)
+        digits.prepend(QLatin1Char('1'));
+    QString text = digits.left(digits.size() - decimals);
+    if (decimals > 0)
+        text += QLatin1Char('.') + digits.right(decimals);
+    // A value that rounds to zero has no sign.
+    const bool zero = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == QLatin1Char('0'); });
+    return negative && !zero ? QLatin1Char('-') + text : text;
+}
+
+QString cellText(const XlsxReader::Cell &cell, const fieldType &field)
+{
+    using Type = XlsxReader::Cell::Type;
+    if (field.type != QLatin1String("N"))
+        return cell.type == Type::Number ? plainNumberText(cell.number) : cell.text;
+    if (cell.type == Type::Number)
+        return roundedDecimalText(plainNumberText(cell.number), field.decimals);
+    // A text that reads as a number is rounded the same way: digit by digit when
+    // it is a plain decimal, else through the number it reads as.
+    if (FieldValidation::isPlainDecimal(cell.text))
+        return roundedDecimalText(cell.text, field.decimals);
+    bool ok = false;
+    const double number = cell.text.toDouble(&ok);
+    if (ok && std::isfinite(number))
+        return roundedDecimalText(plainNumberText(number), field.decimals);
+    return cell.text;
+}
+
+Result run(const QString &path, const Layout &layout, TaskProgress *progress)
+{
+    if (!Utils::isFileExist(path))
+        return failed(messageCannotLoad());
+    const int n = layout.fields.size();
+    XlsxReader reader(path);
+    reader.setColumnLimit(n);
+    if (!reader.open(progress))
+        return fromReader(reader, path);
+
+    XlsxReader::Row row;
+    bool more = reader.readRow(&row);
+    if (reader.status() != XlsxReader::Status::Ok)
+        return fromReader(reader, path);
+
+    // Row 1: the field descriptions, parentheses of either width.
+    QStringList titles;
+    for (int c = 0; c < n; ++c)
+        titles << QString();
+    if (more && row.number == 1) {
+        for (const XlsxReader::Cell &cell : qAsConst(row.cells))
+            titles[cell.column] = titleText(cell);
+        more = reader.readRow(&row);
+    }
+    for (int c = 0; c < n; ++c) {
+        const QString describe = layout.fields.at(c).describe;
+        if (titleFold(describe) != titleFold(titles.at(c)))
+            return failed(QStringLiteral("选择的文件第") + Utils::CovertInt2ExcelCol(c) + QStringLiteral("列不是[") + describe
+                          + QStringLiteral("],请确认你导入的文件第一行标题和当前打开的文件列名一致,你可以使用数据导出功能导出一份Excel文件后编辑导入！"));
+    }
+
+    Result result;
+    std::unique_ptr<RecordCompressor> compressor;
+    if (layout.compressLevel != 0)
+        compressor = std::make_unique<RecordCompressor>(layout.compressLevel);
+    int lastDataRow = 1;
+    bool gapReported = false;
+    QStringList texts;
+    QVector<const XlsxReader::Cell *> cellOf(n);
+    for (; more; more = reader.readRow(&row)) {
+        std::fill(cellOf.begin(), cellOf.end(), nullptr);
+        for (const XlsxReader::Cell &cell : qAsConst(row.cells))
+            cellOf[cell.column] = &cell;
+        texts.clear();
+        bool blank = true;
+        for (int c = 0; c < n; ++c) {
+            const XlsxReader::Cell *cell = cellOf.at(c);
+            texts << (cell ? cellText(*cell, layout.fields.at(c)) : QString());
+            blank = blank && texts.last().isEmpty()
+                    && !(cell && cell->type == XlsxReader::Cell::Type::FormulaWithoutValue);
+        }
+        if (blank)
+            continue;
+        // Data after a blank row would be lost by an import that stopped there.
+        if (row.number > lastDataRow + 1 && !gapReported) {
+            result.errors << QStringLiteral("Excel第[%1]行是空行,但是其后的第[%2]行还有数据,请删除空行后再导入...")
+                                 .arg(lastDataRow + 1)
+                                 .arg(row.number);
+            gapReported = true;
+        }
+        lastDataRow = row.number;
+        if (++result.rowsRead > kMaxDataRows)
+            return failed(messageTooManyRows());
+
+        for (int c = 0; c < n; ++c) {
+            const fieldType &field = layout.fields.at(c);
+            if (cellOf.at(c) && cellOf.at(c)->type == XlsxReader::Cell::Type::FormulaWithoutValue)
+                result.errors << QStringLiteral("Excel第[%1]行,字段[%2]是公式,但是文件中没有保存它的计算结果,请在Excel中打开并保存后再导入...")
+                                     .arg(row.number)
+                                     .arg(field.describe);
+            checkValue(field, row.number, layout.codec, &texts[c], &result.errors);
+        }
+        if (result.errors.isEmpty()) {
+            QByteArray record;
+            if (buildRecord(layout, texts, row.number, &record, &result.errors))
+                result.records << (compressor ? compressor->store(record) : record);
+        }
+        if (result.rowsRead % kProgressRows == 0 && progress && !progress->step(result.rowsRead)) {
+            Result cancelled;
+            cancelled.outcome = TaskResult::Cancelled;
+            return cancelled;
+        }
+    }
+    if (reader.status() != XlsxReader::Status::Ok)
+        return fromReader(reader, path);
+    if (!result.errors.isEmpty())
+        result.records.clear();
+    result.outcome = result.errors.isEmpty() ? TaskResult::Success : TaskResult::Error;
+    return result;
+}
+} // namespace XlsxImport

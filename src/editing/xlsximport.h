@@ -1,0 +1,78 @@
+#ifndef XLSXIMPORT_H
+#define XLSXIMPORT_H
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "editing/fieldtype.h"
+#include "loading/xlsxreader.h"
+#include "model/taskprogress.h"
+
+class FIXEDFileDefinition;
+class OFDFileDefinition;
+class QTextCodec;
+
+// The xlsx import without a window: the first worksheet of a workbook whose first
+// row carries the open layout's field descriptions becomes new raw records of that
+// layout. Every value is checked against its field, every fault of the workbook is
+// listed, and records are built only while no fault was found. The open file is
+// never touched: the caller swaps the records in when the import succeeded.
+namespace XlsxImport
+{
+// Most data rows one workbook may hold (rows 2 to 1,000,001).
+constexpr int kMaxDataRows = 1000000;
+// Data rows between two progress steps.
+constexpr int kProgressRows = 100;
+
+// The layout the records are built for.
+struct Layout
+{
+    QList<fieldType> fields;
+    QTextCodec *codec = nullptr; // lengths are counted and values encoded with it
+    QByteArray blankRecord;      // a record of blanks, as long as all fields
+    // Field counts a record may have, ascending, when the layout allows two or more
+    // record lengths (FIXED); empty: every record has all fields.
+    QList<int> fieldCounts;
+    int compressLevel = 0; // records are stored compressed (StoredRecord) at this level when it is not 0
+};
+
+Layout layoutOf(const OFDFileDefinition &definition, QTextCodec *codec, int compressLevel);
+Layout layoutOf(const FIXEDFileDefinition &definition, int compressLevel);
+
+struct Result
+{
+    TaskResult outcome = TaskResult::Error;
+    // The new records (stored as the window stores them), only when outcome is Success.
+    QList<QByteArray> records;
+    // One text per fault, in workbook order; empty on Success and Cancelled.
+    QStringList errors;
+    // Data rows read and checked.
+    int rowsRead = 0;
+};
+
+// Reads the workbook at `path`. The progress steps with the data rows read after
+// every kProgressRows of them, and is polled while the workbook's strings are read;
+// a progress point that answers stop ends the import with Cancelled.
+Result run(const QString &path, const Layout &layout, TaskProgress *progress = nullptr);
+
+// The text a cell gives a field. Numbers are taken as the decimal Excel shows
+// (at most 15 significant digits, never an exponent). In an "N" field a number,
+// or a text that reads as one, is rounded half away from zero to the field's
+// decimals; in other fields a number keeps every digit it shows.
+QString cellText(const XlsxReader::Cell &cell, const fieldType &field);
+
+// A number as a plain decimal of at most 15 significant digits: 12.7, 0.3, -0.00012,
+// 123456789012346000.
+QString plainNumberText(double value);
+// A plain decimal ("-", digits, an optional "." and digits) rounded half away from
+// zero to `decimals` places, with exactly that many decimals.
+QString roundedDecimalText(const QString &plainDecimal, int decimals);
+
+// Messages the import shows.
+QString messageCannotLoad();
+QString messageTooManyRows();
+} // namespace XlsxImport
+
+#endif // XLSXIMPORT_H

@@ -1,0 +1,709 @@
+#include "loading/xlsxreader.h"
+
+#include <cmath>
+#include <limits>
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTextCodec>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include "loading/ziparchive.h"
+#include "model/taskprogress.h"
+
+namespace
+{
+// Relationship types end with these names (transitional and strict schemas alike).
+const QLatin1String kOfficeDocument("/officeDocument");
+const QLatin1String kWorksheet("/worksheet");
+const QLatin1String kSharedStrings("/sharedStrings");
+const QLatin1String kStyles("/styles");
+
+// Shared strings read between two progress polls.
+constexpr int kStringsPerPoll = 4096;
+
+// Text of `t` elements with the escapes of the format for characters XML cannot
+// hold: "_x000D_" is a carriage return, "_x005F_" an underscore.
+QString decodeEscapes(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    int i = 0;
+    while (i < text.size()) {
+        if (text.at(i) == QLatin1Char('_') && i + 6 < text.size() && text.at(i + 1) == QLatin1Char('x')
+            && text.at(i + 6) == QLatin1Char('_')) {
+            bool ok = false;
+            const uint code = text.midRef(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out.append(QChar(ushort(code)));
+                i += 7;
+                continue;
+            }
+        }
+        out.append(text.at(i));
+        ++i;
+    }
+    return out;
+}
+
+bool isTrue(const QStringRef &value)
+{
+    return value == QLatin1String("1") || value == QLatin1String("true");
+}
+
+// A part path relative to `from` (a part name such as "xl/workbook.xml") as a name
+// inside the package; empty when it would leave the package.
+QString resolveTarget(const QString &from, const QString &target)
+{
+    QString path = QUrl::fromPercentEncoding(target.toUtf8());
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QStringList parts;
+    if (!path.startsWith(QLatin1Char('/')))
+        parts = from.section(QLatin1Char('/'), 0, -2, QString::SectionSkipEmpty).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &piece : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (piece == QLatin1String("."))
+            continue;
+        if (piece == QLatin1String("..")) {
+            if (parts.isEmpty())
+                return QString();
+            parts.removeLast();
+            continue;
+        }
+        parts << piece;
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+// "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels"
+QString relationshipsPartOf(const QString &part)
+{
+    const int slash = part.lastIndexOf(QLatin1Char('/'));
+    return part.left(slash + 1) + QLatin1String("_rels/") + part.mid(slash + 1) + QLatin1String(".rels");
+}
+
+struct Relationship
+{
+    QString id;
+    QString type;
+    QString target; // resolved part name
+};
+
+// One part of the package, inflated as its XML is read.
+class XlsxPart
+{
+public:
+    XlsxPart(QFile *archive, const ZipArchive::Entry &entry, qint64 cap, const QString &name)
+        : reader(archive, entry, cap), name(name)
+    {
+        if (reader.open(QIODevice::ReadOnly))
+            xml.setDevice(&reader);
+        else
+            openFailed = true;
+    }
+
+    // The reason the part could not be read to its end, or empty.
+    QString fault()
+    {
+        if (openFailed)
+            return QStringLiteral("part %1 cannot be read from the archive").arg(name);
+        if (xml.hasError()) {
+            switch (reader.outcome()) {
+            case ZipArchive::EntryReader::Outcome::OverCap:
+                return QStringLiteral("part %1 is too large").arg(name);
+            case ZipArchive::EntryReader::Outcome::LongerThanClaimed:
+            case ZipArchive::EntryReader::Outcome::Unreadable:
+                return QStringLiteral("part %1 is damaged in the archive").arg(name);
+            default:
+                return QStringLiteral("part %1, line %2: %3").arg(name).arg(xml.lineNumber()).arg(xml.errorString());
+            }
+        }
+        return QString();
+    }
+
+    // After the end of the document: the rest of the data is read, so that its size
+    // and CRC are checked.
+    QString finish()
+    {
+        QString problem = fault();
+        if (!problem.isEmpty())
+            return problem;
+        char buffer[4096];
+        while (reader.read(buffer, sizeof buffer) > 0) {
+        }
+        if (reader.outcome() != ZipArchive::EntryReader::Outcome::Complete)
+            return QStringLiteral("part %1 is damaged in the archive").arg(name);
+        return QString();
+    }
+
+    // Reads to the next start element; false at the end of the document or at an error.
+    bool nextStart()
+    {
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::StartElement)
+                return true;
+            // No part of a workbook declares a document type: one that does may try
+            // to expand entities, and is refused.
+            if (token == QXmlStreamReader::DTD) {
+                xml.raiseError(QStringLiteral("document type declarations are not read"));
+                return false;
+            }
+        }
+        return false;
+    }
+
+    // The text of the current `si` or `is` element: its `t` and the `t` of its runs,
+    // without phonetic runs. Leaves the reader on the element's end.
+    QString richText()
+    {
+        const QString element = xml.name().toString();
+        QString text;
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::EndElement && xml.name() == element)
+                break;
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            const QStringRef n = xml.name();
+            if (n == QLatin1String("t"))
+                text += xml.readElementText(QXmlStreamReader::SkipChildElements);
+            else if (n != QLatin1String("r"))
+                xml.skipCurrentElement(); // rPh, rPr, phoneticPr
+        }
+        return decodeEscapes(text);
+    }
+
+    ZipArchive::EntryReader reader;
+    QXmlStreamReader xml;
+    QString name;
+    bool openFailed = false;
+};
+} // namespace
+
+struct XlsxReader::Private
+{
+    QString path;
+    QFile archive;
+    ZipArchive::Directory directory;
+    QHash<QString, int> entryOfPart; // lower-case part name -> entry index
+    int columnLimit = MaxColumns;
+
+    Status status = Status::Ok;
+    QString detail;
+    bool dates1904 = false;
+    QVector<DateKind> styleDateKind; // by cellXfs index
+    QString sharedText;
+    QVector<int> sharedStart; // string i is sharedText[sharedStart[i], sharedStart[i + 1])
+
+    std::unique_ptr<XlsxPart> sheet;
+    bool inSheetData = false;
+    bool sheetEnded = false;
+    int lastRow = 0;
+
+    bool fail(Status s, const QString &why)
+    {
+        if (status == Status::Ok) {
+            status = s;
+            detail = why;
+        }
+        return false;
+    }
+
+    // The entry of a part, or null.
+    const ZipArchive::Entry *entryOf(const QString &part) const
+    {
+        const auto it = entryOfPart.constFind(part.toLower());
+        return it == entryOfPart.constEnd() ? nullptr : &directory.entries.at(it.value());
+    }
+
+    std::unique_ptr<XlsxPart> openPart(const QString &part, qint64 cap)
+    {
+        const ZipArchive::Entry *entry = entryOf(part);
+        if (!entry)
+            return nullptr;
+        return std::make_unique<XlsxPart>(&archive, *entry, cap, part);
+    }
+
+    bool readRelationships(const QString &part, QList<Relationship> *out);
+    bool readWorkbook(const QString &part, QString *sheetId);
+    bool readSharedStrings(const QString &part, TaskProgress *progress);
+    bool readStyles(const QString &part);
+    bool readCell(XlsxPart &p, int *column, Cell *cell);
+    bool valueCell(const QString &type, const QString &value, int style, Cell *cell);
+};
+
+XlsxReader::XlsxReader(const QString &path) : d(new Private)
+{
+    d->path = path;
+}
+
+XlsxReader::~XlsxReader() = default;
+
+void XlsxReader::setColumnLimit(int columns)
+{
+    d->columnLimit = qBound(0, columns, int(MaxColumns));
+}
+
+XlsxReader::Status XlsxReader::status() const
+{
+    return d->status;
+}
+
+QString XlsxReader::errorDetail() const
+{
+    return d->detail;
+}
+
+bool XlsxReader::dates1904() const
+{
+    return d->dates1904;
+}
+
+bool XlsxReader::Private::readRelationships(const QString &part, QList<Relationship> *out)
+{
+    out->clear();
+    std::unique_ptr<XlsxPart> p = openPart(relationshipsPartOf(part), MaxSmallPartSize);
+    if (!p)
+        return true; // a part without relationships
+    while (p->nextStart()) {
+        if (p->xml.name() != QLatin1String("Relationship"))
+            continue;
+        const QXmlStreamAttributes a = p->xml.attributes();
+        if (a.value(QLatin1String("TargetMode")) == QLatin1String("External"))
+            continue;
+        Relationship r;
+        r.id = a.value(QLatin1String("Id")).toString();
+        r.type = a.value(QLatin1String("Type")).toString();
+        r.target = resolveTarget(part, a.value(QLatin1String("Target")).toString());
+        if (!r.target.isEmpty())
+            out->append(r);
+    }
+    const QString problem = p->finish();
+    return problem.isEmpty() || fail(Status::Damaged, problem);
+}
+
+bool XlsxReader::Private::readWorkbook(const QString &part, QString *sheetId)
+{
+    std::unique_ptr<XlsxPart> p = openPart(part, MaxSmallPartSize);
+    if (!p)
+        return fail(Status::Damaged, QStringLiteral("the workbook part %1 is missing").arg(part));
+    QStringList sheetIds;
+    while (p->nextStart()) {
+        const QStringRef n = p->xml.name();
+        if (n == QLatin1String("workbookPr")) {
+            dates1904 = isTrue(p->xml.attributes().value(QLatin1String("date1904")));
+        } else if (n == QLatin1String("sheet")) {
+            // The relationship id is the attribute "id" of the relationships namespace.
+            for (const QXmlStreamAttribute &a : p->xml.attributes()) {
+                if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty())
+                    sheetIds << a.value().toString();
+            }
+        }
+    }
+    const QString problem = p->finish();
+    if (!problem.isEmpty())
+        return fail(Status::Damaged, problem);
+    QList<Relationship> relationships;
+    if (!readRelationships(part, &relationships))
+        return false;
+    // The first sheet in the workbook's order that is a worksheet (not a chart sheet).
+    for (const QString &id : qAsConst(sheetIds)) {
+        for (const Relationship &r : qAsConst(relationships)) {
+            if (r.id == id && r.type.endsWith(kWorksheet) && entryOf(r.target)) {
+                *sheetId = r.target;
+                return true;
+            }
+        }
+    }
+    return fail(Status::Damaged, QStringLiteral("the workbook has no worksheet"));
+}
+
+bool XlsxReader::Private::readSharedStrings(const QString &part, TaskProgress *progress)
+{
+    std::unique_ptr<XlsxPart> p = openPart(part, MaxSharedStringsSize);
+    if (!p)
+        return fail(Status::Damaged, QStringLiteral("the shared strings part %1 is missing").arg(part));
+    sharedStart.append(0);
+    while (p->nextStart()) {
+        if (p->xml.name() != QLatin1String("si"))
+            continue;
+        sharedText += p->richText();
+        sharedStart.append(sharedText.size());
+        if (sharedStart.size() % kStringsPerPoll == 0 && progress && !progress->poll())
+            return fail(Status::Cancelled, QStringLiteral("stopped"));
+    }
+    const QString problem = p->finish();
+    return problem.isEmpty() || fail(Status::Damaged, problem);
+}
+
+bool XlsxReader::Private::readStyles(const QString &part)
+{
+    std::unique_ptr<XlsxPart> p = openPart(part, MaxSmallPartSize);
+    if (!p)
+        return true; // every number is then a plain number
+    QHash<int, DateKind> custom;
+    bool inCellXfs = false;
+    while (!p->xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = p->xml.readNext();
+        if (token == QXmlStreamReader::DTD)
+            return fail(Status::Damaged, QStringLiteral("part %1 declares a document type").arg(part));
+        const QStringRef n = p->xml.name();
+        if (token == QXmlStreamReader::EndElement && n == QLatin1String("cellXfs"))
+            inCellXfs = false;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = p->xml.attributes();
+        if (n == QLatin1String("numFmt")) {
+            custom.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                          dateKindOfFormat(a.value(QLatin1String("formatCode")).toString()));
+        } else if (n == QLatin1String("cellXfs")) {
+            inCellXfs = true;
+        } else if (inCellXfs && n == QLatin1String("xf")) {
+            const int id = a.value(QLatin1String("numFmtId")).toInt();
+            styleDateKind.append(custom.contains(id) ? custom.value(id) : dateKindOfBuiltinFormat(id));
+        }
+    }
+    const QString problem = p->finish();
+    return problem.isEmpty() || fail(Status::Damaged, problem);
+}
+
+bool XlsxReader::open(TaskProgress *progress)
+{
+    d->status = Status::Ok;
+    d->detail.clear();
+    const QFileInfo info(d->path);
+    d->archive.setFileName(d->path);
+    if (!info.isFile() || !d->archive.open(QIODevice::ReadOnly))
+        return d->fail(Status::CannotOpen, QStringLiteral("the file cannot be opened"));
+    d->directory = ZipArchive::readDirectory(d->path, QTextCodec::codecForName("UTF-8"));
+    if (d->directory.status != ZipArchive::Directory::Ok)
+        return d->fail(Status::Damaged, QStringLiteral("not a zip archive, or its directory is damaged"));
+    for (int i = 0; i < d->directory.entries.size(); ++i) {
+        QString name = QString::fromUtf8(d->directory.entries.at(i).rawName);
+        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        while (name.startsWith(QLatin1Char('/')))
+            name.remove(0, 1);
+        d->entryOfPart.insert(name.toLower(), i);
+    }
+
+    // The package's relationships name the workbook part.
+    QList<Relationship> relationships;
+    if (!d->readRelationships(QString(), &relationships))
+        return false;
+    QString workbook;
+    for (const Relationship &r : qAsConst(relationships)) {
+        if (r.type.endsWith(kOfficeDocument) && d->entryOf(r.target)) {
+            workbook = r.target;
+            break;
+        }
+    }
+    if (workbook.isEmpty())
+        workbook = QStringLiteral("xl/workbook.xml");
+    QString sheet;
+    if (!d->readWorkbook(workbook, &sheet))
+        return false;
+
+    if (!d->readRelationships(workbook, &relationships))
+        return false;
+    for (const Relationship &r : qAsConst(relationships)) {
+        if (r.type.endsWith(kSharedStrings) && !d->readSharedStrings(r.target, progress))
+            return false;
+        if (r.type.endsWith(kStyles) && !d->readStyles(r.target))
+            return false;
+    }
+
+    // The worksheet is read as it streams: only the directory's size bounds it.
+    d->sheet = d->openPart(sheet, std::numeric_limits<qint64>::max());
+    if (d->sheet->openFailed)
+        return d->fail(Status::Damaged, d->sheet->fault());
+    return true;
+}
+
+bool XlsxReader::readRow(Row *row)
+{
+    row->cells.clear();
+    row->number = 0;
+    if (d->status != Status::Ok || !d->sheet || d->sheetEnded)
+        return false;
+    XlsxPart &p = *d->sheet;
+    QXmlStreamReader &xml = p.xml;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::DTD)
+            return d->fail(Status::Damaged, QStringLiteral("the worksheet declares a document type"));
+        if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("sheetData")) {
+            d->sheetEnded = true;
+            const QString problem = p.finish();
+            return problem.isEmpty() ? false : d->fail(Status::Damaged, problem);
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (!d->inSheetData) {
+            d->inSheetData = xml.name() == QLatin1String("sheetData");
+            continue;
+        }
+        if (xml.name() != QLatin1String("row")) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        // A row without its number follows the one before.
+        const QStringRef r = xml.attributes().value(QLatin1String("r"));
+        int number = d->lastRow + 1;
+        if (!r.isEmpty()) {
+            bool ok = false;
+            number = r.toInt(&ok);
+            if (!ok)
+                number = 0;
+        }
+        if (number <= d->lastRow || number > MaxRows)
+            return d->fail(Status::Damaged, QStringLiteral("row number %1 after row %2").arg(r.toString()).arg(d->lastRow));
+        d->lastRow = number;
+        row->number = number;
+
+        int column = -1;
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType t = xml.readNext();
+            if (t == QXmlStreamReader::EndElement && xml.name() == QLatin1String("row"))
+                break;
+            if (t != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() != QLatin1String("c")) {
+                xml.skipCurrentElement();
+                continue;
+            }
+            Cell cell;
+            if (!d->readCell(p, &column, &cell))
+                return false;
+            if (cell.type != Cell::Type::Empty && cell.column < d->columnLimit)
+                row->cells.append(cell);
+        }
+        if (xml.hasError())
+            break;
+        if (!row->cells.isEmpty())
+            return true;
+        row->number = 0;
+    }
+    // The document ended (or broke) inside the sheet's data.
+    d->sheetEnded = true;
+    const QString problem = p.fault();
+    return d->fail(Status::Damaged,
+                   problem.isEmpty() ? QStringLiteral("the worksheet ends before its data ends") : problem);
+}
+
+// Reads the cell the reader stands on, to its end. `column` is the column of the
+// cell before it in the row (-1 for none); a cell without a reference follows it.
+bool XlsxReader::Private::readCell(XlsxPart &p, int *column, Cell *cell)
+{
+    QXmlStreamReader &xml = p.xml;
+    const QXmlStreamAttributes a = xml.attributes();
+    const QStringRef ref = a.value(QLatin1String("r"));
+    if (ref.isEmpty()) {
+        *column += 1;
+    } else {
+        int letters = 0;
+        while (letters < ref.size() && ref.at(letters).isLetter())
+            ++letters;
+        *column = XlsxReader::columnOfLetters(ref.left(letters));
+    }
+    if (*column < 0 || *column >= MaxColumns)
+        return fail(Status::Damaged, QStringLiteral("cell reference %1 lies outside a worksheet").arg(ref.toString()));
+    cell->column = *column;
+    const QString type = a.value(QLatin1String("t")).toString();
+    const int style = a.value(QLatin1String("s")).toInt();
+
+    QString value;
+    bool hasValue = false;
+    bool formula = false;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType t = xml.readNext();
+        if (t == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c"))
+            break;
+        if (t != QXmlStreamReader::StartElement)
+            continue;
+        const QStringRef n = xml.name();
+        if (n == QLatin1String("v")) {
+            value = xml.readElementText(QXmlStreamReader::SkipChildElements);
+            hasValue = true;
+        } else if (n == QLatin1String("is")) {
+            value = p.richText();
+            hasValue = true;
+        } else {
+            formula = formula || n == QLatin1String("f");
+            xml.skipCurrentElement();
+        }
+    }
+    if (xml.hasError())
+        return fail(Status::Damaged, p.fault());
+    // A formula saved without its result (some writers leave an empty value): a
+    // text result may be empty, a number result may not.
+    const bool numberResult = type.isEmpty() || type == QLatin1String("n");
+    if (!hasValue || (formula && numberResult && value.trimmed().isEmpty())) {
+        cell->type = formula ? Cell::Type::FormulaWithoutValue : Cell::Type::Empty;
+        return true;
+    }
+    return valueCell(type, value, style, cell);
+}
+
+// The value of a cell by its type attribute.
+bool XlsxReader::Private::valueCell(const QString &type, const QString &value, int style, Cell *cell)
+{
+    auto text = [cell](Cell::Type t, const QString &v) {
+        cell->type = v.isEmpty() ? Cell::Type::Empty : t;
+        cell->text = v;
+        return true;
+    };
+    if (type.isEmpty() || type == QLatin1String("n")) {
+        const QString written = value.trimmed();
+        if (written.isEmpty())
+            return text(Cell::Type::Empty, QString());
+        bool ok = false;
+        const double number = written.toDouble(&ok);
+        if (!ok || !std::isfinite(number))
+            return fail(Status::Damaged, QStringLiteral("cell value %1 is no number").arg(written.left(40)));
+        cell->number = number;
+        const DateKind kind = style >= 0 && style < styleDateKind.size() ? styleDateKind.at(style) : DateKind::None;
+        const QString date = XlsxReader::dateText(number, dates1904, kind);
+        if (!date.isEmpty())
+            return text(Cell::Type::Date, date);
+        return text(Cell::Type::Number, written);
+    }
+    if (type == QLatin1String("s")) {
+        bool ok = false;
+        const int index = value.trimmed().toInt(&ok);
+        if (!ok || index < 0 || index >= sharedStart.size() - 1)
+            return fail(Status::Damaged, QStringLiteral("shared string %1 does not exist").arg(value.left(40)));
+        const int start = sharedStart.at(index);
+        return text(Cell::Type::Text, sharedText.mid(start, sharedStart.at(index + 1) - start));
+    }
+    if (type == QLatin1String("inlineStr"))
+        return text(Cell::Type::Text, value);
+    if (type == QLatin1String("b")) {
+        const QString v = value.trimmed();
+        if (v == QLatin1String("1") || v == QLatin1String("true"))
+            return text(Cell::Type::Boolean, QStringLiteral("TRUE"));
+        if (v == QLatin1String("0") || v == QLatin1String("false"))
+            return text(Cell::Type::Boolean, QStringLiteral("FALSE"));
+        return fail(Status::Damaged, QStringLiteral("cell value %1 is no boolean").arg(v.left(40)));
+    }
+    if (type == QLatin1String("e"))
+        return text(Cell::Type::Error, value.trimmed());
+    if (type == QLatin1String("d")) {
+        const QString v = value.trimmed();
+        const QDateTime moment = QDateTime::fromString(v, Qt::ISODate);
+        if (moment.isValid()) {
+            const QTime time = moment.time();
+            return text(Cell::Type::Date, time == QTime(0, 0) && !v.contains(QLatin1Char('T'))
+                                              ? moment.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                              : moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        }
+        const QDate date = QDate::fromString(v, Qt::ISODate);
+        if (date.isValid())
+            return text(Cell::Type::Date, date.toString(QStringLiteral("yyyy-MM-dd")));
+        const QTime time = QTime::fromString(v, Qt::ISODate);
+        if (time.isValid())
+            return text(Cell::Type::Date, time.toString(QStringLiteral("hh:mm:ss")));
+        return fail(Status::Damaged, QStringLiteral("cell value %1 is no date").arg(v.left(40)));
+    }
+    // "str" (the text a formula gave) and any type of a later version: the text.
+    return text(Cell::Type::Text, decodeEscapes(value));
+}
+
+int XlsxReader::columnOfLetters(const QStringRef &letters)
+{
+    if (letters.isEmpty() || letters.size() > 3)
+        return -1;
+    int column = 0;
+    for (const QChar c : letters) {
+        const ushort u = c.toUpper().unicode();
+        if (u < 'A' || u > 'Z')
+            return -1;
+        column = column * 26 + (u - 'A' + 1);
+    }
+    return column <= MaxColumns ? column - 1 : -1;
+}
+
+XlsxReader::DateKind XlsxReader::dateKindOfBuiltinFormat(int id)
+{
+    // The built-in formats of every locale, and those East Asian versions (Chinese
+    // among them) reserve for their dates and times.
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 54) || id == 57
+        || id == 58)
+        return DateKind::Date;
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || (id >= 45 && id <= 47) || id == 55 || id == 56)
+        return DateKind::Time;
+    if (id == 22)
+        return DateKind::DateTime;
+    return DateKind::None;
+}
+
+XlsxReader::DateKind XlsxReader::dateKindOfFormat(const QString &formatCode)
+{
+    // Only the format's own letters count: not quoted text, escaped or repeated
+    // characters, colours, conditions and locales in brackets ([h], [mm] and [ss],
+    // elapsed times, do count), nor the word General.
+    QString letters;
+    bool elapsedTime = false;
+    for (int i = 0; i < formatCode.size(); ++i) {
+        const QChar c = formatCode.at(i);
+        if (c == QLatin1Char('"')) {
+            const int close = formatCode.indexOf(QLatin1Char('"'), i + 1);
+            i = close < 0 ? formatCode.size() : close;
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i;
+        } else if (c == QLatin1Char('[')) {
+            const int close = formatCode.indexOf(QLatin1Char(']'), i + 1);
+            const QString inside = formatCode.mid(i + 1, close < 0 ? -1 : close - i - 1).toLower();
+            if (!inside.isEmpty() && (inside.count(QLatin1Char('h')) == inside.size()
+                                      || inside.count(QLatin1Char('m')) == inside.size()
+                                      || inside.count(QLatin1Char('s')) == inside.size()))
+                elapsedTime = true;
+            i = close < 0 ? formatCode.size() : close;
+        } else {
+            letters.append(c.toLower());
+        }
+    }
+    letters.remove(QLatin1String("general"));
+    const bool time = elapsedTime || letters.contains(QLatin1Char('h')) || letters.contains(QLatin1Char('s'))
+                      || letters.contains(QLatin1String("am/pm")) || letters.contains(QLatin1String("a/p"));
+    const bool date = letters.contains(QLatin1Char('y')) || letters.contains(QLatin1Char('d'))
+                      || (!time && letters.contains(QLatin1Char('m')));
+    if (date && time)
+        return DateKind::DateTime;
+    if (date)
+        return DateKind::Date;
+    return time ? DateKind::Time : DateKind::None;
+}
+
+QString XlsxReader::dateText(double serial, bool dates1904, DateKind kind)
+{
+    // 9999-12-31 is day 2958465 of the 1900 system.
+    if (kind == DateKind::None || !std::isfinite(serial) || serial < 0 || serial >= 2958466)
+        return QString();
+    const qint64 seconds = qint64(std::llround(serial * 86400.0));
+    const qint64 days = seconds / 86400;
+    const QTime time = QTime(0, 0).addSecs(int(seconds % 86400));
+    QString day;
+    if (dates1904) {
+        day = QDate(1904, 1, 1).addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+    } else if (days == 60) {
+        // The 1900 system counts a 29 February 1900 that never was.
+        day = QStringLiteral("1900-02-29");
+    } else {
+        day = QDate(1899, 12, days < 60 ? 31 : 30).addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    const QString clock = time.toString(QStringLiteral("hh:mm:ss"));
+    switch (kind) {
+    case DateKind::Date:
+        return day;
+    case DateKind::Time:
+        return clock;
+    default:
+        return day + QLatin1Char(' ') + clock;
+    }
+}

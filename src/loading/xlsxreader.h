@@ -1,0 +1,102 @@
+#ifndef XLSXREADER_H
+#define XLSXREADER_H
+
+#include <memory>
+
+#include <QString>
+#include <QVector>
+
+class TaskProgress;
+
+// Reads the cells of the first worksheet of an xlsx workbook, row by row, on the
+// zip layer of ZipArchive and QXmlStreamReader. The package is followed as its
+// relationships say: the workbook part, its first sheet, the shared strings and
+// the styles (which tell dates from other numbers).
+//
+// The worksheet is inflated and parsed as it is read, so memory does not grow with
+// it; the shared strings are held in one block of text. What comes from the file is
+// checked as any outside input: a damaged archive or XML part, a reference outside
+// the sheet's bounds, rows out of order or a string index beyond the shared strings
+// end the reading with status Damaged, never with a crash.
+class XlsxReader
+{
+public:
+    enum class Status {
+        Ok,
+        CannotOpen, // no such file, or it cannot be opened
+        Damaged,    // not an xlsx workbook, or a part of it cannot be read
+        Cancelled,  // a progress point answered stop
+    };
+
+    struct Cell
+    {
+        enum class Type {
+            Empty,   // no value (a styled cell, or an empty string)
+            Number,  // number: its value, and text as written in the file
+            Text,    // shared, inline or formula string
+            Boolean, // text "TRUE" or "FALSE"
+            Error,   // text such as "#DIV/0!"
+            Date,    // number in a date or time format: text "yyyy-MM-dd", "hh:mm:ss" or both
+            FormulaWithoutValue, // a formula the writer saved without its result
+        };
+        int column = 0; // 0-based: column A is 0
+        Type type = Type::Empty;
+        QString text;
+        double number = 0;
+    };
+
+    struct Row
+    {
+        int number = 0;      // 1-based row number of the sheet
+        QVector<Cell> cells; // the row's cells that hold something, in the order of the file
+    };
+
+    // Largest row and column numbers of a worksheet (1-based).
+    static constexpr int MaxRows = 1048576;
+    static constexpr int MaxColumns = 16384;
+    // Largest shared-strings part read, unpacked.
+    static constexpr qint64 MaxSharedStringsSize = qint64(1) << 30;
+    // Largest unpacked size of the other small parts (relationships, workbook, styles).
+    static constexpr qint64 MaxSmallPartSize = qint64(64) << 20;
+
+    explicit XlsxReader(const QString &path);
+    ~XlsxReader();
+    XlsxReader(const XlsxReader &) = delete;
+    XlsxReader &operator=(const XlsxReader &) = delete;
+
+    // Cells of columns from `columns` on are skipped (not kept in rows).
+    void setColumnLimit(int columns);
+
+    // Reads the package up to the first row of the first worksheet. False when it
+    // cannot be read (status() says why). The progress is polled while the shared
+    // strings are read.
+    bool open(TaskProgress *progress = nullptr);
+    // The next row of the sheet that holds at least one cell (rows the file leaves
+    // out are empty rows); false at the end of the sheet or when it cannot be read
+    // further (status() is then not Ok).
+    bool readRow(Row *row);
+
+    Status status() const;
+    // What was wrong, in words for the log.
+    QString errorDetail() const;
+    // True when the workbook counts its dates from 1904.
+    bool dates1904() const;
+
+    // What a number format shows of a number.
+    enum class DateKind { None, Date, Time, DateTime };
+    static DateKind dateKindOfFormat(const QString &formatCode);
+    static DateKind dateKindOfBuiltinFormat(int numFmtId);
+    // Days since the epoch of a workbook (1900 or 1904 system) as the text of a
+    // cell: "yyyy-MM-dd", "hh:mm:ss" or "yyyy-MM-dd hh:mm:ss" as `kind` asks, to the
+    // nearest second. Empty when the serial is no date (negative, beyond
+    // 9999-12-31, not finite) or kind is None.
+    static QString dateText(double serial, bool dates1904, DateKind kind);
+    // "A" -> 0, "Z" -> 25, "AA" -> 26; -1 for anything else or beyond XFD.
+    static int columnOfLetters(const QStringRef &letters);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+#endif // XLSXREADER_H

@@ -1,0 +1,571 @@
+// The xlsx import without a window: values of every cell type turned into field
+// texts, the checks of every field type, titles, rows, record shapes, the row
+// limit, progress and stop, and workbooks written by other programs.
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+#include <xlsxwriter.h>
+
+#include "editing/xlsximport.h"
+#include "loading/fixtures/xlsx/xlsxbuilder.h"
+#include "model/storedrecord.h"
+#include "model/utils.h"
+#include "support/recordingprogress.h"
+#include "support/testlayouts.h"
+
+using XlsxImport::Layout;
+using XlsxImport::Result;
+
+Q_DECLARE_METATYPE(XlsxReader::Cell::Type)
+Q_DECLARE_METATYPE(TaskResult)
+
+namespace {
+
+QTextCodec *gb18030()
+{
+    return QTextCodec::codecForName("GB18030");
+}
+
+// Name C(10), amount N(8,2), code A(3), units N(5,0), flag X(4).
+const QList<TestLayouts::Field> kFields{{"C", 10, 0, "NAME", "名称"},
+                                        {"N", 8, 2, "AMOUNT", "金额（元）"},
+                                        {"A", 3, 0, "CODE", "代码"},
+                                        {"N", 5, 0, "UNITS", "份数"},
+                                        {"X", 4, 0, "FLAG", "标志"}};
+const QStringList kTitles{"名称", "金额(元)", "代码", "份数", "标志"};
+
+Layout ofdLayout(const QList<TestLayouts::Field> &fields = kFields, int compressLevel = 0)
+{
+    return XlsxImport::layoutOf(TestLayouts::ofd(fields), gb18030(), compressLevel);
+}
+
+QByteArray gb(const QString &text)
+{
+    return gb18030()->fromUnicode(text);
+}
+
+// One record of the test layout from its field texts as stored.
+QByteArray record(const QString &name, const QByteArray &amount, const QByteArray &code, const QByteArray &units,
+                  const QByteArray &flag)
+{
+    QByteArray r = gb(name);
+    r += QByteArray(10 - r.size(), ' ');
+    return r + amount + code.leftJustified(3) + units + flag.leftJustified(4);
+}
+
+// The system's python3, where Debian installs python3-openpyxl, before any other
+// python3 on the path.
+QString python()
+{
+    const QString system = QStringLiteral("/usr/bin/python3");
+    return QFileInfo::exists(system) ? system : QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+bool hasOpenpyxl()
+{
+    if (python().isEmpty())
+        return false;
+    QProcess process;
+    process.start(python(), {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
+class TestXlsxImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void cellText_data();
+    void cellText();
+    void valuesAndTheirChecks_data();
+    void valuesAndTheirChecks();
+    void titles_data();
+    void titles();
+    void rows_data();
+    void rows();
+    void recordShapesOfFixedFiles_data();
+    void recordShapesOfFixedFiles();
+    void compressedRecords();
+    void rowLimit();
+    void progressAndStop();
+    void workbookOfOpenpyxl();
+    void workbookOfLibxlsxwriter_data();
+    void workbookOfLibxlsxwriter();
+    void exportedRecordsComeBack();
+
+private:
+    Result importSheet(const QByteArray &sheetData, const Layout &layout = ofdLayout(),
+                       TaskProgress *progress = nullptr);
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+void TestXlsxImport::init()
+{
+    QVERIFY(dir.isValid());
+    path = dir.filePath(QStringLiteral("book.xlsx"));
+}
+
+Result TestXlsxImport::importSheet(const QByteArray &sheetData, const Layout &layout, TaskProgress *progress)
+{
+    TestXlsx::Book book;
+    book.sheetData = TestXlsx::textRow(1, kTitles) + sheetData;
+    if (!TestXlsx::write(path, book))
+        qFatal("cannot write the workbook");
+    return XlsxImport::run(path, layout, progress);
+}
+
+void TestXlsxImport::cellText_data()
+{
+    using T = XlsxReader::Cell::Type;
+    QTest::addColumn<T>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("fieldType");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("expected");
+
+    // Numbers in "N" fields: rounded half away from zero on the decimal shown, not
+    // on the binary value (2.675 and 1.005 lie just below their halves).
+    QTest::newRow("12.346 to 2 decimals") << T::Number << "12.346" << 12.346 << "N" << 2 << "12.35";
+    QTest::newRow("2.675 to 2 decimals") << T::Number << "2.675" << 2.675 << "N" << 2 << "2.68";
+    QTest::newRow("1.005 to 2 decimals") << T::Number << "1.005" << 1.005 << "N" << 2 << "1.01";
+    QTest::newRow("0.1+0.2 to 2 decimals") << T::Number << "0.30000000000000004" << 0.1 + 0.2 << "N" << 2 << "0.30";
+    QTest::newRow("2.5 to 0 decimals") << T::Number << "2.5" << 2.5 << "N" << 0 << "3";
+    QTest::newRow("-2.5 to 0 decimals") << T::Number << "-2.5" << -2.5 << "N" << 0 << "-3";
+    QTest::newRow("999.995 carries") << T::Number << "999.995" << 999.995 << "N" << 2 << "1000.00";
+    QTest::newRow("-0.001 has no sign") << T::Number << "-0.001" << -0.001 << "N" << 2 << "0.00";
+    QTest::newRow("1234567 gets its decimals") << T::Number << "1234567" << 1234567.0 << "N" << 2 << "1234567.00";
+    // Texts in "N" fields that read as numbers are rounded alike, digit by digit.
+    QTest::newRow("text 12.346") << T::Text << "12.346" << 0.0 << "N" << 2 << "12.35";
+    QTest::newRow("text with leading zeros") << T::Text << "0012.5" << 0.0 << "N" << 2 << "12.50";
+    QTest::newRow("text of 18 digits") << T::Text << "123456789012345678.125" << 0.0 << "N" << 2
+                                       << "123456789012345678.13";
+    QTest::newRow("text 1e3") << T::Text << "1e3" << 0.0 << "N" << 1 << "1000.0";
+    QTest::newRow("text that is no number") << T::Text << "abc" << 0.0 << "N" << 2 << "abc";
+    QTest::newRow("date in an N field") << T::Date << "2024-01-31" << 45322.0 << "N" << 0 << "2024-01-31";
+    QTest::newRow("boolean in an N field") << T::Boolean << "TRUE" << 0.0 << "N" << 0 << "TRUE";
+    // Numbers in other fields keep every digit they show.
+    QTest::newRow("12.7 in a C field") << T::Number << "12.7" << 12.7 << "C" << 0 << "12.7";
+    QTest::newRow("123 in a C field") << T::Number << "123" << 123.0 << "C" << 0 << "123";
+    QTest::newRow("0.1+0.2 in a C field") << T::Number << "0.30000000000000004" << 0.1 + 0.2 << "C" << 0 << "0.3";
+    QTest::newRow("small number in a C field") << T::Number << "-1.5E-4" << -1.5e-4 << "C" << 0 << "-0.00015";
+    QTest::newRow("19 digits in an A field") << T::Number << "1.23456789012346E+18" << 1234567890123456789.0 << "A"
+                                             << 0 << "1234567890123460000";
+    QTest::newRow("text in a C field") << T::Text << " 00123 " << 0.0 << "C" << 0 << " 00123 ";
+    QTest::newRow("date in a C field") << T::Date << "2024-01-31" << 45322.0 << "C" << 0 << "2024-01-31";
+    QTest::newRow("error in a C field") << T::Error << "#N/A" << 0.0 << "C" << 0 << "#N/A";
+}
+
+void TestXlsxImport::cellText()
+{
+    QFETCH(XlsxReader::Cell::Type, type);
+    QFETCH(QString, text);
+    QFETCH(double, number);
+    QFETCH(QString, fieldType);
+    QFETCH(int, decimals);
+    QFETCH(QString, expected);
+    XlsxReader::Cell cell;
+    cell.type = type;
+    cell.text = text;
+    cell.number = number;
+    ::fieldType field;
+    field.type = fieldType;
+    field.length = 30;
+    field.decimals = decimals;
+    QCOMPARE(XlsxImport::cellText(cell, field), expected);
+}
+
+void TestXlsxImport::valuesAndTheirChecks_data()
+{
+    QTest::addColumn<QByteArray>("cells");
+    QTest::addColumn<QByteArray>("expectedRecord");
+    QTest::addColumn<QStringList>("errors");
+
+    const QString r = QStringLiteral("Excel第[2]行,");
+    QTest::newRow("numeric cell 12.346 rounds") << QByteArray("<c r=\"B2\"><v>12.346</v></c>")
+                                                << record("", "00001235", "", "     ", "") << QStringList();
+    QTest::newRow("text cell 12.346 rounds alike") << TestXlsx::text("B2", "12.346")
+                                                   << record("", "00001235", "", "     ", "") << QStringList();
+    QTest::newRow("123456.7 fits") << QByteArray("<c r=\"B2\"><v>123456.7</v></c>")
+                                   << record("", "12345670", "", "     ", "") << QStringList();
+    QTest::newRow("text 1234567 is too long") << TestXlsx::text("B2", "1234567") << QByteArray()
+                                              << QStringList{r + "字段[金额（元）]的整数部分长度不能超过[6]"};
+    QTest::newRow("number 123456 without decimals is too long")
+        << QByteArray("<c r=\"D2\"><v>123456</v></c>") << QByteArray()
+        << QStringList{r + "字段[份数]整数部分长度不能超过[5]"};
+    QTest::newRow("negative amount") << QByteArray("<c r=\"B2\"><v>-12.5</v></c>")
+                                     << record("", "-0001250", "", "     ", "") << QStringList();
+    QTest::newRow("no number in an N field") << TestXlsx::text("B2", "12元") << QByteArray()
+                                             << QStringList{r + "字段[金额（元）]应当是一个数值或者为空,但是现在看起来并不是"};
+    QTest::newRow("4 Chinese characters fit 10 bytes") << TestXlsx::text("A2", "基金代码")
+                                                       << record("基金代码", "        ", "", "     ", "")
+                                                       << QStringList();
+    QTest::newRow("6 Chinese characters do not")
+        << TestXlsx::text("A2", "基金代码名称") << QByteArray() << QStringList{r + "字段[名称]长度不应当大于[10]"};
+    QTest::newRow("numeric 12.7 in a C field stays 12.7") << QByteArray("<c r=\"A2\"><v>12.7</v></c>")
+                                                          << record("12.7", "        ", "", "     ", "")
+                                                          << QStringList();
+    QTest::newRow("code too long") << TestXlsx::text("C2", "ABCD") << QByteArray()
+                                   << QStringList{r + "字段[代码]长度不应当大于[3]"};
+    QTest::newRow("other type too long") << TestXlsx::text("E2", "ABCDE") << QByteArray()
+                                         << QStringList{r + "字段[标志]的长度不应当大于[4]"};
+    QTest::newRow("several faults in one row")
+        << TestXlsx::text("A2", "基金代码名称") + TestXlsx::text("B2", "x") + TestXlsx::text("E2", "ABCDE")
+        << QByteArray()
+        << QStringList{r + "字段[名称]长度不应当大于[10]", r + "字段[金额（元）]应当是一个数值或者为空,但是现在看起来并不是",
+                       r + "字段[标志]的长度不应当大于[4]"};
+    QTest::newRow("formula without its result")
+        << QByteArray("<c r=\"A2\"><v>1</v></c><c r=\"D2\"><f>A2*2</f></c>") << QByteArray()
+        << QStringList{r + "字段[份数]是公式,但是文件中没有保存它的计算结果,请在Excel中打开并保存后再导入..."};
+    // The checks pass what the encoder still refuses (the text "inf" reads as a
+    // number, but not as one a field can hold): the row's record fails.
+    QTest::newRow("encoder refuses") << TestXlsx::text("D2", "inf") << QByteArray()
+                                     << QStringList{"Excel第[2]行数据导入时生成行数据异常,请重试..."};
+}
+
+void TestXlsxImport::valuesAndTheirChecks()
+{
+    QFETCH(QByteArray, cells);
+    QFETCH(QByteArray, expectedRecord);
+    QFETCH(QStringList, errors);
+    const Result result = importSheet("<row r=\"2\">" + cells + "</row>");
+    QCOMPARE(result.errors, errors);
+    QCOMPARE(result.outcome, errors.isEmpty() ? TaskResult::Success : TaskResult::Error);
+    QCOMPARE(result.records, expectedRecord.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{expectedRecord});
+}
+
+void TestXlsxImport::titles_data()
+{
+    QTest::addColumn<QStringList>("describes");
+    QTest::addColumn<QByteArray>("titleRow");
+    QTest::addColumn<QString>("error");
+
+    const QString tail = QStringLiteral("],请确认你导入的文件第一行标题和当前打开的文件列名一致,你可以使用数据导出功能导出一份Excel文件后编辑导入！");
+    QTest::newRow("full-width in the layout, ASCII in the workbook")
+        << QStringList{"金额（元）"} << TestXlsx::textRow(1, {"金额(元)"}) << QString();
+    QTest::newRow("ASCII in the layout, full-width in the workbook")
+        << QStringList{"金额(元)"} << TestXlsx::textRow(1, {"金额（元）"}) << QString();
+    QTest::newRow("a number as title") << QStringList{"2024"} << QByteArray("<row r=\"1\"><c><v>2024</v></c></row>")
+                                       << QString();
+    QTest::newRow("a blank more") << QStringList{"a", "金额"} << TestXlsx::textRow(1, {"a", "金额 "})
+                                  << "选择的文件第B列不是[金额" + tail;
+    QTest::newRow("another letter case") << QStringList{"Code"} << TestXlsx::textRow(1, {"code"})
+                                         << "选择的文件第A列不是[Code" + tail;
+    QStringList many;
+    for (int i = 0; i < 30; ++i)
+        many << QString::number(i);
+    QStringList wrong28 = many;
+    wrong28[27] = QStringLiteral("x");
+    QTest::newRow("the 28th column") << many << TestXlsx::textRow(1, wrong28) << "选择的文件第AB列不是[27" + tail;
+    QTest::newRow("no title row") << QStringList{"v"} << QByteArray() << "选择的文件第A列不是[v" + tail;
+}
+
+void TestXlsxImport::titles()
+{
+    QFETCH(QStringList, describes);
+    QFETCH(QByteArray, titleRow);
+    QFETCH(QString, error);
+    QList<TestLayouts::Field> fields;
+    for (const QString &describe : describes)
+        fields << TestLayouts::Field{"C", 10, 0, "F", describe};
+    TestXlsx::Book book;
+    book.sheetData = titleRow + TestXlsx::textRow(2, {"v"});
+    QVERIFY(TestXlsx::write(path, book));
+    const Result result = XlsxImport::run(path, ofdLayout(fields));
+    QCOMPARE(result.errors, error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(result.records.size(), error.isEmpty() ? 1 : 0);
+}
+
+void TestXlsxImport::rows_data()
+{
+    QTest::addColumn<QByteArray>("sheetData");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("errors");
+
+    auto rowOf = [](int row, const QString &name, const QString &amount = QString()) {
+        return TestXlsx::textRow(row, {name, amount});
+    };
+    QTest::newRow("rows in order, blank rows at the end")
+        << rowOf(2, "a") + rowOf(3, "b") + "<row r=\"4\"><c r=\"A4\" s=\"1\"/></row>" + rowOf(5, "")
+        << QStringList{"a", "b"} << QStringList();
+    QTest::newRow("columns beyond the layout are left alone")
+        << QByteArray("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a</t></is></c><c r=\"G2\"><v>1</v></c></row>"
+                      "<row r=\"3\"><c r=\"H3\"><v>1</v></c></row>")
+        << QStringList{"a"} << QStringList();
+    // A blank row used to end the data and drop every row after it.
+    QTest::newRow("data after a blank row")
+        << rowOf(2, "a") + rowOf(4, "b") + rowOf(6, "c") << QStringList()
+        << QStringList{"Excel第[3]行是空行,但是其后的第[4]行还有数据,请删除空行后再导入..."};
+    QTest::newRow("errors in rows 3 and 7")
+        << rowOf(2, "a") + rowOf(3, "b", "x") + rowOf(4, "c") + rowOf(5, "d") + rowOf(6, "e") + rowOf(7, "f", "y")
+               + rowOf(8, "g")
+        << QStringList()
+        << QStringList{"Excel第[3]行,字段[金额（元）]应当是一个数值或者为空,但是现在看起来并不是",
+                       "Excel第[7]行,字段[金额（元）]应当是一个数值或者为空,但是现在看起来并不是"};
+    QTest::newRow("no data rows") << QByteArray() << QStringList() << QStringList();
+}
+
+void TestXlsxImport::rows()
+{
+    QFETCH(QByteArray, sheetData);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, errors);
+    const Result result = importSheet(sheetData);
+    QCOMPARE(result.errors, errors);
+    QStringList imported;
+    for (const QByteArray &r : result.records)
+        imported << gb18030()->toUnicode(r.left(10)).trimmed();
+    QCOMPARE(imported, names);
+    QCOMPARE(result.outcome, errors.isEmpty() ? TaskResult::Success : TaskResult::Error);
+}
+
+void TestXlsxImport::recordShapesOfFixedFiles_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QByteArray>("record");
+
+    QTest::newRow("last value in field 4: five fields") << QStringList{"a", "", "", "d"} << QByteArray("a  d ");
+    QTest::newRow("last value in field 5: five fields") << QStringList{"a", "", "", "", "e"} << QByteArray("a   e");
+    QTest::newRow("last value in field 6: all eight") << QStringList{"a", "", "", "", "", "f"}
+                                                      << QByteArray("a    f  ");
+    QTest::newRow("only field 1: three fields") << QStringList{"a"} << QByteArray("a  ");
+    QTest::newRow("only field 3: three fields") << QStringList{"", "", "c"} << QByteArray("  c");
+}
+
+void TestXlsxImport::recordShapesOfFixedFiles()
+{
+    QFETCH(QStringList, values);
+    QFETCH(QByteArray, record);
+    QList<TestLayouts::Field> fields;
+    QStringList titles;
+    for (int i = 1; i <= 8; ++i) {
+        fields << TestLayouts::Field{"C", 1, 0, "F", QString::number(i)};
+        titles << QString::number(i);
+    }
+    FIXEDFileDefinition definition = TestLayouts::fixed(fields);
+    definition.setRowLengthHash({{3, 3}, {5, 5}, {8, 8}});
+    TestXlsx::Book book;
+    book.sheetData = TestXlsx::textRow(1, titles) + TestXlsx::textRow(2, values);
+    QVERIFY(TestXlsx::write(path, book));
+    const Result result = XlsxImport::run(path, XlsxImport::layoutOf(definition, 0));
+    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(result.records, QList<QByteArray>{record});
+}
+
+void TestXlsxImport::compressedRecords()
+{
+    QList<TestLayouts::Field> fields = kFields;
+    fields[0].length = 200;
+    const QByteArray sheet = TestXlsx::textRow(2, {"a", "1"}) + TestXlsx::textRow(3, {"b", "2"});
+    const Result plain = importSheet(sheet, ofdLayout(fields, 0));
+    const Result compressed = importSheet(sheet, ofdLayout(fields, 6));
+    QCOMPARE(plain.records.size(), 2);
+    QCOMPARE(plain.records.at(0).size(), 220);
+    QCOMPARE(compressed.records.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(StoredRecord::hasCompressedShape(compressed.records.at(i)));
+        QCOMPARE(StoredRecord::plain(compressed.records.at(i), 6), plain.records.at(i));
+    }
+}
+
+void TestXlsxImport::rowLimit()
+{
+    // One million data rows (rows 2 to 1,000,001) are accepted, as the message
+    // and the export say; one more is refused and nothing is imported.
+    const QList<TestLayouts::Field> fields{{"C", 1, 0, "F", "T"}};
+    QByteArray sheet = TestXlsx::textRow(1, {"T"});
+    const QByteArray oneRow = "<row><c t=\"inlineStr\"><is><t>x</t></is></c></row>";
+    sheet.reserve(sheet.size() + oneRow.size() * 1000001);
+    for (int i = 0; i < XlsxImport::kMaxDataRows; ++i)
+        sheet += oneRow;
+    TestXlsx::Book book;
+    book.sheetData = sheet;
+    QVERIFY(TestXlsx::write(path, book));
+    Result result = XlsxImport::run(path, ofdLayout(fields));
+    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(result.records.size(), 1000000);
+    QCOMPARE(result.rowsRead, 1000000);
+
+    book.sheetData += oneRow;
+    QVERIFY(TestXlsx::write(path, book));
+    result = XlsxImport::run(path, ofdLayout(fields));
+    QCOMPARE(result.errors, QStringList{XlsxImport::messageTooManyRows()});
+    QCOMPARE(result.records.size(), 0);
+}
+
+void TestXlsxImport::progressAndStop()
+{
+    QByteArray sheet;
+    for (int row = 2; row <= 351; ++row)
+        sheet += TestXlsx::textRow(row, {"n" + QString::number(row)});
+    RecordingProgress progress;
+    Result result = importSheet(sheet, ofdLayout(), &progress);
+    QCOMPARE(result.records.size(), 350);
+    QCOMPARE(progress.steps, (QList<qint64>{100, 200, 300}));
+
+    RecordingProgress stopping;
+    stopping.stopAfter = 2;
+    result = importSheet(sheet, ofdLayout(), &stopping);
+    QCOMPARE(result.outcome, TaskResult::Cancelled);
+    QCOMPARE(result.records, QList<QByteArray>());
+    QCOMPARE(result.errors, QStringList());
+
+    // A workbook that is not there, or no workbook.
+    QCOMPARE(XlsxImport::run(dir.filePath("none.xlsx"), ofdLayout()).errors,
+             QStringList{XlsxImport::messageCannotLoad()});
+    QVERIFY(TestZip::write(path, QByteArray("no zip")));
+    QCOMPARE(XlsxImport::run(path, ofdLayout()).errors, QStringList{XlsxImport::messageCannotLoad()});
+}
+
+void TestXlsxImport::workbookOfOpenpyxl()
+{
+    if (!hasOpenpyxl())
+        QSKIP("python3 with openpyxl is not installed (scripts/install-deps.sh installs python3-openpyxl)");
+    // Strings, numbers, dates, booleans, a second sheet; and a formula, which
+    // openpyxl writes without its result.
+    const QString script = QStringLiteral(
+        "import sys, datetime, openpyxl\n"
+        "wb = openpyxl.Workbook()\n"
+        "ws = wb.active\n"
+        "ws.append(['名称', '金额（元）', '代码', '份数', '标志'])\n"
+        "ws.append(['基金甲', 1234.5, 'A01', 12, True])\n"
+        "ws.append(['乙', '99.999', 7, '7', False])\n"
+        "ws.append([datetime.date(2024, 1, 31), 0.5, None, None, None])\n"
+        "wb.create_sheet('second').append(['ignored'])\n"
+        "wb.save(sys.argv[1])\n"
+        "wb2 = openpyxl.Workbook()\n"
+        "ws2 = wb2.active\n"
+        "ws2.append(['名称', '金额（元）', '代码', '份数', '标志'])\n"
+        "ws2.append(['x', '=1+1'])\n"
+        "wb2.save(sys.argv[2])\n");
+    const QString formulas = dir.filePath(QStringLiteral("formulas.xlsx"));
+    QProcess process;
+    process.start(python(), {QStringLiteral("-c"), script, path, formulas});
+    QVERIFY(process.waitForFinished(60000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+
+    QList<TestLayouts::Field> fields = kFields;
+    fields[0].length = 12;
+    fields[4].length = 5;
+    const Result result = XlsxImport::run(path, ofdLayout(fields));
+    QCOMPARE(result.errors, QStringList());
+    auto rec = [](const QString &name, const QByteArray &rest) {
+        QByteArray r = gb(name);
+        return r + QByteArray(12 - r.size(), ' ') + rest;
+    };
+    QCOMPARE(result.records, (QList<QByteArray>{rec("基金甲", "00123450A0100012TRUE "),
+                                                rec("乙", "000100007  00007FALSE"),
+                                                rec("2024-01-31", "00000050        " "     ")}));
+
+    const Result formula = XlsxImport::run(formulas, ofdLayout(fields));
+    QCOMPARE(formula.errors, QStringList{"Excel第[2]行,字段[金额（元）]是公式,但是文件中没有保存它的计算结果,"
+                                         "请在Excel中打开并保存后再导入..."});
+}
+
+void TestXlsxImport::workbookOfLibxlsxwriter_data()
+{
+    QTest::addColumn<bool>("constantMemory");
+    QTest::newRow("shared strings") << false;
+    QTest::newRow("inline strings (constant memory)") << true;
+}
+
+void TestXlsxImport::workbookOfLibxlsxwriter()
+{
+    // Strings, formulas with their results, dates, booleans.
+    QFETCH(bool, constantMemory);
+    lxw_workbook_options options = {};
+    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook *workbook = workbook_new_opt(path.toUtf8().constData(), &options);
+    QVERIFY(workbook);
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
+    lxw_format *date = workbook_add_format(workbook);
+    format_set_num_format(date, "yyyy-mm-dd");
+    for (int c = 0; c < kTitles.size(); ++c)
+        QCOMPARE(worksheet_write_string(sheet, 0, lxw_col_t(c), kTitles.at(c).toUtf8().constData(), nullptr),
+                 LXW_NO_ERROR);
+    QCOMPARE(worksheet_write_string(sheet, 1, 0, "基金代码", nullptr), LXW_NO_ERROR);
+    QCOMPARE(worksheet_write_formula_num(sheet, 1, 1, "=6*2", nullptr, 12), LXW_NO_ERROR);
+    QCOMPARE(worksheet_write_formula_str(sheet, 1, 2, "=\"A\"&\"B\"", nullptr, "AB"), LXW_NO_ERROR);
+    QCOMPARE(worksheet_write_number(sheet, 1, 3, 42, nullptr), LXW_NO_ERROR);
+    QCOMPARE(worksheet_write_boolean(sheet, 1, 4, 0, nullptr), LXW_NO_ERROR);
+    lxw_datetime day = {2024, 2, 29, 0, 0, 0};
+    QCOMPARE(worksheet_write_datetime(sheet, 2, 0, &day, date), LXW_NO_ERROR);
+    QCOMPARE(worksheet_write_number(sheet, 2, 1, 0.125, nullptr), LXW_NO_ERROR);
+    QCOMPARE(workbook_close(workbook), LXW_NO_ERROR);
+
+    QList<TestLayouts::Field> fields = kFields;
+    fields[4].length = 5;
+    const Result result = XlsxImport::run(path, ofdLayout(fields));
+    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(result.records, (QList<QByteArray>{gb("基金代码") + "  00001200AB 00042FALSE",
+                                                "2024-02-29" + QByteArray("00000013") + "        " + "     "}));
+}
+
+void TestXlsxImport::exportedRecordsComeBack()
+{
+    // Records of every kind of value, written as the xlsx export writes them (title
+    // row of descriptions, numbers of up to 15 significant digits as number cells,
+    // every other value as text, empty values as no cell), import to the same bytes.
+    const QList<TestLayouts::Field> fields{{"C", 12, 0, "NAME", "名称"},  {"A", 6, 0, "CODE", "代码"},
+                                           {"N", 16, 2, "AMOUNT", "金额"}, {"N", 17, 0, "LONG", "长数字"},
+                                           {"N", 9, 4, "NAV", "净值"},     {"TEXT", 8, 0, "MEMO", "备注"}};
+    OFDFileDefinition definition = TestLayouts::ofd(fields);
+    QList<QByteArray> records;
+    for (int i = 0; i < 500; ++i) {
+        QByteArray r = gb(i % 3 == 0 ? QStringLiteral("基金%1号").arg(i) : QStringLiteral(" lead%1").arg(i));
+        r += QByteArray(12 - r.size(), ' ');
+        r += QByteArray::number(i * 7 % 1000000).rightJustified(6, '0');
+        r += i % 5 == 0 ? QByteArray(16, ' ') : QByteArray::number(qint64(i) * 123456789 % 99999999999999LL).rightJustified(16, '0');
+        r += QByteArray::number(99999999999999999LL - i).rightJustified(17, '0');
+        r += i % 2 ? QByteArray("-0012345") + char('0' + i % 10) : QByteArray::number(10000 + i).rightJustified(9, '0');
+        r += i % 4 ? QByteArray("memo") + QByteArray::number(i % 10) + "   " : QByteArray(8, ' ');
+        records << r;
+    }
+
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *workbook = workbook_new_opt(path.toUtf8().constData(), &options);
+    QVERIFY(workbook);
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
+    for (int c = 0; c < fields.size(); ++c)
+        QCOMPARE(worksheet_write_string(sheet, 0, lxw_col_t(c), fields.at(c).describe.toUtf8().constData(), nullptr),
+                 LXW_NO_ERROR);
+    for (int i = 0; i < records.size(); ++i) {
+        const QStringList values =
+            Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&records, &definition, 0, i);
+        QCOMPARE(values.size(), fields.size());
+        for (int c = 0; c < values.size(); ++c) {
+            const QString &v = values.at(c);
+            if (v.isEmpty())
+                continue;
+            QString digits = v;
+            digits.remove(QLatin1Char('-')).remove(QLatin1Char('.'));
+            while (digits.startsWith(QLatin1Char('0')))
+                digits.remove(0, 1);
+            const lxw_error written =
+                fields.at(c).type == "N" && digits.size() <= 15
+                    ? worksheet_write_number(sheet, lxw_row_t(i + 1), lxw_col_t(c), v.toDouble(), nullptr)
+                    : worksheet_write_string(sheet, lxw_row_t(i + 1), lxw_col_t(c), v.toUtf8().constData(), nullptr);
+            QCOMPARE(written, LXW_NO_ERROR);
+        }
+    }
+    QCOMPARE(workbook_close(workbook), LXW_NO_ERROR);
+
+    const Result result = XlsxImport::run(path, XlsxImport::layoutOf(definition, gb18030(), 0));
+    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(result.records.size(), records.size());
+    for (int i = 0; i < records.size(); ++i)
+        QCOMPARE(result.records.at(i), records.at(i));
+}
+
+QTEST_GUILESS_MAIN(TestXlsxImport)
+#include "tst_xlsximport.moc"

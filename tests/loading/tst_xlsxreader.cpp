@@ -1,0 +1,358 @@
+// The xlsx reader without a window: the cells of the first worksheet as the
+// package's parts hold them, and workbooks that are damaged or hostile.
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "fixtures/xlsx/xlsxbuilder.h"
+#include "loading/xlsxreader.h"
+#include "support/recordingprogress.h"
+
+using TestXlsx::Book;
+
+Q_DECLARE_METATYPE(TestXlsx::Book)
+Q_DECLARE_METATYPE(XlsxReader::DateKind)
+
+namespace {
+
+QString typeLetter(XlsxReader::Cell::Type type)
+{
+    switch (type) {
+    case XlsxReader::Cell::Type::Empty:
+        return QStringLiteral("-");
+    case XlsxReader::Cell::Type::Number:
+        return QStringLiteral("N");
+    case XlsxReader::Cell::Type::Text:
+        return QStringLiteral("T");
+    case XlsxReader::Cell::Type::Boolean:
+        return QStringLiteral("B");
+    case XlsxReader::Cell::Type::Error:
+        return QStringLiteral("E");
+    case XlsxReader::Cell::Type::Date:
+        return QStringLiteral("D");
+    case XlsxReader::Cell::Type::FormulaWithoutValue:
+        return QStringLiteral("F");
+    }
+    return QString();
+}
+
+// Every row as "number: column=type:text, ...", rows joined by " | "; the reader's
+// status follows when it is not Ok.
+QString readAll(const QString &path, int columnLimit = XlsxReader::MaxColumns)
+{
+    XlsxReader reader(path);
+    reader.setColumnLimit(columnLimit);
+    QStringList rows;
+    if (reader.open()) {
+        XlsxReader::Row row;
+        while (reader.readRow(&row)) {
+            QStringList cells;
+            for (const XlsxReader::Cell &cell : qAsConst(row.cells))
+                cells << QStringLiteral("%1=%2:%3").arg(cell.column).arg(typeLetter(cell.type), cell.text);
+            rows << QString::number(row.number) + QStringLiteral(": ") + cells.join(QStringLiteral(", "));
+        }
+    }
+    if (reader.status() != XlsxReader::Status::Ok)
+        rows << QStringLiteral("status %1").arg(int(reader.status()));
+    return rows.join(QStringLiteral(" | "));
+}
+
+const QString kDamaged = QStringLiteral("status %1").arg(int(XlsxReader::Status::Damaged));
+
+} // namespace
+
+class TestXlsxReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void cellsOfTheFirstSheet_data();
+    void cellsOfTheFirstSheet();
+    void packageFollowsItsRelationships();
+    void damagedWorkbooks_data();
+    void damagedWorkbooks();
+    void damagedArchives_data();
+    void damagedArchives();
+    void sharedStringsCanBeStopped();
+    void dateKindOfFormat_data();
+    void dateKindOfFormat();
+    void dateText_data();
+    void dateText();
+
+private:
+    QTemporaryDir dir;
+    QString path;
+};
+
+void TestXlsxReader::init()
+{
+    QVERIFY(dir.isValid());
+    path = dir.filePath(QStringLiteral("book.xlsx"));
+}
+
+void TestXlsxReader::cellsOfTheFirstSheet_data()
+{
+    QTest::addColumn<Book>("book");
+    QTest::addColumn<QString>("rows");
+
+    Book types;
+    types.withSharedStrings = true;
+    // A plain string, a string of two formatted runs with a phonetic run (not part
+    // of the text), and a carriage return written as the format escapes it.
+    types.sharedStrings = "<si><t>基金代码</t></si>"
+                          "<si><r><rPr><b/></rPr><t>富</t></r><r><t xml:space=\"preserve\">文本 </t></r>"
+                          "<rPh sb=\"0\" eb=\"1\"><t>fu</t></rPh><phoneticPr fontId=\"1\"/></si>"
+                          "<si><t>a_x000D_b_x005F_x</t></si>";
+    types.sheetData = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                      "<c r=\"C1\" t=\"s\"><v>2</v></c></row>"
+                      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c>"
+                      "<c r=\"B2\"><v>12.7</v></c><c r=\"C2\" t=\"n\"><v>-1.5E-3</v></c>"
+                      "<c r=\"D2\" t=\"b\"><v>1</v></c><c r=\"E2\" t=\"b\"><v>0</v></c>"
+                      "<c r=\"F2\" t=\"e\"><v>#DIV/0!</v></c>"
+                      "<c r=\"G2\" t=\"str\"><f>A2&amp;\"x\"</f><v>inlinex</v></c>"
+                      "<c r=\"H2\"><f>B2*2</f><v>25.4</v></c>"
+                      "<c r=\"I2\"><f>B2*3</f></c>"
+                      "<c r=\"J2\" t=\"d\"><v>2024-03-05</v></c>"
+                      "<c r=\"K2\" s=\"0\"/><c r=\"L2\" t=\"inlineStr\"><is><t></t></is></c></row>";
+    QTest::newRow("every cell type") << types
+                                     << "1: 0=T:基金代码, 1=T:富文本 , 2=T:a\rb_x | "
+                                        "2: 0=T:inline, 1=N:12.7, 2=N:-1.5E-3, 3=B:TRUE, 4=B:FALSE, 5=E:#DIV/0!, "
+                                        "6=T:inlinex, 7=N:25.4, 8=F:, 9=D:2024-03-05";
+
+    Book sparse;
+    // Rows the file leaves out are not returned; a row or cell without its
+    // reference follows the one before it.
+    sparse.sheetData = "<row r=\"2\"><c r=\"B2\"><v>1</v></c><c><v>2</v></c><c r=\"E2\"><v>3</v></c><c><v>4</v></c></row>"
+                       "<row><c><v>5</v></c></row>"
+                       "<row r=\"9\" spans=\"1:3\"/>"
+                       "<row r=\"10\"><c r=\"aa10\"><v>6</v></c></row>";
+    QTest::newRow("sparse rows, cells without references")
+        << sparse << "2: 1=N:1, 2=N:2, 4=N:3, 5=N:4 | 3: 0=N:5 | 10: 26=N:6";
+
+    Book dates;
+    dates.withStyles = true;
+    dates.numFmts = "<numFmt numFmtId=\"164\" formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;\"/>"
+                    "<numFmt numFmtId=\"165\" formatCode=\"#,##0.00&quot;元&quot;\"/>";
+    dates.cellXfs = "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
+                    "<xf numFmtId=\"20\"/><xf numFmtId=\"22\"/>";
+    dates.sheetData = "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45292</v></c><c r=\"B1\" s=\"2\"><v>45351</v></c>"
+                      "<c r=\"C1\" s=\"3\"><v>45292</v></c><c r=\"D1\" s=\"4\"><v>0.5</v></c>"
+                      "<c r=\"E1\" s=\"5\"><v>45292.75</v></c><c r=\"F1\" s=\"0\"><v>45292</v></c>"
+                      "<c r=\"G1\" s=\"9\"><v>7</v></c></row>";
+    QTest::newRow("dates through the styles")
+        << dates << "1: 0=D:2024-01-01, 1=D:2024-02-29, 2=N:45292, 3=D:12:00:00, 4=D:2024-01-01 18:00:00, "
+                    "5=N:45292, 6=N:7";
+    Book dates1904 = dates;
+    dates1904.dates1904 = true;
+    dates1904.sheetData = "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c><c r=\"B1\" s=\"1\"><v>43830</v></c></row>";
+    QTest::newRow("dates of the 1904 system") << dates1904 << "1: 0=D:1904-01-01, 1=D:2024-01-01";
+
+    Book stored;
+    stored.stored = true;
+    stored.sheetData = TestXlsx::textRow(1, {"a", "", "c"});
+    QTest::newRow("stored parts") << stored << "1: 0=T:a, 2=T:c";
+}
+
+void TestXlsxReader::cellsOfTheFirstSheet()
+{
+    QFETCH(Book, book);
+    QFETCH(QString, rows);
+    QVERIFY(TestXlsx::write(path, book));
+    QCOMPARE(readAll(path), rows);
+}
+
+void TestXlsxReader::packageFollowsItsRelationships()
+{
+    // The workbook at another place, its first sheet a chart sheet, the first
+    // worksheet in the workbook's order not the first part of its kind, part names
+    // in another letter case, and cells beyond the column limit left out.
+    QList<TestZip::Entry> e;
+    e << TestZip::Entry::file("_rels/.rels",
+                              TestXlsx::relationships(TestXlsx::relationship("r1", "officeDocument", "/Book/Main.xml")));
+    e << TestZip::Entry::file("book/_rels/main.xml.rels",
+                              TestXlsx::relationships(TestXlsx::relationship("c", "chartsheet", "charts/c1.xml")
+                                                      + TestXlsx::relationship("s1", "worksheet", "../Sheets/one.xml")
+                                                      + TestXlsx::relationship("s2", "worksheet", "../Sheets/two.xml")));
+    e << TestZip::Entry::file("book/main.xml",
+                              TestXlsx::xmlHead() + "<x:workbook xmlns:x=\"" + TestXlsx::mainNs() + "\" xmlns:rel=\""
+                                  + TestXlsx::relNs()
+                                  + "\"><x:sheets><x:sheet name=\"c\" sheetId=\"3\" rel:id=\"c\"/>"
+                                    "<x:sheet name=\"2\" sheetId=\"2\" rel:id=\"s2\"/>"
+                                    "<x:sheet name=\"1\" sheetId=\"1\" rel:id=\"s1\"/></x:sheets></x:workbook>");
+    e << TestZip::Entry::file("book/charts/c1.xml", "<chartsheet/>");
+    e << TestZip::Entry::file("sheets/one.xml", TestXlsx::worksheet(TestXlsx::textRow(1, {"one"})));
+    e << TestZip::Entry::file("sheets/two.xml", TestXlsx::worksheet(TestXlsx::textRow(1, {"two", "b", "c"})));
+    QVERIFY(TestZip::write(path, e));
+    QCOMPARE(readAll(path, 2), QStringLiteral("1: 0=T:two, 1=T:b"));
+}
+
+void TestXlsxReader::damagedWorkbooks_data()
+{
+    QTest::addColumn<Book>("book");
+    QTest::addColumn<QString>("rows");
+
+    Book broken;
+    broken.sheetData = TestXlsx::textRow(1, {"a"}) + "<row r=\"2\"><c r=\"A2\"><v>1</v></c";
+    QTest::newRow("XML broken after the first row") << broken << "1: 0=T:a | " + kDamaged;
+    Book order;
+    order.sheetData = TestXlsx::textRow(3, {"a"}) + TestXlsx::textRow(2, {"b"});
+    QTest::newRow("rows out of order") << order << "3: 0=T:a | " + kDamaged;
+    Book beyond;
+    beyond.sheetData = "<row r=\"1048577\"><c><v>1</v></c></row>";
+    QTest::newRow("row beyond the sheet") << beyond << kDamaged;
+    Book wide;
+    wide.sheetData = "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>";
+    QTest::newRow("column beyond XFD") << wide << kDamaged;
+    Book string;
+    string.withSharedStrings = true;
+    string.sharedStrings = "<si><t>a</t></si>";
+    string.sheetData = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row>";
+    QTest::newRow("shared string beyond the table") << string << kDamaged;
+    Book noStrings = string;
+    noStrings.withSharedStrings = false;
+    QTest::newRow("shared string without a table") << noStrings << kDamaged;
+    Book letters;
+    letters.sheetData = "<row r=\"1\"><c r=\"A1\"><v>12abc</v></c></row>";
+    QTest::newRow("number that is none") << letters << kDamaged;
+    Book entity;
+    // Entities that would grow to gigabytes: the document type is refused.
+    entity.sheetData = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&lol9;</t></is></c></row>";
+    QTest::newRow("document type with entities") << entity << kDamaged;
+}
+
+void TestXlsxReader::damagedWorkbooks()
+{
+    QFETCH(Book, book);
+    QFETCH(QString, rows);
+    QList<TestZip::Entry> entries = TestXlsx::entries(book);
+    if (QByteArray(QTest::currentDataTag()).startsWith("document type")) {
+        QByteArray lol = "<!DOCTYPE worksheet [<!ENTITY lol \"lol\">";
+        for (int i = 1; i <= 9; ++i)
+            lol += "<!ENTITY lol" + QByteArray::number(i) + " \"" + QByteArray("&lol" + QByteArray::number(i - 1) + ";").repeated(10)
+                   + "\">";
+        lol.replace("&lol0;", "&lol;");
+        QByteArray &sheet = entries[4].data;
+        sheet.insert(sheet.indexOf("<worksheet"), lol + "]>");
+    }
+    QVERIFY(TestZip::write(path, entries));
+    QCOMPARE(readAll(path), rows);
+}
+
+void TestXlsxReader::damagedArchives_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("rows");
+
+    Book book;
+    book.sheetData = TestXlsx::textRow(1, {"a"});
+    const QList<TestZip::Entry> good = TestXlsx::entries(book);
+
+    QTest::newRow("no zip archive") << QByteArray("PK\3\4 not really") << kDamaged;
+    QTest::newRow("empty file") << QByteArray() << kDamaged;
+    QList<TestZip::Entry> noWorkbook = good;
+    noWorkbook.removeAt(3);
+    QTest::newRow("no workbook part") << TestZip::build(noWorkbook) << kDamaged;
+    QList<TestZip::Entry> noSheet = good;
+    noSheet.removeAt(4);
+    QTest::newRow("no worksheet part") << TestZip::build(noSheet) << kDamaged;
+    QList<TestZip::Entry> crc = good;
+    crc[4].wrongCrc = true;
+    QTest::newRow("worksheet with a wrong CRC") << TestZip::build(crc) << kDamaged;
+    QList<TestZip::Entry> method = good;
+    method[4].methodOverride = 12;
+    QTest::newRow("worksheet packed with bzip2") << TestZip::build(method) << kDamaged;
+    QList<TestZip::Entry> lie = good;
+    lie[4].claimedSize = 40;
+    QTest::newRow("worksheet longer than its directory claims") << TestZip::build(lie) << kDamaged;
+    QByteArray cut = TestZip::build(good);
+    cut.remove(cut.indexOf("PK\1\2") - 20, 10);
+    QTest::newRow("archive with bytes missing") << cut << kDamaged;
+}
+
+void TestXlsxReader::damagedArchives()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, rows);
+    QVERIFY(TestZip::write(path, bytes));
+    QCOMPARE(readAll(path), rows);
+    QCOMPARE(readAll(dir.filePath(QStringLiteral("missing.xlsx"))),
+             QStringLiteral("status %1").arg(int(XlsxReader::Status::CannotOpen)));
+}
+
+void TestXlsxReader::sharedStringsCanBeStopped()
+{
+    Book book;
+    book.withSharedStrings = true;
+    for (int i = 0; i < 10000; ++i)
+        book.sharedStrings += "<si><t>" + QByteArray::number(i) + "</t></si>";
+    book.sheetData = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>9999</v></c></row>";
+    QVERIFY(TestXlsx::write(path, book));
+
+    RecordingProgress progress;
+    progress.stopAfter = 1;
+    XlsxReader reader(path);
+    QVERIFY(!reader.open(&progress));
+    QCOMPARE(reader.status(), XlsxReader::Status::Cancelled);
+    QCOMPARE(progress.polls, 2);
+    QCOMPARE(readAll(path), QStringLiteral("1: 0=T:9999"));
+}
+
+void TestXlsxReader::dateKindOfFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<XlsxReader::DateKind>("kind");
+    using K = XlsxReader::DateKind;
+    QTest::newRow("General") << "General" << K::None;
+    QTest::newRow("thousands") << "#,##0.00" << K::None;
+    QTest::newRow("scientific") << "0.00E+00" << K::None;
+    QTest::newRow("quoted letters") << "0.00\"days\"" << K::None;
+    QTest::newRow("escaped letters") << "0\\d\\a\\y" << K::None;
+    QTest::newRow("colour and condition") << "[Red][<=100]0;[Blue]0" << K::None;
+    QTest::newRow("Chinese date") << "yyyy\"年\"m\"月\"d\"日\"" << K::Date;
+    QTest::newRow("month and year") << "mmm-yy" << K::Date;
+    QTest::newRow("date with locale") << "[$-804]yyyy/m/d;@" << K::Date;
+    QTest::newRow("minutes and seconds") << "mm:ss" << K::Time;
+    QTest::newRow("elapsed hours") << "[h]:mm" << K::Time;
+    QTest::newRow("12-hour clock") << "h:mm AM/PM" << K::Time;
+    QTest::newRow("date and time") << "yyyy-mm-dd hh:mm:ss" << K::DateTime;
+}
+
+void TestXlsxReader::dateKindOfFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(XlsxReader::DateKind, kind);
+    QCOMPARE(XlsxReader::dateKindOfFormat(format), kind);
+}
+
+void TestXlsxReader::dateText_data()
+{
+    QTest::addColumn<double>("serial");
+    QTest::addColumn<bool>("system1904");
+    QTest::addColumn<XlsxReader::DateKind>("kind");
+    QTest::addColumn<QString>("text");
+    using K = XlsxReader::DateKind;
+    QTest::newRow("day 1") << 1.0 << false << K::Date << "1900-01-01";
+    QTest::newRow("day 59") << 59.0 << false << K::Date << "1900-02-28";
+    QTest::newRow("day 60, the day that never was") << 60.0 << false << K::Date << "1900-02-29";
+    QTest::newRow("day 61") << 61.0 << false << K::Date << "1900-03-01";
+    QTest::newRow("last day") << 2958465.0 << false << K::Date << "9999-12-31";
+    QTest::newRow("after the last day") << 2958466.0 << false << K::Date << "";
+    QTest::newRow("negative") << -1.0 << false << K::Date << "";
+    QTest::newRow("rounded to the second") << 45292.0 + 86399.6 / 86400 << false << K::DateTime
+                                           << "2024-01-02 00:00:00";
+    QTest::newRow("time") << 0.25 << false << K::Time << "06:00:00";
+    QTest::newRow("1904 system") << 1.0 << true << K::Date << "1904-01-02";
+}
+
+void TestXlsxReader::dateText()
+{
+    QFETCH(double, serial);
+    QFETCH(bool, system1904);
+    QFETCH(XlsxReader::DateKind, kind);
+    QFETCH(QString, text);
+    QCOMPARE(XlsxReader::dateText(serial, system1904, kind), text);
+}
+
+QTEST_GUILESS_MAIN(TestXlsxReader)
+#include "tst_xlsxreader.moc"
