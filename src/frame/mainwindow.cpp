@@ -136,7 +136,9 @@ MainWindow::MainWindow(int argc, char **argv, QWidget *parent) : QMainWindow(par
     importFromXlsxWatcher = new QFutureWatcher<bool>();
     extractZipWatcher = new QFutureWatcher<bool>();
     connect(save2XlsxWatcher, &QFutureWatcher<bool>::finished, this, &MainWindow::save2XlsxFinished);
+    connect(importFromXlsxWatcher, &QFutureWatcher<bool>::finished, this, &MainWindow::importFromXlsxFinished);
     connect(extractZipWatcher, &QFutureWatcher<bool>::finished, this, &MainWindow::extractZipFinished);
+    connect(this, &MainWindow::signals_update_import_excel_status, this, &MainWindow::update_import_excel_status);
     connect(this, &MainWindow::signals_update_zip_extract_status, this, &MainWindow::update_zip_extract_status);
 }
 

@@ -492,6 +492,16 @@ public slots:
     void getNewHeaderAndFooter(QStringList header, QStringList footer);
     void forceNumber();
 
+    // ---- import from xlsx (src/editing/mainwindow_import.cpp) ----
+public slots:
+    void on_actionimportfromexcel_triggered();
+    // The import job on the thread pool: reads the open layout and
+    // importExcelFilePath, writes importExcelRowCount as it goes and the two import
+    // lists at its end. True when the workbook gave records without a fault.
+    bool importFromExcel();
+    void update_import_excel_status();
+    void importFromXlsxFinished();
+
     // ---- saving (src/editing/mainwindow_save.cpp) ----
 public:
     // An OFD/OFD-like file, or a FIXED file whose layout counts lengths in bytes.
@@ -697,7 +707,8 @@ public:
     QFutureWatcher<bool> *importFromXlsxWatcher = nullptr;
     QString importExcelFilePath;
     QStringList importExcelErrorList;
-    int importExcelRowCount = 0;
+    // Data rows the import job has analysed; written by the job, read by the progress slot.
+    std::atomic<int> importExcelRowCount{0};
     QList<QByteArray> importExcelContentList;
     // The workbook the xlsx export fills and its save job writes; empty between exports.
     XlsxWorkbookWriter *xlsxDocument = nullptr;

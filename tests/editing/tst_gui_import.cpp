@@ -1,0 +1,488 @@
+// Import from xlsx through the main window: the command's refusals and questions,
+// the job on the thread pool, the new records in place of the old ones, failures
+// that leave the open file as it was, the busy state and closing during a job, and
+// a sample file that comes back byte for byte through a workbook.
+#include <memory>
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextCodec>
+#include <QtTest>
+
+#include <xlsxwriter.h>
+
+#include "editing/dialogshowimportexcelerror.h"
+#include "editing/xlsximport.h"
+#include "frame/dialogmytip.h"
+#include "frame/mainwindow.h"
+#include "frame/mainwindow_ui.h"
+#include "frame/modalrunner.h"
+#include "loading/fixtures/xlsx/xlsxbuilder.h"
+#include "model/storedrecord.h"
+#include "support/testlayouts.h"
+#include "support/windowfixture.h"
+
+namespace
+{
+const QString kFileName = QStringLiteral("OFD_01_02_20240101_06.TXT");
+const QString kQuestion = QStringLiteral(
+    "请确认是否从Excel导入数据到当前打开的OFD/类OFD/字段定长文件，此功能将会覆盖当前文件的数据,请注意备份，"
+    "导入的Excel第一行的标题必须和本文件一致，建议使用本程序导出xlsx文件编辑后再导入！\r\n"
+    "数值型数据将会按照字段小数长度四舍五入截取,建议在Excel中按数值存储精确数据,以免造成数据错误,本程序不支持公式生成的数值字段!");
+
+// Name C(8), amount N(8,2).
+const QList<TestLayouts::Field> kFields{{"C", 8, 0, "NAME", "名称"}, {"N", 8, 2, "AMOUNT", "金额"}};
+
+QByteArray ofdRecord(int i)
+{
+    return QByteArray("old") + QByteArray::number(i).leftJustified(5) + QByteArray::number(i * 100).rightJustified(8, '0');
+}
+
+QByteArray importedRecord(int i)
+{
+    return QByteArray("new") + QByteArray::number(i).leftJustified(5) + QByteArray::number(i * 150).rightJustified(8, '0');
+}
+
+// Rows 2.. of a workbook whose records are importedRecord(0..count-1).
+QByteArray importedRows(int count)
+{
+    QByteArray rows;
+    for (int i = 0; i < count; ++i)
+        rows += "<row r=\"" + QByteArray::number(i + 2) + "\">" + TestXlsx::text("A", "new" + QString::number(i))
+                + TestXlsx::number("B", QByteArray::number(i * 1.5)) + "</row>";
+    return rows;
+}
+
+// What the modal dialogs showed; the import question is answered with `yes`.
+struct Dialogs
+{
+    bool yes = true;
+    QStringList titles;
+    QStringList texts;        // the text of each DialogMyTip
+    QStringList errorRows;    // the rows of an error list window
+    int fileDialogs = 0;
+    QString chosenWorkbook;   // what the file dialog answers
+    QString caption;
+
+    void install()
+    {
+        ModalRunner::setDialogHandler([this](QDialog *dialog) {
+            titles << dialog->windowTitle();
+            if (auto *tip = qobject_cast<DialogMyTip *>(dialog)) {
+                texts << tip->findChild<QLabel *>(QStringLiteral("label"))->text();
+                auto *button = tip->findChild<QPushButton *>(yes ? QStringLiteral("pushButton")
+                                                                 : QStringLiteral("pushButton_2"));
+                if (button && !button->isHidden())
+                    button->click();
+                return tip->result();
+            }
+            if (auto *list = qobject_cast<DialogShowImportExcelError *>(dialog)) {
+                for (int r = 0; r < list->table()->rowCount(); ++r)
+                    errorRows << list->table()->item(r, 0)->text();
+            }
+            return 0;
+        });
+        ModalRunner::setFileHandler([this](const QString &c) {
+            ++fileDialogs;
+            caption = c;
+            return chosenWorkbook.isEmpty() ? QStringList() : QStringList{chosenWorkbook};
+        });
+    }
+};
+} // namespace
+
+class TestGuiImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void refusedForOtherFiles_data();
+    void refusedForOtherFiles();
+    void declinedQuestionOrNoWorkbook_data();
+    void declinedQuestionOrNoWorkbook();
+    void importReplacesEveryRecord_data();
+    void importReplacesEveryRecord();
+    void fixedFileGetsItsCountLine();
+    void failuresLeaveTheFileAsItWas_data();
+    void failuresLeaveTheFileAsItWas();
+    void busyWhileTheJobRuns();
+    void closingStopsTheJob();
+    void sampleFileComesBackThroughAWorkbook();
+
+private:
+    void makeWindow(const WindowFixture::Options &options = {});
+    // An OFD file of `records` records with a header ending in the count line.
+    void openOfd(int records, int pageSize);
+    QString writeBook(const QByteArray &rows, const QStringList &titles = {"名称", "金额"});
+    void runImport(const QString &workbook);
+    QList<QByteArray> plainRecords() const;
+    QString status() const { return w->statusLabelMessage->text(); }
+
+    std::unique_ptr<WindowFixture> window;
+    MainWindow *w = nullptr;
+    Dialogs dialogs;
+    int fakePrimaryWindow = 0;
+};
+
+void TestGuiImport::init()
+{
+    dialogs = Dialogs();
+    makeWindow();
+}
+
+void TestGuiImport::cleanup()
+{
+    if (w)
+        w->dialogShowPrimaryCheck = nullptr;
+    window.reset();
+    w = nullptr;
+}
+
+void TestGuiImport::makeWindow(const WindowFixture::Options &options)
+{
+    w = WindowFixture::rebuild(window, options);
+    QVERIFY(w);
+    // The old fixture forgot the answers when it went.
+    dialogs.install();
+}
+
+void TestGuiImport::openOfd(int records, int pageSize)
+{
+    LoadedRecords lines;
+    lines.headerLines = QStringList{"OFDCFDAT", "22", "01", "02", "20240101", "000", "06", "01", "02", "2", "NAME",
+                                    "AMOUNT", QString::number(records).rightJustified(8, QLatin1Char('0'))};
+    for (int i = 0; i < records; ++i)
+        lines.records << ofdRecord(i);
+    lines.ofdFooterLine = QStringLiteral("OFDCFEND");
+    lines.ofdFooterLineNumber = lines.headerLines.size() + records + 1;
+    window->setRowsPerPage(pageSize);
+    window->openOfd(TestLayouts::ofd(kFields), std::move(lines), kFileName);
+}
+
+QString TestGuiImport::writeBook(const QByteArray &rows, const QStringList &titles)
+{
+    TestXlsx::Book book;
+    book.sheetData = TestXlsx::textRow(1, titles) + rows;
+    const QString path = window->dataPath(QStringLiteral("import.xlsx"));
+    if (!TestXlsx::write(path, book))
+        qFatal("cannot write the workbook");
+    return path;
+}
+
+void TestGuiImport::runImport(const QString &workbook)
+{
+    dialogs.chosenWorkbook = workbook;
+    w->ui->actionimportfromexcel->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning && !w->poolJobRunning(), 30000);
+}
+
+QList<QByteArray> TestGuiImport::plainRecords() const
+{
+    QList<QByteArray> records;
+    // Copies: a record may be a view into the window's arena, gone with an import.
+    for (const QByteArray &stored : w->fileContentList) {
+        const QByteArray plain = StoredRecord::plain(stored, w->compressLevel);
+        records << QByteArray(plain.constData(), plain.size());
+    }
+    return records;
+}
+
+void TestGuiImport::refusedForOtherFiles_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("no file") << -1;
+    QTest::newRow("index file") << 0;
+    QTest::newRow("CSV") << 2;
+    QTest::newRow("FIXED counting characters") << 3;
+}
+
+void TestGuiImport::refusedForOtherFiles()
+{
+    QFETCH(int, kind);
+    const QList<QByteArray> records{QByteArray("K1  00012345")};
+    if (kind == 0)
+        window->openIndex({}, {QStringLiteral("OFD_1.TXT")});
+    else if (kind == 2)
+        window->openCsv(TestLayouts::csv(), {QStringLiteral("A")}, records);
+    else if (kind == 3)
+        window->openFixed(TestLayouts::fixed({{"C", 4, 0, "C", "代码"}, {"N", 8, 2, "N", "金额"}}, 1), records);
+    QCOMPARE(w->currentOpenFileType, kind);
+    w->ui->actionimportfromexcel->trigger();
+    QCOMPARE(status(), QStringLiteral("打开一个OFD/类OFD/字段定长文件,然后才可以导入此文件对应的Excel数据(字段中文名一样)..."));
+    QCOMPARE(dialogs.titles, QStringList());
+    QCOMPARE(dialogs.fileDialogs, 0);
+}
+
+void TestGuiImport::declinedQuestionOrNoWorkbook_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<int>("fileDialogs");
+    QTest::newRow("否") << false << 0;
+    QTest::newRow("是, then no workbook chosen") << true << 1;
+}
+
+void TestGuiImport::declinedQuestionOrNoWorkbook()
+{
+    QFETCH(bool, yes);
+    QFETCH(int, fileDialogs);
+    openOfd(3, 100);
+    dialogs.yes = yes;
+    w->statusBar_disPlayMessage(QStringLiteral("before"));
+    w->ui->actionimportfromexcel->trigger();
+    QCOMPARE(dialogs.titles, QStringList{"警告-从xlsx文件导入数据！"});
+    QCOMPARE(dialogs.texts, QStringList{kQuestion});
+    QCOMPARE(dialogs.fileDialogs, fileDialogs);
+    if (fileDialogs)
+        QCOMPARE(dialogs.caption, QStringLiteral("打开"));
+    // Both end silently.
+    QCOMPARE(status(), QStringLiteral("before"));
+    QVERIFY(!w->taskRunning);
+    QCOMPARE(plainRecords().size(), 3);
+}
+
+void TestGuiImport::importReplacesEveryRecord_data()
+{
+    QTest::addColumn<int>("compressLevel");
+    QTest::addColumn<bool>("primaryWindowOpen");
+    QTest::newRow("records stored plain") << 0 << false;
+    QTest::newRow("records stored compressed") << 6 << false;
+    QTest::newRow("primary-key window open") << 0 << true;
+}
+
+void TestGuiImport::importReplacesEveryRecord()
+{
+    QFETCH(int, compressLevel);
+    QFETCH(bool, primaryWindowOpen);
+    WindowFixture::Options options;
+    options.settings.insert(QStringLiteral("compresslevel"), QString::number(compressLevel));
+    makeWindow(options);
+    QCOMPARE(w->compressLevel, compressLevel);
+    openOfd(25, 10);
+    if (primaryWindowOpen)
+        w->dialogShowPrimaryCheck = reinterpret_cast<DialogShowPrimaryCheck *>(&fakePrimaryWindow);
+    // Page 3 is shown and a record is in the comparer.
+    w->pageJump(3, 2);
+    w->tableWidget->setCurrentCell(2, 0);
+    w->actionEditCompare->trigger();
+    QCOMPARE(w->compareData.size(), 1);
+
+    runImport(writeBook(importedRows(12)));
+    QList<QByteArray> expected;
+    for (int i = 0; i < 12; ++i)
+        expected << importedRecord(i);
+    QCOMPARE(plainRecords(), expected);
+    // Each record in the store's own form (short ones that would not shrink stay plain).
+    if (compressLevel != 0)
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(w->fileContentList.at(i), StoredRecord::compress(expected.at(i), compressLevel));
+    // Page 1 of the new records, the page count following them.
+    QCOMPARE(w->currentPage, 1);
+    QCOMPARE(w->pageCount, 2);
+    QVERIFY(w->ui->framePage->isVisibleTo(w));
+    QCOMPARE(w->tableWidget->rowCount(), 10);
+    QCOMPARE(w->tableWidget->item(0, 0)->text(), QStringLiteral("new0"));
+    QCOMPARE(w->tableWidget->item(1, 1)->text(), QStringLiteral("1.50"));
+    QCOMPARE(w->currentTableRow, 0);
+    QCOMPARE(w->currentTableColumn, 0);
+    QCOMPARE(w->statusLabelRowsCount->text(), QStringLiteral("记录数:12行,共计2页"));
+    QVERIFY(w->compareData.isEmpty());
+    QVERIFY(w->fileModified);
+    QCOMPARE(w->windowTitle(), w->mainWindowTitle + "-" + kFileName + "-导入数据待保存");
+    // The record-count line and the place of the end line follow the new count.
+    QCOMPARE(w->fileHeaderList.last(), QStringLiteral("00000012"));
+    QCOMPARE(w->ofdFooterLineNumber, 13 + 12 + 1);
+    QCOMPARE(w->primaryCheckDataChanged, primaryWindowOpen);
+    QCOMPARE(status(), primaryWindowOpen ? QStringLiteral("导入完毕,从Excel导入数据12行,请重新进行主键冲突检查...")
+                                         : QStringLiteral("导入完毕,从Excel导入数据12行"));
+    QVERIFY(w->importExcelContentList.isEmpty());
+    QCOMPARE(w->importExcelRowCount.load(), 12);
+
+    // Fewer records than a page: the page bar goes.
+    runImport(writeBook(importedRows(3)));
+    QCOMPARE(plainRecords().size(), 3);
+    QCOMPARE(w->pageCount, 1);
+    QVERIFY(!w->ui->framePage->isVisibleTo(w));
+}
+
+void TestGuiImport::fixedFileGetsItsCountLine()
+{
+    // Code C(2), amount N(6,2), note C(3); records of 2 or 3 fields.
+    FIXEDFileDefinition layout =
+        TestLayouts::fixed({{"C", 2, 0, "C", "代码"}, {"N", 6, 2, "N", "金额"}, {"C", 3, 0, "C", "说明"}});
+    layout.setRowLengthHash({{8, 2}, {11, 3}});
+    layout.setRowcountcheckrow(1);
+    LoadedRecords lines;
+    lines.headerLines = QStringList{"0003"};
+    lines.records = {"AA000100", "BB000200xyz", "CC000300"};
+    window->openFixed(layout, std::move(lines));
+
+    runImport(writeBook(TestXlsx::textRow(2, {"X1", "1.5"}) + TestXlsx::textRow(3, {"X2", "", "n"}),
+                        {"代码", "金额", "说明"}));
+    QCOMPARE(plainRecords(), (QList<QByteArray>{"X1000150", "X2      n  "}));
+    QCOMPARE(w->fileHeaderList, QStringList{"0002"});
+}
+
+void TestGuiImport::failuresLeaveTheFileAsItWas_data()
+{
+    QTest::addColumn<QByteArray>("workbook"); // rows after the titles; "damaged": no workbook at all
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("dialogTitle");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QString>("message");
+
+    const QString failed = QStringLiteral("导入失败,请查看具体失败原因...");
+    QTest::newRow("a title differs")
+        << importedRows(2) << QStringList{"名称", "金额(元)"} << "导入失败警告！"
+        << QStringList{"选择的文件第B列不是[金额],请确认你导入的文件第一行标题和当前打开的文件列名一致,"
+                       "你可以使用数据导出功能导出一份Excel文件后编辑导入！"}
+        << failed;
+    QTest::newRow("a damaged workbook") << QByteArray("damaged") << QStringList() << "导入失败警告！"
+                                        << QStringList{XlsxImport::messageCannotLoad()} << failed;
+    QTest::newRow("faults in two rows")
+        << TestXlsx::textRow(2, {"a", "x"}) + TestXlsx::textRow(3, {"b", "1"}) + TestXlsx::textRow(4, {"toolongname", "1"})
+        << QStringList{"名称", "金额"} << "Excel导入失败详情"
+        << QStringList{"Excel第[2]行,字段[金额]应当是一个数值或者为空,但是现在看起来并不是",
+                       "Excel第[4]行,字段[名称]长度不应当大于[8]"}
+        << failed;
+    QTest::newRow("no data rows") << QByteArray() << QStringList{"名称", "金额"} << QString() << QStringList()
+                                  << "导入的Excel有效数据行数为0...";
+}
+
+void TestGuiImport::failuresLeaveTheFileAsItWas()
+{
+    QFETCH(QByteArray, workbook);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, dialogTitle);
+    QFETCH(QStringList, errors);
+    QFETCH(QString, message);
+    openOfd(5, 100);
+    window->editRecord(1, "edited  00000001");
+    const QString title = w->windowTitle();
+    const QStringList header = w->fileHeaderList;
+    const QList<QByteArray> before = plainRecords();
+
+    QString path;
+    if (workbook == "damaged")
+        path = window->writeDataFile(QStringLiteral("import.xlsx"), "PK no workbook");
+    else
+        path = writeBook(workbook, titles);
+    runImport(path);
+
+    QCOMPARE(dialogs.titles.mid(1), dialogTitle.isEmpty() ? QStringList() : QStringList{dialogTitle});
+    if (errors.size() == 1)
+        QCOMPARE(dialogs.texts.mid(1), errors);
+    else if (errors.size() > 1)
+        QCOMPARE(dialogs.errorRows, errors);
+    QCOMPARE(status(), message);
+    QCOMPARE(plainRecords(), before);
+    QCOMPARE(w->fileHeaderList, header);
+    QCOMPARE(w->windowTitle(), title);
+    QVERIFY(w->fileModified);
+    QVERIFY(!w->taskRunning);
+    QVERIFY(w->importExcelContentList.isEmpty());
+}
+
+void TestGuiImport::busyWhileTheJobRuns()
+{
+    openOfd(3, 100);
+    const QString path = writeBook(importedRows(20000));
+    dialogs.chosenWorkbook = path;
+    w->ui->actionimportfromexcel->trigger();
+    // Until the finished slot runs, other commands are refused with the busy text.
+    QVERIFY(w->taskRunning);
+    QCOMPARE(status(), QStringLiteral("正在分析校验Excel文件，请耐心等待..."));
+    w->ui->actionimportfromexcel->trigger();
+    QCOMPARE(status(), QStringLiteral("正在装载Excel文件,请耐心等待..."));
+    QCOMPARE(dialogs.titles.size(), 1);
+    // Progress arrives by the signal and shows the rows analysed.
+    QTRY_VERIFY_WITH_TIMEOUT(status().startsWith(QStringLiteral("已分析数据")) || !w->taskRunning, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning && !w->poolJobRunning(), 30000);
+    QCOMPARE(plainRecords().size(), 20000);
+    w->importExcelRowCount = 300;
+    emit w->signals_update_import_excel_status();
+    QCOMPARE(status(), QStringLiteral("已分析数据300行,请耐心等待..."));
+}
+
+void TestGuiImport::closingStopsTheJob()
+{
+    openOfd(3, 100);
+    const QList<QByteArray> before = plainRecords();
+    dialogs.chosenWorkbook = writeBook(importedRows(200000));
+    w->ui->actionimportfromexcel->trigger();
+    QVERIFY(w->poolJobRunning());
+    // "是" to quitting during a task: the job stops at its next progress point and
+    // nothing of it reaches the records.
+    QVERIFY(w->close());
+    QVERIFY(!w->poolJobRunning());
+    QCOMPARE(dialogs.titles.last(), QStringLiteral("警告！"));
+    QVERIFY(w->importFromXlsxWatcher->future().resultCount() == 1 && !w->importFromXlsxWatcher->result());
+    QVERIFY(w->importExcelContentList.isEmpty());
+    QVERIFY(w->importExcelErrorList.isEmpty());
+    QCOMPARE(plainRecords(), before);
+    QVERIFY(!w->fileModified);
+}
+
+void TestGuiImport::sampleFileComesBackThroughAWorkbook()
+{
+    // A shipped sample, opened through the open-file road, written into a workbook
+    // as the xlsx export writes it (numbers of up to 15 digits as number cells,
+    // other values as text, empty values left out) and imported again: the same
+    // records, and saved, the same file.
+    WindowFixture::Options options;
+    options.shippedConfig = true;
+    makeWindow(options);
+    const QString sample = QStringLiteral(TAV_SOURCE_DIR "/samples/OFD_98_001_20240102_04.TXT");
+    const QString copy = window->dataPath(QStringLiteral("OFD_98_001_20240102_04.TXT"));
+    QVERIFY(QFile::copy(sample, copy));
+    window->openFile(copy);
+    QCOMPARE(w->currentOpenFileType, int(FileType::OfdFile));
+    const QList<QByteArray> original = plainRecords();
+    QVERIFY(original.size() > 3);
+
+    const QString path = window->dataPath(QStringLiteral("export.xlsx"));
+    lxw_workbook_options lxwOptions = {};
+    lxwOptions.constant_memory = LXW_TRUE;
+    lxw_workbook *book = workbook_new_opt(path.toUtf8().constData(), &lxwOptions);
+    QVERIFY(book);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    const QList<OFDFieldDefinition> fields = w->ofdFileDefinition.getFieldList();
+    for (int c = 0; c < fields.size(); ++c)
+        QCOMPARE(worksheet_write_string(sheet, 0, lxw_col_t(c), fields.at(c).getFieldDescribe().toUtf8().constData(),
+                                        nullptr),
+                 LXW_NO_ERROR);
+    for (int i = 0; i < original.size(); ++i) {
+        const QStringList values = w->formattedRecordValues(i);
+        for (int c = 0; c < values.size(); ++c) {
+            const QString &v = values.at(c);
+            if (v.isEmpty())
+                continue;
+            QString digits = v;
+            digits.remove(QLatin1Char('-')).remove(QLatin1Char('.'));
+            const bool number = fields.at(c).getFieldType() == "N" && digits.size() <= 15;
+            QCOMPARE(number ? worksheet_write_number(sheet, lxw_row_t(i + 1), lxw_col_t(c), v.toDouble(), nullptr)
+                            : worksheet_write_string(sheet, lxw_row_t(i + 1), lxw_col_t(c), v.toUtf8().constData(),
+                                                     nullptr),
+                     LXW_NO_ERROR);
+        }
+    }
+    QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+
+    runImport(path);
+    QCOMPARE(status(), QStringLiteral("导入完毕,从Excel导入数据%1行").arg(original.size()));
+    QCOMPARE(plainRecords(), original);
+    const QString saved = window->dataPath(QStringLiteral("saved.TXT"));
+    QVERIFY(w->saveOFDOrFixedFileWithBackup(saved, QString()));
+    QFile a(sample);
+    QFile b(saved);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QCOMPARE(b.readAll(), a.readAll());
+}
+
+QTEST_MAIN(TestGuiImport)
+#include "tst_gui_import.moc"
