@@ -492,7 +492,8 @@ public slots:
     void getNewHeaderAndFooter(QStringList header, QStringList footer);
     void forceNumber();
 
-    // ---- import from xlsx (src/editing/mainwindow_import.cpp) ----
+    // ---- import from xlsx (src/editing/mainwindow_import.cpp) and QR codes of
+    //      cells (src/editing/mainwindow_qrcode.cpp) ----
 public slots:
     void on_actionimportfromexcel_triggered();
     // The import job on the thread pool: reads the open layout and
@@ -501,6 +502,7 @@ public slots:
     bool importFromExcel();
     void update_import_excel_status();
     void importFromXlsxFinished();
+    void showQrcode();
 
     // ---- saving (src/editing/mainwindow_save.cpp) ----
 public:

@@ -31,7 +31,7 @@ const CommandAction kCommands[] = {
     {Command::ShowMagnify, &MainWindow::actionShowMagnify, &MainWindow::showMagnify},
     {Command::ShowCharacter, &MainWindow::actionShowCharacter, &MainWindow::showCharacter},
     {Command::FieldAnalysis, &MainWindow::actionFieldAnalysis, &MainWindow::showOFDOrFixedFiledAnalysis},
-    {Command::ShowQrcode, &MainWindow::actionShowQrcode, nullptr},
+    {Command::ShowQrcode, &MainWindow::actionShowQrcode, &MainWindow::showQrcode},
     {Command::EditCompare, &MainWindow::actionEditCompare, &MainWindow::editCompareData},
     {Command::EditCompareBatch, &MainWindow::actionEditCompareBatch, &MainWindow::editCompareData},
     {Command::ModifyCell, &MainWindow::actionModifyCell, &MainWindow::showModifyCell},

@@ -1,0 +1,78 @@
+// QR code of the selected cells of the main table.
+
+#include "frame/mainwindow.h"
+
+#include <QTableWidget>
+
+#include "editing/dialogshareqrcode.h"
+#include "editing/qrsharetext.h"
+#include "model/utils.h"
+
+void MainWindow::showQrcode()
+{
+    if (updateOrBlcokCheck())
+        return;
+    QList<QrShareText::Range> ranges;
+    for (const QTableWidgetSelectionRange &r : tableWidget->selectedRanges())
+        ranges << QrShareText::Range{r.topRow(), r.leftColumn(), r.bottomRow(), r.rightColumn()};
+
+    QrShareText::Source source;
+    source.headerText = [this](int column) {
+        const QTableWidgetItem *item = tableWidget->horizontalHeaderItem(column);
+        return item ? item->text() : QString();
+    };
+    source.cellText = [this](int row, int column, QString *text) {
+        const QTableWidgetItem *item = tableWidget->item(row, column);
+        if (item)
+            *text = item->text();
+        return item != nullptr;
+    };
+    source.fieldValue = [this](int row, int column) {
+        const int index = recordIndexOfTableRow(row);
+        switch (currentOpenFileType) {
+        case FileType::OfdFile:
+            return Utils::getFormatValuesFromofdFileContentQByteArrayList(&fileContentList, &ofdFileDefinition,
+                                                                          compressLevel, index, column);
+        case FileType::FixedFile:
+            return Utils::getFormatValuesFromfixedFileContentQStringList(&fileContentList, &fixedFileDefinition,
+                                                                         compressLevel, index, column);
+        case FileType::CsvFile:
+            return Utils::getRowCsvValuesFromcsvFileContentQStringList(&fileContentList, &csvFileDefinition,
+                                                                       compressLevel, index)
+                .value(column);
+        case FileType::DbfFile:
+            return Utils::getFormatValuesFromdbfTableFile(&dbfTable, &dbfFileDefinition, index, column,
+                                                          &dbfRowIndexHash, dbfSpaceTrimType);
+        default:
+            return QString();
+        }
+    };
+    source.recordValues = [this](int row) { return formattedRecordValues(recordIndexOfTableRow(row)); };
+    source.isNumeric = [this](int column) {
+        switch (currentOpenFileType) {
+        case FileType::OfdFile:
+            return ofdFileDefinition.getFieldList().value(column).getFieldType() == QLatin1String("N");
+        case FileType::FixedFile:
+            return fixedFileDefinition.getFieldList().value(column).getFieldType() == QLatin1String("N");
+        case FileType::CsvFile:
+            return csvFieldIsNumber.value(column).getIsNumber();
+        case FileType::DbfFile:
+            return dbfColIsNumber(column);
+        default:
+            return false;
+        }
+    };
+
+    const QrShareText::Text text = QrShareText::build(ranges, source);
+    if (text.refusal != QrShareText::Refusal::None) {
+        statusBar_disPlayMessage(QrShareText::refusalMessage(text));
+        return;
+    }
+    auto *dialog = new DialogShareQrCode(text.text, this);
+    dialog->setWindowTitle(QStringLiteral("二维码分享数据-请扫一扫获得数据"));
+    dialog->setModal(false);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}

@@ -1,0 +1,124 @@
+#include "editing/qrsharetext.h"
+
+#include <vector>
+
+#include <qrcodegen.hpp>
+
+#include "model/utils.h"
+
+namespace QrShareText
+{
+namespace
+{
+QString formatted(const Source &source, int column, const QString &value)
+{
+    return source.isNumeric && source.isNumeric(column) ? Utils::CovertDoubleQStringWithThousandSplit(value) : value;
+}
+} // namespace
+
+Text build(const QList<Range> &ranges, const Source &source)
+{
+    Text result;
+    if (!ranges.isEmpty()) {
+        const Range &r = ranges.first();
+        const int rows = r.bottom - r.top + 1;
+        const int columns = r.right - r.left + 1;
+        QString &text = result.text;
+        if (rows == 1 && columns == 1) {
+            source.cellText(r.top, r.left, &text);
+        } else if (rows == 1) {
+            if (columns > kMaxCells) {
+                result.refusal = Refusal::TooManyCells;
+                return result;
+            }
+            QStringList lines;
+            for (int c = r.left; c <= r.right; ++c) {
+                QString line = source.headerText(c);
+                QString value;
+                if (source.cellText(r.top, c, &value))
+                    line += QLatin1Char(' ') + value;
+                lines << line;
+            }
+            text = lines.join(QStringLiteral("\r\n"));
+        } else if (qint64(rows) * columns > kMaxCells) {
+            result.refusal = Refusal::TooManyCells;
+            return result;
+        } else if (columns == 1) {
+            for (int row = r.top; row <= r.bottom; ++row) {
+                const QString value = formatted(source, r.left, source.fieldValue(row, r.left));
+                text += value;
+                if (row != r.bottom && !value.isEmpty())
+                    text += QStringLiteral("\r\n");
+            }
+        } else {
+            QStringList titles;
+            for (int c = r.left; c <= r.right; ++c)
+                titles << source.headerText(c);
+            text = titles.join(QLatin1Char(' ')) + QStringLiteral("\r\n");
+            for (int row = r.top; row <= r.bottom; ++row) {
+                const QStringList values = source.recordValues(row);
+                for (int c = r.left; c <= r.right && c < values.size(); ++c) {
+                    text += formatted(source, c, values.at(c));
+                    if (c < r.right && c != values.size() - 1)
+                        text += QLatin1Char(' ');
+                    else if (row != r.bottom)
+                        text += QStringLiteral("\r\n");
+                }
+            }
+        }
+    }
+    QString blank = result.text;
+    blank.remove(QStringLiteral("\r\n")).remove(QLatin1Char(' '));
+    if (blank.isEmpty()) {
+        result.refusal = Refusal::Blank;
+        return result;
+    }
+    result.bytes = result.text.toUtf8().size();
+    if (result.bytes > kMaxBytes)
+        result.refusal = Refusal::TooManyBytes;
+    return result;
+}
+
+QString refusalMessage(const Text &text)
+{
+    switch (text.refusal) {
+    case Refusal::None:
+        break;
+    case Refusal::TooManyCells:
+        return QStringLiteral("数据太多了,生成二维码的数据限制最多120个单元格且不大于2300字节");
+    case Refusal::Blank:
+        return QStringLiteral("没有有效数据可供生成二维码,数据为空或者全是空格!!!");
+    case Refusal::TooManyBytes:
+        return QStringLiteral("数据太多了,生成二维码的数据限制最多120个单元格且不大于2300字节,当前%1字节").arg(text.bytes);
+    }
+    return QString();
+}
+
+QImage symbolImage(const QString &text, QString *error)
+{
+    const QByteArray bytes = text.toUtf8();
+    try {
+        // The library picks the mode (numeric, alphanumeric or bytes) of a text; a
+        // text holding a NUL character goes as bytes whole.
+        const qrcodegen::QrCode code =
+            bytes.contains('\0')
+                ? qrcodegen::QrCode::encodeBinary(std::vector<std::uint8_t>(bytes.cbegin(), bytes.cend()),
+                                                  qrcodegen::QrCode::Ecc::MEDIUM)
+                : qrcodegen::QrCode::encodeText(bytes.constData(), qrcodegen::QrCode::Ecc::MEDIUM);
+        const int n = code.getSize();
+        QImage image(n, n, QImage::Format_RGB32);
+        for (int y = 0; y < n; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < n; ++x)
+                line[x] = code.getModule(x, y) ? 0xFF000000u : 0xFFFFFFFFu;
+        }
+        if (error)
+            error->clear();
+        return image;
+    } catch (const qrcodegen::data_too_long &) {
+        if (error)
+            *error = QStringLiteral("数据太多了,无法生成二维码");
+    }
+    return QImage();
+}
+} // namespace QrShareText

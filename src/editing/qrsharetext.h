@@ -1,0 +1,65 @@
+#ifndef QRSHARETEXT_H
+#define QRSHARETEXT_H
+
+#include <functional>
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The text a QR code shares for a selection of the main table, and the code's
+// symbol, without a window. One cell gives its value; cells of one row give a line
+// "title value" per column; cells of several rows give a title line and one line of
+// values per record, decoded again from the record store.
+namespace QrShareText
+{
+// Most cells shared, and most bytes of the text in UTF-8.
+constexpr int kMaxCells = 120;
+constexpr int kMaxBytes = 2300;
+
+// One selected range of the table, inclusive bounds.
+struct Range
+{
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+};
+
+// What the text is made from: the table as it shows the page, and the open file.
+struct Source
+{
+    // Header text of a table column.
+    std::function<QString(int column)> headerText;
+    // Text a table cell shows; false when the cell has no item.
+    std::function<bool(int row, int column, QString *text)> cellText;
+    // Value of one field of the record shown in a table row, decoded from the store.
+    std::function<QString(int row, int column)> fieldValue;
+    // Values of every field of the record shown in a table row, decoded from the store.
+    std::function<QStringList(int row)> recordValues;
+    // Whether a column holds numbers (they get thousands separators).
+    std::function<bool(int column)> isNumeric;
+};
+
+enum class Refusal { None, TooManyCells, Blank, TooManyBytes };
+
+struct Text
+{
+    QString text;
+    Refusal refusal = Refusal::None;
+    int bytes = 0; // UTF-8 length of the text
+};
+
+// The text of the first range (further ranges are not shared).
+Text build(const QList<Range> &ranges, const Source &source);
+// The message of a refusal, empty for None.
+QString refusalMessage(const Text &text);
+
+// The QR symbol of the text's UTF-8 bytes at medium error correction, one pixel per
+// module, dark modules black and light ones white. A null image when the text does
+// not fit a symbol (*error then says so).
+QImage symbolImage(const QString &text, QString *error = nullptr);
+} // namespace QrShareText
+
+#endif // QRSHARETEXT_H
