@@ -9,6 +9,8 @@
 
 #include <xlsxwriter.h>
 
+#include "editing/exporttable.h"
+#include "editing/xlsxexport.h"
 #include "editing/xlsximport.h"
 #include "loading/fixtures/xlsx/xlsxbuilder.h"
 #include "model/storedrecord.h"
@@ -512,9 +514,10 @@ void TestXlsxImport::workbookOfLibxlsxwriter()
 
 void TestXlsxImport::exportedRecordsComeBack()
 {
-    // Records of every kind of value, written as the xlsx export writes them (title
-    // row of descriptions, numbers of up to 15 significant digits as number cells,
-    // every other value as text, empty values as no cell), import to the same bytes.
+    // Records of every kind of value, exported to xlsx by the program's own export
+    // (numbers of up to 15 significant digits as number cells with thousands
+    // formats, every other value as text, empty values as no cell), import to the
+    // same bytes.
     const QList<TestLayouts::Field> fields{{"C", 12, 0, "NAME", "名称"},  {"A", 6, 0, "CODE", "代码"},
                                            {"N", 16, 2, "AMOUNT", "金额"}, {"N", 17, 0, "LONG", "长数字"},
                                            {"N", 9, 4, "NAV", "净值"},     {"TEXT", 8, 0, "MEMO", "备注"}};
@@ -531,34 +534,14 @@ void TestXlsxImport::exportedRecordsComeBack()
         records << r;
     }
 
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook *workbook = workbook_new_opt(path.toUtf8().constData(), &options);
-    QVERIFY(workbook);
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
-    for (int c = 0; c < fields.size(); ++c)
-        QCOMPARE(worksheet_write_string(sheet, 0, lxw_col_t(c), fields.at(c).describe.toUtf8().constData(), nullptr),
-                 LXW_NO_ERROR);
-    for (int i = 0; i < records.size(); ++i) {
-        const QStringList values =
-            Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&records, &definition, 0, i);
-        QCOMPARE(values.size(), fields.size());
-        for (int c = 0; c < values.size(); ++c) {
-            const QString &v = values.at(c);
-            if (v.isEmpty())
-                continue;
-            QString digits = v;
-            digits.remove(QLatin1Char('-')).remove(QLatin1Char('.'));
-            while (digits.startsWith(QLatin1Char('0')))
-                digits.remove(0, 1);
-            const lxw_error written =
-                fields.at(c).type == "N" && digits.size() <= 15
-                    ? worksheet_write_number(sheet, lxw_row_t(i + 1), lxw_col_t(c), v.toDouble(), nullptr)
-                    : worksheet_write_string(sheet, lxw_row_t(i + 1), lxw_col_t(c), v.toUtf8().constData(), nullptr);
-            QCOMPARE(written, LXW_NO_ERROR);
-        }
-    }
-    QCOMPARE(workbook_close(workbook), LXW_NO_ERROR);
+    ExportTable table = ExportColumns::forOfd(definition);
+    table.values = [&](int i) {
+        return Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&records, &definition, 0, i);
+    };
+    XlsxWorkbookWriter writer;
+    QVERIFY2(writer.begin(path, table), qPrintable(writer.errorText()));
+    QCOMPARE(XlsxExport::fill(writer, table, ExportRange::of(records.size(), 0, 100)), XlsxExport::Outcome::Filled);
+    QVERIFY2(writer.save(), qPrintable(writer.errorText()));
 
     const Result result = XlsxImport::run(path, XlsxImport::layoutOf(definition, gb18030(), 0));
     QCOMPARE(result.errors, QStringList());
