@@ -1,0 +1,128 @@
+// Importing an xlsx workbook over the open file, as a user does through the import
+// command.
+//
+//   bench_gui_import FILE [--config DIR] [common options]
+//
+// The file is opened in the real main window and exported once to a workbook by
+// the program's xlsx export (not timed); then:
+//
+// Figure 1: the import of that workbook (at most 1,000,000 records: the command,
+// the job on the pool reading and checking every cell and building the records,
+// until its finished slot has put them in place) against the xlsx export of the
+// same records (the export command, until its finished slot). Goal: 2 x.
+// Figure 2: memory of the same import against a copy of the open file's records
+// (every record copied into a new list: the records' size). Goal: 3 x.
+//
+// bench/make_export_file.py N DIR writes a file of N records of 10 fields and its
+// layout folder (DIR/config) for the figures of bench/README.md.
+#include <memory>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+
+#include "benchkit.h"
+#include "benchwindow.h"
+#include "editing/xlsxexport.h"
+#include "frame/mainwindow.h"
+#include "frame/modalrunner.h"
+
+namespace {
+
+// Waits for a pool job's watcher and its finished slot.
+void waitFor(QFutureWatcher<bool> *watcher)
+{
+    QEventLoop loop;
+    QObject::connect(watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
+    if (!watcher->isFinished())
+        loop.exec();
+    QCoreApplication::processEvents();
+}
+
+bool exportXlsx(MainWindow &w, const QString &path)
+{
+    QFile::remove(path);
+    if (!w.save2Xlsx(path, 1))
+        return false;
+    waitFor(w.save2XlsxWatcher);
+    return !w.taskRunning && QFileInfo::exists(path);
+}
+
+// The import command with its question answered "是" and the workbook chosen.
+bool importXlsx(MainWindow &w, const QString &path, int expectedRecords)
+{
+    ModalRunner::setFileHandler([path](const QString &) { return QStringList{path}; });
+    w.on_actionimportfromexcel_triggered();
+    if (!w.taskRunning)
+        return false;
+    waitFor(w.importFromXlsxWatcher);
+    return !w.taskRunning && w.fileModified && w.recordCountOfOpenFile() == expectedRecords;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Bench::Harness bench(QStringLiteral("bench_gui_import FILE [--config DIR]"));
+    const QString file = bench.file();
+    const QString name = QFileInfo(file).fileName();
+    // Written once by the first run that needs it, shared by every child process.
+    const QString workbook = bench.workDir() + QStringLiteral("/import.xlsx");
+    const QString exported = bench.workDir() + QStringLiteral("/export.xlsx");
+
+    std::unique_ptr<Bench::Window> window;
+    int records = 0;
+    auto openWindow = [&]() {
+        if (window)
+            return true;
+        window.reset(new Bench::Window(bench.configDir(), bench.workDir()));
+        if (!window->open(file) || window->recordCount() == 0)
+            return false;
+        // Page 1 holds every record of one workbook.
+        window->main().pageRowSize = XlsxExport::kMaxRecords;
+        records = qMin(window->recordCount(), XlsxExport::kMaxRecords);
+        if (!QFileInfo::exists(workbook) && !exportXlsx(window->main(), workbook))
+            return false;
+        return true;
+    };
+
+    Bench::Contender import;
+    import.name = QStringLiteral("xlsx import");
+    import.freshProcess = true;
+    import.prepare = openWindow;
+    import.run = [&]() { return importXlsx(window->main(), workbook, records); };
+
+    Bench::Figure time;
+    time.title = QStringLiteral("xlsx import of %1").arg(name);
+    time.program = import;
+    time.reference.name = QStringLiteral("xlsx export of the same records");
+    time.reference.freshProcess = true;
+    time.reference.prepare = openWindow;
+    time.reference.run = [&]() { return exportXlsx(window->main(), exported); };
+    time.timeGoal = 2.0;
+    time.bytes = QFileInfo(file).size();
+    bench.compare(time);
+
+    QList<QByteArray> copy;
+    Bench::Figure memory;
+    memory.title = QStringLiteral("xlsx import memory of %1 against the records' size").arg(name);
+    memory.program = import;
+    memory.reference.name = QStringLiteral("a copy of every record");
+    memory.reference.freshProcess = true;
+    memory.reference.prepare = openWindow;
+    memory.reference.run = [&]() {
+        copy.clear();
+        copy.reserve(window->main().fileContentList.size());
+        for (const QByteArray &record : qAsConst(window->main().fileContentList))
+            copy << QByteArray(record.constData(), record.size());
+        return copy.size() == window->main().fileContentList.size();
+    };
+    memory.memoryGoal = 3.0;
+    bench.compare(memory);
+    return bench.finish();
+}
