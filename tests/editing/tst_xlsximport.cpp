@@ -1,8 +1,6 @@
 // The xlsx import without a window: values of every cell type turned into field
 // texts, the checks of every field type, titles, rows, record shapes, the row
 // limit, progress and stop, and workbooks written by other programs.
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -15,6 +13,7 @@
 #include "loading/fixtures/xlsx/xlsxbuilder.h"
 #include "model/storedrecord.h"
 #include "model/utils.h"
+#include "support/externaltool.h"
 #include "support/recordingprogress.h"
 #include "support/testlayouts.h"
 
@@ -56,23 +55,6 @@ QByteArray record(const QString &name, const QByteArray &amount, const QByteArra
     QByteArray r = gb(name);
     r += QByteArray(10 - r.size(), ' ');
     return r + amount + code.leftJustified(3) + units + flag.leftJustified(4);
-}
-
-// The system's python3, where Debian installs python3-openpyxl, before any other
-// python3 on the path.
-QString python()
-{
-    const QString system = QStringLiteral("/usr/bin/python3");
-    return QFileInfo::exists(system) ? system : QStandardPaths::findExecutable(QStringLiteral("python3"));
-}
-
-bool hasOpenpyxl()
-{
-    if (python().isEmpty())
-        return false;
-    QProcess process;
-    process.start(python(), {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 } // namespace
@@ -430,11 +412,12 @@ void TestXlsxImport::progressAndStop()
 
 void TestXlsxImport::workbookOfOpenpyxl()
 {
-    if (!hasOpenpyxl())
-        QSKIP("python3 with openpyxl is not installed (scripts/install-deps.sh installs python3-openpyxl)");
+    const QString missing = ExternalTool::missingPythonModule(QStringLiteral("openpyxl"));
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing + " (scripts/install-deps.sh installs python3-openpyxl)"));
     // Strings, numbers, dates, booleans, a second sheet; and a formula, which
     // openpyxl writes without its result.
-    const QString script = QStringLiteral(
+    const QByteArray script = QByteArrayLiteral(
         "import sys, datetime, openpyxl\n"
         "wb = openpyxl.Workbook()\n"
         "ws = wb.active\n"
@@ -450,10 +433,8 @@ void TestXlsxImport::workbookOfOpenpyxl()
         "ws2.append(['x', '=1+1'])\n"
         "wb2.save(sys.argv[2])\n");
     const QString formulas = dir.filePath(QStringLiteral("formulas.xlsx"));
-    QProcess process;
-    process.start(python(), {QStringLiteral("-c"), script, path, formulas});
-    QVERIFY(process.waitForFinished(60000));
-    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    const ExternalTool::Result written = ExternalTool::python(script, {path, formulas});
+    QVERIFY2(written.ok(), written.err.constData());
 
     QList<TestLayouts::Field> fields = kFields;
     fields[0].length = 12;
