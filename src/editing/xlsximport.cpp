@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include <QFileInfo>
-#include <QDebug>
 #include <QTextCodec>
 
 #include "editing/fieldvalidation.h"
 #include "loading/recordcompressor.h"
 #include "model/fixedfiledefinition.h"
+#include "model/logcategories.h"
 #include "model/ofdfiledefinition.h"
 #include "model/utils.h"
 
@@ -129,7 +129,7 @@ Result fromReader(const XlsxReader &reader, const QString &path)
         result.outcome = TaskResult::Cancelled;
         return result;
     }
-    qDebug() << "xlsx" << path << "cannot be read:" << reader.errorDetail();
+    qCDebug(lcEditing) << "xlsx" << path << "cannot be read:" << reader.errorDetail();
     return failed(messageCannotLoad());
 }
 } // namespace
