@@ -249,10 +249,18 @@ public:
     void display_CSVTable();
     void display_FIXEDTable(bool refresh);
     void display_DBFTable();
+    // Renders the rows of the render window with the display method of the open kind.
+    void displayRowsOfOpenFile();
     void reCalculateTableBeginAndEnd();
     bool dbfColIsNumber(int column);
     void clear_Table_Contents();
     void pageJump(int page, int rowHint);
+    // The common start of the commands that work on the records of the open file: false
+    // (having said why where there is something to say) while a task runs, when no
+    // record file is open, or for an OFD index file.
+    bool recordCommandMayStart();
+    // True when the open file has records to walk; otherwise says so and returns false.
+    bool hasRecordsToWalk(bool downwards);
     // Records of the open file: the stored records of an OFD, CSV or FIXED file,
     // the view rows (after the record filter) of a DBF table; 0 for other kinds.
     int recordCountOfOpenFile() const;

@@ -144,12 +144,7 @@ void MainWindow::on_actionpreference_triggered()
         if (isLineRecordFile(currentOpenFileType)) {
             clear_Table_Contents();
             renderedRows.clear();
-            if (currentOpenFileType == FileType::OfdFile)
-                display_OFDTable(false);
-            else if (currentOpenFileType == FileType::CsvFile)
-                display_CSVTable();
-            else
-                display_FIXEDTable(false);
+            displayRowsOfOpenFile();
         }
     }
 

@@ -537,6 +537,11 @@ void MainWindow::reCalculateTableBeginAndEnd()
     tableRowEnd = step.end;
     if (!step.render)
         return;
+    displayRowsOfOpenFile();
+}
+
+void MainWindow::displayRowsOfOpenFile()
+{
     switch (currentOpenFileType) {
     case FileType::OfdFile:
         display_OFDTable(false);
@@ -638,22 +643,7 @@ void MainWindow::pageJump(int page, int rowHint)
     ui->pageText->setText(QString::number(page));
     statusBar_disPlayMessage(QStringLiteral("第%1页,本页记录数%2行").arg(page).arg(rows));
 
-    switch (currentOpenFileType) {
-    case FileType::OfdFile:
-        display_OFDTable(false);
-        break;
-    case FileType::CsvFile:
-        display_CSVTable();
-        break;
-    case FileType::FixedFile:
-        display_FIXEDTable(false);
-        break;
-    case FileType::DbfFile:
-        display_DBFTable();
-        break;
-    default:
-        break;
-    }
+    displayRowsOfOpenFile();
 
     const int lastRow = tableWidget->rowCount() - 1;
     if (rowHint == -1) {
