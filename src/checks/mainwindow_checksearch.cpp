@@ -36,15 +36,9 @@ void MainWindow::on_actionnextfieldcheck_triggered()
 
 void MainWindow::checkRowFieldSearch(int direction)
 {
-    if (updateOrBlcokCheck())
+    if (!recordCommandMayStart())
         return;
     const int kind = currentOpenFileType;
-    if (!isIndexOrRecordFile(kind))
-        return;
-    if (kind == FileType::OfdIndexFile) {
-        statusBar_disPlayMessage(QStringLiteral("不支持索引文件使用此功能..."));
-        return;
-    }
     if (isLineRecordFile(kind) && fileContentList.isEmpty()) {
         statusBar_disPlayMessage(kind == FileType::OfdFile   ? QStringLiteral("打开的OFD文件没有数据记录...")
                                  : kind == FileType::CsvFile ? QStringLiteral("打开的CSV文件没有数据记录...")
@@ -137,23 +131,8 @@ void MainWindow::invisibleCharactersCheckDown(int mode)
 
 void MainWindow::searchInvisibleCharacters(bool downwards, int mode)
 {
-    if (updateOrBlcokCheck())
+    if (!recordCommandMayStart() || !hasRecordsToWalk(downwards))
         return;
-    const int kind = currentOpenFileType;
-    if (!isIndexOrRecordFile(kind))
-        return;
-    if (kind == FileType::OfdIndexFile) {
-        statusBar_disPlayMessage(QStringLiteral("不支持索引文件使用此功能..."));
-        return;
-    }
-    const int records = recordCountOfOpenFile();
-    if (records <= 0) {
-        if (kind == FileType::DbfFile && !downwards && dbfDataFilter != 0)
-            statusBar_disPlayMessage(QStringLiteral("打开的文件在当前模式下没有数据记录..."));
-        else
-            statusBar_disPlayMessage(QStringLiteral("打开的文件没有数据记录..."));
-        return;
-    }
     const bool withAscii = mode == InvisibleChars::WithAscii;
 
     // The entry of the zero-width class for this direction is disabled in both modes.

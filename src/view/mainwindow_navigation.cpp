@@ -39,20 +39,31 @@ QString noRecordsMessage(const MainWindow *w)
     }
 }
 
-// The common start of the three jumps of the input box; false to stop.
-bool jumpMayStart(MainWindow *w)
+} // namespace
+
+bool MainWindow::recordCommandMayStart()
 {
-    if (w->updateOrBlcokCheck())
+    if (updateOrBlcokCheck())
         return false;
-    if (!isIndexOrRecordFile(w->currentOpenFileType))
+    if (!isIndexOrRecordFile(currentOpenFileType))
         return false;
-    if (w->currentOpenFileType == FileType::OfdIndexFile) {
-        w->statusBar_disPlayMessage(QStringLiteral("不支持索引文件使用此功能..."));
+    if (currentOpenFileType == FileType::OfdIndexFile) {
+        statusBar_disPlayMessage(QStringLiteral("不支持索引文件使用此功能..."));
         return false;
     }
     return true;
 }
-} // namespace
+
+bool MainWindow::hasRecordsToWalk(bool downwards)
+{
+    if (recordCountOfOpenFile() > 0)
+        return true;
+    if (currentOpenFileType == FileType::DbfFile && !downwards && dbfDataFilter != 0)
+        statusBar_disPlayMessage(QStringLiteral("打开的文件在当前模式下没有数据记录..."));
+    else
+        statusBar_disPlayMessage(QStringLiteral("打开的文件没有数据记录..."));
+    return false;
+}
 
 void MainWindow::gotoRecordIndex(int index)
 {
@@ -70,7 +81,7 @@ void MainWindow::gotoRecordIndex(int index)
 
 void MainWindow::on_pushButtonRowJump_clicked()
 {
-    if (!jumpMayStart(this))
+    if (!recordCommandMayStart())
         return;
     const QString text = ui->lineTextText_2->text();
     const Jumps::TypedNumber number = Jumps::parseTypedNumber(text);
@@ -96,7 +107,7 @@ void MainWindow::on_pushButtonRowJump_clicked()
 
 void MainWindow::on_pushButtonRowJump2_clicked()
 {
-    if (!jumpMayStart(this))
+    if (!recordCommandMayStart())
         return;
     if (currentOpenFileType == FileType::DbfFile) {
         statusBar_disPlayMessage(QStringLiteral("不支持DBF文件使用此功能..."));
@@ -156,7 +167,7 @@ void MainWindow::columnJump(int direction)
 {
     const QString text = ui->lineTextText_2->text();
     const int start = lastSelectedColumn;
-    if (!jumpMayStart(this))
+    if (!recordCommandMayStart())
         return;
     if (recordCountOfOpenFile() <= 0) {
         statusBar_disPlayMessage(noRecordsMessage(this));

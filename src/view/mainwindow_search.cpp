@@ -30,23 +30,8 @@ void MainWindow::on_lineTextText_returnPressed()
 
 void MainWindow::searchCells(bool downwards)
 {
-    if (updateOrBlcokCheck())
+    if (!recordCommandMayStart() || !hasRecordsToWalk(downwards))
         return;
-    const int kind = currentOpenFileType;
-    if (!isIndexOrRecordFile(kind))
-        return;
-    if (kind == FileType::OfdIndexFile) {
-        statusBar_disPlayMessage(QStringLiteral("不支持索引文件使用此功能..."));
-        return;
-    }
-    const int records = recordCountOfOpenFile();
-    if (records <= 0) {
-        if (kind == FileType::DbfFile && !downwards && dbfDataFilter != 0)
-            statusBar_disPlayMessage(QStringLiteral("打开的文件在当前模式下没有数据记录..."));
-        else
-            statusBar_disPlayMessage(QStringLiteral("打开的文件没有数据记录..."));
-        return;
-    }
     const QString text = ui->lineTextText->text();
     if (text.isEmpty()) {
         statusBar_disPlayMessage(QStringLiteral("请填写你要搜索的内容..."));
