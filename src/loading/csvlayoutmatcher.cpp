@@ -113,26 +113,6 @@ QString CsvLayoutMatcher::noConfigMessage()
     return tr("配置目录中，无任何关于CSV文件的配置，请配置后再使用");
 }
 
-QString CsvLayoutMatcher::openFailedMessage(const QString &path)
-{
-    return tr("文件:") + path.mid(path.lastIndexOf(QLatin1Char('/')) + 1) + tr("打开失败,请重试");
-}
-
-QString CsvLayoutMatcher::lineTooLongMessage()
-{
-    return tr("单行数据过长,无法正常解析...");
-}
-
-QString CsvLayoutMatcher::emptyFileMessage()
-{
-    return tr("空文件,没有任何数据记录可工解析");
-}
-
-QString CsvLayoutMatcher::noLayoutMessage()
-{
-    return tr("解析失败,请查看具体解析失败原因后修正配置或者确认是否文件格式错误");
-}
-
 bool CsvLayoutMatcher::checkCSVVersion(const CsvFileDefinition &def, const QString &line)
 {
     if (def.getVersioncheckrow() <= 0)

@@ -8,6 +8,7 @@
 
 #include "loading/faultcause.h"
 #include "loading/libucd.h"
+#include "loading/loadmessages.h"
 #include "model/configfile.h"
 #include "model/csvfiledefinition.h"
 
@@ -15,7 +16,7 @@
 // pattern fits it: the start of the file is read once, then the layouts are tried
 // in list order (usability, encoding, first and last line, title row, column count,
 // version row). The first layout that passes every test is taken.
-class CsvLayoutMatcher
+class CsvLayoutMatcher : public LoadMessages
 {
 public:
     // A line longer than this (terminator included) cannot be read.
@@ -83,10 +84,6 @@ public:
     static QString autoCharsetName(const QString &detectorAnswer, const QStringList &supportCodecList);
 
     static QString noConfigMessage();
-    static QString openFailedMessage(const QString &path);
-    static QString lineTooLongMessage();
-    static QString emptyFileMessage();
-    static QString noLayoutMessage();
 };
 
 #endif // CSVLAYOUTMATCHER_H

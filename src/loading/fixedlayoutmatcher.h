@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "loading/faultcause.h"
+#include "loading/loadmessages.h"
 #include "model/configfile.h"
 #include "model/fixedfiledefinition.h"
 
@@ -17,7 +18,7 @@ class QTextCodec;
 // is tested against them in order (first row, version row, field-count row, the
 // field list written in the file, the length of the first data line) and the
 // first one that fits is taken.
-class FixedLayoutMatcher
+class FixedLayoutMatcher : public LoadMessages
 {
 public:
     // A line longer than this, its terminator included, refuses the file.
@@ -76,10 +77,6 @@ public:
 
     // Status-bar texts.
     static QString noConfigMessage();
-    static QString openFailedMessage(const QString &path);
-    static QString lineTooLongMessage();
-    static QString emptyFileMessage();
-    static QString noLayoutMessage();
     static QString unusableCause();
     static QString unknownEncodingCause(const QString &encoding);
 };

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTextCodec>
 
+#include "loading/loadmessages.h"
+
 OFDIndexReader::Result OFDIndexReader::read(const QString &path, QTextCodec *codec)
 {
     static const char *const Keys[] = {"filebegin", "version", "sendcode", "recivecode", "filedate", "count"};
@@ -46,5 +48,5 @@ QString OFDIndexReader::invalidMessage()
 
 QString OFDIndexReader::openFailedMessage(const QString &path)
 {
-    return QStringLiteral("文件:") + path.mid(path.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral("打开失败,请重试");
+    return LoadMessages::openFailedMessage(path);
 }
