@@ -178,6 +178,58 @@ bool readNonNegative(const IniSettings &ini, const QString &group, const QString
     return true;
 }
 
+// Reads every layout file matching `pattern`: each group with a "|" in its name is
+// one layout (read by `readLayout`; one that fails stays listed as unusable with
+// its fault), "Dictionary" and "TipDictionary" give the file's code descriptions
+// under `mapPrefix` + file name. A file without groups is listed only when
+// `keepEmptyFiles` is set.
+template<typename Definition>
+void loadLayoutFiles(const QString &pattern, const QString &mapPrefix, bool keepEmptyFiles,
+                     bool (*readLayout)(const IniSettings &, const QString &, Definition &, QString &),
+                     void (Definition::*setFullName)(const QString &), QList<ConfigFile<Definition>> &configs,
+                     QHash<QString, Dictionary> &dictionaries, QMap<QString, QMap<QString, QString>> &tips)
+{
+    const QStringList names = listConfigFiles(pattern, QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        const QString path = Utils::getConfigPath() + name;
+        if (!Utils::isFileExist(path)) {
+            continue;
+        }
+        const IniSettings ini(path);
+        const QStringList groups = ini.childGroups();
+        if (groups.isEmpty() && !keepEmptyFiles) {
+            continue;
+        }
+        ConfigFile<Definition> config;
+        config.fileName = name;
+        for (const QString &group : groups) {
+            if (!group.contains(QLatin1Char('|'))) {
+                if (group == QLatin1String("Dictionary")) {
+                    readDescriptionDictionary(ini, group, mapPrefix + name, dictionaries);
+                } else if (group == QLatin1String("TipDictionary")) {
+                    readDescriptionTips(ini, group, mapPrefix + name, tips);
+                }
+                continue;
+            }
+            Definition definition;
+            definition.setFileName(group.section(QLatin1Char('|'), 0, 0));
+            (definition.*setFullName)(group);
+            definition.setConfigSegment(QLatin1Char('[') + group + QLatin1Char(']'));
+            definition.setFileIni(name);
+            QString fault;
+            if (readLayout(ini, group, definition, fault)) {
+                definition.setUseAble(true);
+                definition.setMessage(QString());
+            } else {
+                definition.setUseAble(false);
+                definition.setMessage(fault);
+            }
+            config.definitions.append(definition);
+        }
+        configs.append(config);
+    }
+}
+
 const QString endIgnoreNotNumber = QStringLiteral("文件结尾忽略行数不是一个可用的数值");
 const QString endIgnoreNegative = QStringLiteral("文件结尾忽略行数应当是一个大于等于0的整数");
 const QString versionRowNotNumber = QStringLiteral("版本检查行配置versioncheckrow不是一个有效数据");
@@ -680,42 +732,9 @@ void Utils::load_CSVDefinition(QList<ConfigFile<CsvFileDefinition>> &configs,
                                QHash<QString, Dictionary> &dictionaries,
                                QMap<QString, QMap<QString, QString>> &tips)
 {
-    const QStringList names = listConfigFiles(QStringLiteral("CSV_*.ini"), QDir::Files | QDir::Hidden);
-    for (const QString &name : names) {
-        const QString path = getConfigPath() + name;
-        if (!isFileExist(path)) {
-            continue;
-        }
-        const IniSettings ini(path);
-        ConfigFile<CsvFileDefinition> config;
-        config.fileName = name;
-        const QStringList groups = ini.childGroups();
-        for (const QString &group : groups) {
-            if (!group.contains(QLatin1Char('|'))) {
-                if (group == QLatin1String("Dictionary")) {
-                    readDescriptionDictionary(ini, group, QStringLiteral("CSV") + name, dictionaries);
-                } else if (group == QLatin1String("TipDictionary")) {
-                    readDescriptionTips(ini, group, QStringLiteral("CSV") + name, tips);
-                }
-                continue;
-            }
-            CsvFileDefinition definition;
-            definition.setFileName(group.section(QLatin1Char('|'), 0, 0));
-            definition.setFileNameWithCount(group);
-            definition.setConfigSegment(QLatin1Char('[') + group + QLatin1Char(']'));
-            definition.setFileIni(name);
-            QString fault;
-            if (readCsvLayout(ini, group, definition, fault)) {
-                definition.setUseAble(true);
-                definition.setMessage(QString());
-            } else {
-                definition.setUseAble(false);
-                definition.setMessage(fault);
-            }
-            config.definitions.append(definition);
-        }
-        configs.append(config);
-    }
+    // A CSV file without any group still stands in the list, with no layouts.
+    loadLayoutFiles<CsvFileDefinition>(QStringLiteral("CSV_*.ini"), QStringLiteral("CSV"), true, readCsvLayout,
+                                       &CsvFileDefinition::setFileNameWithCount, configs, dictionaries, tips);
 }
 
 // ---------------------------------------------------------------------------
@@ -896,45 +915,9 @@ void Utils::load_FIXEDDefinition(QList<ConfigFile<FIXEDFileDefinition>> &configs
                                  QHash<QString, Dictionary> &dictionaries,
                                  QMap<QString, QMap<QString, QString>> &tips)
 {
-    const QStringList names = listConfigFiles(QStringLiteral("FIXED_*.ini"), QDir::Files | QDir::Hidden);
-    for (const QString &name : names) {
-        const QString path = getConfigPath() + name;
-        if (!isFileExist(path)) {
-            continue;
-        }
-        const IniSettings ini(path);
-        const QStringList groups = ini.childGroups();
-        if (groups.isEmpty()) {
-            continue;
-        }
-        ConfigFile<FIXEDFileDefinition> config;
-        config.fileName = name;
-        for (const QString &group : groups) {
-            if (!group.contains(QLatin1Char('|'))) {
-                if (group == QLatin1String("Dictionary")) {
-                    readDescriptionDictionary(ini, group, QStringLiteral("FIXED") + name, dictionaries);
-                } else if (group == QLatin1String("TipDictionary")) {
-                    readDescriptionTips(ini, group, QStringLiteral("FIXED") + name, tips);
-                }
-                continue;
-            }
-            FIXEDFileDefinition definition;
-            definition.setFileName(group.section(QLatin1Char('|'), 0, 0));
-            definition.setFileNameWithVersion(group);
-            definition.setConfigSegment(QLatin1Char('[') + group + QLatin1Char(']'));
-            definition.setFileIni(name);
-            QString fault;
-            if (readFixedLayout(ini, group, definition, fault)) {
-                definition.setUseAble(true);
-                definition.setMessage(QString());
-            } else {
-                definition.setUseAble(false);
-                definition.setMessage(fault);
-            }
-            config.definitions.append(definition);
-        }
-        configs.append(config);
-    }
+    loadLayoutFiles<FIXEDFileDefinition>(QStringLiteral("FIXED_*.ini"), QStringLiteral("FIXED"), false,
+                                         readFixedLayout, &FIXEDFileDefinition::setFileNameWithVersion, configs,
+                                         dictionaries, tips);
 }
 
 // ---------------------------------------------------------------------------
