@@ -133,13 +133,7 @@ DialogModifyMtime::DialogModifyMtime(QWidget *parent)
     ui->dateTimeEdit->setDateTime(QDateTime::currentDateTime());
     ui->dateTimeEdit->setEnabled(false);
 
-    tableContextMenu = new QMenu(tableWidget);
-    checkAction = new QAction(tr("勾选"), this);
-    checkAction->setObjectName(QStringLiteral("checkAction"));
-    uncheckAction = new QAction(tr("取消勾选"), this);
-    uncheckAction->setObjectName(QStringLiteral("uncheckAction"));
-    tableContextMenu->addAction(checkAction);
-    tableContextMenu->addAction(uncheckAction);
+    tableContextMenu = ToolFileTable::newCheckMenu(tableWidget, this, checkAction, uncheckAction);
     connect(checkAction, &QAction::triggered, this, &DialogModifyMtime::checkSelect);
     connect(uncheckAction, &QAction::triggered, this, &DialogModifyMtime::uncheckSelect);
 }
@@ -172,16 +166,9 @@ void DialogModifyMtime::dropEvent(QDropEvent *event)
     fileList = OkMarker::filesFromDroppedPaths(paths, false);
 
     if (!fileList.isEmpty()) {
-        tableWidget->setRowCount(fileList.size());
-        for (int row = 0; row < fileList.size(); ++row) {
-            const QString &path = fileList.at(row);
-            tableWidget->setCellWidget(row, 0, ToolFileTable::newCheckCell(true));
-            auto *pathItem = new QTableWidgetItem(path);
-            pathItem->setToolTip(path);
-            tableWidget->setItem(row, 1, pathItem);
-            tableWidget->setItem(row, 2,
-                                 timeItem(FileTimeTool::formatTime(FileTimeTool::readModifiedTime(path))));
-        }
+        ToolFileTable::showFiles(tableWidget, fileList, [](const QString &path) {
+            return timeItem(FileTimeTool::formatTime(FileTimeTool::readModifiedTime(path)));
+        });
         applyHeaderSettings();
     }
     showMessage(OkMarker::loadedSummary(tableWidget->rowCount()));
@@ -210,16 +197,7 @@ void DialogModifyMtime::on_pushButton_2_clicked()
     int succeeded = 0;
     int failed = 0;
     QString failedList;
-    for (int row = 0; row < tableWidget->rowCount(); ++row) {
-        QCoreApplication::processEvents();
-        if (row >= tableWidget->rowCount() || !ToolFileTable::isRowChecked(tableWidget, row)) {
-            continue;
-        }
-        const QTableWidgetItem *pathItem = tableWidget->item(row, 1);
-        const QString path = pathItem != nullptr ? pathItem->text() : QString();
-        if (path.isEmpty()) {
-            continue;
-        }
+    ToolFileTable::forEachCheckedFile(tableWidget, [&](int row, const QString &path) {
         const QDateTime target =
             FileTimeTool::targetTime(mode, start, FileTimeTool::readModifiedTime(path));
         const FileTimeTool::SetResult result = FileTimeTool::setFileTime(path, target);
@@ -230,7 +208,7 @@ void DialogModifyMtime::on_pushButton_2_clicked()
             ++failed;
             failedList += path + QStringLiteral("\r\n");
         }
-    }
+    });
     cursor.hide();
     showMessage(FileTimeTool::runSummary(succeeded, failed, failedList));
     running = false;

@@ -82,6 +82,48 @@ void acceptUriDrag(QDragEnterEvent *event)
     }
 }
 
+void showFiles(QTableWidget *table, const QStringList &files,
+               const std::function<QTableWidgetItem *(const QString &path)> &thirdColumn)
+{
+    table->clearContents();
+    table->setRowCount(files.size());
+    for (int row = 0; row < files.size(); ++row) {
+        const QString &path = files.at(row);
+        table->setCellWidget(row, 0, newCheckCell(true));
+        auto *pathItem = new QTableWidgetItem(path);
+        pathItem->setToolTip(path);
+        table->setItem(row, 1, pathItem);
+        table->setItem(row, 2, thirdColumn(path));
+    }
+}
+
+QMenu *newCheckMenu(QTableWidget *table, QObject *owner, QAction *&checkAction, QAction *&uncheckAction)
+{
+    auto *menu = new QMenu(table);
+    checkAction = new QAction(QObject::tr("勾选"), owner);
+    checkAction->setObjectName(QStringLiteral("checkAction"));
+    uncheckAction = new QAction(QObject::tr("取消勾选"), owner);
+    uncheckAction->setObjectName(QStringLiteral("uncheckAction"));
+    menu->addAction(checkAction);
+    menu->addAction(uncheckAction);
+    return menu;
+}
+
+void forEachCheckedFile(QTableWidget *table, const std::function<void(int row, const QString &path)> &apply)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QCoreApplication::processEvents();
+        if (row >= table->rowCount() || !isRowChecked(table, row)) {
+            continue;
+        }
+        const QTableWidgetItem *pathItem = table->item(row, 1);
+        const QString path = pathItem != nullptr ? pathItem->text() : QString();
+        if (!path.isEmpty()) {
+            apply(row, path);
+        }
+    }
+}
+
 } // namespace ToolFileTable
 
 // ---------------------------------------------------------------------------
@@ -190,13 +232,7 @@ DialogOKTools::DialogOKTools(QWidget *parent)
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
 
-    tableContextMenu = new QMenu(tableWidget);
-    checkAction = new QAction(tr("勾选"), this);
-    checkAction->setObjectName(QStringLiteral("checkAction"));
-    uncheckAction = new QAction(tr("取消勾选"), this);
-    uncheckAction->setObjectName(QStringLiteral("uncheckAction"));
-    tableContextMenu->addAction(checkAction);
-    tableContextMenu->addAction(uncheckAction);
+    tableContextMenu = ToolFileTable::newCheckMenu(tableWidget, this, checkAction, uncheckAction);
     connect(checkAction, &QAction::triggered, this, &DialogOKTools::checkSelect);
     connect(uncheckAction, &QAction::triggered, this, &DialogOKTools::uncheckSelect);
 }
@@ -221,21 +257,12 @@ void DialogOKTools::dropEvent(QDropEvent *event)
         qCDebug(lcTools) << path;
     }
     fileList = OkMarker::filesFromDroppedPaths(paths, true);
-
-    if (!fileList.isEmpty()) {
-        tableWidget->setRowCount(fileList.size());
-        for (int row = 0; row < fileList.size(); ++row) {
-            const QString &path = fileList.at(row);
-            tableWidget->setCellWidget(row, 0, ToolFileTable::newCheckCell(true));
-            auto *pathItem = new QTableWidgetItem(path);
-            pathItem->setToolTip(path);
-            tableWidget->setItem(row, 1, pathItem);
-            const QString marker = OkMarker::listedMarkerName(path);
-            auto *markerItem = new QTableWidgetItem(marker);
-            markerItem->setToolTip(marker);
-            tableWidget->setItem(row, 2, markerItem);
-        }
-    }
+    ToolFileTable::showFiles(tableWidget, fileList, [](const QString &path) {
+        const QString marker = OkMarker::listedMarkerName(path);
+        auto *markerItem = new QTableWidgetItem(marker);
+        markerItem->setToolTip(marker);
+        return markerItem;
+    });
     showMessage(OkMarker::loadedSummary(tableWidget->rowCount()));
     event->acceptProposedAction();
 }
@@ -291,12 +318,6 @@ void setResultCell(QTableWidget *table, int row, const QString &text, bool withT
     }
     table->setItem(row, 2, item);
 }
-
-QString pathOfRow(const QTableWidget *table, int row)
-{
-    const QTableWidgetItem *item = table->item(row, 1);
-    return item != nullptr ? item->text() : QString();
-}
 } // namespace
 
 void DialogOKTools::runCreate()
@@ -304,17 +325,7 @@ void DialogOKTools::runCreate()
     int succeeded = 0;
     int failed = 0;
     QString failedList;
-    // The row count is read in every round: the list may be cleared or replaced
-    // while pending events are processed.
-    for (int row = 0; row < tableWidget->rowCount(); ++row) {
-        QCoreApplication::processEvents();
-        if (row >= tableWidget->rowCount() || !ToolFileTable::isRowChecked(tableWidget, row)) {
-            continue;
-        }
-        const QString path = pathOfRow(tableWidget, row);
-        if (path.isEmpty()) {
-            continue;
-        }
+    ToolFileTable::forEachCheckedFile(tableWidget, [&](int row, const QString &path) {
         const OkMarker::CreateResult result = OkMarker::createOrRefresh(path, okSuffixCase);
         switch (result.status) {
         case OkMarker::CreateStatus::Created:
@@ -332,7 +343,7 @@ void DialogOKTools::runCreate()
             setResultCell(tableWidget, row, tr("创建OK文件失败！"), false);
             break;
         }
-    }
+    });
     showMessage(OkMarker::createSummary(succeeded, failed, failedList));
 }
 
@@ -341,15 +352,7 @@ void DialogOKTools::runDelete()
     int succeeded = 0;
     int failed = 0;
     QString failedList;
-    for (int row = 0; row < tableWidget->rowCount(); ++row) {
-        QCoreApplication::processEvents();
-        if (row >= tableWidget->rowCount() || !ToolFileTable::isRowChecked(tableWidget, row)) {
-            continue;
-        }
-        const QString path = pathOfRow(tableWidget, row);
-        if (path.isEmpty()) {
-            continue;
-        }
+    ToolFileTable::forEachCheckedFile(tableWidget, [&](int row, const QString &path) {
         switch (OkMarker::deleteMarker(path)) {
         case OkMarker::DeleteStatus::NotFound:
             setResultCell(tableWidget, row, tr("不存在OK文件，跳过！"), false);
@@ -364,7 +367,7 @@ void DialogOKTools::runDelete()
             setResultCell(tableWidget, row, tr("删除原OK文件失败！"), false);
             break;
         }
-    }
+    });
     showMessage(OkMarker::deleteSummary(succeeded, failed, failedList));
 }
 

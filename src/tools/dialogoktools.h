@@ -4,11 +4,14 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
 class QDragEnterEvent;
 class QDropEvent;
 class QMenu;
 class QTableWidget;
+class QTableWidgetItem;
 class QWidget;
 class Ui_DialogOKTools;
 
@@ -27,6 +30,17 @@ void setSelectedRowsChecked(QTableWidget *table, bool checked);
 QStringList localPathsOfDrop(const QDropEvent *event);
 // Accepts drags that carry a URL list; everything else is left unaccepted.
 void acceptUriDrag(QDragEnterEvent *event);
+// Empties the table and sets one row per file: a checked check cell, the path
+// (with the path as tool tip) and the item `thirdColumn` makes for the path.
+void showFiles(QTableWidget *table, const QStringList &files,
+               const std::function<QTableWidgetItem *(const QString &path)> &thirdColumn);
+// The table's context menu with its "勾选" and "取消勾选" entries (object names
+// checkAction and uncheckAction, owned by `owner`); the caller connects them.
+QMenu *newCheckMenu(QTableWidget *table, QObject *owner, QAction *&checkAction, QAction *&uncheckAction);
+// Calls `apply` for each checked row that holds a path, in row order. Pending
+// events are processed before every row, and the row count is read again each
+// time: the list may be cleared or replaced meanwhile.
+void forEachCheckedFile(QTableWidget *table, const std::function<void(int row, const QString &path)> &apply);
 }
 
 // Creates, refreshes or deletes the OK marker files of dropped files and folders.
