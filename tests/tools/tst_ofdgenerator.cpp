@@ -75,6 +75,21 @@ QString makeSet(const QString &root, int fileClass, const QString &set, const QM
     }
     return folder;
 }
+
+// A request for the templates below root/template/ into root/out/, from "AB" to
+// "XY" on 2024-01-05.
+RunRequest requestIn(const QTemporaryDir &root, int fileClass, const QString &templateSet)
+{
+    RunRequest request;
+    request.templateRoot = root.filePath(QStringLiteral("template/"));
+    request.outputRoot = root.filePath(QStringLiteral("out/"));
+    request.fileClass = fileClass;
+    request.templateSet = templateSet;
+    request.sendCode = QStringLiteral("AB");
+    request.recvCode = QStringLiteral("XY");
+    request.transferDate = QDate(2024, 1, 5);
+    return request;
+}
 } // namespace
 
 class TestOfdGenerator : public QObject
@@ -430,12 +445,7 @@ void TestOfdGenerator::runWithoutMarkersOrWithOnlySkippedNames()
     makeSet(templates, RequestFiles, QStringLiteral("markers only"),
             {{QStringLiteral("x.OK"), "\r\n"}, {QStringLiteral("y.Ok"), "\r\n"}, {QStringLiteral("z.oK"), "\r\n"}});
 
-    RunRequest request;
-    request.templateRoot = templates;
-    request.outputRoot = root.filePath(QStringLiteral("out/"));
-    request.sendCode = QStringLiteral("AB");
-    request.recvCode = QStringLiteral("XY");
-    request.transferDate = QDate(2024, 1, 5);
+    RunRequest request = requestIn(root, RequestFiles, QString());
     int waits = 0;
     RunHooks hooks;
     hooks.waitBeforeMarkers = [&](const QString &) { return ++waits > 0; };
@@ -464,14 +474,7 @@ void TestOfdGenerator::overwriteQuestion()
     QTemporaryDir root;
     const QString templates = root.filePath(QStringLiteral("template/"));
     makeSet(templates, InfoFiles, QStringLiteral("set"), {{QStringLiteral("new.TXT"), "new\n"}});
-    RunRequest request;
-    request.templateRoot = templates;
-    request.outputRoot = root.filePath(QStringLiteral("out/"));
-    request.fileClass = InfoFiles;
-    request.templateSet = QStringLiteral("set");
-    request.sendCode = QStringLiteral("AB");
-    request.recvCode = QStringLiteral("XY");
-    request.transferDate = QDate(2024, 1, 5);
+    RunRequest request = requestIn(root, InfoFiles, QStringLiteral("set"));
     request.createOkFiles = false;
     const QString folder = request.outputRoot + QStringLiteral("信息类文件/AB/XY/20240105/");
 
@@ -515,14 +518,7 @@ void TestOfdGenerator::failedFileIsNeitherListedNorMarked()
                                 {{QStringLiteral("1.TXT"), "one\n"},
                                  {QStringLiteral("2.TXT"), "two\n"},
                                  {QStringLiteral("3.TXT"), "three\n"}});
-    RunRequest request;
-    request.templateRoot = templates;
-    request.outputRoot = root.filePath(QStringLiteral("out/"));
-    request.fileClass = ConfirmFiles;
-    request.templateSet = QStringLiteral("set");
-    request.sendCode = QStringLiteral("AB");
-    request.recvCode = QStringLiteral("XY");
-    request.transferDate = QDate(2024, 1, 5);
+    RunRequest request = requestIn(root, ConfirmFiles, QStringLiteral("set"));
     const QString folder = request.outputRoot + QStringLiteral("确认类文件/AB/XY/20240105/");
     int waits = 0;
     RunHooks hooks;
@@ -555,13 +551,7 @@ void TestOfdGenerator::markerFailureIsReported()
     const QString templates = root.filePath(QStringLiteral("template/"));
     makeSet(templates, RequestFiles, QStringLiteral("set"),
             {{QStringLiteral("1.TXT"), "one\n"}, {QStringLiteral("2.TXT"), "two\n"}});
-    RunRequest request;
-    request.templateRoot = templates;
-    request.outputRoot = root.filePath(QStringLiteral("out/"));
-    request.templateSet = QStringLiteral("set");
-    request.sendCode = QStringLiteral("AB");
-    request.recvCode = QStringLiteral("XY");
-    request.transferDate = QDate(2024, 1, 5);
+    RunRequest request = requestIn(root, RequestFiles, QStringLiteral("set"));
     const QString folder = request.outputRoot + QStringLiteral("申请类文件/AB/XY/20240105/");
     QVERIFY(QDir().mkpath(folder + "1.TXT.OK"));
     RunHooks hooks;
@@ -581,13 +571,7 @@ void TestOfdGenerator::stoppedRunWritesNoMarkers()
     const QString templates = root.filePath(QStringLiteral("template/"));
     makeSet(templates, RequestFiles, QStringLiteral("set"),
             {{QStringLiteral("1.TXT"), "one\n"}, {QStringLiteral("2.TXT"), "two\n"}});
-    RunRequest request;
-    request.templateRoot = templates;
-    request.outputRoot = root.filePath(QStringLiteral("out/"));
-    request.templateSet = QStringLiteral("set");
-    request.sendCode = QStringLiteral("AB");
-    request.recvCode = QStringLiteral("XY");
-    request.transferDate = QDate(2024, 1, 5);
+    RunRequest request = requestIn(root, RequestFiles, QStringLiteral("set"));
     const QString folder = request.outputRoot + QStringLiteral("申请类文件/AB/XY/20240105/");
 
     // Stopped while the second file is written.
@@ -639,14 +623,8 @@ void TestOfdGenerator::refusalsBeforeWriting()
     // "blocked/": a file where the class folder would go.
     QVERIFY(writeFile(root.filePath(QStringLiteral("blocked/申请类文件")), "file"));
 
-    RunRequest request;
-    request.templateRoot = templates;
+    RunRequest request = requestIn(root, fileClass, templateSet);
     request.outputRoot = root.filePath(outputRoot);
-    request.fileClass = fileClass;
-    request.templateSet = templateSet;
-    request.sendCode = QStringLiteral("AB");
-    request.recvCode = QStringLiteral("XY");
-    request.transferDate = QDate(2024, 1, 5);
     const RunResult result = run(request, RunHooks());
     QCOMPARE(result.outcome, RunOutcome::Refused);
     QCOMPARE(result.message, message.contains(QLatin1String("%1")) ? message.arg(request.outputRoot) : message);
