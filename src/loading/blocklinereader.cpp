@@ -82,7 +82,9 @@ void BlockLineReader::fill()
     if (m_arena) {
         if (m_end == m_capacity) {
             qint64 size = 0;
-            char *block = m_arena->newBlock(qint64(rest) * 2 + 1, &size);
+            // No larger than the rest of the file needs, with room to see its end.
+            const qint64 left = m_file.size() - m_file.pos();
+            char *block = m_arena->newBlock(qint64(rest) * 2 + 1, &size, left > 0 ? qint64(rest) + left + 1 : 0);
             if (rest > 0)
                 std::memcpy(block, m_data + m_begin, rest);
             m_data = block;

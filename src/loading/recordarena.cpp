@@ -32,10 +32,11 @@ RecordArena::Block RecordArena::allocate(size_t bytes)
 {
     Block block{nullptr, bytes, false};
 #if defined(Q_OS_UNIX)
-    // A mapping of its own: given back whole when the arena goes, and only the
-    // pages written to are ever backed.
+    // A mapping of its own, given back whole when the arena goes. Its pages are
+    // made present at once: every block is filled (the last one is sized to the
+    // rest of the file), and faulting them in one by one costs more.
     if (bytes >= MapThreshold) {
-        void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (p != MAP_FAILED) {
             block.data = static_cast<char *>(p);
             block.mapped = true;
@@ -61,9 +62,10 @@ void RecordArena::release(const Block &block)
     std::free(block.data);
 }
 
-char *RecordArena::newBlock(qint64 minimum, qint64 *size)
+char *RecordArena::newBlock(qint64 minimum, qint64 *size, qint64 enough)
 {
-    const size_t bytes = size_t(qMax(m_blockSize, qMax<qint64>(minimum, 1)));
+    const qint64 wanted = enough > 0 ? qMin(m_blockSize, enough) : m_blockSize;
+    const size_t bytes = size_t(qMax(wanted, qMax<qint64>(minimum, 1)));
     m_blocks.reserve(m_blocks.size() + 1);
     const Block block = allocate(bytes);
     m_blocks.push_back(block);

@@ -18,8 +18,9 @@
 //
 // What storing records costs is mostly the first touch of fresh memory, which the
 // system hands out zeroed. So an arena asks for no more than the file needs, in
-// few large anonymous mappings of ordinary pages, touched by the one thread that
-// reads into them: a load then does the work of reading the file into one fresh
+// few large anonymous mappings of ordinary pages, populated when mapped by the one
+// thread that reads into them (one pass of the kernel over the block instead of a
+// fault per page): a load then does the work of reading the file into one fresh
 // buffer, plus the record headers. (Huge pages and worker threads that fault pages
 // in ahead of the reader were tried: on shared machines a huge page is at times
 // many times slower to get than the small pages it replaces, and the workers
@@ -36,10 +37,11 @@ public:
 
     qint64 blockSize() const { return m_blockSize; }
 
-    // A block of blockSize() bytes, or of `minimum` bytes when that is more. The
-    // blocks handed out before stay where they are. Throws std::bad_alloc when no
-    // memory is left.
-    char *newBlock(qint64 minimum, qint64 *size);
+    // A block of blockSize() bytes, or of `enough` bytes when that is less (the
+    // rest of a file: no page is mapped that the file cannot fill), or of `minimum`
+    // bytes when that is more. The blocks handed out before stay where they are.
+    // Throws std::bad_alloc when no memory is left.
+    char *newBlock(qint64 minimum, qint64 *size, qint64 enough = 0);
 
     // A record of `size` bytes at `data`, which must lie in this arena's blocks (or
     // elsewhere for at least as long as the arena lives).

@@ -37,11 +37,20 @@ void TestRecordArena::blocks()
     char *b = arena.newBlock(blockSize * 3, &size2); // a line longer than a block
     std::memset(b, 'b', size_t(size2));
     char *c = arena.newBlock(0, &size3);
+    // The last block of a file: no larger than what is left of it, and never
+    // smaller than the line that must fit.
+    qint64 size4 = 0;
+    qint64 size5 = 0;
+    char *d = arena.newBlock(1, &size4, blockSize / 4);
+    std::memset(d, 'd', size_t(size4));
+    arena.newBlock(blockSize / 2, &size5, blockSize / 4);
     QCOMPARE(size1, blockSize);
     QCOMPARE(size2, blockSize * 3);
     QCOMPARE(size3, blockSize);
-    QCOMPARE(arena.blockCount(), 3);
-    QCOMPARE(arena.reservedBytes(), blockSize * 5);
+    QCOMPARE(size4, blockSize / 4);
+    QCOMPARE(size5, blockSize / 2);
+    QCOMPARE(arena.blockCount(), 5);
+    QCOMPARE(arena.reservedBytes(), blockSize * 5 + blockSize / 4 + blockSize / 2);
     // Earlier blocks are neither moved nor reused.
     QVERIFY(a[0] == 'a' && a[size1 - 1] == 'a' && b[0] == 'b' && b[size2 - 1] == 'b');
     QVERIFY(arena.contains(a) && arena.contains(a + size1 - 1) && arena.contains(b + size2 - 1) && arena.contains(c));
