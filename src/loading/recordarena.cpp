@@ -75,14 +75,17 @@ char *RecordArena::newBlock(qint64 minimum, qint64 *size, qint64 enough)
 
 char *RecordArena::pack(size_t bytes, size_t align)
 {
-    size_t skip = (align - reinterpret_cast<quintptr>(m_packAt) % align) % align;
+    // align is a power of two: the bytes up to its next multiple, without a division
+    // (this runs once for every record of a file).
+    auto skipTo = [align](const char *p) { return size_t(-reinterpret_cast<quintptr>(p)) & (align - 1); };
+    size_t skip = skipTo(m_packAt);
     if (!m_packAt || skip + bytes > m_packLeft) {
         m_packed.reserve(m_packed.size() + 1);
         const Block block = allocate(qMax(PackBlock, bytes + align));
         m_packed.push_back(block);
         m_packAt = block.data;
         m_packLeft = block.size;
-        skip = (align - reinterpret_cast<quintptr>(m_packAt) % align) % align;
+        skip = skipTo(m_packAt);
     }
     char *p = m_packAt + skip;
     m_packAt = p + bytes;
