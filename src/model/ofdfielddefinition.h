@@ -1,32 +1,11 @@
 #ifndef OFDFIELDDEFINITION_H
 #define OFDFIELDDEFINITION_H
 
-#include <QString>
+#include "model/positionedfielddefinition.h"
 
 // One field of an OFD or OFD-like layout: type, byte offset and length in the record.
-class OFDFieldDefinition
+class OFDFieldDefinition : public PositionedFieldDefinition
 {
-public:
-    QString getFieldType() const;
-    void setFieldType(const QString &value);
-    int getRowBeginIndex() const;
-    void setRowBeginIndex(int value);
-    int getLength() const;
-    void setLength(int value);
-    int getDecLength() const;
-    void setDecLength(int value);
-    QString getFieldName() const;
-    void setFieldName(const QString &value);
-    QString getFieldDescribe() const;
-    void setFieldDescribe(const QString &value);
-
-private:
-    QString fieldType;
-    int rowBeginIndex = 0;
-    int length = 0;
-    int decLength = 0;
-    QString fieldName;
-    QString fieldDescribe;
 };
 
 #endif // OFDFIELDDEFINITION_H
