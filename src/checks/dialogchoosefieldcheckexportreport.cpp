@@ -3,9 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "model/utils.h"
 
@@ -17,34 +15,17 @@ void DialogChooseFieldCheckExportReportForm::setupUi(QDialog *dialog)
     dialog->resize(400, 200);
     dialog->setWindowTitle(QStringLiteral("选择报告导出方案"));
 
-    auto *layout = new QVBoxLayout(dialog);
-    label = new QLabel(QStringLiteral("选择报告导出类型"), dialog);
-    label->setObjectName(QStringLiteral("label"));
-    QFont labelFont = label->font();
-    labelFont.setFamily(QStringLiteral("宋体"));
-    labelFont.setBold(false);
-    label->setFont(labelFont);
-    layout->addWidget(label);
-
-    comboBox = new QComboBox(dialog);
-    comboBox->setObjectName(QStringLiteral("comboBox"));
+    QHBoxLayout *buttons =
+        setupChoice(dialog, QStringLiteral("选择报告导出类型"), QStringLiteral("完成后打开报告"));
     comboBox->addItem(QStringLiteral("HTML报告(*.html)"));
     comboBox->addItem(QStringLiteral("TXT报告(*.txt)"));
     comboBox->setCurrentIndex(0);
-    layout->addWidget(comboBox);
-
-    checkBox = new QCheckBox(QStringLiteral("完成后打开报告"), dialog);
-    checkBox->setObjectName(QStringLiteral("checkBox"));
     checkBox->setChecked(false);
-    layout->addWidget(checkBox);
-    layout->addStretch();
 
-    auto *buttons = new QHBoxLayout();
     buttons->addStretch();
     pushButton3 = new QPushButton(QStringLiteral("导出"), dialog);
     pushButton3->setObjectName(QStringLiteral("pushButton3"));
     buttons->addWidget(pushButton3);
-    layout->addLayout(buttons);
 }
 
 DialogChooseFieldCheckExportReport::DialogChooseFieldCheckExportReport(QWidget *parent)

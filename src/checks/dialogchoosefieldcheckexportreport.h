@@ -5,16 +5,12 @@
 #include <QMap>
 #include <QString>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
+#include "frame/choiceform.h"
+
 class QPushButton;
 
-struct DialogChooseFieldCheckExportReportForm
+struct DialogChooseFieldCheckExportReportForm : ChoiceForm
 {
-    QLabel *label = nullptr;
-    QComboBox *comboBox = nullptr;
-    QCheckBox *checkBox = nullptr;
     QPushButton *pushButton3 = nullptr;
 
     void setupUi(QDialog *dialog);

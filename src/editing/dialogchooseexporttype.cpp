@@ -3,9 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "editing/exportformats.h"
 #include "model/utils.h"
@@ -16,35 +14,17 @@ void DialogChooseExportTypeForm::setupUi(QDialog *dialog)
     dialog->setFixedSize(400, 200);
     dialog->setWindowTitle(QStringLiteral("选择数据导出方案"));
 
-    auto *layout = new QVBoxLayout(dialog);
-    label = new QLabel(QStringLiteral("选择数据导出类型"), dialog);
-    label->setObjectName(QStringLiteral("label"));
-    QFont labelFont = label->font();
-    labelFont.setFamily(QStringLiteral("宋体"));
-    labelFont.setBold(false);
-    label->setFont(labelFont);
-    layout->addWidget(label);
-
-    comboBox = new QComboBox(dialog);
-    comboBox->setObjectName(QStringLiteral("comboBox"));
-    layout->addWidget(comboBox);
-
-    checkBox = new QCheckBox(QStringLiteral("使用UTF-8编码"), dialog);
-    checkBox->setObjectName(QStringLiteral("checkBox"));
+    QHBoxLayout *buttons = setupChoice(dialog, QStringLiteral("选择数据导出类型"), QStringLiteral("使用UTF-8编码"));
     checkBox->setToolTip(
         QStringLiteral("勾选时,导出文件将强制使用UTF-8编码保存导出文件\n不勾选时,默认使用原数据文件相同的编码保存导出文件"));
     checkBox->setEnabled(false);
-    layout->addWidget(checkBox);
-    layout->addStretch();
 
-    auto *buttons = new QHBoxLayout();
     pushButtonAll = new QPushButton(QStringLiteral("导出当前文件"), dialog);
     pushButtonAll->setObjectName(QStringLiteral("pushButtonAll"));
     buttons->addWidget(pushButtonAll);
     pushButtonCurrentPage = new QPushButton(QStringLiteral("导出当前页"), dialog);
     pushButtonCurrentPage->setObjectName(QStringLiteral("pushButtonCurrentPage"));
     buttons->addWidget(pushButtonCurrentPage);
-    layout->addLayout(buttons);
 }
 
 DialogChooseExportType::DialogChooseExportType(int fileType, int pageCount, int currentPage, bool tooManyRows,

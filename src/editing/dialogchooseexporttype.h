@@ -3,16 +3,12 @@
 
 #include <QDialog>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
+#include "frame/choiceform.h"
+
 class QPushButton;
 
-struct DialogChooseExportTypeForm
+struct DialogChooseExportTypeForm : ChoiceForm
 {
-    QLabel *label = nullptr;
-    QComboBox *comboBox = nullptr;
-    QCheckBox *checkBox = nullptr;
     QPushButton *pushButtonAll = nullptr;
     QPushButton *pushButtonCurrentPage = nullptr;
 
