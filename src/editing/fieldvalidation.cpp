@@ -2,6 +2,8 @@
 
 #include <QTextCodec>
 
+#include "checks/fieldanalysis.h"
+
 namespace FieldValidation
 {
 namespace
@@ -201,15 +203,8 @@ bool padFixedRecord(QByteArray &record, const QHash<int, int> &allowedLengths, i
 
 QString rowTypeDisplay(const QString &type)
 {
-    if (type == QLatin1String("C"))
-        return type + QStringLiteral("(字符型)");
-    if (type == QLatin1String("A"))
-        return type + QStringLiteral("(数字字符型)");
-    if (type == QLatin1String("N"))
-        return type + QStringLiteral("(数值型)");
-    if (type == QLatin1String("TEXT"))
-        return type + QStringLiteral("(不定长文本)");
-    return type;
+    const QString named = FieldAnalysis::typeText(type);
+    return named.isEmpty() ? type : named;
 }
 
 QString cellTypeDisplay(const QString &type)
