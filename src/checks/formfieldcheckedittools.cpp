@@ -770,6 +770,34 @@ QList<int> allRows(int count)
         rows.append(r);
     return rows;
 }
+
+// Removes the given rows (ascending) from the table and from the list it shows,
+// the last first, skipping rows the list does not hold; `removed` hears of each
+// row removed. `newIndex`, the row added and not yet committed (-1 for none),
+// follows its row up, or becomes -1 when its row is removed.
+template <typename Item, typename Removed>
+void removeListedRows(QTableWidget *table, QList<Item> &items, const QList<int> &rows, int &newIndex,
+                      Removed removed)
+{
+    int removedAbove = 0;
+    bool newRowRemoved = false;
+    for (int i = rows.size() - 1; i >= 0; --i) {
+        const int row = rows.at(i);
+        if (row < 0 || row >= items.size())
+            continue;
+        table->removeRow(row);
+        items.removeAt(row);
+        removed(row);
+        if (row == newIndex)
+            newRowRemoved = true;
+        else if (row < newIndex)
+            ++removedAbove;
+    }
+    if (newRowRemoved)
+        newIndex = -1;
+    else if (newIndex != -1)
+        newIndex -= removedAbove;
+}
 } // namespace
 
 void FormFieldCheckEditTools::table_field_selectAll()
@@ -1036,23 +1064,7 @@ void FormFieldCheckEditTools::fieldCheckDeleteSelect()
         statusBarDisplayMessage(QStringLiteral("已删除新增待编辑的规则..."));
         return;
     }
-    int removedAbove = 0;
-    bool newRuleRemoved = false;
-    for (int i = rows.size() - 1; i >= 0; --i) {
-        const int row = rows.at(i);
-        if (row < 0 || row >= checkItemList.size())
-            continue;
-        rules->removeRow(row);
-        checkItemList.removeAt(row);
-        if (row == newCheckIndex)
-            newRuleRemoved = true;
-        else if (row < newCheckIndex)
-            ++removedAbove;
-    }
-    if (newRuleRemoved)
-        newCheckIndex = -1;
-    else if (newCheckIndex != -1)
-        newCheckIndex -= removedAbove;
+    removeListedRows(rules, checkItemList, rows, newCheckIndex, [](int) {});
     configModified = true;
     outEditMode();
 }
@@ -1113,28 +1125,13 @@ void FormFieldCheckEditTools::fieldConDeleteSelect()
     const QList<int> rows = selectedRows(groups);
     if (rows.isEmpty())
         return;
-    int removedAbove = 0;
-    bool newGroupRemoved = false;
-    for (int i = rows.size() - 1; i >= 0; --i) {
-        const int row = rows.at(i);
-        if (row < 0 || row >= editConditionGroups.size())
-            continue;
-        groups->removeRow(row);
-        editConditionGroups.removeAt(row);
+    removeListedRows(groups, editConditionGroups, rows, newConditionIndex, [this](int row) {
         if (row == editConditionIndex) {
             for (int r = 0; r < ui->tableWidgetFieldList->rowCount(); ++r)
                 setConditionItem(r, QString(), false);
         }
-        if (row == newConditionIndex)
-            newGroupRemoved = true;
-        else if (row < newConditionIndex)
-            ++removedAbove;
-    }
+    });
     editConditionIndex = -1;
-    if (newGroupRemoved)
-        newConditionIndex = -1;
-    else if (newConditionIndex != -1)
-        newConditionIndex -= removedAbove;
 }
 
 void FormFieldCheckEditTools::on_pushButton_summitCon_clicked()
