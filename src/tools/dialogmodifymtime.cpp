@@ -1,16 +1,12 @@
 #include "tools/dialogmodifymtime.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QCursor>
 #include <QDateTimeEdit>
-#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTableWidgetItem>
@@ -118,11 +114,11 @@ QTableWidgetItem *timeItem(const QString &text)
 } // namespace
 
 DialogModifyMtime::DialogModifyMtime(QWidget *parent)
-    : QDialog(parent)
+    : ToolFileDialog(parent)
     , ui(new Ui_DialogModifyMtime)
 {
     ui->setupUi(this);
-    tableWidget = ui->tableWidget;
+    setUpFileTable(ui->tableWidget, ui->textBrowser);
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
     Utils::setDefaultWindowFonts(this, false);
@@ -132,10 +128,6 @@ DialogModifyMtime::DialogModifyMtime(QWidget *parent)
 
     ui->dateTimeEdit->setDateTime(QDateTime::currentDateTime());
     ui->dateTimeEdit->setEnabled(false);
-
-    tableContextMenu = ToolFileTable::newCheckMenu(tableWidget, this, checkAction, uncheckAction);
-    connect(checkAction, &QAction::triggered, this, &DialogModifyMtime::checkSelect);
-    connect(uncheckAction, &QAction::triggered, this, &DialogModifyMtime::uncheckSelect);
 }
 
 DialogModifyMtime::~DialogModifyMtime()
@@ -151,11 +143,6 @@ void DialogModifyMtime::applyHeaderSettings()
     header->setSectionResizeMode(2, QHeaderView::Fixed);
     tableWidget->setColumnWidth(0, 50);
     tableWidget->setColumnWidth(2, 150);
-}
-
-void DialogModifyMtime::dragEnterEvent(QDragEnterEvent *event)
-{
-    ToolFileTable::acceptUriDrag(event);
 }
 
 void DialogModifyMtime::dropEvent(QDropEvent *event)
@@ -212,33 +199,4 @@ void DialogModifyMtime::on_pushButton_2_clicked()
     cursor.hide();
     showMessage(FileTimeTool::runSummary(succeeded, failed, failedList));
     running = false;
-}
-
-void DialogModifyMtime::on_pushButton_clicked()
-{
-    tableWidget->clearContents();
-    tableWidget->setRowCount(0);
-    fileList.clear();
-    showMessage(QString());
-}
-
-void DialogModifyMtime::on_tableWidget_customContextMenuRequested(const QPoint &pos)
-{
-    Q_UNUSED(pos)
-    tableContextMenu->popup(QCursor::pos());
-}
-
-void DialogModifyMtime::checkSelect()
-{
-    ToolFileTable::setSelectedRowsChecked(tableWidget, true);
-}
-
-void DialogModifyMtime::uncheckSelect()
-{
-    ToolFileTable::setSelectedRowsChecked(tableWidget, false);
-}
-
-void DialogModifyMtime::showMessage(const QString &text)
-{
-    ui->textBrowser->setPlainText(text);
 }
