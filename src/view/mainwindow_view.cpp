@@ -220,14 +220,12 @@ QString reducedPageNote(bool reduced, int pageRowSize)
     return QStringLiteral("-字段数过多,每页显示记录数已自动调整为%1行").arg(pageRowSize);
 }
 
-RowRenderer ofdRenderer(MainWindow *w, bool refresh)
+// The renderer of a fixed-width kind: the fields of type "N" are numbers.
+template <typename Field>
+RowRenderer positionedRenderer(const QList<Field> &fields, std::function<QStringList(int)> decode, bool refresh)
 {
     RowRenderer r;
-    const QList<OFDFieldDefinition> fields = w->ofdFileDefinition.getFieldList();
-    r.decode = [w](int row) {
-        return Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&w->fileContentList, &w->ofdFileDefinition,
-                                                                         w->compressLevel, row);
-    };
+    r.decode = std::move(decode);
     r.isNumeric = [fields](int column, const QString &) {
         return column < fields.size() && fields.at(column).getFieldType() == QLatin1String("N");
     };
@@ -236,20 +234,26 @@ RowRenderer ofdRenderer(MainWindow *w, bool refresh)
     return r;
 }
 
+RowRenderer ofdRenderer(MainWindow *w, bool refresh)
+{
+    return positionedRenderer(
+        w->ofdFileDefinition.getFieldList(),
+        [w](int row) {
+            return Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&w->fileContentList,
+                                                                             &w->ofdFileDefinition, w->compressLevel, row);
+        },
+        refresh);
+}
+
 RowRenderer fixedRenderer(MainWindow *w, bool refresh)
 {
-    RowRenderer r;
-    const QList<FixedFieldDefinition> fields = w->fixedFileDefinition.getFieldList();
-    r.decode = [w](int row) {
-        return Utils::getFormatRowValuesFromfixedFileContentQStringList(&w->fileContentList, &w->fixedFileDefinition,
-                                                                        w->compressLevel, row);
-    };
-    r.isNumeric = [fields](int column, const QString &) {
-        return column < fields.size() && fields.at(column).getFieldType() == QLatin1String("N");
-    };
-    r.fieldCheck = true;
-    r.refresh = refresh;
-    return r;
+    return positionedRenderer(
+        w->fixedFileDefinition.getFieldList(),
+        [w](int row) {
+            return Utils::getFormatRowValuesFromfixedFileContentQStringList(&w->fileContentList,
+                                                                            &w->fixedFileDefinition, w->compressLevel, row);
+        },
+        refresh);
 }
 
 RowRenderer csvRenderer(MainWindow *w)
