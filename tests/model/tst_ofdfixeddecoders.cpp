@@ -3,53 +3,25 @@
 #include <QtTest>
 
 #include "model/utils.h"
+#include "support/testlayouts.h"
 
 namespace {
-
-struct FieldSpec {
-    QString type;
-    int length;
-    int dec;
-};
 
 QTextCodec *gb()
 {
     return QTextCodec::codecForName("GB18030");
 }
 
-template <typename FieldDef>
-QList<FieldDef> makeFields(const QList<FieldSpec> &specs)
+using TestLayouts::Field;
+
+OFDFileDefinition ofdLayout(const QList<Field> &fields)
 {
-    QList<FieldDef> fields;
-    int begin = 0;
-    for (const FieldSpec &s : specs) {
-        FieldDef f;
-        f.setFieldType(s.type);
-        f.setLength(s.length);
-        f.setDecLength(s.dec);
-        f.setRowBeginIndex(begin);
-        begin += s.length;
-        fields.append(f);
-    }
-    return fields;
+    return TestLayouts::ofd(fields);
 }
 
-OFDFileDefinition ofdLayout(const QList<FieldSpec> &specs)
+FIXEDFileDefinition fixedLayout(const QList<Field> &fields, const QString &encoding, int lengthType = 0)
 {
-    OFDFileDefinition layout;
-    layout.setFieldList(makeFields<OFDFieldDefinition>(specs));
-    layout.setFieldCount(specs.size());
-    return layout;
-}
-
-FIXEDFileDefinition fixedLayout(const QList<FieldSpec> &specs, const QString &encoding, int lengthType = 0)
-{
-    FIXEDFileDefinition layout;
-    layout.setFieldList(makeFields<FixedFieldDefinition>(specs));
-    layout.setFieldCountMax(specs.size());
-    layout.setEcoding(encoding);
-    layout.setFieldlengthtype(lengthType);
-    return layout;
+    return TestLayouts::fixed(fields, lengthType, encoding);
 }
 
 QList<QByteArray> store(const QList<QByteArray> &raw, int compressLevel)
