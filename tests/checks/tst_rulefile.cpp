@@ -13,6 +13,7 @@
 #include "checks/rulefile.h"
 #include "model/utils.h"
 #include "support/tempconfigfolder.h"
+#include "support/testfiles.h"
 
 Q_DECLARE_METATYPE(QList<unsigned int>)
 Q_DECLARE_METATYPE(CheckCondition)
@@ -24,12 +25,6 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // Working rules from a short notation: "@key" keeps the file's line of that key as it
@@ -136,7 +131,7 @@ void TestRuleFile::readSection()
     QFETCH(QStringList, values);
     QFETCH(QString, primary);
     const QString path = dir->filePath("OFD_1.ini");
-    QVERIFY(writeBytes(path, file));
+    QVERIFY(TestFiles::write(path, file));
 
     RuleFile::Section section;
     bool found = false;
@@ -321,7 +316,7 @@ void TestRuleFile::writeOnlyRuleLines()
         working << rule;
         after = "[G]\r\nA=1\r\nfieldcheck_0001=\"1=C:\\\\目录 &3=基金|2\"\r\n";
     }
-    QVERIFY(writeBytes(path, before));
+    QVERIFY(TestFiles::write(path, before));
     RuleFile::Section section;
     bool found = false;
     QString error;
@@ -416,7 +411,7 @@ void TestRuleFile::refusalsLeaveFileAlone()
     if ((situation == "unreadable" || situation == "read-only") && ::geteuid() == 0)
         QSKIP("file permissions do not bind root");
     const QString path = dir->filePath("OFD_1.ini");
-    QVERIFY(writeBytes(path, file));
+    QVERIFY(TestFiles::write(path, file));
     QList<RuleFile::WorkingRule> rules;
     RuleFile::WorkingRule rule;
     rule.rule.setCheckConditions({{condition(0, "A")}});
@@ -445,7 +440,7 @@ void TestRuleFile::readOnlyFolderKeepsFile()
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + "/OFD_1.ini";
     const QByteArray file = "[G]\r\nfieldcheck_0001=\"ALL|1\"\r\n";
-    QVERIFY(writeBytes(path, file));
+    QVERIFY(TestFiles::write(path, file));
     // Root ignores folder permissions; an immutable folder binds it too.
     bool immutable = false;
     if (::geteuid() == 0) {

@@ -10,6 +10,7 @@
 
 #include "editing/filesaver.h"
 #include "support/recordingprogress.h"
+#include "support/testfiles.h"
 
 namespace {
 
@@ -17,12 +18,6 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 FileSaver::Content content(const QStringList &header, const QList<QByteArray> &records, const QStringList &trailer,
@@ -196,7 +191,7 @@ void TestFileSaver::invalidBytesOfRecordsSurvive()
 void TestFileSaver::brokenCompressedRecordFails()
 {
     const QString path = dir->filePath("a.txt");
-    QVERIFY(writeBytes(path, "original"));
+    QVERIFY(TestFiles::write(path, "original"));
     // The last record has the compressed form, but its stream is cut short.
     FileSaver::Content c = content({"H"}, {qCompress("good"), qCompress("bad record").left(12)}, {}, 1, true);
     c.recordsCompressed = true;
@@ -305,7 +300,7 @@ void TestFileSaver::saveThroughSymbolicLink()
     QVERIFY(QDir(dir->path()).mkpath("links"));
     const QString target = dir->filePath("data/a.txt");
     const QByteArray old("H\r\nOLD\r\n");
-    QVERIFY(writeBytes(target, old));
+    QVERIFY(TestFiles::write(target, old));
     QString link = dir->filePath("links/a.txt");
     QVERIFY(QFile::link(relative ? QStringLiteral("../data/a.txt") : target, link));
     if (chain) {
@@ -330,7 +325,7 @@ void TestFileSaver::saveKeepsOldFileAsBackup()
 {
     const QString path = dir->filePath("a.txt");
     const QByteArray old("H\r\nOLD\r\n");
-    QVERIFY(writeBytes(path, old));
+    QVERIFY(TestFiles::write(path, old));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     const QString backup = FileSaver::backupPath(path, QDateTime::currentDateTime());
 
@@ -347,7 +342,7 @@ void TestFileSaver::saveKeepsOldFileAsBackup()
 void TestFileSaver::saveWithoutBackupReplaces()
 {
     const QString path = dir->filePath("a.txt");
-    QVERIFY(writeBytes(path, "some longer old content"));
+    QVERIFY(TestFiles::write(path, "some longer old content"));
     QCOMPARE(FileSaver::write(path, content({"H"}, {}, {}, 0, false), QString()), FileSaver::Result::Saved);
     QCOMPARE(readAll(path), QByteArray("H"));
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"a.txt"});
@@ -363,8 +358,8 @@ void TestFileSaver::backupNameTakenKeepsEverything()
     // A second save within the same second finds its backup name taken.
     const QString path = dir->filePath("a.txt");
     const QString backup = dir->filePath("a.txt.20240102153045.BAK");
-    QVERIFY(writeBytes(path, "current"));
-    QVERIFY(writeBytes(backup, "first backup"));
+    QVERIFY(TestFiles::write(path, "current"));
+    QVERIFY(TestFiles::write(backup, "first backup"));
     QCOMPARE(FileSaver::write(path, content({"H"}, {"NEW"}, {}, 1, true), backup), FileSaver::Result::BackupFailed);
     QCOMPARE(readAll(path), QByteArray("current"));
     QCOMPARE(readAll(backup), QByteArray("first backup"));
@@ -390,7 +385,7 @@ void TestFileSaver::failedSaveKeepsOriginal()
     const QString sub = dir->filePath("sub");
     QVERIFY(QDir().mkpath(sub));
     QString path = sub + "/a.txt";
-    QVERIFY(writeBytes(path, "original"));
+    QVERIFY(TestFiles::write(path, "original"));
     QString watched = path;
     if (situation == "readonly-dir") {
         QVERIFY(QFile::setPermissions(sub, QFile::ReadOwner | QFile::ExeOwner));
@@ -413,7 +408,7 @@ void TestFileSaver::failedSaveKeepsOriginal()
 void TestFileSaver::cancelLeavesDiskUntouched()
 {
     const QString path = dir->filePath("a.txt");
-    QVERIFY(writeBytes(path, "original"));
+    QVERIFY(TestFiles::write(path, "original"));
     QList<QByteArray> records;
     for (int i = 0; i < 3000; ++i)
         records << "R";

@@ -8,15 +8,14 @@
 #include "loading/csvrecordreader.h"
 #include "model/storedrecord.h"
 #include "support/recordingprogress.h"
+#include "support/testfiles.h"
 
 namespace {
 
 QString writeFile(const QTemporaryDir &dir, const QByteArray &content)
 {
     const QString path = dir.filePath("data.csv");
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(content);
+    TestFiles::write(path, content);
     return path;
 }
 

@@ -6,6 +6,7 @@
 
 #include "loading/delimiterdetector.h"
 #include "loading/filesniffer.h"
+#include "support/testfiles.h"
 
 namespace {
 
@@ -127,10 +128,7 @@ void TestDelimiter::notRecognised()
     QFETCH(QByteArray, content);
     QTemporaryDir dir;
     const QString path = dir.filePath("data.txt");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
-    f.close();
+    QVERIFY(TestFiles::write(path, content));
     const DelimiterDetector::Result r =
         DelimiterDetector::detectFile(path, nullptr, FileSniffer::defaultSupportCodecList(), defaultOptions());
     QVERIFY(!r.recognised);
@@ -153,10 +151,7 @@ void TestDelimiter::onlyFiftyLinesSampled()
         content += "1,2,3,4,5,6\n";
     QTemporaryDir dir;
     const QString path = dir.filePath("data.txt");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
-    f.close();
+    QVERIFY(TestFiles::write(path, content));
     LibUcd::Handle detector = LibUcd::init();
     const DelimiterDetector::Result r =
         DelimiterDetector::detectFile(path, detector, FileSniffer::defaultSupportCodecList(), defaultOptions());

@@ -6,6 +6,7 @@
 #include <QTextCodec>
 
 #include "loading/fixedlayoutmatcher.h"
+#include "support/testfiles.h"
 
 namespace {
 
@@ -60,9 +61,7 @@ QList<QByteArray> gbLines(const QString &text)
 QString writeFile(QTemporaryDir &dir, const QString &name, const QByteArray &content)
 {
     const QString path = dir.filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(content);
+    TestFiles::write(path, content);
     return path;
 }
 

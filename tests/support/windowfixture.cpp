@@ -11,15 +11,10 @@
 #include "frame/mainwindow.h"
 #include "frame/modalrunner.h"
 #include "model/utils.h"
+#include "support/testfiles.h"
 
 namespace
 {
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
 
 // Copies every file below `from` into `to`, but never a Setting.ini: the user's
 // preferences are no part of a configuration a test starts from.
@@ -108,7 +103,7 @@ QString WindowFixture::configPath() const
 
 void WindowFixture::writeConfigFile(const QString &name, const QByteArray &content) const
 {
-    writeFile(configPath() + name, content);
+    TestFiles::write(configPath() + name, content);
 }
 
 QString WindowFixture::dataPath(const QString &name) const
@@ -119,7 +114,7 @@ QString WindowFixture::dataPath(const QString &name) const
 QString WindowFixture::writeDataFile(const QString &name, const QByteArray &content) const
 {
     const QString path = dataPath(name);
-    return writeFile(path, content) ? path : QString();
+    return TestFiles::write(path, content) ? path : QString();
 }
 
 void WindowFixture::setRowsPerPage(int rows) const

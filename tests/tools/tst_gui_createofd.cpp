@@ -20,6 +20,7 @@
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
+#include "support/testfiles.h"
 #include "support/windowfixture.h"
 #include "tools/createofdwindow.h"
 #include "tools/ofdgenerator.h"
@@ -28,8 +29,7 @@ namespace
 {
 QByteArray readFile(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    return TestFiles::read(path);
 }
 
 struct Form

@@ -15,6 +15,7 @@
 #include <QTextBrowser>
 
 #include "frame/mainwindow.h"
+#include "support/testfiles.h"
 #include "support/windowfixture.h"
 #include "frame/mainwindow_ui.h"
 #include "tools/dialogmodifymtime.h"
@@ -24,16 +25,12 @@ namespace
 {
 void writeFile(const QString &path, const QByteArray &content = QByteArray("data"))
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(content), qint64(content.size()));
+    QVERIFY2(TestFiles::write(path, content), qPrintable(path));
 }
 
 QByteArray readFile(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    return TestFiles::read(path);
 }
 
 void drop(QWidget *window, const QStringList &paths)

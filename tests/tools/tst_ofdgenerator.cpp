@@ -13,6 +13,7 @@
 
 #include "model/utils.h"
 #include "support/recordingprogress.h"
+#include "support/testfiles.h"
 #include "tools/ofdgenerator.h"
 
 using namespace OfdGenerator;
@@ -27,19 +28,6 @@ QTextCodec *gb()
 QByteArray gbBytes(const QString &text)
 {
     return gb()->fromUnicode(text);
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 const Placeholders kValues{QStringLiteral("AB"), QStringLiteral("XY"), QStringLiteral("20240105")};
@@ -71,7 +59,7 @@ QString makeSet(const QString &root, int fileClass, const QString &set, const QM
     const QString folder = root + templateClassFolder(fileClass) + set + QLatin1Char('/');
     QDir().mkpath(folder);
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        writeFile(folder + it.key(), it.value());
+        TestFiles::write(folder + it.key(), it.value());
     }
     return folder;
 }
@@ -182,9 +170,9 @@ void TestOfdGenerator::placeholdersAreSequential()
 
     // The byte path of a generated file gives the same text.
     const QString path = tmp.filePath(QStringLiteral("sequential.TXT"));
-    QVERIFY(writeFile(tmp.filePath(QStringLiteral("sequential.tpl")), gbBytes(text)));
+    QVERIFY(TestFiles::write(tmp.filePath(QStringLiteral("sequential.tpl")), gbBytes(text)));
     QCOMPARE(generateFile(tmp.filePath(QStringLiteral("sequential.tpl")), path, values).status, FileStatus::Written);
-    QCOMPARE(readFile(path), gbBytes(expected + QStringLiteral("\r\n")));
+    QCOMPARE(TestFiles::read(path), gbBytes(expected + QStringLiteral("\r\n")));
 }
 
 void TestOfdGenerator::gb18030CheckAgreesWithTheCodec()
@@ -255,10 +243,10 @@ void TestOfdGenerator::generatedContent()
     QFETCH(QByteArray, expected);
     const QString source = tmp.filePath(QStringLiteral("content.tpl"));
     const QString target = tmp.filePath(QStringLiteral("content.TXT"));
-    QVERIFY(writeFile(source, templateBytes));
+    QVERIFY(TestFiles::write(source, templateBytes));
     const FileResult result = generateFile(source, target, kValues);
     QCOMPARE(result.status, FileStatus::Written);
-    QCOMPARE(readFile(target), expected);
+    QCOMPARE(TestFiles::read(target), expected);
     QCOMPARE(result.lines, qint64(expected.count("\r\n")));
 }
 
@@ -283,13 +271,13 @@ void TestOfdGenerator::undecodableTemplatesAreRefused()
     QFETCH(qint64, badLine);
     const QString source = tmp.filePath(QStringLiteral("bad.tpl"));
     const QString target = tmp.filePath(QStringLiteral("bad.TXT"));
-    QVERIFY(writeFile(source, templateBytes));
+    QVERIFY(TestFiles::write(source, templateBytes));
     // A file already at the target is left as it was.
-    QVERIFY(writeFile(target, "old"));
+    QVERIFY(TestFiles::write(target, "old"));
     const FileResult result = generateFile(source, target, kValues);
     QCOMPARE(result.status, FileStatus::NotDecodable);
     QCOMPARE(result.badLine, badLine);
-    QCOMPARE(readFile(target), QByteArray("old"));
+    QCOMPARE(TestFiles::read(target), QByteArray("old"));
     const QString message = failureMessage(result, source);
     QVERIFY2(message.endsWith(QStringLiteral("生成失败!!!:\r\n") + source), qPrintable(message));
     if (badLine > 0) {
@@ -319,12 +307,12 @@ void TestOfdGenerator::largeTemplateAcrossBlocks()
 
     const QString source = tmp.filePath(QStringLiteral("large.tpl"));
     const QString target = tmp.filePath(QStringLiteral("large.TXT"));
-    QVERIFY(writeFile(source, templateBytes));
+    QVERIFY(TestFiles::write(source, templateBytes));
     RecordingProgress progress;
     const FileResult result = generateFile(source, target, kValues, &progress);
     QCOMPARE(result.status, FileStatus::Written);
     QCOMPARE(result.lines, qint64(line));
-    QVERIFY(readFile(target) == expectedOutput(templateBytes, kValues));
+    QVERIFY(TestFiles::read(target) == expectedOutput(templateBytes, kValues));
     // A step after every block, counting lines.
     QVERIFY(progress.steps.size() >= 3);
     for (int i = 1; i < progress.steps.size(); ++i) {
@@ -336,7 +324,7 @@ void TestOfdGenerator::stopLeavesNoTarget()
 {
     const QString source = tmp.filePath(QStringLiteral("stop.tpl"));
     const QString target = tmp.filePath(QStringLiteral("stop.TXT"));
-    QVERIFY(writeFile(source, QByteArray(3 * 1024 * 1024, 'a').replace(1000, 1, "\n")));
+    QVERIFY(TestFiles::write(source, QByteArray(3 * 1024 * 1024, 'a').replace(1000, 1, "\n")));
     RecordingProgress progress;
     progress.stopAfter = 1;
     QCOMPARE(generateFile(source, target, kValues, &progress).status, FileStatus::Cancelled);
@@ -348,7 +336,7 @@ void TestOfdGenerator::stopLeavesNoTarget()
 void TestOfdGenerator::readAndWriteFailures()
 {
     const QString source = tmp.filePath(QStringLiteral("plain.tpl"));
-    QVERIFY(writeFile(source, "line\n"));
+    QVERIFY(TestFiles::write(source, "line\n"));
     QCOMPARE(generateFile(tmp.filePath(QStringLiteral("missing.tpl")), tmp.filePath(QStringLiteral("m.TXT")), kValues)
                  .status,
              FileStatus::ReadFailed);
@@ -365,19 +353,19 @@ void TestOfdGenerator::copyFile()
 {
     const QString source = tmp.filePath(QStringLiteral("copy.src"));
     const QString target = tmp.filePath(QStringLiteral("copy.dst"));
-    QVERIFY(writeFile(source, "new"));
-    QVERIFY(writeFile(target, "old"));
+    QVERIFY(TestFiles::write(source, "new"));
+    QVERIFY(TestFiles::write(target, "old"));
     QVERIFY(QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner));
     const QDateTime past = QDateTime::currentDateTime().addDays(-3);
     QVERIFY(Utils::UpdateFileTime(source, past));
 
     QVERIFY(!OfdGenerator::copyFile(source, target, false, false));
-    QCOMPARE(readFile(target), QByteArray("old"));
+    QCOMPARE(TestFiles::read(target), QByteArray("old"));
     QVERIFY(OfdGenerator::copyFile(source, QString(target).replace('/', '\\'), true, true));
-    QCOMPARE(readFile(target), QByteArray("new"));
+    QCOMPARE(TestFiles::read(target), QByteArray("new"));
     QVERIFY(QFileInfo(target).lastModified() > past.addDays(2));
     QVERIFY(OfdGenerator::copyFile(source, source, true, true));
-    QCOMPARE(readFile(source), QByteArray("new"));
+    QCOMPARE(TestFiles::read(source), QByteArray("new"));
     QVERIFY(!OfdGenerator::copyFile(tmp.filePath(QStringLiteral("none")), target, true, false));
 }
 
@@ -392,7 +380,7 @@ void TestOfdGenerator::runWritesFilesMarkersAndReport()
              {QStringLiteral("notebook"), "n\n"},
              {QStringLiteral(".hidden"), "h\n"}});
     QDir().mkpath(templates + QStringLiteral("confirm/set/deeper"));
-    writeFile(templates + QStringLiteral("confirm/set/deeper/c.TXT"), "c\n");
+    TestFiles::write(templates + QStringLiteral("confirm/set/deeper/c.TXT"), "c\n");
 
     RunRequest request;
     request.templateRoot = templates;
@@ -423,12 +411,12 @@ void TestOfdGenerator::runWritesFilesMarkersAndReport()
     QCOMPARE(result.outputFolder, folder);
     QCOMPARE(started, QStringList({"A_98.txt", "b_98_001_20240105.TXT"}));
     QCOMPARE(result.dataFiles, QStringList({folder + "A_98.txt", folder + "b_98_001_20240105.TXT"}));
-    QCOMPARE(readFile(folder + "A_98.txt"), QByteArray("A 20240105\r\n"));
-    QCOMPARE(readFile(folder + "b_98_001_20240105.TXT"), QByteArray("B 98\r\n"));
+    QCOMPARE(TestFiles::read(folder + "A_98.txt"), QByteArray("A 20240105\r\n"));
+    QCOMPARE(TestFiles::read(folder + "b_98_001_20240105.TXT"), QByteArray("B 98\r\n"));
     QCOMPARE(waits, QStringList({"等待3秒再生成OK文件,确保OK文件时间戳晚于数据文件,请耐心等待不要关闭窗口!"}));
     QCOMPARE(result.markerFiles, QStringList({folder + "A_98.txt.ok", folder + "b_98_001_20240105.TXT.ok"}));
     for (const QString &marker : result.markerFiles) {
-        QCOMPARE(readFile(marker), QByteArray("\r\n"));
+        QCOMPARE(TestFiles::read(marker), QByteArray("\r\n"));
     }
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
              QStringList({"A_98.txt", "A_98.txt.ok", "b_98_001_20240105.TXT", "b_98_001_20240105.TXT.ok"}));
@@ -479,7 +467,7 @@ void TestOfdGenerator::overwriteQuestion()
     const QString folder = request.outputRoot + QStringLiteral("信息类文件/AB/XY/20240105/");
 
     // Hidden files alone ask nothing and stay.
-    QVERIFY(writeFile(folder + ".keep", "k"));
+    QVERIFY(TestFiles::write(folder + ".keep", "k"));
     QVERIFY(QDir().mkpath(folder + "sub"));
     RunHooks hooks;
     QStringList questions;
@@ -491,23 +479,23 @@ void TestOfdGenerator::overwriteQuestion()
     QCOMPARE(run(request, hooks).outcome, RunOutcome::Done);
     QVERIFY(questions.isEmpty());
 
-    QVERIFY(writeFile(folder + "old.TXT", "old"));
+    QVERIFY(TestFiles::write(folder + "old.TXT", "old"));
     RunResult result = run(request, hooks);
     QCOMPARE(questions, QStringList({QStringLiteral("文件生成路径[") + folder +
                                      QStringLiteral("]下存在文件,是否清空此目录下的文件生成新的文件？\r\n仅删除文件且不可恢复！")}));
     QCOMPARE(result.outcome, RunOutcome::Refused);
     QCOMPARE(result.message, QStringLiteral("放弃覆盖生成!"));
-    QCOMPARE(readFile(folder + "old.TXT"), QByteArray("old"));
-    QCOMPARE(readFile(folder + "new.TXT"), QByteArray("new\r\n"));
+    QCOMPARE(TestFiles::read(folder + "old.TXT"), QByteArray("old"));
+    QCOMPARE(TestFiles::read(folder + "new.TXT"), QByteArray("new\r\n"));
 
     // "是": the files go, hidden files and folders stay.
     answer = true;
-    QVERIFY(writeFile(folder + "new.TXT", "stale"));
+    QVERIFY(TestFiles::write(folder + "new.TXT", "stale"));
     result = run(request, hooks);
     QCOMPARE(result.outcome, RunOutcome::Done);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
              QStringList({".keep", "new.TXT", "sub"}));
-    QCOMPARE(readFile(folder + "new.TXT"), QByteArray("new\r\n"));
+    QCOMPARE(TestFiles::read(folder + "new.TXT"), QByteArray("new\r\n"));
 }
 
 void TestOfdGenerator::failedFileIsNeitherListedNorMarked()
@@ -536,7 +524,7 @@ void TestOfdGenerator::failedFileIsNeitherListedNorMarked()
 
     // A template that does not decode ends the run the same way.
     QVERIFY(QDir().rmdir(folder + "2.TXT"));
-    QVERIFY(writeFile(set + "2.TXT", "t\xFFwo\n"));
+    QVERIFY(TestFiles::write(set + "2.TXT", "t\xFFwo\n"));
     hooks.confirmOverwrite = [](const QString &) { return true; };
     result = run(request, hooks);
     QCOMPARE(result.outcome, RunOutcome::Failed);
@@ -621,7 +609,7 @@ void TestOfdGenerator::refusalsBeforeWriting()
     const QString templates = root.filePath(QStringLiteral("template/"));
     makeSet(templates, fileClass, QStringLiteral("set"), {{QStringLiteral("t.TXT"), "t\n"}});
     // "blocked/": a file where the class folder would go.
-    QVERIFY(writeFile(root.filePath(QStringLiteral("blocked/申请类文件")), "file"));
+    QVERIFY(TestFiles::write(root.filePath(QStringLiteral("blocked/申请类文件")), "file"));
 
     RunRequest request = requestIn(root, fileClass, templateSet);
     request.outputRoot = root.filePath(outputRoot);

@@ -8,22 +8,19 @@
 
 #include <unistd.h>
 
+#include "support/testfiles.h"
 #include "tools/oktools.h"
 
 namespace
 {
 void writeFile(const QString &path, const QByteArray &content = QByteArray("data"))
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(file.write(content), qint64(content.size()));
+    QVERIFY2(TestFiles::write(path, content), qPrintable(path));
 }
 
 QByteArray readFile(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    return TestFiles::read(path);
 }
 
 // The marker spellings of data file a.txt that exist in the folder, sorted.
