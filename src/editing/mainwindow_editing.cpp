@@ -21,27 +21,13 @@ namespace
 // Type, length, decimals, offset and description of one field of the open layout.
 bool fieldOf(const MainWindow *w, int field, fieldType *out)
 {
-    if (field < 0)
+    const QList<PositionedFieldDefinition> fields = w->positionedFieldsOfOpenFile();
+    if (field < 0 || field >= fields.size())
         return false;
-    if (w->currentOpenFileType == FileType::OfdFile) {
-        const QList<OFDFieldDefinition> fields = w->ofdFileDefinition.getFieldList();
-        if (field >= fields.size())
-            return false;
-        const OFDFieldDefinition &f = fields.at(field);
-        *out = fieldType{f.getFieldType(), f.getLength(), f.getDecLength(), f.getRowBeginIndex(), f.getFieldName(),
-                         f.getFieldDescribe()};
-        return true;
-    }
-    if (w->currentOpenFileType == FileType::FixedFile) {
-        const QList<FixedFieldDefinition> fields = w->fixedFileDefinition.getFieldList();
-        if (field >= fields.size())
-            return false;
-        const FixedFieldDefinition &f = fields.at(field);
-        *out = fieldType{f.getFieldType(), f.getLength(), f.getDecLength(), f.getRowBeginIndex(), f.getFieldName(),
-                         f.getFieldDescribe()};
-        return true;
-    }
-    return false;
+    const PositionedFieldDefinition &f = fields.at(field);
+    *out = fieldType{f.getFieldType(), f.getLength(), f.getDecLength(), f.getRowBeginIndex(), f.getFieldName(),
+                     f.getFieldDescribe()};
+    return true;
 }
 } // namespace
 
@@ -202,12 +188,7 @@ void MainWindow::showModifyCell()
         return;
     QTextCodec *codec = editCodec();
     const int lengthUnit = currentOpenFileType == FileType::FixedFile ? fixedFileDefinition.getFieldlengthtype() : 0;
-    const QString current =
-        currentOpenFileType == FileType::OfdFile
-            ? Utils::getFormatValuesFromofdFileContentQByteArrayList(&fileContentList, &ofdFileDefinition,
-                                                                     compressLevel, index, field)
-            : Utils::getFormatValuesFromfixedFileContentQStringList(&fileContentList, &fixedFileDefinition,
-                                                                    compressLevel, index, field);
+    const QString current = formattedPositionedValue(index, field);
 
     DialogModifyCell dialog(f.type, f.length, f.decimals, current, this);
     dialog.setWindowTitle(QStringLiteral("编辑第%1行第%2列-%3").arg(QString::number(index + 1),

@@ -31,11 +31,8 @@ void MainWindow::showQrcode()
         const int index = recordIndexOfTableRow(row);
         switch (currentOpenFileType) {
         case FileType::OfdFile:
-            return Utils::getFormatValuesFromofdFileContentQByteArrayList(&fileContentList, &ofdFileDefinition,
-                                                                          compressLevel, index, column);
         case FileType::FixedFile:
-            return Utils::getFormatValuesFromfixedFileContentQStringList(&fileContentList, &fixedFileDefinition,
-                                                                         compressLevel, index, column);
+            return formattedPositionedValue(index, column);
         case FileType::CsvFile:
             return Utils::getRowCsvValuesFromcsvFileContentQStringList(&fileContentList, &csvFileDefinition,
                                                                        compressLevel, index)

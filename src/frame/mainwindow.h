@@ -372,6 +372,10 @@ public:
     // decoded through its layout by file kind; empty for no record or another kind.
     // Searches, checks, reports and the compare store all read records this way.
     QStringList formattedRecordValues(int record);
+    // The fields of an open OFD or FIXED file (empty for other kinds), and the
+    // formatted value of one of them in a record (0-based absolute index).
+    QList<PositionedFieldDefinition> positionedFieldsOfOpenFile() const;
+    QString formattedPositionedValue(int record, int column);
     // Titles ("数据行号" first) and field types of the open layout for the compare view.
     void compareTitlesAndTypes(QStringList *titles, QStringList *types);
     // Fills tableContextMenu for a right-click at pos (table viewport coordinates);

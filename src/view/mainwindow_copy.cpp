@@ -74,21 +74,11 @@ void MainWindow::copyToClipboard(bool withTitle)
     const auto recordOf = [this](int row) { return recordIndexOfTableRow(row); };
     std::function<QString(int, int)> value;
     switch (currentOpenFileType) {
-    case FileType::OfdFile: {
-        const QList<OFDFieldDefinition> fields = ofdFileDefinition.getFieldList();
-        value = [this, fields, recordOf](int row, int column) {
-            const QString v = Utils::getFormatValuesFromofdFileContentQByteArrayList(
-                &fileContentList, &ofdFileDefinition, compressLevel, recordOf(row), column);
-            const bool number = column < fields.size() && fields.at(column).getFieldType() == QLatin1String("N");
-            return number ? Utils::CovertDoubleQStringWithThousandSplit(v) : v;
-        };
-        break;
-    }
+    case FileType::OfdFile:
     case FileType::FixedFile: {
-        const QList<FixedFieldDefinition> fields = fixedFileDefinition.getFieldList();
+        const QList<PositionedFieldDefinition> fields = positionedFieldsOfOpenFile();
         value = [this, fields, recordOf](int row, int column) {
-            const QString v = Utils::getFormatValuesFromfixedFileContentQStringList(
-                &fileContentList, &fixedFileDefinition, compressLevel, recordOf(row), column);
+            const QString v = formattedPositionedValue(recordOf(row), column);
             const bool number = column < fields.size() && fields.at(column).getFieldType() == QLatin1String("N");
             return number ? Utils::CovertDoubleQStringWithThousandSplit(v) : v;
         };

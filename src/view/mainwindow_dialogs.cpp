@@ -88,7 +88,8 @@ void MainWindow::compareTitlesAndTypes(QStringList *titles, QStringList *types)
     *titles << QStringLiteral("数据行号");
     switch (currentOpenFileType) {
     case FileType::OfdFile:
-        for (const OFDFieldDefinition &field : ofdFileDefinition.getFieldList()) {
+    case FileType::FixedFile:
+        for (const PositionedFieldDefinition &field : positionedFieldsOfOpenFile()) {
             *titles << field.getFieldDescribe();
             *types << field.getFieldType();
         }
@@ -109,12 +110,6 @@ void MainWindow::compareTitlesAndTypes(QStringList *titles, QStringList *types)
         }
         break;
     }
-    case FileType::FixedFile:
-        for (const FixedFieldDefinition &field : fixedFileDefinition.getFieldList()) {
-            *titles << field.getFieldDescribe();
-            *types << field.getFieldType();
-        }
-        break;
     case FileType::DbfFile: {
         const QList<DbfFieldDefinition> fields = dbfFileDefinition.getFieldList();
         for (int i = 0; i < fields.size(); ++i) {

@@ -179,21 +179,11 @@ void MainWindow::columnJump(int direction)
         QList<QStringList> columnTexts;
         columnTexts.reserve(columns);
         if (currentOpenFileType == FileType::OfdFile || currentOpenFileType == FileType::FixedFile) {
-            QStringList describes;
-            QStringList names;
-            if (currentOpenFileType == FileType::OfdFile) {
-                for (const OFDFieldDefinition &field : ofdFileDefinition.getFieldList()) {
-                    describes << field.getFieldDescribe();
-                    names << field.getFieldName();
-                }
-            } else {
-                for (const FixedFieldDefinition &field : fixedFileDefinition.getFieldList()) {
-                    describes << field.getFieldDescribe();
-                    names << field.getFieldName();
-                }
+            const QList<PositionedFieldDefinition> fields = positionedFieldsOfOpenFile();
+            for (int c = 0; c < columns; ++c) {
+                const PositionedFieldDefinition field = fields.value(c);
+                columnTexts << QStringList{field.getFieldDescribe(), field.getFieldName()};
             }
-            for (int c = 0; c < columns; ++c)
-                columnTexts << QStringList{describes.value(c), names.value(c)};
         } else {
             for (int c = 0; c < columns; ++c) {
                 const QTableWidgetItem *header = tableWidget->horizontalHeaderItem(c);
@@ -374,15 +364,13 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
     int decimals = 0;
     std::function<QString(int)> valueOf;
     switch (currentOpenFileType) {
-    case FileType::OfdFile: {
-        const QList<OFDFieldDefinition> fields = ofdFileDefinition.getFieldList();
+    case FileType::OfdFile:
+    case FileType::FixedFile: {
+        const QList<PositionedFieldDefinition> fields = positionedFieldsOfOpenFile();
         if (column < fields.size() && fields.at(column).getFieldType() == QLatin1String("N")) {
             numeric = true;
             decimals = fields.at(column).getDecLength();
-            valueOf = [this, column](int record) {
-                return Utils::getFormatValuesFromofdFileContentQByteArrayList(&fileContentList, &ofdFileDefinition,
-                                                                             compressLevel, record, column);
-            };
+            valueOf = [this, column](int record) { return formattedPositionedValue(record, column); };
         }
         break;
     }
@@ -396,18 +384,6 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
             };
         }
         break;
-    case FileType::FixedFile: {
-        const QList<FixedFieldDefinition> fields = fixedFileDefinition.getFieldList();
-        if (column < fields.size() && fields.at(column).getFieldType() == QLatin1String("N")) {
-            numeric = true;
-            decimals = fields.at(column).getDecLength();
-            valueOf = [this, column](int record) {
-                return Utils::getFormatValuesFromfixedFileContentQStringList(&fileContentList, &fixedFileDefinition,
-                                                                            compressLevel, record, column);
-            };
-        }
-        break;
-    }
     case FileType::DbfFile:
         if (dbfColIsNumber(column)) {
             numeric = true;

@@ -751,6 +751,30 @@ void MainWindow::on_pageText_returnPressed()
     on_pushButtonGo_clicked();
 }
 
+QList<PositionedFieldDefinition> MainWindow::positionedFieldsOfOpenFile() const
+{
+    QList<PositionedFieldDefinition> fields;
+    if (currentOpenFileType == FileType::OfdFile) {
+        for (const OFDFieldDefinition &field : ofdFileDefinition.getFieldList())
+            fields << field;
+    } else if (currentOpenFileType == FileType::FixedFile) {
+        for (const FixedFieldDefinition &field : fixedFileDefinition.getFieldList())
+            fields << field;
+    }
+    return fields;
+}
+
+QString MainWindow::formattedPositionedValue(int record, int column)
+{
+    if (currentOpenFileType == FileType::OfdFile)
+        return Utils::getFormatValuesFromofdFileContentQByteArrayList(&fileContentList, &ofdFileDefinition,
+                                                                      compressLevel, record, column);
+    if (currentOpenFileType == FileType::FixedFile)
+        return Utils::getFormatValuesFromfixedFileContentQStringList(&fileContentList, &fixedFileDefinition,
+                                                                     compressLevel, record, column);
+    return QString();
+}
+
 QStringList MainWindow::formattedRecordValues(int record)
 {
     switch (currentOpenFileType) {
