@@ -374,22 +374,8 @@ CsvLayoutMatcher::Result CsvLayoutMatcher::match(const Input &input)
     }
 
     const PreRead head = preRead(input.path, preReadLines);
-    switch (head.status) {
-    case PreRead::OpenFailed:
-        result.outcome = OpenFailed;
-        result.message = openFailedMessage(input.path);
+    if (refusedAtPreRead<CsvLayoutMatcher>(head.status, input.path, result))
         return result;
-    case PreRead::LineTooLong:
-        result.outcome = LineTooLong;
-        result.message = lineTooLongMessage();
-        return result;
-    case PreRead::Empty:
-        result.outcome = EmptyFile;
-        result.message = emptyFileMessage();
-        return result;
-    case PreRead::Ok:
-        break;
-    }
 
     bool detected = false;
     QString autoCharset;

@@ -261,22 +261,8 @@ FixedLayoutMatcher::Result FixedLayoutMatcher::match(const QList<ConfigFile<FIXE
     }
 
     const PreRead read = preRead(path, preReadLineCount(candidates));
-    switch (read.status) {
-    case PreRead::OpenFailed:
-        result.outcome = OpenFailed;
-        result.message = openFailedMessage(path);
+    if (refusedAtPreRead<FixedLayoutMatcher>(read.status, path, result))
         return result;
-    case PreRead::LineTooLong:
-        result.outcome = LineTooLong;
-        result.message = lineTooLongMessage();
-        return result;
-    case PreRead::Empty:
-        result.outcome = EmptyFile;
-        result.message = emptyFileMessage();
-        return result;
-    case PreRead::Ok:
-        break;
-    }
 
     for (int i = 0; i < matches.size(); ++i) {
         result.logs << QStringLiteral("开始预加载文件内容判断是否符合本规则");

@@ -14,6 +14,32 @@ struct LoadMessages
     static QString emptyFileMessage();
     // No layout fits the file.
     static QString noLayoutMessage();
+
+    // Puts the outcome and the text of a first read that failed (the file could
+    // not be opened, a line was too long, the file is empty) into a layout
+    // matcher's result; false when the read succeeded.
+    template <typename Matcher>
+    static bool refusedAtPreRead(typename Matcher::PreRead::Status status, const QString &path,
+                                 typename Matcher::Result &result)
+    {
+        switch (status) {
+        case Matcher::PreRead::OpenFailed:
+            result.outcome = Matcher::OpenFailed;
+            result.message = openFailedMessage(path);
+            return true;
+        case Matcher::PreRead::LineTooLong:
+            result.outcome = Matcher::LineTooLong;
+            result.message = lineTooLongMessage();
+            return true;
+        case Matcher::PreRead::Empty:
+            result.outcome = Matcher::EmptyFile;
+            result.message = emptyFileMessage();
+            return true;
+        case Matcher::PreRead::Ok:
+            break;
+        }
+        return false;
+    }
 };
 
 #endif // LOADMESSAGES_H
