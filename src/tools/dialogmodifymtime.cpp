@@ -43,15 +43,7 @@ public:
         horizontalLayout->setSpacing(5);
         horizontalLayout->setContentsMargins(5, 5, 5, 5);
 
-        tableWidget = new QTableWidget(dialog);
-        tableWidget->setObjectName(QStringLiteral("tableWidget"));
-        tableWidget->setFocusPolicy(Qt::NoFocus);
-        tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
-        tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        tableWidget->setAlternatingRowColors(true);
-        tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
-        tableWidget->setColumnCount(3);
-        tableWidget->verticalHeader()->setDefaultSectionSize(22);
+        tableWidget = ToolFileTable::newTable(dialog);
         horizontalLayout->addWidget(tableWidget, 10);
 
         gridLayout = new QGridLayout;

@@ -45,18 +45,10 @@ public:
         horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
         horizontalLayout->setContentsMargins(5, 5, 5, 5);
 
-        tableWidget = new QTableWidget(dialog);
-        tableWidget->setObjectName(QStringLiteral("tableWidget"));
+        tableWidget = ToolFileTable::newTable(dialog);
         QFont tableFont(QStringLiteral("微软雅黑"));
         tableFont.setPointSize(8);
         tableWidget->setFont(tableFont);
-        tableWidget->setFocusPolicy(Qt::NoFocus);
-        tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
-        tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        tableWidget->setAlternatingRowColors(true);
-        tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
-        tableWidget->setColumnCount(3);
-        tableWidget->verticalHeader()->setDefaultSectionSize(22);
         horizontalLayout->addWidget(tableWidget);
 
         centralwidget = new QWidget(dialog);

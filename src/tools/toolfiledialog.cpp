@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
 #include <QTableWidget>
@@ -19,6 +20,20 @@
 
 namespace ToolFileTable
 {
+
+QTableWidget *newTable(QWidget *parent)
+{
+    auto *table = new QTableWidget(parent);
+    table->setObjectName(QStringLiteral("tableWidget"));
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setAlternatingRowColors(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setColumnCount(3);
+    table->verticalHeader()->setDefaultSectionSize(22);
+    return table;
+}
 
 QWidget *newCheckCell(bool checked)
 {

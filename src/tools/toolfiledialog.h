@@ -20,6 +20,9 @@ class QWidget;
 // items; dropped URLs become the list of files.
 namespace ToolFileTable
 {
+// The table "tableWidget": three columns, whole rows selected, nothing edited in
+// place, a context menu of its own.
+QTableWidget *newTable(QWidget *parent);
 // A check cell for column 0.
 QWidget *newCheckCell(bool checked);
 // True when the row's check cell exists and its box is checked.
