@@ -39,6 +39,22 @@ QString noRecordsMessage(const MainWindow *w)
     }
 }
 
+
+// The line number typed into the jump box; false when the box is empty, or
+// (having said why) when it holds no number of 1 or more.
+bool typedJumpNumber(MainWindow *w, int *value)
+{
+    const QString text = w->ui->lineTextText_2->text();
+    const Jumps::TypedNumber number = Jumps::parseTypedNumber(text);
+    if (number.status == Jumps::TypedNumber::Empty)
+        return false;
+    if (number.status != Jumps::TypedNumber::Ok) {
+        w->statusBar_disPlayMessage(Jumps::typedNumberMessage(number, text));
+        return false;
+    }
+    *value = number.value;
+    return true;
+}
 } // namespace
 
 bool MainWindow::recordCommandMayStart()
@@ -83,26 +99,21 @@ void MainWindow::on_pushButtonRowJump_clicked()
 {
     if (!recordCommandMayStart())
         return;
-    const QString text = ui->lineTextText_2->text();
-    const Jumps::TypedNumber number = Jumps::parseTypedNumber(text);
-    if (number.status == Jumps::TypedNumber::Empty)
+    int typed = 0;
+    if (!typedJumpNumber(this, &typed))
         return;
-    if (number.status != Jumps::TypedNumber::Ok) {
-        statusBar_disPlayMessage(Jumps::typedNumberMessage(number, text));
-        return;
-    }
     const int records = recordCountOfOpenFile();
     if (records <= 0) {
         statusBar_disPlayMessage(noRecordsMessage(this));
         return;
     }
-    if (number.value > records) {
+    if (typed > records) {
         statusBar_disPlayMessage(currentOpenFileType == FileType::DbfFile
                                      ? QStringLiteral("无此行,行号超出了当前浏览模式下数据最大行数值")
                                      : QStringLiteral("无此行,行号超出了数据最大行数值"));
         return;
     }
-    gotoRecordIndex(number.value - 1);
+    gotoRecordIndex(typed - 1);
 }
 
 void MainWindow::on_pushButtonRowJump2_clicked()
@@ -118,14 +129,9 @@ void MainWindow::on_pushButtonRowJump2_clicked()
         statusBar_disPlayMessage(noRecordsMessage(this));
         return;
     }
-    const QString text = ui->lineTextText_2->text();
-    const Jumps::TypedNumber number = Jumps::parseTypedNumber(text);
-    if (number.status == Jumps::TypedNumber::Empty)
+    int typed = 0;
+    if (!typedJumpNumber(this, &typed))
         return;
-    if (number.status != Jumps::TypedNumber::Ok) {
-        statusBar_disPlayMessage(Jumps::typedNumberMessage(number, text));
-        return;
-    }
     Jumps::SourceKind kind = Jumps::SourceKind::Ofd;
     int titleRow = 0;
     int footerLines = 0;
@@ -137,7 +143,7 @@ void MainWindow::on_pushButtonRowJump2_clicked()
         footerLines = fileFooterList.size();
     }
     const Jumps::SourceLine where =
-        Jumps::locateSourceLine(kind, number.value, fileHeaderList.size(), titleRow, records, footerLines);
+        Jumps::locateSourceLine(kind, typed, fileHeaderList.size(), titleRow, records, footerLines);
     if (where.kind == Jumps::SourceLine::Record)
         gotoRecordIndex(where.index);
     else
