@@ -5,6 +5,7 @@
 #include <QTextCodec>
 
 #include "editing/textexport.h"
+#include "model/asciibytes.h"
 #include "model/fixedfiledefinition.h"
 #include "model/ofdfiledefinition.h"
 
@@ -20,22 +21,6 @@ bool keepsAscii(QTextCodec *codec)
         ascii[i] = char(i);
     const QString text = QString::fromLatin1(ascii.constData(), ascii.size());
     return codec->toUnicode(ascii) == text && codec->fromUnicode(text) == ascii;
-}
-
-bool isAscii(const char *p, int n)
-{
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 word;
-        std::memcpy(&word, p + i, 8);
-        if (word & Q_UINT64_C(0x8080808080808080))
-            return false;
-    }
-    for (; i < n; ++i) {
-        if (uchar(p[i]) & 0x80)
-            return false;
-    }
-    return true;
 }
 
 // The white space the decoders trim (QChar::isSpace), for bytes and characters.
@@ -209,7 +194,7 @@ void FixedWidthCsvLines::append(const QByteArray &record, QByteArray &out) const
         if (i > 0)
             out += m_separatorByte;
         const char *p = rec + field.begin;
-        if (!isAscii(p, field.length)) {
+        if (!isAsciiBytes(p, field.length)) {
             appendDecoded(field, p, out);
             continue;
         }

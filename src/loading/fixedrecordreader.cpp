@@ -11,6 +11,7 @@
 
 #include "loading/blocklinereader.h"
 #include "loading/recordsink.h"
+#include "model/asciibytes.h"
 #include "model/datatext.h"
 #include "model/fixedfiledefinition.h"
 #include "model/storedrecord.h"
@@ -40,14 +41,6 @@ QByteArray endingOfCode(char code)
     if (code == 'R')
         return QByteArrayLiteral("\r\n");
     return code ? QByteArray(1, code) : QByteArray();
-}
-
-bool isAscii(const char *data, int size)
-{
-    for (int i = 0; i < size; ++i)
-        if (static_cast<unsigned char>(data[i]) & 0x80)
-            return false;
-    return true;
 }
 
 } // namespace
@@ -114,7 +107,7 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
             result.asRead.header.append(LineAsRead::fromRead(text, data, lineSize, terminator));
         } else {
             int length = size;
-            if (options.countCharacters && !(fastCharacters && isAscii(data, size)))
+            if (options.countCharacters && !(fastCharacters && isAsciiBytes(data, size)))
                 length = codec->toUnicode(data, size).size();
             lastAllowed = allowed.contains(length);
             if (!lastAllowed && firstBad < 0) {

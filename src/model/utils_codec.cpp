@@ -15,6 +15,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "model/asciibytes.h"
 #include "model/dbftable.h"
 #include "model/selectedfieldsdecoder.h"
 #include "model/storedrecord.h"
@@ -69,22 +70,6 @@ bool asciiCompatibleMib(int mib)
 bool asciiCompatible(const QTextCodec *codec)
 {
     return asciiCompatibleMib(mibOf(codec));
-}
-
-bool isAscii(const char *p, int n)
-{
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 word;
-        memcpy(&word, p + i, 8);
-        if (word & Q_UINT64_C(0x8080808080808080))
-            return false;
-    }
-    for (; i < n; ++i) {
-        if (uchar(p[i]) & 0x80)
-            return false;
-    }
-    return true;
 }
 
 // Decodes `n` bytes; `ascii` says the whole record is known to be plain ASCII.
@@ -405,7 +390,7 @@ QStringList splitCsvLine(const QByteArray &bytes, const CsvFileDefinition *layou
     QTextCodec *codec = layout->getCodec();
     if (!codec)
         return QStringList();
-    const QString line = (asciiCompatible(codec) && isAscii(bytes.constData(), bytes.size()))
+    const QString line = (asciiCompatible(codec) && isAsciiBytes(bytes.constData(), bytes.size()))
                              ? QString::fromLatin1(bytes)
                              : codec->toUnicode(bytes);
     const QString split = layout->getSplit();
@@ -461,14 +446,14 @@ QString fixedWidthField(QList<QByteArray> *records, FileDef *layout, int compres
     } else if (!ofd) {
         if (rec.size() < begin + length)
             return QString();
-        slice = decodeBytes(codec, asciiCompatible(codec) && isAscii(rec.constData() + begin, length),
+        slice = decodeBytes(codec, asciiCompatible(codec) && isAsciiBytes(rec.constData() + begin, length),
                             rec.constData() + begin, length);
     } else {
         // OFD: the part of the field that the record holds.
         const int n = qMin(length, rec.size() - begin);
         if (n <= 0)
             return QString();
-        slice = decodeBytes(codec, isAscii(rec.constData() + begin, n), rec.constData() + begin, n);
+        slice = decodeBytes(codec, isAsciiBytes(rec.constData() + begin, n), rec.constData() + begin, n);
     }
     return formatted ? formatByType(slice, def.getFieldType(), length, def.getDecLength()) : slice;
 }
@@ -501,7 +486,7 @@ QStringList fixedWidthRow(QList<QByteArray> *records, FileDef *layout, int compr
     // One test for the whole record; a record with other text is tested per field,
     // so only the fields that hold it go through the codec.
     const bool latin1Safe = asciiCompatible(codec);
-    const bool asciiRecord = latin1Safe && isAscii(rec.constData(), rec.size());
+    const bool asciiRecord = latin1Safe && isAsciiBytes(rec.constData(), rec.size());
     for (int i = 0; i < count; ++i) {
         const auto &def = fields.at(i);
         const int begin = def.getRowBeginIndex();
@@ -509,7 +494,7 @@ QStringList fixedWidthRow(QList<QByteArray> *records, FileDef *layout, int compr
         if (begin < 0 || length < 0 || rec.size() < begin + length)
             break;
         const char *p = rec.constData() + begin;
-        const bool ascii = asciiRecord || (latin1Safe && isAscii(p, length));
+        const bool ascii = asciiRecord || (latin1Safe && isAsciiBytes(p, length));
         values.append(formatByType(decodeBytes(codec, ascii, p, length), def.getFieldType(), length,
                                    def.getDecLength()));
     }
@@ -737,7 +722,7 @@ QString Utils::getRowCsvValueFromcsvFileContentQStringList(QList<QByteArray> *re
         return QString();
     const char *p = bytes.constData() + begin;
     const int n = end - begin;
-    const QString value = isAscii(p, n) ? QString::fromLatin1(p, n) : codec->toUnicode(p, n);
+    const QString value = isAsciiBytes(p, n) ? QString::fromLatin1(p, n) : codec->toUnicode(p, n);
     return finishCsvValue(value, column, layout->getClearQuotes(), layout->getTrim(), layout->getFieldList());
 }
 
@@ -923,7 +908,7 @@ bool SelectedFieldsDecoder::decode(const QList<QByteArray> &records, int compres
             continue;
         }
         const char *p = rec.constData() + c.begin;
-        values[i] = formatByType(decodeBytes(codec, latin1Safe && isAscii(p, c.length), p, c.length), c.type, c.length,
+        values[i] = formatByType(decodeBytes(codec, latin1Safe && isAsciiBytes(p, c.length), p, c.length), c.type, c.length,
                                  c.decimals);
     }
     return true;
