@@ -33,34 +33,23 @@ void DialogShowFieldCheckListForm::setupUi(QDialog *dialog)
 }
 
 DialogShowFieldCheckList::DialogShowFieldCheckList(QList<QStringList> *rules, QWidget *parent)
-    : QDialog(parent), ui(new DialogShowFieldCheckListForm)
+    : ResultTableWindow(false, parent), ui(new DialogShowFieldCheckListForm)
 {
     ui->setupUi(this);
-    tableWidget = ui->tableWidget;
     resizeTimer = new QTimer(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    Utils::setDefaultWindowFonts(this, false);
+    setUpResultTable(ui->tableWidget);
 
     const int count = rules ? rules->size() : 0;
-    tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
-    tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tableWidget->setSelectionBehavior(QAbstractItemView::SelectItems);
     tableWidget->setColumnCount(2);
     tableWidget->setHorizontalHeaderLabels({QStringLiteral("条件描述"), QStringLiteral("必填字段")});
     tableWidget->setColumnWidth(0, 300);
     tableWidget->horizontalHeader()->setStretchLastSection(true);
     tableWidget->setRowCount(count);
-    tableWidget->setAlternatingRowColors(true);
-    tableWidget->verticalHeader()->setDefaultSectionSize(22);
-    tableWidget->setWordWrap(true);
     for (int r = 0; r < count; ++r) {
         const QStringList &pair = rules->at(r);
         tableWidget->setItem(r, 0, new QTableWidgetItem(pair.value(0)));
         tableWidget->setItem(r, 1, new QTableWidgetItem(pair.value(1)));
     }
-
-    tableContextMenu = new QMenu(tableWidget);
-    commands = ViewingWindow::addTableCommands(this);
 
     QMetaObject::connectSlotsByName(this);
 
@@ -98,40 +87,4 @@ void DialogShowFieldCheckList::on_tableWidget_customContextMenuRequested(const Q
     tableContextMenu->addAction(commands.saveScreenToClipboard);
     tableContextMenu->addAction(commands.saveScreen2ToClipboard);
     tableContextMenu->popup(QCursor::pos());
-}
-
-void DialogShowFieldCheckList::copyToClipboard()
-{
-    ViewingWindow::copySelection(tableWidget, this);
-}
-
-QPixmap DialogShowFieldCheckList::tablePixmap(int mode)
-{
-    // Only the vertical scroll bar is kept out of this window's pictures.
-    return ViewingWindow::renderTable(tableWidget, mode == 2 || mode == 4, false);
-}
-
-void DialogShowFieldCheckList::SscreenShoot(int mode)
-{
-    ViewingWindow::deliverScreenshot(tablePixmap(mode), mode, this);
-}
-
-void DialogShowFieldCheckList::saveScreen()
-{
-    SscreenShoot(1);
-}
-
-void DialogShowFieldCheckList::saveScreen2()
-{
-    SscreenShoot(2);
-}
-
-void DialogShowFieldCheckList::saveScreen2ToClipboard()
-{
-    SscreenShoot(3);
-}
-
-void DialogShowFieldCheckList::saveScreen2ToClipboard2()
-{
-    SscreenShoot(4);
 }

@@ -26,7 +26,7 @@ struct DialogShowFieldCheckListForm
 
 // The required-field rules of the open file as readable texts, one row per rule:
 // condition text and required fields. Non-modal; keeps its own copy of the texts.
-class DialogShowFieldCheckList : public QDialog
+class DialogShowFieldCheckList : public ResultTableWindow
 {
     Q_OBJECT
 
@@ -35,33 +35,19 @@ public:
     explicit DialogShowFieldCheckList(QList<QStringList> *rules, QWidget *parent = nullptr);
     ~DialogShowFieldCheckList() override;
 
-    QTableWidget *table() const { return tableWidget; }
-    // The table as a picture: modes 1 and 3 the visible part, 2 and 4 the whole
-    // table with both headers.
-    QPixmap tablePixmap(int mode);
 
 public slots:
     void on_tableWidget_customContextMenuRequested(const QPoint &pos);
     void resizeHeight();
-    void copyToClipboard();
-    void saveScreen();
-    void saveScreen2();
-    void saveScreen2ToClipboard();
-    void saveScreen2ToClipboard2();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void SscreenShoot(int mode);
 
     DialogShowFieldCheckListForm *ui = nullptr;
-    QTableWidget *tableWidget = nullptr;
     QTimer *resizeTimer = nullptr;
     bool tableFilled = false;
-    QMenu *tableContextMenu = nullptr;
-    // Copy and the four screenshots: menu entries and window shortcuts.
-    ViewingWindow::TableCommands commands;
 };
 
 #endif // DIALOGSHOWFIELDCHECKLIST_H

@@ -43,19 +43,10 @@ struct Ui_DialogShowPrimaryCheck : ViewingWindow::SearchableTableForm
 };
 
 DialogShowPrimaryCheck::DialogShowPrimaryCheck(QList<primaryItem> *conflicts, QWidget *parent)
-    : QDialog(parent), ui(new Ui_DialogShowPrimaryCheck)
+    : ResultTableWindow(false, parent), ui(new Ui_DialogShowPrimaryCheck)
 {
     ui->setupUi(this);
-    tableWidget = ui->tableWidget;
-    setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    Utils::setDefaultWindowFonts(this, false);
-
-    tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
-    tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tableWidget->setSelectionBehavior(QAbstractItemView::SelectItems);
-    tableWidget->setAlternatingRowColors(true);
-    tableWidget->setWordWrap(true);
-    tableWidget->verticalHeader()->setDefaultSectionSize(22);
+    setUpResultTable(ui->tableWidget);
     tableWidget->setColumnCount(kColumns);
     tableWidget->setHorizontalHeaderLabels(
         {QStringLiteral("主键键值"), QStringLiteral("数据行号"), QStringLiteral("冲突行号")});
@@ -79,8 +70,6 @@ DialogShowPrimaryCheck::DialogShowPrimaryCheck(QList<primaryItem> *conflicts, QW
     }
     tableWidget->setUpdatesEnabled(true);
 
-    tableContextMenu = new QMenu(tableWidget);
-    commands = ViewingWindow::addTableCommands(this);
     auto action = [this](const QString &text, void (DialogShowPrimaryCheck::*slot)()) {
         auto *a = new QAction(text, this);
         connect(a, &QAction::triggered, this, slot);
@@ -267,39 +256,4 @@ void DialogShowPrimaryCheck::showMagnify()
     const QTableWidgetSelectionRange range = tableWidget->selectedRanges().first();
     const QTableWidgetItem *item = tableWidget->item(range.topRow(), range.leftColumn());
     ViewingWindow::showNonModal(new DialogMagnify(item ? item->text() : QString(), this), QStringLiteral("数据放大镜"));
-}
-
-void DialogShowPrimaryCheck::copyToClipboard()
-{
-    ViewingWindow::copySelection(tableWidget, this);
-}
-
-QPixmap DialogShowPrimaryCheck::tablePixmap(int mode)
-{
-    return ViewingWindow::renderTable(tableWidget, mode == 2 || mode == 4, false);
-}
-
-void DialogShowPrimaryCheck::SscreenShoot(int mode)
-{
-    ViewingWindow::deliverScreenshot(tablePixmap(mode), mode, this);
-}
-
-void DialogShowPrimaryCheck::saveScreen()
-{
-    SscreenShoot(1);
-}
-
-void DialogShowPrimaryCheck::saveScreen2()
-{
-    SscreenShoot(2);
-}
-
-void DialogShowPrimaryCheck::saveScreen2ToClipboard()
-{
-    SscreenShoot(3);
-}
-
-void DialogShowPrimaryCheck::saveScreen2ToClipboard2()
-{
-    SscreenShoot(4);
 }

@@ -27,7 +27,7 @@ struct Ui_DialogShowPrimaryCheck;
 // window; it keeps its own copy of the rows. It never touches the data: jumps and
 // comparisons are asked of the main window (sendActionFromPrimaryCheckTools),
 // and its closing is announced (sendSignalsClosePrimaryCheck) before it goes.
-class DialogShowPrimaryCheck : public QDialog
+class DialogShowPrimaryCheck : public ResultTableWindow
 {
     Q_OBJECT
 
@@ -36,14 +36,11 @@ public:
     explicit DialogShowPrimaryCheck(QList<primaryItem> *conflicts, QWidget *parent = nullptr);
     ~DialogShowPrimaryCheck() override;
 
-    QTableWidget *table() const { return tableWidget; }
     QLineEdit *searchBox() const;
     QMenu *contextMenu() const { return tableContextMenu; }
     // Where the next search starts.
     int nextSearchRow() const { return searchRow; }
     int nextSearchColumn() const { return searchColumn; }
-    // The table as a picture: modes 1 and 3 the visible part, 2 and 4 the whole table.
-    QPixmap tablePixmap(int mode);
     // Tells the user that the main window went to the record asked for.
     void announceJump();
 
@@ -55,14 +52,9 @@ signals:
 public slots:
     void on_tableWidget_customContextMenuRequested(const QPoint &pos);
     void resizeHeight();
-    void copyToClipboard();
     void goToLine();
     void goToLine2();
     void comPare();
-    void saveScreen();
-    void saveScreen2();
-    void saveScreen2ToClipboard();
-    void saveScreen2ToClipboard2();
     void showMagnify();
     void on_pushButton_clicked();
     void on_tableWidget_itemSelectionChanged();
@@ -73,7 +65,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void SscreenShoot(int mode);
     void fitLongRows();
     // The row of a selection that is exactly one range within one row, else -1.
     int selectedSingleRow() const;
@@ -84,10 +75,6 @@ private:
     void jumpToRecordOf(int column);
 
     Ui_DialogShowPrimaryCheck *ui = nullptr;
-    QTableWidget *tableWidget = nullptr;
-    QMenu *tableContextMenu = nullptr;
-    // Copy and the four screenshots: menu entries and window shortcuts.
-    ViewingWindow::TableCommands commands;
     QAction *actionGoToLine = nullptr;
     QAction *actionGoToLine2 = nullptr;
     QAction *actionCompare = nullptr;

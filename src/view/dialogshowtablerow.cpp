@@ -168,6 +168,64 @@ void showNonModal(QDialog *dialog, const QString &title)
 
 } // namespace ViewingWindow
 
+// ---------------------------------------------------------------------------
+// The ground of the result windows
+
+ResultTableWindow::ResultTableWindow(bool hideHorizontalBar, QWidget *parent)
+    : QDialog(parent), hideHorizontalBar(hideHorizontalBar)
+{
+}
+
+void ResultTableWindow::setUpResultTable(QTableWidget *table)
+{
+    tableWidget = table;
+    setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    Utils::setDefaultWindowFonts(this, false);
+    tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tableWidget->setSelectionBehavior(QAbstractItemView::SelectItems);
+    tableWidget->setAlternatingRowColors(true);
+    tableWidget->setWordWrap(true);
+    tableWidget->verticalHeader()->setDefaultSectionSize(22);
+    tableContextMenu = new QMenu(tableWidget);
+    commands = ViewingWindow::addTableCommands(this);
+}
+
+void ResultTableWindow::copyToClipboard()
+{
+    ViewingWindow::copySelection(tableWidget, this);
+}
+
+QPixmap ResultTableWindow::tablePixmap(int mode)
+{
+    return ViewingWindow::renderTable(tableWidget, mode == 2 || mode == 4, hideHorizontalBar);
+}
+
+void ResultTableWindow::SscreenShoot(int mode)
+{
+    ViewingWindow::deliverScreenshot(tablePixmap(mode), mode, this);
+}
+
+void ResultTableWindow::saveScreen()
+{
+    SscreenShoot(1);
+}
+
+void ResultTableWindow::saveScreen2()
+{
+    SscreenShoot(2);
+}
+
+void ResultTableWindow::saveScreen2ToClipboard()
+{
+    SscreenShoot(3);
+}
+
+void ResultTableWindow::saveScreen2ToClipboard2()
+{
+    SscreenShoot(4);
+}
+
 struct DialogShowTableRowForm : ViewingWindow::SearchableTableForm
 {
     void setupUi(QDialog *dialog)
@@ -186,22 +244,14 @@ struct DialogShowTableRowForm : ViewingWindow::SearchableTableForm
 };
 
 DialogShowTableRow::DialogShowTableRow(QList<QStringList> *rows, QWidget *parent)
-    : QDialog(parent), ui(new DialogShowTableRowForm)
+    : ResultTableWindow(true, parent), ui(new DialogShowTableRowForm)
 {
     ui->setupUi(this);
-    tableWidget = ui->tableWidget;
-    setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    Utils::setDefaultWindowFonts(this, false);
+    setUpResultTable(ui->tableWidget);
 
     const int count = rows ? rows->size() : 0;
-    tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
-    tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tableWidget->setSelectionBehavior(QAbstractItemView::SelectItems);
     tableWidget->setColumnCount(4);
     tableWidget->setRowCount(count);
-    tableWidget->setAlternatingRowColors(true);
-    tableWidget->setWordWrap(true);
-    tableWidget->verticalHeader()->setDefaultSectionSize(22);
     tableWidget->setHorizontalHeaderLabels({QStringLiteral("   字段中文名   "), QStringLiteral("   字段英文名   "),
                                             QStringLiteral("字段值"), QStringLiteral("       字典解释       ")});
     QHeaderView *header = tableWidget->horizontalHeader();
@@ -210,8 +260,6 @@ DialogShowTableRow::DialogShowTableRow(QList<QStringList> *rows, QWidget *parent
     header->setSectionResizeMode(2, QHeaderView::Stretch);
     header->setSectionResizeMode(3, QHeaderView::Stretch);
 
-    tableContextMenu = new QMenu(tableWidget);
-    commands = ViewingWindow::addTableCommands(this);
     actionMagnify = new QAction(QStringLiteral("放大镜"), this);
     connect(actionMagnify, &QAction::triggered, this, &DialogShowTableRow::showMagnify);
 
@@ -325,11 +373,6 @@ void DialogShowTableRow::on_pushButton_clicked()
                    this);
 }
 
-void DialogShowTableRow::copyToClipboard()
-{
-    ViewingWindow::copySelection(tableWidget, this);
-}
-
 void DialogShowTableRow::showMagnify()
 {
     if (!singleCellSelected())
@@ -345,34 +388,4 @@ void DialogShowTableRow::showMagnify()
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
-}
-
-QPixmap DialogShowTableRow::tablePixmap(int mode)
-{
-    return ViewingWindow::renderTable(tableWidget, mode == 2 || mode == 4, true);
-}
-
-void DialogShowTableRow::SscreenShoot(int mode)
-{
-    ViewingWindow::deliverScreenshot(tablePixmap(mode), mode, this);
-}
-
-void DialogShowTableRow::saveScreen()
-{
-    SscreenShoot(1);
-}
-
-void DialogShowTableRow::saveScreen2()
-{
-    SscreenShoot(2);
-}
-
-void DialogShowTableRow::saveScreen2ToClipboard()
-{
-    SscreenShoot(3);
-}
-
-void DialogShowTableRow::saveScreen2ToClipboard2()
-{
-    SscreenShoot(4);
 }

@@ -108,12 +108,50 @@ TableCommands addTableCommands(Window *window)
 }
 } // namespace ViewingWindow
 
+// The ground of the result windows that show a table (row details, primary-key
+// conflicts, the rule list): the table with its context menu, copying its
+// selection and the four screenshots.
+class ResultTableWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    QTableWidget *table() const { return tableWidget; }
+    // Renders the table for a screenshot: mode 1 and 3 the visible part, 2 and 4
+    // the whole table scrolled into one picture.
+    QPixmap tablePixmap(int mode);
+
+public slots:
+    void copyToClipboard();
+    void saveScreen();
+    void saveScreen2();
+    void saveScreen2ToClipboard();
+    void saveScreen2ToClipboard2();
+
+protected:
+    // hideHorizontalBar: whole-table pictures keep the horizontal scroll bar out too.
+    ResultTableWindow(bool hideHorizontalBar, QWidget *parent);
+    // Takes the form's table: a maximisable window in the default fonts, a
+    // read-only table of single cells with alternating rows, word wrap and its
+    // context menu, the copy and screenshot commands connected.
+    void setUpResultTable(QTableWidget *table);
+    void SscreenShoot(int mode);
+
+    QTableWidget *tableWidget = nullptr;
+    QMenu *tableContextMenu = nullptr;
+    // Copy and the four screenshots: menu entries and window shortcuts.
+    ViewingWindow::TableCommands commands;
+
+private:
+    bool hideHorizontalBar = false;
+};
+
 struct DialogShowTableRowForm;
 
 // One record of the main table on its side: one line per field with its
 // description, name, shown value and dictionary meaning. Non-modal; the rows
 // handed in are copied, nothing of the main window is kept.
-class DialogShowTableRow : public QDialog
+class DialogShowTableRow : public ResultTableWindow
 {
     Q_OBJECT
 
@@ -122,39 +160,25 @@ public:
     explicit DialogShowTableRow(QList<QStringList> *rows, QWidget *parent = nullptr);
     ~DialogShowTableRow() override;
 
-    QTableWidget *table() const { return tableWidget; }
     // Where the next search starts.
     int searchRow() const { return searchRowIndex; }
     int searchColumn() const { return searchColumnIndex; }
-    // Renders the table for a screenshot: mode 1 and 3 the visible part, 2 and 4
-    // the whole table scrolled into one picture.
-    QPixmap tablePixmap(int mode);
 
 public slots:
     void on_pushButton_clicked();
     void on_tableWidget_currentCellChanged(int currentRow, int currentColumn, int previousRow, int previousColumn);
     void on_tableWidget_customContextMenuRequested(const QPoint &pos);
-    void copyToClipboard();
     void showMagnify();
     void resizeHeight();
-    void saveScreen();
-    void saveScreen2();
-    void saveScreen2ToClipboard();
-    void saveScreen2ToClipboard2();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void SscreenShoot(int mode);
     void fitRowHeights();
     bool singleCellSelected() const;
 
     DialogShowTableRowForm *ui = nullptr;
-    QTableWidget *tableWidget = nullptr;
-    QMenu *tableContextMenu = nullptr;
-    // Copy and the four screenshots: menu entries and window shortcuts.
-    ViewingWindow::TableCommands commands;
     QAction *actionMagnify = nullptr;
     QPoint contextMenuPos;
     int searchRowIndex = 0;
