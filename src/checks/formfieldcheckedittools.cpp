@@ -637,6 +637,16 @@ bool FormFieldCheckEditTools::oneRowSelected(QTableWidget *table) const
     return ranges.size() == 1 && ranges.first().rowCount() == 1;
 }
 
+int FormFieldCheckEditTools::rowToEdit(QTableWidget *table, int rows, const QString &chooseOneText)
+{
+    if (!oneRowSelected(table)) {
+        statusBarDisplayMessage(chooseOneText);
+        return -1;
+    }
+    const int row = table->selectedRanges().first().topRow();
+    return row >= 0 && row < rows ? row : -1;
+}
+
 // ---------------------------------------------------------------------------
 // Search
 
@@ -974,13 +984,8 @@ void FormFieldCheckEditTools::fieldCheckEditSelect()
 {
     if (editCheckMode || editPrimaryMode)
         return;
-    QTableWidget *rules = ui->tableWidgetCheckList;
-    if (!oneRowSelected(rules)) {
-        statusBarDisplayMessage(QStringLiteral("选择一行规则进行编辑..."));
-        return;
-    }
-    const int row = rules->selectedRanges().first().topRow();
-    if (row < 0 || row >= checkItemList.size())
+    const int row = rowToEdit(ui->tableWidgetCheckList, checkItemList.size(), QStringLiteral("选择一行规则进行编辑..."));
+    if (row < 0)
         return;
     const RuleFile::WorkingRule &working = checkItemList.at(row);
     if (!working.editable) {
@@ -1098,13 +1103,9 @@ void FormFieldCheckEditTools::fieldConEditSelect()
 {
     if (!editCheckMode)
         return;
-    QTableWidget *groups = ui->tableWidgeConditionList;
-    if (!oneRowSelected(groups)) {
-        statusBarDisplayMessage(QStringLiteral("选择一行条件进行编辑..."));
-        return;
-    }
-    const int row = groups->selectedRanges().first().topRow();
-    if (row < 0 || row >= editConditionGroups.size())
+    const int row =
+        rowToEdit(ui->tableWidgeConditionList, editConditionGroups.size(), QStringLiteral("选择一行条件进行编辑..."));
+    if (row < 0)
         return;
     editConditionIndex = row;
     QMap<int, QString> values;

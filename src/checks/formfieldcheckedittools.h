@@ -195,6 +195,9 @@ private:
     void setFieldBoxes(int column, bool checked, const QList<int> &rows);
     QList<int> selectedRows(QTableWidget *table) const;
     bool oneRowSelected(QTableWidget *table) const;
+    // The one selected row of `table` when it is below `rows`, else -1; a
+    // selection of no row or several says `chooseOneText`.
+    int rowToEdit(QTableWidget *table, int rows, const QString &chooseOneText);
     QStringList shownFieldNames() const;
     void setRuleRow(int row, const QString &conditionText, const QString &requiredText);
 };
