@@ -32,26 +32,6 @@ void LineLayoutDefinition::setFileDescribe(const QString &value)
     fileDescribe = value;
 }
 
-bool LineLayoutDefinition::getUseAble() const
-{
-    return useAble;
-}
-
-void LineLayoutDefinition::setUseAble(bool value)
-{
-    useAble = value;
-}
-
-QString LineLayoutDefinition::getMessage() const
-{
-    return message;
-}
-
-void LineLayoutDefinition::setMessage(const QString &value)
-{
-    message = value;
-}
-
 int LineLayoutDefinition::getEndIgnoreRow() const
 {
     return endIgnoreRow;
@@ -120,31 +100,6 @@ const QString &LineLayoutDefinition::getLastrowcheck() const
 void LineLayoutDefinition::setLastrowcheck(const QString &value)
 {
     lastrowcheck = value;
-}
-
-const QList<unsigned int> &LineLayoutDefinition::getPrimaryKeyFieldList() const
-{
-    return primaryKeyFieldList;
-}
-
-void LineLayoutDefinition::setPrimaryKeyFieldList(const QList<unsigned int> &value)
-{
-    primaryKeyFieldList = value;
-}
-
-QList<fieldcheckitem> LineLayoutDefinition::getFieldcheckList() const
-{
-    return fieldcheckList;
-}
-
-void LineLayoutDefinition::setFieldcheckItemList(const QList<fieldcheckitem> &value)
-{
-    fieldcheckList = value;
-}
-
-void LineLayoutDefinition::addFieldcheckItem(const fieldcheckitem &item)
-{
-    fieldcheckList.append(item);
 }
 
 QString LineLayoutDefinition::getEcoding() const

@@ -1,18 +1,17 @@
 #ifndef LINELAYOUTDEFINITION_H
 #define LINELAYOUTDEFINITION_H
 
-#include <QList>
 #include <QString>
 
-#include "model/fieldcheckitem.h"
+#include "model/checkedlayoutdefinition.h"
 
 class QTextCodec;
 
-// What a CSV and a FIXED layout have alike: where the layout was read (INI file,
-// group, file-name pattern), whether it can be used and why not, the encoding,
-// the lines that are checked (first, last and version row) or ignored at the
-// end, the required-field rules and the primary-key fields.
-class LineLayoutDefinition
+// What a CSV and a FIXED layout have alike beyond usability, rules and primary
+// key: where the layout was read (INI file, group, file-name pattern), the
+// encoding and the lines that are checked (first, last and version row) or
+// ignored at the end.
+class LineLayoutDefinition : public CheckedLayoutDefinition
 {
 public:
     QString getFileName() const;
@@ -21,10 +20,6 @@ public:
     void setConfigSegment(const QString &value);
     QString getFileDescribe() const;
     void setFileDescribe(const QString &value);
-    bool getUseAble() const;
-    void setUseAble(bool value);
-    QString getMessage() const;
-    void setMessage(const QString &value);
     int getEndIgnoreRow() const;
     void setEndIgnoreRow(int value);
     QString getFileIni() const;
@@ -39,11 +34,6 @@ public:
     void setFirstrowcheck(const QString &value);
     const QString &getLastrowcheck() const;
     void setLastrowcheck(const QString &value);
-    const QList<unsigned int> &getPrimaryKeyFieldList() const;
-    void setPrimaryKeyFieldList(const QList<unsigned int> &value);
-    QList<fieldcheckitem> getFieldcheckList() const;
-    void setFieldcheckItemList(const QList<fieldcheckitem> &value);
-    void addFieldcheckItem(const fieldcheckitem &item);
     QString getEcoding() const;
     void setEcoding(const QString &value);
 
@@ -55,8 +45,6 @@ private:
     QString fileName;
     QString configSegment;
     QString fileDescribe;
-    bool useAble = false;
-    QString message;
     int endIgnoreRow = 0;
     QString ecoding;
     QString fileIni;
@@ -65,8 +53,6 @@ private:
     QString version;
     QString firstrowcheck;
     QString lastrowcheck;
-    QList<fieldcheckitem> fieldcheckList;
-    QList<unsigned int> primaryKeyFieldList;
     QTextCodec *codec = nullptr;
 };
 

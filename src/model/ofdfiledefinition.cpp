@@ -1,15 +1,5 @@
 #include "model/ofdfiledefinition.h"
 
-bool OFDFileDefinition::getUseAble() const
-{
-    return useAble;
-}
-
-void OFDFileDefinition::setUseAble(bool value)
-{
-    useAble = value;
-}
-
 QString OFDFileDefinition::getConfigSegment() const
 {
     return configSegment;
@@ -38,16 +28,6 @@ const QString &OFDFileDefinition::getUseForVersionAndType() const
 void OFDFileDefinition::setUseForVersionAndType(const QString &value)
 {
     useForVersionAndType = value;
-}
-
-QString OFDFileDefinition::getMessage() const
-{
-    return message;
-}
-
-void OFDFileDefinition::setMessage(const QString &value)
-{
-    message = value;
 }
 
 int OFDFileDefinition::getFieldCount() const
@@ -110,27 +90,3 @@ void OFDFileDefinition::setFieldList(const QList<OFDFieldDefinition> &value)
     fieldList = value;
 }
 
-const QList<unsigned int> &OFDFileDefinition::getPrimaryKeyFieldList() const
-{
-    return primaryKeyFieldList;
-}
-
-void OFDFileDefinition::setPrimaryKeyFieldList(const QList<unsigned int> &value)
-{
-    primaryKeyFieldList = value;
-}
-
-QList<fieldcheckitem> OFDFileDefinition::getFieldcheckList() const
-{
-    return fieldcheckList;
-}
-
-void OFDFileDefinition::setFieldcheckItemList(const QList<fieldcheckitem> &value)
-{
-    fieldcheckList = value;
-}
-
-void OFDFileDefinition::addFieldcheckItem(const fieldcheckitem &item)
-{
-    fieldcheckList.append(item);
-}
