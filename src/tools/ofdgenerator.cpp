@@ -477,32 +477,39 @@ QStringList sortedEntries(const QString &folder, QDir::Filters filters)
 
 } // namespace
 
+namespace
+{
+// What each class of files is called, where its templates lie and what is said
+// when it has none; null for a number that names no class.
+struct FileClassTexts
+{
+    const char *label;
+    const char *templateFolder;
+    const char *noTemplate;
+};
+
+const FileClassTexts *textsOfClass(int fileClass)
+{
+    static const FileClassTexts kTexts[] = {
+        {"申请类文件", "request/", "无可用的申请类数据文件模板!"},
+        {"信息类文件", "info/", "无可用的信息类数据文件模板!\r\n"},
+        {"确认类文件", "confirm/", "无可用的确认类数据文件模板!\r\n"},
+    };
+    static_assert(RequestFiles == 0 && InfoFiles == 1 && ConfirmFiles == 2, "classes index the table");
+    return fileClass >= 0 && fileClass < int(sizeof kTexts / sizeof kTexts[0]) ? &kTexts[fileClass] : nullptr;
+}
+} // namespace
+
 QString classLabel(int fileClass)
 {
-    switch (fileClass) {
-    case RequestFiles:
-        return QObject::tr("申请类文件");
-    case InfoFiles:
-        return QObject::tr("信息类文件");
-    case ConfirmFiles:
-        return QObject::tr("确认类文件");
-    default:
-        return QString();
-    }
+    const FileClassTexts *texts = textsOfClass(fileClass);
+    return texts ? QObject::tr(texts->label) : QString();
 }
 
 QString templateClassFolder(int fileClass)
 {
-    switch (fileClass) {
-    case RequestFiles:
-        return QStringLiteral("request/");
-    case InfoFiles:
-        return QStringLiteral("info/");
-    case ConfirmFiles:
-        return QStringLiteral("confirm/");
-    default:
-        return QString();
-    }
+    const FileClassTexts *texts = textsOfClass(fileClass);
+    return texts ? QString::fromLatin1(texts->templateFolder) : QString();
 }
 
 QString outputClassFolder(int fileClass)
@@ -513,16 +520,8 @@ QString outputClassFolder(int fileClass)
 
 QString noTemplateMessage(int fileClass)
 {
-    switch (fileClass) {
-    case RequestFiles:
-        return QObject::tr("无可用的申请类数据文件模板!");
-    case InfoFiles:
-        return QObject::tr("无可用的信息类数据文件模板!\r\n");
-    case ConfirmFiles:
-        return QObject::tr("无可用的确认类数据文件模板!\r\n");
-    default:
-        return QString();
-    }
+    const FileClassTexts *texts = textsOfClass(fileClass);
+    return texts ? QObject::tr(texts->noTemplate) : QString();
 }
 
 Placeholders placeholders(const QString &sendCode, const QString &recvCode, const QDate &transferDate)
