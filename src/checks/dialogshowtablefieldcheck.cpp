@@ -14,7 +14,6 @@
 
 #include "checks/fieldanalysis.h"
 #include "frame/msgtoast.h"
-#include "model/utils.h"
 #include "view/dialogshowtablerow.h"
 
 struct DialogShowTableFieldCheckForm
@@ -48,17 +47,11 @@ DialogShowTableFieldCheck::DialogShowTableFieldCheck(QList<QStringList> *rows, Q
 {
     ui->setupUi(this);
     tableWidget = ui->tableWidget;
-    setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    Utils::setDefaultWindowFonts(this, false);
+    ViewingWindow::setUpViewTable(this, tableWidget);
 
     const int count = rows ? rows->size() : 0;
-    tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
-    tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tableWidget->setSelectionBehavior(QAbstractItemView::SelectItems);
     tableWidget->setSelectionMode(QAbstractItemView::SingleSelection);
-    tableWidget->setAlternatingRowColors(true);
     tableWidget->setWordWrap(true);
-    tableWidget->verticalHeader()->setDefaultSectionSize(22);
     tableWidget->setColumnCount(2);
     tableWidget->setRowCount(count);
     tableWidget->setHorizontalHeaderLabels({QStringLiteral("列描述"), QStringLiteral("列内容")});

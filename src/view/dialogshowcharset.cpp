@@ -8,7 +8,6 @@
 #include <QShortcut>
 #include <QTableWidget>
 
-#include "model/utils.h"
 #include "view/dialogshowtablerow.h"
 
 struct DialogShowCharsetForm
@@ -36,17 +35,11 @@ DialogShowCharset::DialogShowCharset(QList<QStringList> *rows, QString encodingN
 {
     ui->setupUi(this);
     tableWidget = ui->tableWidget;
-    setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    Utils::setDefaultWindowFonts(this, false);
+    ViewingWindow::setUpViewTable(this, tableWidget);
 
     const int count = rows ? rows->size() : 0;
-    tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
-    tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tableWidget->setSelectionBehavior(QAbstractItemView::SelectItems);
     tableWidget->setColumnCount(5);
     tableWidget->setRowCount(count);
-    tableWidget->setAlternatingRowColors(true);
-    tableWidget->verticalHeader()->setDefaultSectionSize(22);
     tableWidget->horizontalHeader()->setStretchLastSection(true);
     tableWidget->setHorizontalHeaderLabels({QStringLiteral("字符"), QStringLiteral("占用字节"),
                                             QStringLiteral("十六进制%1").arg(encodingName),

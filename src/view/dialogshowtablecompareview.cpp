@@ -12,7 +12,6 @@
 #include <QTableWidget>
 #include <QWidget>
 
-#include "model/utils.h"
 #include "view/dialogshowtablerow.h"
 #include "view/rowcompare.h"
 
@@ -78,20 +77,14 @@ DialogShowTableCompareView::DialogShowTableCompareView(QStringList titles, QStri
 {
     ui->setupUi(this);
     tableWidget = ui->tableWidget;
-    setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    Utils::setDefaultWindowFonts(this, false);
+    ViewingWindow::setUpViewTable(this, tableWidget);
     highlight = QColor(241, 226, 173);
 
     const RowCompare::Grid grid = RowCompare::buildGrid(titles, types, rows ? *rows : QMap<int, QStringList>());
     diffColumns = grid.differingColumns;
 
-    tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
-    tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tableWidget->setSelectionBehavior(QAbstractItemView::SelectItems);
     tableWidget->setColumnCount(titles.size());
     tableWidget->setRowCount(grid.cells.size());
-    tableWidget->setAlternatingRowColors(true);
-    tableWidget->verticalHeader()->setDefaultSectionSize(22);
     tableWidget->setHorizontalHeaderLabels(titles);
 
     tableContextMenu = new QMenu(tableWidget);

@@ -166,6 +166,17 @@ void showNonModal(QDialog *dialog, const QString &title)
     dialog->activateWindow();
 }
 
+void setUpViewTable(QDialog *window, QTableWidget *table)
+{
+    window->setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    Utils::setDefaultWindowFonts(window, false);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectItems);
+    table->setAlternatingRowColors(true);
+    table->verticalHeader()->setDefaultSectionSize(22);
+}
+
 } // namespace ViewingWindow
 
 // ---------------------------------------------------------------------------
@@ -179,14 +190,8 @@ ResultTableWindow::ResultTableWindow(bool hideHorizontalBar, QWidget *parent)
 void ResultTableWindow::setUpResultTable(QTableWidget *table)
 {
     tableWidget = table;
-    setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    Utils::setDefaultWindowFonts(this, false);
-    tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
-    tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tableWidget->setSelectionBehavior(QAbstractItemView::SelectItems);
-    tableWidget->setAlternatingRowColors(true);
+    ViewingWindow::setUpViewTable(this, tableWidget);
     tableWidget->setWordWrap(true);
-    tableWidget->verticalHeader()->setDefaultSectionSize(22);
     tableContextMenu = new QMenu(tableWidget);
     commands = ViewingWindow::addTableCommands(this);
 }

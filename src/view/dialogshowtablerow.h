@@ -64,6 +64,11 @@ struct SearchableTableForm
 // Shows a window of the main window beside it: titled, non-modal, deleted on close.
 void showNonModal(QDialog *dialog, const QString &title);
 
+// The common set-up of a viewing window and its table: maximisable, in the
+// default fonts; the table read-only, single cells selected, alternating rows of
+// 22 pixels and a context menu of its own.
+void setUpViewTable(QDialog *window, QTableWidget *table);
+
 // The copy and the four screenshot commands of a result window: the entries of
 // its context menu and its window shortcuts, each connected to the window's slot
 // of that name (copyToClipboard, saveScreen: visible part saved, saveScreen2:
