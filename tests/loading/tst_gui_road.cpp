@@ -104,6 +104,10 @@ private:
     QString message() const { return w->statusLabelMessage->text(); }
     // Opens two records at `path` as an OFD file.
     void openRecords(const QString &path);
+    // Opens two records as the file `name` of the data folder, with the first
+    // record edited when `modified`; the question about unsaved edits is answered
+    // `answerYes` and counted in *asked. Returns the file's path.
+    QString openAnswering(const QString &name, bool modified, bool answerYes, int *asked);
     // A window (not shown) on a configuration folder of these files.
     void rebuild(const WindowFixture::Options &options);
 
@@ -156,6 +160,16 @@ void TestGuiRoad::openRecords(const QString &path)
     lines.records << "record 1" << "record 2";
     window->openOfd(TestLayouts::ofd({{"C", 8, 0, "Text", "文本"}}), std::move(lines), path);
     QCOMPARE(w->tableWidget->rowCount(), 2);
+}
+
+QString TestGuiRoad::openAnswering(const QString &name, bool modified, bool answerYes, int *asked)
+{
+    answerQuestions(answerYes, asked);
+    const QString path = file(name);
+    openRecords(path);
+    if (modified)
+        window->editRecord(0, "record 9");
+    return path;
 }
 
 void TestGuiRoad::refusals_data()
@@ -478,11 +492,7 @@ void TestGuiRoad::pendingFileTimer()
     QFETCH(bool, opened);
 
     int asked = 0;
-    answerQuestions(answerYes, &asked);
-    const QString open = file("open.txt");
-    openRecords(open);
-    if (modified)
-        window->editRecord(0, "record 9");
+    const QString open = openAnswering("open.txt", modified, answerYes, &asked);
     const QString path = file("pending.7z");
 
     w->loadFileOnWindowisOpenOrDragEnter(); // nothing pending: nothing happens
@@ -550,14 +560,10 @@ void TestGuiRoad::pathBoxRefused()
     QFETCH(bool, answerYes);
     QFETCH(bool, opened);
     int asked = 0;
-    answerQuestions(answerYes, &asked);
-    const QString open = file("open.txt");
-    openRecords(open);
+    const QString open = openAnswering("open.txt", state == "modified", answerYes, &asked);
     const QString typed = file("typed.7z");
     std::unique_ptr<BusyScope> busy;
-    if (state == "modified")
-        window->editRecord(0, "record 9");
-    else
+    if (state != "modified")
         busy = std::make_unique<BusyScope>(w->busyFlags(), BusyScope::Task, QStringLiteral("正在搜索,请稍后再操作..."));
 
     w->ui->currentOpenFilePathLineText->setText(typed);
@@ -731,11 +737,7 @@ void TestGuiRoad::closeFileAndTips()
     QFETCH(bool, closed);
 
     int asked = 0;
-    answerQuestions(answerYes, &asked);
-    const QString open = file("a.txt");
-    openRecords(open);
-    if (modified)
-        window->editRecord(0, "record 9");
+    const QString open = openAnswering("a.txt", modified, answerYes, &asked);
     w->taskRunning = busy;
     w->taskRunningMessage = "正在导出";
     if (tips)
