@@ -41,17 +41,21 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
     RecordSink sink(&result.records, &result.arena, options.compressLevel, options.arenaBlockSize,
                     options.compressThreads);
     const BlockLineReader *lineReader = nullptr;
+    // A pass that failed hands back none of the lines it read.
+    auto dropLines = [&]() {
+        result.headerLines.clear();
+        result.records.clear();
+        result.arena.reset();
+        result.footerLine.clear();
+        result.footerLineNumber = 0;
+        result.asRead = LinesAsRead();
+    };
     auto finishRecords = [&]() -> OFDRecordReadResult & {
         sink.finish();
         // A read error ends the lines early; what came before it is no whole file.
         if (lineReader && lineReader->failed()) {
             result.status = OFDRecordReadResult::OpenFailed;
-            result.headerLines.clear();
-            result.records.clear();
-            result.arena.reset();
-            result.footerLine.clear();
-            result.footerLineNumber = 0;
-            result.asRead = LinesAsRead();
+            dropLines();
         }
         return result;
     };
@@ -60,12 +64,7 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
         result.status = OFDRecordReadResult::RepairFailed;
         result.failedLineNumber = result.linesRead + 1;
         result.failedLineLength = lineLength;
-        result.headerLines.clear();
-        result.records.clear();
-        result.arena.reset();
-        result.footerLine.clear();
-        result.footerLineNumber = 0;
-        result.asRead = LinesAsRead();
+        dropLines();
         result.endLine = OFDRecordReadResult::EndMissing;
         return result;
     };
