@@ -6,14 +6,12 @@
 #include <QPushButton>
 
 #include "model/utils.h"
+#include "frame/formframe.h"
 
 void DialogChooseFieldCheckExportReportForm::setupUi(QDialog *dialog)
 {
-    dialog->setObjectName(QStringLiteral("DialogChooseFieldCheckExportReport"));
-    dialog->setMinimumSize(400, 200);
-    dialog->setMaximumSize(400, 200);
-    dialog->resize(400, 200);
-    dialog->setWindowTitle(QStringLiteral("选择报告导出方案"));
+    FormFrame(dialog, "DialogChooseFieldCheckExportReport").minimum(400, 200).maximum(400, 200).size(400, 200)
+        .title("选择报告导出方案");
 
     QHBoxLayout *buttons =
         setupChoice(dialog, QStringLiteral("选择报告导出类型"), QStringLiteral("完成后打开报告"));

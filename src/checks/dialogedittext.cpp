@@ -11,12 +11,11 @@
 
 #include "checks/ruleediting.h"
 #include "model/utils.h"
+#include "frame/formframe.h"
 
 void Ui_DialogEditText::setupUi(QDialog *dialog)
 {
-    if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QStringLiteral("DialogEditText"));
-    dialog->resize(700, 360);
+    FormFrame(dialog, "DialogEditText").size(700, 360);
     gridLayout_2 = new QGridLayout(dialog);
     gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
     gridLayout_2->setContentsMargins(5, 5, 5, 5);

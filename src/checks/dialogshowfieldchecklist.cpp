@@ -16,14 +16,11 @@
 #include "frame/msgtoast.h"
 #include "model/utils.h"
 #include "view/dialogshowtablerow.h"
+#include "frame/formframe.h"
 
 void DialogShowFieldCheckListForm::setupUi(QDialog *dialog)
 {
-    dialog->setObjectName(QStringLiteral("DialogShowFieldCheckList"));
-    dialog->resize(800, 400);
-    dialog->setMinimumSize(800, 400);
-    dialog->setWindowIcon(QIcon(QStringLiteral(":/res/icon.ico")));
-    dialog->setWindowTitle(QStringLiteral("字段必填检查列表"));
+    FormFrame(dialog, "DialogShowFieldCheckList").size(800, 400).minimum(800, 400).icon().title("字段必填检查列表");
     gridLayout = new QGridLayout(dialog);
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
     gridLayout->setContentsMargins(5, 5, 5, 5);

@@ -16,6 +16,7 @@
 #include "model/utils.h"
 #include "view/dialogmagnify.h"
 #include "view/dialogshowtablerow.h"
+#include "frame/formframe.h"
 
 namespace
 {
@@ -33,11 +34,7 @@ struct Ui_DialogShowPrimaryCheck : ViewingWindow::SearchableTableForm
 {
     void setupUi(QDialog *dialog)
     {
-        dialog->setObjectName(QStringLiteral("DialogShowPrimaryCheck"));
-        dialog->resize(800, 480);
-        dialog->setMinimumSize(200, 200);
-        dialog->setWindowIcon(QIcon(QStringLiteral(":/res/icon.ico")));
-        dialog->setWindowTitle(QStringLiteral("查看表格行记录"));
+        FormFrame(dialog, "DialogShowPrimaryCheck").size(800, 480).minimum(200, 200).icon().title("查看表格行记录");
         SearchableTableForm::setupUi(dialog);
     }
 };

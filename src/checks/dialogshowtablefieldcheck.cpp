@@ -15,6 +15,7 @@
 #include "checks/fieldanalysis.h"
 #include "frame/msgtoast.h"
 #include "view/dialogshowtablerow.h"
+#include "frame/formframe.h"
 
 struct DialogShowTableFieldCheckForm
 {
@@ -24,11 +25,8 @@ struct DialogShowTableFieldCheckForm
 
     void setupUi(QDialog *dialog)
     {
-        dialog->setObjectName(QStringLiteral("DialogShowTableFieldCheck"));
-        dialog->resize(800, 400);
-        dialog->setMinimumSize(600, 400);
-        dialog->setWindowIcon(QIcon(QStringLiteral(":/res/icon.ico")));
-        dialog->setWindowTitle(QStringLiteral("字段合法分析"));
+        FormFrame(dialog, "DialogShowTableFieldCheck").size(800, 400).minimum(600, 400).icon()
+            .title("字段合法分析");
 
         gridLayout = new QGridLayout(dialog);
         gridLayout->setSpacing(3);

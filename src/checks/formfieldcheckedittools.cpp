@@ -27,6 +27,7 @@
 #include "frame/modalrunner.h"
 #include "model/ruletext.h"
 #include "model/utils.h"
+#include "frame/formframe.h"
 
 // ---------------------------------------------------------------------------
 // The form
@@ -73,11 +74,7 @@ QTableWidget *newTable(QWidget *parent, const char *name)
 
 void Ui_FormFieldCheckEditTools::setupUi(QMainWindow *window)
 {
-    if (window->objectName().isEmpty())
-        window->setObjectName(QStringLiteral("FormFieldCheckEditTools"));
-    window->resize(1050, 560);
-    window->setMinimumSize(860, 480);
-    window->setWindowIcon(QIcon(QStringLiteral(":/res/icon.ico")));
+    FormFrame(window, "FormFieldCheckEditTools").size(1050, 560).minimum(860, 480).icon();
 
     centralwidget = new QWidget(window);
     centralwidget->setObjectName(QStringLiteral("centralwidget"));

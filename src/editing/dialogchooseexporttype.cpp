@@ -7,12 +7,11 @@
 
 #include "editing/exportformats.h"
 #include "model/utils.h"
+#include "frame/formframe.h"
 
 void DialogChooseExportTypeForm::setupUi(QDialog *dialog)
 {
-    dialog->setObjectName(QStringLiteral("DialogChooseExportType"));
-    dialog->setFixedSize(400, 200);
-    dialog->setWindowTitle(QStringLiteral("选择数据导出方案"));
+    FormFrame(dialog, "DialogChooseExportType").fixed(400, 200).title("选择数据导出方案");
 
     QHBoxLayout *buttons = setupChoice(dialog, QStringLiteral("选择数据导出类型"), QStringLiteral("使用UTF-8编码"));
     checkBox->setToolTip(

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "model/utils.h"
+#include "frame/formframe.h"
 
 class Ui_DialogEditHeaderFooter
 {
@@ -22,11 +23,8 @@ public:
 
     void setupUi(QDialog *dialog)
     {
-        dialog->setObjectName(QStringLiteral("DialogEditHeaderFooter"));
-        dialog->resize(720, 480);
-        dialog->setMinimumSize(300, 180);
-        dialog->setWindowTitle(QStringLiteral("编辑/查看文件头文件尾"));
-        dialog->setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+        FormFrame(dialog, "DialogEditHeaderFooter").size(720, 480).minimum(300, 180)
+            .title("编辑/查看文件头文件尾").flags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 
         auto *layout = new QVBoxLayout(dialog);
         label = new QLabel(QStringLiteral("文件头"), dialog);

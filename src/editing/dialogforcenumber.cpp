@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "model/utils.h"
+#include "frame/formframe.h"
 
 class Ui_DialogForceNumber
 {
@@ -18,10 +19,8 @@ public:
 
     void setupUi(QDialog *dialog)
     {
-        dialog->setObjectName(QStringLiteral("DialogForceNumber"));
-        dialog->setFixedSize(480, 280);
-        dialog->setWindowTitle(QStringLiteral("调整数据格式"));
-        dialog->setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+        FormFrame(dialog, "DialogForceNumber").fixed(480, 280)
+            .title("调整数据格式").flags(Qt::Dialog | Qt::WindowCloseButtonHint);
 
         auto *layout = new QVBoxLayout(dialog);
         label = new QLabel(

@@ -11,6 +11,7 @@
 
 #include "editing/fieldvalidation.h"
 #include "model/utils.h"
+#include "frame/formframe.h"
 
 class Ui_DialogModifyCell
 {
@@ -25,10 +26,8 @@ public:
 
     void setupUi(QDialog *dialog)
     {
-        dialog->setObjectName(QStringLiteral("DialogModifyCell"));
-        dialog->setFixedSize(500, 250);
-        dialog->setWindowTitle(QStringLiteral("编辑单元格"));
-        dialog->setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+        FormFrame(dialog, "DialogModifyCell").fixed(500, 250)
+            .title("编辑单元格").flags(Qt::Dialog | Qt::WindowCloseButtonHint);
         QFont font(QStringLiteral("Microsoft YaHei"));
         font.setPointSize(9);
         dialog->setFont(font);

@@ -17,6 +17,7 @@
 #include "frame/msgtoast.h"
 #include "model/utils.h"
 #include "view/dialogshowtablerow.h"
+#include "frame/formframe.h"
 
 namespace
 {
@@ -35,12 +36,9 @@ public:
 
     void setupUi(QDialog *dialog)
     {
-        dialog->setObjectName(QStringLiteral("DialogModifyRow"));
-        dialog->resize(850, 640);
-        dialog->setMinimumSize(400, 640);
-        dialog->setWindowIcon(QIcon(QStringLiteral(":/res/icon.ico")));
+        FormFrame(dialog, "DialogModifyRow").size(850, 640).minimum(400, 640).icon()
+            .flags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
         dialog->setFont(QFont(QStringLiteral("Microsoft YaHei")));
-        dialog->setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 
         auto *outer = new QVBoxLayout(dialog);
         auto *searchBar = new QHBoxLayout();

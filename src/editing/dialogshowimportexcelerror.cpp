@@ -6,15 +6,12 @@
 #include <QTableWidget>
 
 #include "model/utils.h"
+#include "frame/formframe.h"
 
 void DialogShowImportExcelErrorForm::setupUi(QDialog *dialog)
 {
-    dialog->setObjectName(QStringLiteral("DialogShowImportExcelError"));
-    dialog->resize(800, 460);
-    dialog->setMinimumSize(800, 460);
-    dialog->setMaximumSize(800, 460);
-    dialog->setWindowIcon(QIcon(QStringLiteral(":/res/icon.ico")));
-    dialog->setWindowTitle(QStringLiteral("Excel导入失败详情"));
+    FormFrame(dialog, "DialogShowImportExcelError").size(800, 460).minimum(800, 460).maximum(800, 460).icon()
+        .title("Excel导入失败详情");
     gridLayout = new QGridLayout(dialog);
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
     gridLayout->setContentsMargins(6, 6, 6, 6);

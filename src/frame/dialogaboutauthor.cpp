@@ -7,14 +7,11 @@
 
 #include "model/utils.h"
 #include "tools/qgameboard.h"
+#include "frame/formframe.h"
 
 void Ui_DialogAboutAuthor::setupUi(QDialog *dialog)
 {
-    if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QStringLiteral("DialogAboutAuthor"));
-    dialog->resize(487, 213);
-    dialog->setMinimumSize(487, 213);
-    dialog->setMaximumSize(487, 213);
+    FormFrame(dialog, "DialogAboutAuthor").size(487, 213).minimum(487, 213).maximum(487, 213);
 
     textEdit = new QTextEdit(dialog);
     textEdit->setObjectName(QStringLiteral("textEdit"));

@@ -7,15 +7,11 @@
 #include <QSysInfo>
 
 #include "model/utils.h"
+#include "frame/formframe.h"
 
 void Ui_DialogAboutThis::setupUi(QDialog *dialog)
 {
-    if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QStringLiteral("DialogAboutThis"));
-    dialog->resize(680, 350);
-    dialog->setMinimumSize(680, 350);
-    dialog->setMaximumSize(680, 350);
-    dialog->setWindowTitle(QStringLiteral("Dialog"));
+    FormFrame(dialog, "DialogAboutThis").size(680, 350).minimum(680, 350).maximum(680, 350).title("Dialog");
 
     label = new QLabel(dialog);
     label->setObjectName(QStringLiteral("label"));

@@ -11,6 +11,7 @@
 
 #include "frame/formfit.h"
 #include "model/utils.h"
+#include "frame/formframe.h"
 
 namespace {
 
@@ -42,12 +43,7 @@ QLabel *newCaption(QWidget *parent, const char *name, int x, int y, const QStrin
 
 void Ui_DialogPreference::setupUi(QDialog *dialog)
 {
-    if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QStringLiteral("DialogPreference"));
-    dialog->resize(870, 410);
-    dialog->setMinimumSize(870, 410);
-    dialog->setMaximumSize(870, 410);
-    dialog->setWindowTitle(QStringLiteral("首选项"));
+    FormFrame(dialog, "DialogPreference").size(870, 410).minimum(870, 410).maximum(870, 410).title("首选项");
 
     groupBox = newChild<QGroupBox>(dialog, "groupBox", 10, 10, 850, 150);
     groupBox->setTitle(QStringLiteral("内存数据动态压缩"));

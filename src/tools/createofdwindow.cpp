@@ -20,6 +20,7 @@
 #include "model/taskprogress.h"
 #include "model/utils.h"
 #include "tools/ofdgenerator.h"
+#include "frame/formframe.h"
 
 // ---------------------------------------------------------------------------
 // The form
@@ -46,9 +47,7 @@ public:
 
     void setupUi(QDialog *dialog)
     {
-        dialog->setObjectName(QStringLiteral("CreateOFDWindow"));
-        dialog->setFixedSize(700, 365);
-        dialog->setWindowIcon(QIcon(QStringLiteral(":/res/icon.ico")));
+        FormFrame(dialog, "CreateOFDWindow").fixed(700, 365).icon();
 
         horizontalLayout = new QHBoxLayout(dialog);
         horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));

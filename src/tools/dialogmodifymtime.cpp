@@ -17,6 +17,7 @@
 #include "tools/dialogoktools.h"
 #include "tools/mtimetools.h"
 #include "tools/oktools.h"
+#include "frame/formframe.h"
 
 class Ui_DialogModifyMtime
 {
@@ -32,11 +33,7 @@ public:
 
     void setupUi(QDialog *dialog)
     {
-        dialog->setObjectName(QStringLiteral("DialogModifyMtime"));
-        dialog->resize(800, 480);
-        dialog->setMinimumSize(800, 480);
-        dialog->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        dialog->setWindowIcon(QIcon(QStringLiteral(":/res/icon.ico")));
+        FormFrame(dialog, "DialogModifyMtime").size(800, 480).minimum(800, 480).expanding().icon();
 
         horizontalLayout = new QHBoxLayout(dialog);
         horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));

@@ -16,6 +16,7 @@
 #include "model/logcategories.h"
 #include "model/utils.h"
 #include "tools/oktools.h"
+#include "frame/formframe.h"
 
 // ---------------------------------------------------------------------------
 // The form
@@ -35,11 +36,7 @@ public:
 
     void setupUi(QDialog *dialog)
     {
-        dialog->setObjectName(QStringLiteral("DialogOKTools"));
-        dialog->resize(900, 400);
-        dialog->setMinimumSize(900, 400);
-        dialog->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        dialog->setWindowIcon(QIcon(QStringLiteral(":/res/icon.ico")));
+        FormFrame(dialog, "DialogOKTools").size(900, 400).minimum(900, 400).expanding().icon();
 
         horizontalLayout = new QHBoxLayout(dialog);
         horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "model/utils.h"
+#include "frame/formframe.h"
 
 struct DialogMagnifyForm
 {
@@ -17,10 +18,7 @@ struct DialogMagnifyForm
 
     void setupUi(QDialog *dialog)
     {
-        dialog->setObjectName(QStringLiteral("DialogMagnify"));
-        dialog->resize(800, 420);
-        dialog->setMinimumSize(400, 280);
-        dialog->setWindowTitle(QStringLiteral("Dialog"));
+        FormFrame(dialog, "DialogMagnify").size(800, 420).minimum(400, 280).title("Dialog");
         verticalLayout_3 = new QVBoxLayout(dialog);
         verticalLayout_3->setObjectName(QStringLiteral("verticalLayout_3"));
         verticalLayout_3->setSpacing(3);

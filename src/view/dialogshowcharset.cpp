@@ -9,6 +9,7 @@
 #include <QTableWidget>
 
 #include "view/dialogshowtablerow.h"
+#include "frame/formframe.h"
 
 struct DialogShowCharsetForm
 {
@@ -17,11 +18,7 @@ struct DialogShowCharsetForm
 
     void setupUi(QDialog *dialog)
     {
-        dialog->setObjectName(QStringLiteral("DialogShowCharset"));
-        dialog->resize(800, 606);
-        dialog->setMinimumSize(500, 200);
-        dialog->setMaximumSize(9999999, 9999999);
-        dialog->setWindowIcon(QIcon(QStringLiteral(":/res/icon.ico")));
+        FormFrame(dialog, "DialogShowCharset").size(800, 606).minimum(500, 200).maximum(9999999, 9999999).icon();
         gridLayout = new QGridLayout(dialog);
         gridLayout->setContentsMargins(5, 5, 5, 5);
         tableWidget = new QTableWidget(dialog);

@@ -14,6 +14,7 @@
 
 #include "view/dialogshowtablerow.h"
 #include "view/rowcompare.h"
+#include "frame/formframe.h"
 
 struct DialogShowTableCompareViewForm
 {
@@ -29,15 +30,9 @@ struct DialogShowTableCompareViewForm
 
     void setupUi(QDialog *dialog)
     {
-        dialog->setObjectName(QStringLiteral("DialogShowTableCompareView"));
+        FormFrame(dialog, "DialogShowTableCompareView").size(800, 480).minimum(800, 200).fontFamily("Microsoft YaHei")
+            .icon().title("查看表格行记录");
         dialog->setModal(false);
-        dialog->resize(800, 480);
-        dialog->setMinimumSize(800, 200);
-        QFont font = dialog->font();
-        font.setFamily(QStringLiteral("Microsoft YaHei"));
-        dialog->setFont(font);
-        dialog->setWindowIcon(QIcon(QStringLiteral(":/res/icon.ico")));
-        dialog->setWindowTitle(QStringLiteral("查看表格行记录"));
 
         gridLayout = new QGridLayout(dialog);
         gridLayout->setSpacing(3);

@@ -21,6 +21,7 @@
 #include "frame/msgtoast.h"
 #include "model/utils.h"
 #include "view/dialogmagnify.h"
+#include "frame/formframe.h"
 
 namespace ViewingWindow
 {
@@ -235,15 +236,9 @@ struct DialogShowTableRowForm : ViewingWindow::SearchableTableForm
 {
     void setupUi(QDialog *dialog)
     {
-        dialog->setObjectName(QStringLiteral("DialogShowTableRow"));
+        FormFrame(dialog, "DialogShowTableRow").size(850, 640).minimum(200, 200).fontFamily("Microsoft YaHei").icon()
+            .title("查看表格行记录");
         dialog->setModal(false);
-        dialog->resize(850, 640);
-        dialog->setMinimumSize(200, 200);
-        QFont font = dialog->font();
-        font.setFamily(QStringLiteral("Microsoft YaHei"));
-        dialog->setFont(font);
-        dialog->setWindowIcon(QIcon(QStringLiteral(":/res/icon.ico")));
-        dialog->setWindowTitle(QStringLiteral("查看表格行记录"));
         SearchableTableForm::setupUi(dialog);
     }
 };
