@@ -825,37 +825,33 @@ bool readFixedLayout(const IniSettings &ini, const QString &group, FIXEDFileDefi
 
     definition.setVersion(ini.text(group, QStringLiteral("version")));
 
-    if (!readNonNegative(ini, group, QStringLiteral("fieldcountcheckrow"),
-                         QStringLiteral("字段数检查配置fieldcountcheckrow不是一个有效数据"),
-                         QStringLiteral("字段数检查配置fieldcountcheckrow应当是一个大于等于0的整数,0为不进行字段数检查,大于0则代表进行字段数检查"),
-                         value, fault)) {
-        return false;
+    // The rows of the file's own checks and the version check mode: each optional, 0 or more.
+    const struct
+    {
+        const char *key;
+        QString notNumber;
+        QString negative;
+        void (FIXEDFileDefinition::*set)(int);
+    } checkKeys[] = {
+        {"fieldcountcheckrow", QStringLiteral("字段数检查配置fieldcountcheckrow不是一个有效数据"),
+         QStringLiteral("字段数检查配置fieldcountcheckrow应当是一个大于等于0的整数,0为不进行字段数检查,大于0则代表进行字段数检查"),
+         &FIXEDFileDefinition::setFieldcountcheckrow},
+        {"fielddetailcheckbeginrow",
+         QStringLiteral("文件内字段明细开始行检查配置fielddetailcheckbeginrow不是一个有效数据"),
+         QStringLiteral("文件内字段明细开始行检查配置fielddetailcheckbeginrow应当是一个大于等于0的整数,0为不进行字段检查,大于0则代表进行字段检查"),
+         &FIXEDFileDefinition::setFielddetailcheckbeginrow},
+        {"rowcountcheckrow", QStringLiteral("文件内记录数检查配置rowcountcheckrow不是一个有效数据"),
+         QStringLiteral("文件内记录数检查配置rowcountcheckrow应当是一个大于等于0的整数,0为不支持记录数,大于0则代表支持字段数检查"),
+         &FIXEDFileDefinition::setRowcountcheckrow},
+        {"versioncheckmode", versionModeNotNumber, versionModeNegative, &FIXEDFileDefinition::setVersioncheckmode},
+    };
+    for (const auto &check : checkKeys) {
+        if (!readNonNegative(ini, group, QString::fromLatin1(check.key), check.notNumber, check.negative, value,
+                             fault)) {
+            return false;
+        }
+        (definition.*check.set)(value);
     }
-    definition.setFieldcountcheckrow(value);
-
-    if (!readNonNegative(
-            ini, group, QStringLiteral("fielddetailcheckbeginrow"),
-            QStringLiteral("文件内字段明细开始行检查配置fielddetailcheckbeginrow不是一个有效数据"),
-            QStringLiteral("文件内字段明细开始行检查配置fielddetailcheckbeginrow应当是一个大于等于0的整数,0为不进行字段检查,大于0则代表进行字段检查"),
-            value, fault)) {
-        return false;
-    }
-    definition.setFielddetailcheckbeginrow(value);
-
-    if (!readNonNegative(
-            ini, group, QStringLiteral("rowcountcheckrow"),
-            QStringLiteral("文件内记录数检查配置rowcountcheckrow不是一个有效数据"),
-            QStringLiteral("文件内记录数检查配置rowcountcheckrow应当是一个大于等于0的整数,0为不支持记录数,大于0则代表支持字段数检查"),
-            value, fault)) {
-        return false;
-    }
-    definition.setRowcountcheckrow(value);
-
-    if (!readNonNegative(ini, group, QStringLiteral("versioncheckmode"), versionModeNotNumber, versionModeNegative,
-                         value, fault)) {
-        return false;
-    }
-    definition.setVersioncheckmode(value);
 
     // The fields are read up to the largest count and stop at the first missing line,
     // so a huge count costs no more than the lines that are there.
