@@ -329,6 +329,20 @@ bool emitGbLines(Output &out, const char *data, qint64 size, const Replacements 
     return true;
 }
 
+// After each block of a pass: a failed write or a cancel ends the pass with that status.
+bool blockDone(const Output &out, TaskProgress *progress, qint64 lines, FileStatus &status)
+{
+    if (!out.ok()) {
+        status = FileStatus::WriteFailed;
+        return false;
+    }
+    if (progress != nullptr && !progress->step(lines)) {
+        status = FileStatus::Cancelled;
+        return false;
+    }
+    return true;
+}
+
 FileResult generateGb(QFile &in, Output &out, const Placeholders &values, TaskProgress *progress)
 {
     FileResult result;
@@ -378,14 +392,8 @@ FileResult generateGb(QFile &in, Output &out, const Placeholders &values, TaskPr
             carry = filled - whole;
             std::memmove(buffer.data(), data + whole, size_t(carry));
         }
-        if (!out.ok()) {
-            result.status = FileStatus::WriteFailed;
+        if (!blockDone(out, progress, lines, result.status))
             return result;
-        }
-        if (progress != nullptr && !progress->step(lines)) {
-            result.status = FileStatus::Cancelled;
-            return result;
-        }
     }
     result.status = FileStatus::Written;
     result.lines = lines;
@@ -442,14 +450,8 @@ FileResult generateUnicode(QFile &in, Output &out, QTextCodec *codec, const Plac
             start = lf + 1;
         }
         pending.remove(0, start);
-        if (!out.ok()) {
-            result.status = FileStatus::WriteFailed;
+        if (!blockDone(out, progress, lines, result.status))
             return result;
-        }
-        if (progress != nullptr && !progress->step(lines)) {
-            result.status = FileStatus::Cancelled;
-            return result;
-        }
     }
     if (decodeState.remainingChars != 0) {
         // The file ends inside a character.
