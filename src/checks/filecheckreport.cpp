@@ -8,23 +8,18 @@ namespace
 {
 const QString kEol = QStringLiteral("\r\n");
 
-Result tip(const QString &text)
+Result makeResult(Result::Kind kind, const QString &title, const QString &text)
 {
     Result r;
-    r.kind = Result::Tip;
-    r.title = QStringLiteral("提示");
+    r.kind = kind;
+    r.title = title;
     r.text = text;
     return r;
 }
 
-Result report(const QString &text)
-{
-    Result r;
-    r.kind = Result::Report;
-    r.title = QStringLiteral("文件检查结果");
-    r.text = text;
-    return r;
-}
+Result tip(const QString &text) { return makeResult(Result::Tip, QStringLiteral("提示"), text); }
+
+Result report(const QString &text) { return makeResult(Result::Report, QStringLiteral("文件检查结果"), text); }
 
 // 1-based header line; empty when the header does not reach it.
 QString headerLine(const QStringList &header, int line)
