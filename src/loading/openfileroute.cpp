@@ -70,25 +70,23 @@ bool firstMatchingPattern(const QHash<QString, QString> &patterns, const QString
     return false;
 }
 
-OfdInfoFrame dataFrame(const FileNameParts &name)
+// The parties and the date both kinds of OFD file name carry, and the file type.
+OfdInfoFrame nameFrame(OfdInfoFrame::Kind kind, const FileNameParts &name, const QString &fileType)
 {
     OfdInfoFrame info;
-    info.kind = OfdInfoFrame::DataFile;
+    info.kind = kind;
     info.senderCode = name.part(1);
     info.receiverCode = name.part(2);
     info.transferDate = name.part(3);
-    info.fileType = name.part(4);
+    info.fileType = fileType;
     return info;
 }
 
+OfdInfoFrame dataFrame(const FileNameParts &name) { return nameFrame(OfdInfoFrame::DataFile, name, name.part(4)); }
+
 OfdInfoFrame indexFrame(const FileNameParts &name, const QHash<QString, QString> &indexDefinitions)
 {
-    OfdInfoFrame info;
-    info.kind = OfdInfoFrame::IndexFile;
-    info.senderCode = name.part(1);
-    info.receiverCode = name.part(2);
-    info.transferDate = name.part(3);
-    info.fileType = name.part(0);
+    OfdInfoFrame info = nameFrame(OfdInfoFrame::IndexFile, name, name.part(0));
     info.indexDescribe = indexDefinitions.value(name.part(0));
     return info;
 }
