@@ -961,12 +961,22 @@ void FormFieldCheckEditTools::checkAdd()
     rules->scrollToBottom();
     rules->selectRow(row);
 
+    editCheckRule(row);
+    newCheckIndex = row;
+    updateTitle();
+    startEmptyRule();
+}
+
+void FormFieldCheckEditTools::editCheckRule(int row)
+{
     editCheckMode = true;
     editPrimaryMode = false;
     inEditMode();
     editCheckIndex = row;
-    newCheckIndex = row;
-    updateTitle();
+}
+
+void FormFieldCheckEditTools::startEmptyRule()
+{
     QTableWidget *fields = ui->tableWidgetFieldList;
     for (int r = 0; r < fields->rowCount(); ++r) {
         if (QTableWidgetItem *item = fields->item(r, 2))
@@ -992,10 +1002,7 @@ void FormFieldCheckEditTools::fieldCheckEditSelect()
         return;
     }
 
-    editCheckMode = true;
-    editPrimaryMode = false;
-    inEditMode();
-    editCheckIndex = row;
+    editCheckRule(row);
     editConditionGroups = working.rule.getCheckConditionsListOverList();
     QTableWidget *groups = ui->tableWidgeConditionList;
     groups->clearContents();
@@ -1004,13 +1011,7 @@ void FormFieldCheckEditTools::fieldCheckEditSelect()
 
     if (row == newCheckIndex) {
         newConditionIndex = -1;
-        for (int r = 0; r < fields->rowCount(); ++r) {
-            if (QTableWidgetItem *item = fields->item(r, 2))
-                item->setText(QString());
-            if (QCheckBox *box = fieldCheckBox(r, 3))
-                box->setChecked(false);
-        }
-        fieldConAdd();
+        startEmptyRule();
     } else {
         editRequiredFields = working.rule.getRequiredFields();
         QStringList requiredNames;

@@ -198,6 +198,10 @@ private:
     // The one selected row of `table` when it is below `rows`, else -1; a
     // selection of no row or several says `chooseOneText`.
     int rowToEdit(QTableWidget *table, int rows, const QString &chooseOneText);
+    // Puts the edit area on check rule `row`.
+    void editCheckRule(int row);
+    // Empties every field's value and required box and starts the rule's first condition.
+    void startEmptyRule();
     QStringList shownFieldNames() const;
     void setRuleRow(int row, const QString &conditionText, const QString &requiredText);
 };
