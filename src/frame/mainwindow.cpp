@@ -376,7 +376,7 @@ void MainWindow::getConfigFileChange(bool flag, QStringList modifyConfigList)
     this->modifyConfigList = modifyConfigList;
 }
 
-void MainWindow::load_Setting()
+AppSettings MainWindow::settingsOfWindow() const
 {
     AppSettings settings;
     settings.compressLevel = compressLevel;
@@ -385,6 +385,12 @@ void MainWindow::load_Setting()
     settings.defaultPageSizeType = defaultPageSizeType;
     settings.enableFieldCheck = enableFieldCheck;
     settings.standFontSize = standFontSize;
+    return settings;
+}
+
+void MainWindow::load_Setting()
+{
+    AppSettings settings = settingsOfWindow();
 
     const QString path = SettingsFile::settingsFilePath(Utils::getConfigPath());
     const SettingsFile::ReadResult result = SettingsFile::readOrCreate(path, settings, QFontDatabase().families());

@@ -36,6 +36,7 @@
 #include "model/ofdfiledefinition.h"
 #include "view/tablewalk.h"
 
+struct AppSettings;
 class QAction;
 class QCloseEvent;
 class QDragEnterEvent;
@@ -90,6 +91,8 @@ public:
     // Reads Setting.ini into the settings members and the font globals, writing the
     // file with defaults when it is missing.
     void load_Setting();
+    // The settings members as Setting.ini holds them (the fonts left at their defaults).
+    AppSettings settingsOfWindow() const;
     void setStandFontSize();
     // Shows or hides the information frame for view mode 0/1 and names the view action.
     void applyViewMode(int viewMode);

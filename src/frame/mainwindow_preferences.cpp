@@ -218,13 +218,9 @@ void MainWindow::on_actionpreference_triggered()
         if (faultCauseColumn >= 0)
             layoutFaultCauseTable(faultCauseColumn);
 
-        AppSettings settings;
-        settings.compressLevel = reread ? newLevel : compressLevel;
-        settings.defaultViewMode = defaultViewMode;
-        settings.defaultNewFileMode = defaultNewFileMode;
-        settings.defaultPageSizeType = defaultPageSizeType;
-        settings.enableFieldCheck = enableFieldCheck;
-        settings.standFontSize = standFontSize;
+        AppSettings settings = settingsOfWindow();
+        if (reread)
+            settings.compressLevel = newLevel;
         settings.firstUIFont = firstUIFontGlobal;
         settings.firstRareCharactersFont = firstRareCharactersFontGlobal;
         const QString path = SettingsFile::settingsFilePath(Utils::getConfigPath());
