@@ -5,8 +5,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "model/utils.h"
 #include "frame/formframe.h"
+#include "model/utils.h"
 
 void DialogChooseFieldCheckExportReportForm::setupUi(QDialog *dialog)
 {

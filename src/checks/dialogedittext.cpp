@@ -10,8 +10,8 @@
 #include <QTextBrowser>
 
 #include "checks/ruleediting.h"
-#include "model/utils.h"
 #include "frame/formframe.h"
+#include "model/utils.h"
 
 void Ui_DialogEditText::setupUi(QDialog *dialog)
 {

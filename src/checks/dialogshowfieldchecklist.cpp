@@ -13,10 +13,10 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "frame/formframe.h"
 #include "frame/msgtoast.h"
 #include "model/utils.h"
 #include "view/dialogshowtablerow.h"
-#include "frame/formframe.h"
 
 void DialogShowFieldCheckListForm::setupUi(QDialog *dialog)
 {

@@ -12,11 +12,11 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "frame/formframe.h"
 #include "frame/msgtoast.h"
 #include "model/utils.h"
 #include "view/dialogmagnify.h"
 #include "view/dialogshowtablerow.h"
-#include "frame/formframe.h"
 
 namespace
 {

@@ -13,9 +13,9 @@
 #include <QTimer>
 
 #include "checks/fieldanalysis.h"
+#include "frame/formframe.h"
 #include "frame/msgtoast.h"
 #include "view/dialogshowtablerow.h"
-#include "frame/formframe.h"
 
 struct DialogShowTableFieldCheckForm
 {

@@ -24,10 +24,10 @@
 #include "checks/dialogedittext.h"
 #include "checks/ruleediting.h"
 #include "frame/dialogmytip.h"
+#include "frame/formframe.h"
 #include "frame/modalrunner.h"
 #include "model/ruletext.h"
 #include "model/utils.h"
-#include "frame/formframe.h"
 
 // ---------------------------------------------------------------------------
 // The form

@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "editing/exportformats.h"
-#include "model/utils.h"
 #include "frame/formframe.h"
+#include "model/utils.h"
 
 void DialogChooseExportTypeForm::setupUi(QDialog *dialog)
 {

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "model/utils.h"
 #include "frame/formframe.h"
+#include "model/utils.h"
 
 class Ui_DialogForceNumber
 {

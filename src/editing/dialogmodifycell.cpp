@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "editing/fieldvalidation.h"
-#include "model/utils.h"
 #include "frame/formframe.h"
+#include "model/utils.h"
 
 class Ui_DialogModifyCell
 {

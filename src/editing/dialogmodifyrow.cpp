@@ -14,10 +14,10 @@
 #include <QVBoxLayout>
 
 #include "editing/fieldvalidation.h"
+#include "frame/formframe.h"
 #include "frame/msgtoast.h"
 #include "model/utils.h"
 #include "view/dialogshowtablerow.h"
-#include "frame/formframe.h"
 
 namespace
 {

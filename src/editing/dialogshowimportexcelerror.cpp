@@ -5,8 +5,8 @@
 #include <QIcon>
 #include <QTableWidget>
 
-#include "model/utils.h"
 #include "frame/formframe.h"
+#include "model/utils.h"
 
 void DialogShowImportExcelErrorForm::setupUi(QDialog *dialog)
 {

@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "frame/formframe.h"
 #include "model/utils.h"
 #include "tools/qgameboard.h"
-#include "frame/formframe.h"
 
 void Ui_DialogAboutAuthor::setupUi(QDialog *dialog)
 {

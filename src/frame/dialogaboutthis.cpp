@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QSysInfo>
 
-#include "model/utils.h"
 #include "frame/formframe.h"
+#include "model/utils.h"
 
 void Ui_DialogAboutThis::setupUi(QDialog *dialog)
 {

@@ -10,19 +10,10 @@
 #include <QPushButton>
 
 #include "frame/formfit.h"
-#include "model/utils.h"
 #include "frame/formframe.h"
+#include "model/utils.h"
 
 namespace {
-
-template <typename W>
-W *newChild(QWidget *parent, const char *name, int x, int y, int w, int h)
-{
-    auto *widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(QRect(x, y, w, h));
-    return widget;
-}
 
 QComboBox *newChooser(QWidget *parent, const char *name, int x, int y, int w, const QStringList &entries)
 {

@@ -1,9 +1,9 @@
 #ifndef FORMFRAME_H
 #define FORMFRAME_H
 
-#include <Qt>
-
-class QWidget;
+#include <QRect>
+#include <QString>
+#include <QWidget>
 
 // The frame every hand-written form starts with: the window's object name,
 // its first size, its size limits, the program icon, its title and its flags.
@@ -28,5 +28,15 @@ public:
 private:
     QWidget *window;
 };
+
+// A child of `parent` named `name`, placed at a fixed place.
+template <typename W>
+W *newChild(QWidget *parent, const char *name, int x, int y, int w, int h)
+{
+    auto *widget = new W(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(QRect(x, y, w, h));
+    return widget;
+}
 
 #endif // FORMFRAME_H

@@ -19,6 +19,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "frame/formframe.h"
+
 namespace {
 
 const char *const kFrameStyle =
@@ -36,15 +38,6 @@ QAction *newAction(QMainWindow *window, const char *name)
     auto *action = new QAction(window);
     action->setObjectName(QString::fromLatin1(name));
     return action;
-}
-
-template <typename W>
-W *newChild(QWidget *parent, const char *name, int x, int y, int w, int h)
-{
-    auto *widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(QRect(x, y, w, h));
-    return widget;
 }
 
 QMenu *newMenu(QWidget *parent, const char *name)

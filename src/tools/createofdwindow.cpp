@@ -16,11 +16,11 @@
 #include <QVBoxLayout>
 
 #include "frame/dialogmytip.h"
+#include "frame/formframe.h"
 #include "frame/modalrunner.h"
 #include "model/taskprogress.h"
 #include "model/utils.h"
 #include "tools/ofdgenerator.h"
-#include "frame/formframe.h"
 
 // ---------------------------------------------------------------------------
 // The form

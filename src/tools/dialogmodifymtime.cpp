@@ -13,11 +13,11 @@
 #include <QTextBrowser>
 
 #include "frame/busyscope.h"
+#include "frame/formframe.h"
 #include "model/utils.h"
 #include "tools/dialogoktools.h"
 #include "tools/mtimetools.h"
 #include "tools/oktools.h"
-#include "frame/formframe.h"
 
 class Ui_DialogModifyMtime
 {

@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 
 #include "frame/busyscope.h"
+#include "frame/formframe.h"
 #include "model/logcategories.h"
 #include "model/utils.h"
 #include "tools/oktools.h"
-#include "frame/formframe.h"
 
 // ---------------------------------------------------------------------------
 // The form

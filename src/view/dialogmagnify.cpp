@@ -5,8 +5,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "model/utils.h"
 #include "frame/formframe.h"
+#include "model/utils.h"
 
 struct DialogMagnifyForm
 {

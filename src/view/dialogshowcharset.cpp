@@ -8,8 +8,8 @@
 #include <QShortcut>
 #include <QTableWidget>
 
-#include "view/dialogshowtablerow.h"
 #include "frame/formframe.h"
+#include "view/dialogshowtablerow.h"
 
 struct DialogShowCharsetForm
 {

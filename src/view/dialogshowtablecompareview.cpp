@@ -12,9 +12,9 @@
 #include <QTableWidget>
 #include <QWidget>
 
+#include "frame/formframe.h"
 #include "view/dialogshowtablerow.h"
 #include "view/rowcompare.h"
-#include "frame/formframe.h"
 
 struct DialogShowTableCompareViewForm
 {

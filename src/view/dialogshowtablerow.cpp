@@ -17,11 +17,11 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "frame/formframe.h"
 #include "frame/modalrunner.h"
 #include "frame/msgtoast.h"
 #include "model/utils.h"
 #include "view/dialogmagnify.h"
-#include "frame/formframe.h"
 
 namespace ViewingWindow
 {
