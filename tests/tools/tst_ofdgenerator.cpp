@@ -78,6 +78,17 @@ RunRequest requestIn(const QTemporaryDir &root, int fileClass, const QString &te
     request.transferDate = QDate(2024, 1, 5);
     return request;
 }
+
+// A request for set "set" of two request files, "1.TXT" and "2.TXT", below root;
+// `folder` is where its output goes.
+RunRequest twoFileRequest(const QTemporaryDir &root, QString *folder)
+{
+    makeSet(root.filePath(QStringLiteral("template/")), RequestFiles, QStringLiteral("set"),
+            {{QStringLiteral("1.TXT"), "one\n"}, {QStringLiteral("2.TXT"), "two\n"}});
+    RunRequest request = requestIn(root, RequestFiles, QStringLiteral("set"));
+    *folder = request.outputRoot + QStringLiteral("申请类文件/AB/XY/20240105/");
+    return request;
+}
 } // namespace
 
 class TestOfdGenerator : public QObject
@@ -536,11 +547,8 @@ void TestOfdGenerator::failedFileIsNeitherListedNorMarked()
 void TestOfdGenerator::markerFailureIsReported()
 {
     QTemporaryDir root;
-    const QString templates = root.filePath(QStringLiteral("template/"));
-    makeSet(templates, RequestFiles, QStringLiteral("set"),
-            {{QStringLiteral("1.TXT"), "one\n"}, {QStringLiteral("2.TXT"), "two\n"}});
-    RunRequest request = requestIn(root, RequestFiles, QStringLiteral("set"));
-    const QString folder = request.outputRoot + QStringLiteral("申请类文件/AB/XY/20240105/");
+    QString folder;
+    RunRequest request = twoFileRequest(root, &folder);
     QVERIFY(QDir().mkpath(folder + "1.TXT.OK"));
     RunHooks hooks;
     hooks.waitBeforeMarkers = [](const QString &) { return true; };
@@ -556,11 +564,8 @@ void TestOfdGenerator::markerFailureIsReported()
 void TestOfdGenerator::stoppedRunWritesNoMarkers()
 {
     QTemporaryDir root;
-    const QString templates = root.filePath(QStringLiteral("template/"));
-    makeSet(templates, RequestFiles, QStringLiteral("set"),
-            {{QStringLiteral("1.TXT"), "one\n"}, {QStringLiteral("2.TXT"), "two\n"}});
-    RunRequest request = requestIn(root, RequestFiles, QStringLiteral("set"));
-    const QString folder = request.outputRoot + QStringLiteral("申请类文件/AB/XY/20240105/");
+    QString folder;
+    RunRequest request = twoFileRequest(root, &folder);
 
     // Stopped while the second file is written.
     RecordingProgress progress;
