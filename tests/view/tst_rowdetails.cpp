@@ -6,6 +6,24 @@
 #include "model/ofdfiledefinition.h"
 #include "view/rowdetails.h"
 
+namespace
+{
+// The keys of a layout of one field, "ccy" described `describe`, read from INI file `ini`.
+template <typename Layout, typename Field>
+RowDetails::FieldKeys oneFieldKeys(const QString &ini, const QString &describe,
+                                   const QHash<QString, Dictionary> &common,
+                                   RowDetails::FieldKeys (*keysOf)(const Layout &, const QHash<QString, Dictionary> &))
+{
+    Layout layout;
+    Field field;
+    field.setFieldDescribe(describe);
+    field.setFieldName(QStringLiteral("ccy"));
+    layout.setFieldList({field});
+    layout.setFileIni(ini);
+    return keysOf(layout, common);
+}
+} // namespace
+
 class TestRowDetails : public QObject
 {
     Q_OBJECT
@@ -80,29 +98,14 @@ void TestRowDetails::otherKindsUseTheirIniFileDictionary()
 
     RowDetails::FieldKeys keys;
     if (kind == 2) {
-        CsvFileDefinition layout;
-        CsvFieldDefinition field;
-        field.setFieldDescribe(describe);
-        field.setFieldName(QStringLiteral("ccy"));
-        layout.setFieldList({field});
-        layout.setFileIni(QStringLiteral("CSV_bank.ini"));
-        keys = RowDetails::csvKeys(layout, common);
+        keys = oneFieldKeys<CsvFileDefinition, CsvFieldDefinition>(QStringLiteral("CSV_bank.ini"), describe, common,
+                                                                   RowDetails::csvKeys);
     } else if (kind == 3) {
-        FIXEDFileDefinition layout;
-        FixedFieldDefinition field;
-        field.setFieldDescribe(describe);
-        field.setFieldName(QStringLiteral("ccy"));
-        layout.setFieldList({field});
-        layout.setFileIni(QStringLiteral("FIXED_bank.ini"));
-        keys = RowDetails::fixedKeys(layout, common);
+        keys = oneFieldKeys<FIXEDFileDefinition, FixedFieldDefinition>(QStringLiteral("FIXED_bank.ini"), describe,
+                                                                       common, RowDetails::fixedKeys);
     } else {
-        DbfFileDefinition layout;
-        DbfFieldDefinition field;
-        field.setFieldDescribe(describe);
-        field.setFieldName(QStringLiteral("ccy"));
-        layout.setFieldList({field});
-        layout.setFileIni(QStringLiteral("DBF_bank.ini"));
-        keys = RowDetails::dbfKeys(layout, common);
+        keys = oneFieldKeys<DbfFileDefinition, DbfFieldDefinition>(QStringLiteral("DBF_bank.ini"), describe, common,
+                                                                   RowDetails::dbfKeys);
     }
     const QStringList row = RowDetails::buildRows(keys, {"156"}, {}).first();
     QCOMPARE(row.at(0), describe);
