@@ -35,6 +35,17 @@ QStringList existingSuffixes(const QString &folder)
     }
     return found;
 }
+
+// Data file "a.txt" in `tmp`, with a marker of `content` for each of `suffixes`.
+QString dataWithMarkers(const QTemporaryDir &tmp, const QStringList &suffixes, const QByteArray &content)
+{
+    const QString data = tmp.path() + QStringLiteral("/a.txt");
+    writeFile(data);
+    for (const QString &suffix : suffixes) {
+        writeFile(data + suffix, content);
+    }
+    return data;
+}
 } // namespace
 
 class TestOkTools : public QObject
@@ -105,11 +116,7 @@ void TestOkTools::markerShownAndMarkerRemoved()
     QFETCH(QStringList, leftAfterDelete);
 
     QTemporaryDir tmp;
-    const QString data = tmp.path() + QStringLiteral("/a.txt");
-    writeFile(data);
-    for (const QString &suffix : present) {
-        writeFile(data + suffix, "\r\n");
-    }
+    const QString data = dataWithMarkers(tmp, present, "\r\n");
     QCOMPARE(OkMarker::listedMarkerName(data), shown);
     QCOMPARE(OkMarker::deleteMarker(data),
              present.isEmpty() ? OkMarker::DeleteStatus::NotFound : OkMarker::DeleteStatus::Deleted);
@@ -138,11 +145,7 @@ void TestOkTools::createLeavesExactlyCrLf()
     QFETCH(QStringList, after);
 
     QTemporaryDir tmp;
-    const QString data = tmp.path() + QStringLiteral("/a.txt");
-    writeFile(data);
-    for (const QString &suffix : present) {
-        writeFile(data + suffix, "older marker content\n");
-    }
+    const QString data = dataWithMarkers(tmp, present, "older marker content\n");
     const OkMarker::CreateResult result = OkMarker::createOrRefresh(data, suffixCase);
     QCOMPARE(result.status, OkMarker::CreateStatus::Created);
     const QString written = data + (suffixCase == 0 ? ".OK" : ".ok");
