@@ -307,32 +307,33 @@ void TestGuiPrimaryCheck::showModeWindowLifecycle()
     QCOMPARE(status(), QStringLiteral("已打开一个主键冲突检查结果窗口,请关闭后再次重试..."));
     QCOMPARE(w->dialogShowPrimaryCheck, window.data());
 
-    // Escape closes it, and the window and its rows are freed.
-    QTest::ignoreMessage(QtDebugMsg, "接收到信号,关闭主键冲突弹窗");
-    QTest::keyClick(window.data(), Qt::Key_Escape);
-    QVERIFY(!w->dialogShowPrimaryCheck);
-    flushDeletes();
-    QVERIFY(window.isNull());
-
-    // So does the title bar's close button, after which a new run opens a new window.
-    window = runCheck();
-    QVERIFY(window);
-    QTest::ignoreMessage(QtDebugMsg, "接收到信号,关闭主键冲突弹窗");
-    window->close();
-    QVERIFY(!w->dialogShowPrimaryCheck);
-    flushDeletes();
-    QVERIFY(window.isNull());
-
-    // Loading another file closes an open window and empties the results.
-    window = runCheck();
-    QVERIFY(window);
-    QTest::ignoreMessage(QtDebugMsg, "接收到信号,关闭主键冲突弹窗");
-    openOfd(records(3));
-    QVERIFY(!w->dialogShowPrimaryCheck);
-    QVERIFY(w->primaryItemList.isEmpty());
-    QCOMPARE(w->primaryKeyHash.size(), 0);
-    flushDeletes();
-    QVERIFY(window.isNull());
+    // Escape, the title bar's close button and loading another file each close the
+    // window, and the window and its rows are freed; a new run opens a new window.
+    enum Close { Escape, CloseButton, AnotherFile };
+    for (const Close how : {Escape, CloseButton, AnotherFile}) {
+        if (how != Escape) {
+            window = runCheck();
+            QVERIFY(window);
+        }
+        QTest::ignoreMessage(QtDebugMsg, "接收到信号,关闭主键冲突弹窗");
+        switch (how) {
+        case Escape:
+            QTest::keyClick(window.data(), Qt::Key_Escape);
+            break;
+        case CloseButton:
+            window->close();
+            break;
+        case AnotherFile:
+            openOfd(records(3));
+            // Loading another file also empties the results.
+            QVERIFY(w->primaryItemList.isEmpty());
+            QCOMPARE(w->primaryKeyHash.size(), 0);
+            break;
+        }
+        QVERIFY(!w->dialogShowPrimaryCheck);
+        flushDeletes();
+        QVERIFY(window.isNull());
+    }
 
     // No conflicts: a message and no window.
     QVERIFY(!runCheck());
