@@ -84,6 +84,24 @@ CreateOFDWindow *openGenerator(MainWindow *w)
     return windows.isEmpty() ? nullptr : windows.last();
 }
 
+WindowFixture::Options shippedConfig()
+{
+    WindowFixture::Options options;
+    options.shippedConfig = true;
+    return options;
+}
+
+// A window on `options` with one generator opened from its menu.
+struct OpenedGenerator
+{
+    explicit OpenedGenerator(const WindowFixture::Options &options)
+        : window(options), generator(openGenerator(window.get()))
+    {
+    }
+    WindowFixture window;
+    QPointer<CreateOFDWindow> generator;
+};
+
 const QStringList kRequestSets{QStringLiteral("OFD_22_账户与交易申请")};
 const QStringList kInfoSets{QStringLiteral("OFD_22_基金行情"), QStringLiteral("类OFD_22_银行理财行情")};
 const QStringList kConfirmSets{QStringLiteral("OFD_22_账户与交易确认")};
@@ -150,20 +168,17 @@ void TestGuiCreateOfd::ctrlNOpensIndependentWindows()
 
 void TestGuiCreateOfd::formAsOpened()
 {
-    WindowFixture::Options options;
-    options.shippedConfig = true;
-    WindowFixture window(options);
-    CreateOFDWindow *generator = openGenerator(window.get());
-    QVERIFY(generator);
-    Form form(generator);
+    OpenedGenerator opened(shippedConfig());
+    QVERIFY(opened.generator);
+    Form form(opened.generator);
 
-    QCOMPARE(generator->windowTitle(),
+    QCOMPARE(opened.generator->windowTitle(),
              QStringLiteral("OFD类文件生成器-[文件日期:") + QDate::currentDate().toString("yyyy-MM-dd") + "]");
-    QCOMPARE(generator->minimumSize(), QSize(700, 365));
-    QCOMPARE(generator->maximumSize(), QSize(700, 365));
-    QVERIFY(!(generator->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+    QCOMPARE(opened.generator->minimumSize(), QSize(700, 365));
+    QCOMPARE(opened.generator->maximumSize(), QSize(700, 365));
+    QVERIFY(!(opened.generator->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                                           Qt::WindowContextHelpButtonHint)));
-    QVERIFY(generator->windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(opened.generator->windowFlags() & Qt::WindowCloseButtonHint);
 
     QCOMPARE(form.items(form.fileClass), QStringList({"申请类文件", "信息类文件", "确认类文件"}));
     QCOMPARE(form.fileClass->currentIndex(), 0);
@@ -191,12 +206,9 @@ void TestGuiCreateOfd::formAsOpened()
 
 void TestGuiCreateOfd::choosersFollowClassDateAndBox()
 {
-    WindowFixture::Options options;
-    options.shippedConfig = true;
-    WindowFixture window(options);
-    CreateOFDWindow *generator = openGenerator(window.get());
-    QVERIFY(generator);
-    Form form(generator);
+    OpenedGenerator opened(shippedConfig());
+    QVERIFY(opened.generator);
+    Form form(opened.generator);
 
     form.fileClass->setCurrentIndex(1);
     QCOMPARE(form.items(form.set), kInfoSets);
@@ -206,15 +218,15 @@ void TestGuiCreateOfd::choosersFollowClassDateAndBox()
     QCOMPARE(form.items(form.set), kRequestSets);
 
     // A set added while the window is open shows only in a window opened later.
-    window.writeConfigFile(QStringLiteral("template/request/新模板/a.TXT"), "a\r\n");
+    opened.window.writeConfigFile(QStringLiteral("template/request/新模板/a.TXT"), "a\r\n");
     form.fileClass->setCurrentIndex(1);
     form.fileClass->setCurrentIndex(0);
     QCOMPARE(form.items(form.set), kRequestSets);
-    CreateOFDWindow *later = openGenerator(window.get());
+    CreateOFDWindow *later = openGenerator(opened.window.get());
     QCOMPARE(Form(later).items(Form(later).set), QStringList({"OFD_22_账户与交易申请", "新模板"}));
 
     form.calendar->setSelectedDate(QDate(2024, 1, 5));
-    QCOMPARE(generator->windowTitle(), QStringLiteral("OFD类文件生成器-[文件日期:2024-01-05]"));
+    QCOMPARE(opened.generator->windowTitle(), QStringLiteral("OFD类文件生成器-[文件日期:2024-01-05]"));
 
     form.okCase->setCurrentIndex(1);
     form.ok->setChecked(false);
@@ -228,10 +240,9 @@ void TestGuiCreateOfd::missingClassFolderAndCodes()
 {
     WindowFixture::Options options;
     options.configFiles.insert(QStringLiteral("template/request/set/a_sendcode.TXT"), "a\r\n");
-    WindowFixture window(options);
-    CreateOFDWindow *generator = openGenerator(window.get());
-    QVERIFY(generator);
-    Form form(generator);
+    OpenedGenerator opened(options);
+    QVERIFY(opened.generator);
+    Form form(opened.generator);
 
     // The codes are checked before anything else.
     form.send->setText(QStringLiteral("9-8"));
@@ -251,12 +262,9 @@ void TestGuiCreateOfd::missingClassFolderAndCodes()
 
 void TestGuiCreateOfd::runWithQuestionMarkersAndReport()
 {
-    WindowFixture::Options options;
-    options.shippedConfig = true;
-    WindowFixture window(options);
-    CreateOFDWindow *generator = openGenerator(window.get());
-    QVERIFY(generator);
-    Form form(generator);
+    OpenedGenerator opened(shippedConfig());
+    QVERIFY(opened.generator);
+    Form form(opened.generator);
     form.fileClass->setCurrentIndex(2);
     form.calendar->setSelectedDate(QDate(2024, 1, 5));
     form.send->setText(QStringLiteral("98"));
@@ -321,10 +329,9 @@ void TestGuiCreateOfd::stopAndCloseDuringARun()
     }
     WindowFixture::Options options;
     options.configFiles.insert(QStringLiteral("template/request/set/BIG_sendcode.TXT"), big);
-    WindowFixture window(options);
-    QPointer<CreateOFDWindow> generator = openGenerator(window.get());
-    QVERIFY(generator);
-    Form form(generator);
+    OpenedGenerator opened(options);
+    QVERIFY(opened.generator);
+    Form form(opened.generator);
     form.calendar->setSelectedDate(QDate(2024, 1, 5));
     form.send->setText(QStringLiteral("98"));
     form.recv->setText(QStringLiteral("001"));
@@ -346,14 +353,14 @@ void TestGuiCreateOfd::stopAndCloseDuringARun()
     // Closing during a run stops it; the window goes once the run has ended.
     bool visibleAfterClose = false;
     QTimer::singleShot(0, [&] {
-        generator->close();
-        visibleAfterClose = generator->isVisible();
+        opened.generator->close();
+        visibleAfterClose = opened.generator->isVisible();
     });
     form.button->click();
     QVERIFY(visibleAfterClose);
-    QVERIFY(!generator->isGenerating());
+    QVERIFY(!opened.generator->isGenerating());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(generator.isNull());
+    QVERIFY(opened.generator.isNull());
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
@@ -387,9 +394,7 @@ void TestGuiCreateOfd::generatedFilesOpenCleanly()
     QFETCH(QStringList, files);
     QFETCH(QList<int>, records);
 
-    WindowFixture::Options options;
-    options.shippedConfig = true;
-    WindowFixture window(options);
+    WindowFixture window(shippedConfig());
     QVERIFY(window.isValid());
 
     OfdGenerator::RunRequest request;
