@@ -1303,12 +1303,9 @@ void FormFieldCheckEditTools::on_pushButton_AbandonWrite_clicked()
 // ---------------------------------------------------------------------------
 // Import
 
-void FormFieldCheckEditTools::on_pushButton_ImportCon_clicked()
+void FormFieldCheckEditTools::openImport(const QString &title, int type)
 {
-    if (ui->tableWidgetFieldList->rowCount() == 0)
-        return;
-    auto *dialog = new DialogEditText(QStringLiteral("导入条件规则覆盖或者合并当前编辑中的条件"), shownFieldNames(),
-                                      RuleEditing::ConditionGroup, this);
+    auto *dialog = new DialogEditText(title, shownFieldNames(), type, this);
     connect(dialog, &DialogEditText::sendImportString, this, &FormFieldCheckEditTools::getImportString);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
@@ -1317,21 +1314,21 @@ void FormFieldCheckEditTools::on_pushButton_ImportCon_clicked()
     dialog->activateWindow();
 }
 
+void FormFieldCheckEditTools::on_pushButton_ImportCon_clicked()
+{
+    if (ui->tableWidgetFieldList->rowCount() == 0)
+        return;
+    openImport(QStringLiteral("导入条件规则覆盖或者合并当前编辑中的条件"), RuleEditing::ConditionGroup);
+}
+
 void FormFieldCheckEditTools::on_pushButton_ImportField_clicked()
 {
     if (ui->tableWidgetFieldList->rowCount() == 0)
         return;
     const bool primary = editPrimaryMode && !editCheckMode;
-    auto *dialog = new DialogEditText(primary ? QStringLiteral("导入主键字段列表覆盖或者合并当前编辑中的字段列表")
-                                              : QStringLiteral("导入必填字段列表覆盖或者合并当前编辑中的字段列表"),
-                                      shownFieldNames(),
-                                      primary ? RuleEditing::PrimaryKeyFields : RuleEditing::RequiredFields, this);
-    connect(dialog, &DialogEditText::sendImportString, this, &FormFieldCheckEditTools::getImportString);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    openImport(primary ? QStringLiteral("导入主键字段列表覆盖或者合并当前编辑中的字段列表")
+                       : QStringLiteral("导入必填字段列表覆盖或者合并当前编辑中的字段列表"),
+               primary ? RuleEditing::PrimaryKeyFields : RuleEditing::RequiredFields);
 }
 
 void FormFieldCheckEditTools::getImportString(QString data, int type, bool clearOldData)

@@ -202,6 +202,8 @@ private:
     void editCheckRule(int row);
     // Empties every field's value and required box and starts the rule's first condition.
     void startEmptyRule();
+    // Opens the import dialog of `type` (a RuleEditing import kind) over this window.
+    void openImport(const QString &title, int type);
     QStringList shownFieldNames() const;
     void setRuleRow(int row, const QString &conditionText, const QString &requiredText);
 };
