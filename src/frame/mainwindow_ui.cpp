@@ -122,8 +122,11 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     actionWindows1250 = newAction(MainWindow, "actionWindows1250");
     actionWindows1251 = newAction(MainWindow, "actionWindows1251");
     actionWindows1252 = newAction(MainWindow, "actionWindows1252");
+    // Named by the DBF menu's layout but given no command: kept hidden and disabled,
+    // so that no menu, shortcut or trigger reaches it.
     actionTableStructure = newAction(MainWindow, "actionTableStructure");
     actionTableStructure->setVisible(false);
+    actionTableStructure->setEnabled(false);
     actionnewWindow = newAction(MainWindow, "actionnewWindow");
     actionscreen = newAction(MainWindow, "actionscreen");
     actionopeninexcel = newAction(MainWindow, "actionopeninexcel");

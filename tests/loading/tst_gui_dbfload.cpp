@@ -159,7 +159,7 @@ void TestGuiDbfLoad::opensWithBestConfiguration()
     QCOMPARE(w.currentOpenFileType, 4);
     QVERIFY(answer.titles.isEmpty());
     QVERIFY(w.ui->menudbftools->menuAction()->isVisible());
-    QVERIFY(!w.ui->actionTableStructure->isVisible());
+    QVERIFY(!w.ui->actionTableStructure->isVisible() && !w.ui->actionTableStructure->isEnabled());
     QVERIFY(!w.ui->actionalldata->isEnabled());
     QVERIFY(w.ui->actionnotdelete->isEnabled() && w.ui->actionjustdelete->isEnabled());
     QVERIFY(!w.ui->actionleftright->isEnabled());
