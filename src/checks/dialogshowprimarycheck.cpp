@@ -142,12 +142,6 @@ int DialogShowPrimaryCheck::selectedSingleRow() const
     return ranges.first().topRow();
 }
 
-bool DialogShowPrimaryCheck::singleCellSelected() const
-{
-    const QList<QTableWidgetSelectionRange> ranges = tableWidget->selectedRanges();
-    return ranges.size() == 1 && ranges.first().rowCount() == 1 && ranges.first().columnCount() == 1;
-}
-
 bool DialogShowPrimaryCheck::recordNumberAt(int row, int column, int *number) const
 {
     const QTableWidgetItem *item = row >= 0 ? tableWidget->item(row, column) : nullptr;
@@ -188,11 +182,11 @@ void DialogShowPrimaryCheck::on_tableWidget_customContextMenuRequested(const QPo
 
 void DialogShowPrimaryCheck::on_tableWidget_itemSelectionChanged()
 {
-    const QList<QTableWidgetSelectionRange> ranges = tableWidget->selectedRanges();
-    if (ranges.size() != 1 || ranges.first().rowCount() != 1 || ranges.first().columnCount() != 1)
+    if (!singleCellSelected())
         return;
-    const int row = ranges.first().topRow();
-    const int column = ranges.first().leftColumn();
+    const QTableWidgetSelectionRange range = tableWidget->selectedRanges().first();
+    const int row = range.topRow();
+    const int column = range.leftColumn();
     if (row == tableWidget->rowCount() - 1 && column == kColumns - 1) {
         searchRow = 0;
         searchColumn = 0;

@@ -68,7 +68,6 @@ private:
     void fitLongRows();
     // The row of a selection that is exactly one range within one row, else -1.
     int selectedSingleRow() const;
-    bool singleCellSelected() const;
     // The record number in a cell; false (and 0) when the cell holds none.
     bool recordNumberAt(int row, int column, int *number) const;
     // Asks the main window to go to the record named in that column of the selected row.

@@ -212,6 +212,12 @@ void ResultTableWindow::SscreenShoot(int mode)
     ViewingWindow::deliverScreenshot(tablePixmap(mode), mode, this);
 }
 
+bool ResultTableWindow::singleCellSelected() const
+{
+    const QList<QTableWidgetSelectionRange> ranges = tableWidget->selectedRanges();
+    return ranges.size() == 1 && ranges.first().rowCount() == 1 && ranges.first().columnCount() == 1;
+}
+
 void ResultTableWindow::saveScreen()
 {
     SscreenShoot(1);
@@ -313,12 +319,6 @@ void DialogShowTableRow::resizeEvent(QResizeEvent *event)
     QDialog::resizeEvent(event);
     if (resizeFitting)
         fitRowHeights();
-}
-
-bool DialogShowTableRow::singleCellSelected() const
-{
-    const QList<QTableWidgetSelectionRange> ranges = tableWidget->selectedRanges();
-    return ranges.size() == 1 && ranges.first().rowCount() == 1 && ranges.first().columnCount() == 1;
 }
 
 void DialogShowTableRow::on_tableWidget_customContextMenuRequested(const QPoint &pos)

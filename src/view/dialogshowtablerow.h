@@ -141,6 +141,8 @@ protected:
     // context menu, the copy and screenshot commands connected.
     void setUpResultTable(QTableWidget *table);
     void SscreenShoot(int mode);
+    // Exactly one cell of the table is selected.
+    bool singleCellSelected() const;
 
     QTableWidget *tableWidget = nullptr;
     QMenu *tableContextMenu = nullptr;
@@ -181,7 +183,6 @@ protected:
 
 private:
     void fitRowHeights();
-    bool singleCellSelected() const;
 
     DialogShowTableRowForm *ui = nullptr;
     QAction *actionMagnify = nullptr;
