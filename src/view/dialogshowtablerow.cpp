@@ -381,11 +381,5 @@ void DialogShowTableRow::showMagnify()
     const QTableWidgetItem *item = tableWidget->item(range.topRow(), range.leftColumn());
     if (!item)
         return;
-    auto *dialog = new DialogMagnify(item->text(), this);
-    dialog->setWindowTitle(QStringLiteral("数据放大镜"));
-    dialog->setModal(false);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    ViewingWindow::showNonModal(new DialogMagnify(item->text(), this), QStringLiteral("数据放大镜"));
 }
