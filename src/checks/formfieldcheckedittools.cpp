@@ -28,6 +28,7 @@
 #include "frame/modalrunner.h"
 #include "model/ruletext.h"
 #include "model/utils.h"
+#include "view/dialogshowtablerow.h"
 
 // ---------------------------------------------------------------------------
 // The form
@@ -652,35 +653,12 @@ void FormFieldCheckEditTools::on_searchPushButton_clicked()
     const QString text = ui->searchLineEdit->text();
     if (text.isEmpty())
         return;
+    // Only the two name columns are searched, from the search position on and round.
     QTableWidget *fields = ui->tableWidgetFieldList;
-    const int rows = fields->rowCount();
-    int startRow = searchRow;
-    int startColumn = searchColumn;
-    if (startRow < 0 || startRow >= rows || startColumn < 0 || startColumn > 1) {
-        startRow = 0;
-        startColumn = 0;
-    }
-    const auto matches = [fields, &text](int r, int c) {
-        const QTableWidgetItem *item = fields->item(r, c);
-        return item && item->text().contains(text, Qt::CaseInsensitive);
-    };
-    const auto land = [this, fields](int r, int c) {
-        fields->setCurrentCell(r, c);
+    if (QTableWidgetItem *item = ViewingWindow::findText(fields, searchRow, searchColumn, text, 2)) {
+        fields->setCurrentCell(item->row(), item->column());
         fields->setFocus();
-    };
-    // From the search position to the end, then from the top up to just before it.
-    const int start = startRow * 2 + startColumn;
-    for (int cell = start; cell < rows * 2; ++cell) {
-        if (matches(cell / 2, cell % 2)) {
-            land(cell / 2, cell % 2);
-            return;
-        }
-    }
-    for (int cell = 0; cell < start; ++cell) {
-        if (matches(cell / 2, cell % 2)) {
-            land(cell / 2, cell % 2);
-            return;
-        }
+        return;
     }
     statusBarDisplayMessage(QStringLiteral("搜索了一圈,没找到你要搜索的内容..."));
 }
