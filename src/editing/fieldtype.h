@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "model/positionedfielddefinition.h"
+
 // One field of a fixed-width layout as the record editor and the xlsx import see it.
 struct fieldType
 {
@@ -13,5 +15,12 @@ struct fieldType
     QString name;          // field name of the layout
     QString describe;      // description shown to the user
 };
+
+// The field of an OFD or FIXED layout as a fieldType.
+inline fieldType fieldTypeOf(const PositionedFieldDefinition &f)
+{
+    return fieldType{f.getFieldType(),     f.getLength(),    f.getDecLength(),
+                     f.getRowBeginIndex(), f.getFieldName(), f.getFieldDescribe()};
+}
 
 #endif // FIELDTYPE_H

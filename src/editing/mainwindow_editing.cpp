@@ -24,9 +24,7 @@ bool fieldOf(const MainWindow *w, int field, fieldType *out)
     const QList<PositionedFieldDefinition> fields = w->positionedFieldsOfOpenFile();
     if (field < 0 || field >= fields.size())
         return false;
-    const PositionedFieldDefinition &f = fields.at(field);
-    *out = fieldType{f.getFieldType(), f.getLength(), f.getDecLength(), f.getRowBeginIndex(), f.getFieldName(),
-                     f.getFieldDescribe()};
+    *out = fieldTypeOf(fields.at(field));
     return true;
 }
 } // namespace

@@ -148,8 +148,7 @@ Layout layoutOf(const OFDFileDefinition &definition, QTextCodec *codec, int comp
 {
     Layout layout;
     for (const OFDFieldDefinition &f : definition.getFieldList())
-        layout.fields << fieldType{f.getFieldType(), f.getLength(),        f.getDecLength(),
-                                   f.getRowBeginIndex(), f.getFieldName(), f.getFieldDescribe()};
+        layout.fields << fieldTypeOf(f);
     layout.codec = codec;
     layout.blankRecord = QByteArray(qMax(0, definition.getRowLength()), ' ');
     layout.compressLevel = compressLevel;
@@ -161,8 +160,7 @@ Layout layoutOf(const FIXEDFileDefinition &definition, int compressLevel)
     Layout layout;
     int length = 0;
     for (const FixedFieldDefinition &f : definition.getFieldList()) {
-        layout.fields << fieldType{f.getFieldType(), f.getLength(),        f.getDecLength(),
-                                   f.getRowBeginIndex(), f.getFieldName(), f.getFieldDescribe()};
+        layout.fields << fieldTypeOf(f);
         length += qMax(0, f.getLength());
     }
     layout.codec = definition.getCodec();
