@@ -6,16 +6,13 @@
 
 #include "editing/dialogshareqrcode.h"
 #include "editing/qrsharetext.h"
+#include "editing/tableselection.h"
 #include "model/utils.h"
 
 void MainWindow::showQrcode()
 {
     if (updateOrBlcokCheck())
         return;
-    QList<QrShareText::Range> ranges;
-    for (const QTableWidgetSelectionRange &r : tableWidget->selectedRanges())
-        ranges << QrShareText::Range{r.topRow(), r.leftColumn(), r.bottomRow(), r.rightColumn()};
-
     QrShareText::Source source;
     source.headerText = [this](int column) {
         const QTableWidgetItem *item = tableWidget->horizontalHeaderItem(column);
@@ -60,7 +57,7 @@ void MainWindow::showQrcode()
         }
     };
 
-    const QrShareText::Text text = QrShareText::build(ranges, source);
+    const QrShareText::Text text = QrShareText::build(selectionRanges(tableWidget), source);
     if (text.refusal != QrShareText::Refusal::None) {
         statusBar_disPlayMessage(QrShareText::refusalMessage(text));
         return;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "editing/fieldvalidation.h"
+
 // The text a QR code shares for a selection of the main table, and the code's
 // symbol, without a window. One cell gives its value; cells of one row give a line
 // "title value" per column; cells of several rows give a title line and one line of
@@ -19,13 +21,7 @@ constexpr int kMaxCells = 120;
 constexpr int kMaxBytes = 2300;
 
 // One selected range of the table, inclusive bounds.
-struct Range
-{
-    int top = 0;
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-};
+using Range = FieldValidation::Range;
 
 // What the text is made from: the table as it shows the page, and the open file.
 struct Source

@@ -56,7 +56,12 @@ namespace
 {
 Range range(int top, int left, int bottom, int right)
 {
-    return Range{top, left, bottom, right};
+    Range r;
+    r.top = top;
+    r.left = left;
+    r.bottom = bottom;
+    r.right = right;
+    return r;
 }
 
 const QString kTooMany = QStringLiteral("数据太多了,生成二维码的数据限制最多120个单元格且不大于2300字节");
