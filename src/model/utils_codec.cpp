@@ -368,19 +368,27 @@ bool csvValueBounds(const char *p, int n, const QByteArray &separator, bool quot
     return true;
 }
 
-// The last steps of the full CSV decoder for value `index` of a record.
-QString finishCsvValue(QString v, int index, bool unquote, bool trim, const QList<CsvFieldDefinition> &fields)
+// The decimal shift of column `index`: that of a numeric column shifted by 1 to 4
+// places, 0 for every other column (and for one the layout does not list).
+int csvDecimalShift(const QList<CsvFieldDefinition> &fields, int index)
+{
+    if (index < 0 || index >= fields.size())
+        return 0;
+    const CsvFieldDefinition &f = fields.at(index);
+    const int shift = f.getDecimalPointShift();
+    return f.getIsNumber() == 1 && shift >= 1 && shift <= 4 ? shift : 0;
+}
+
+// The last steps of the full CSV decoder for one value, whose column has the
+// decimal shift `shift` (csvDecimalShift).
+QString finishCsvValue(QString v, bool unquote, bool trim, int shift)
 {
     if (unquote)
         v = Utils::clearQuotes(v);
     if (trim)
         v = v.trimmed();
-    if (index < fields.size() && !v.isEmpty()) {
-        const CsvFieldDefinition &f = fields.at(index);
-        const int shift = f.getDecimalPointShift();
-        if (f.getIsNumber() == 1 && shift >= 1 && shift <= 4)
-            v = shiftCsvNumber(v, shift);
-    }
+    if (shift > 0 && !v.isEmpty())
+        v = shiftCsvNumber(v, shift);
     return v;
 }
 
@@ -697,7 +705,7 @@ QStringList Utils::getRowCsvValuesFromcsvFileContentQStringList(QList<QByteArray
     const bool trim = layout->getTrim();
     const QList<CsvFieldDefinition> fields = layout->getFieldList();
     for (int i = 0; i < values.size(); ++i)
-        values[i] = finishCsvValue(values.at(i), i, unquote, trim, fields);
+        values[i] = finishCsvValue(values.at(i), unquote, trim, csvDecimalShift(fields, i));
     return values;
 }
 
@@ -723,7 +731,8 @@ QString Utils::getRowCsvValueFromcsvFileContentQStringList(QList<QByteArray> *re
     const char *p = bytes.constData() + begin;
     const int n = end - begin;
     const QString value = isAsciiBytes(p, n) ? QString::fromLatin1(p, n) : codec->toUnicode(p, n);
-    return finishCsvValue(value, column, layout->getClearQuotes(), layout->getTrim(), layout->getFieldList());
+    return finishCsvValue(value, layout->getClearQuotes(), layout->getTrim(),
+                          csvDecimalShift(layout->getFieldList(), column));
 }
 
 QString Utils::clearQuotes(const QString &value)
@@ -836,12 +845,7 @@ SelectedFieldsDecoder::SelectedFieldsDecoder(const CsvFileDefinition &layout, co
     for (const int field : fields) {
         Chosen c;
         c.column = field;
-        if (field >= 0 && field < list.size()) {
-            const CsvFieldDefinition &f = list.at(field);
-            const int shift = f.getDecimalPointShift();
-            if (f.getIsNumber() == 1 && shift >= 1 && shift <= 4)
-                c.shift = shift;
-        }
+        c.shift = csvDecimalShift(list, field);
         chosen.push_back(c);
     }
 }
@@ -876,14 +880,7 @@ bool SelectedFieldsDecoder::decode(const QList<QByteArray> &records, int compres
                 values[i].clear();
                 continue;
             }
-            QString v = columns.at(c.column);
-            if (unquote)
-                v = Utils::clearQuotes(v);
-            if (trim)
-                v = v.trimmed();
-            if (c.shift > 0 && !v.isEmpty())
-                v = shiftCsvNumber(v, c.shift);
-            values[i] = v;
+            values[i] = finishCsvValue(columns.at(c.column), unquote, trim, c.shift);
         }
         return true;
     }
