@@ -33,18 +33,28 @@ struct LoadedRecords : HoldsArenaRecords
     LinesAsRead asRead;
 };
 
-// The lines taken out of the result of a CSV or FIXED record pass (both name
-// them alike); the result keeps no records afterwards.
+// What every record pass's result names alike (header lines, records and their
+// arena, the last line's ending, the lines as read), taken out of it: the result
+// keeps no records afterwards.
 template <typename ReadResult>
-LoadedRecords takeLinesWithFooterLines(ReadResult &read)
+LoadedRecords takeRecordLines(ReadResult &read)
 {
     LoadedRecords lines;
     lines.headerLines = read.headerLines;
     lines.records.swap(read.records);
     lines.arena = std::move(read.arena);
-    lines.footerLines = read.footerLines;
     lines.lastLineHasNewLine = read.lastLineHasNewLine;
     lines.asRead = read.asRead;
+    return lines;
+}
+
+// The lines taken out of the result of a CSV or FIXED record pass, footer lines
+// included.
+template <typename ReadResult>
+LoadedRecords takeLinesWithFooterLines(ReadResult &read)
+{
+    LoadedRecords lines = takeRecordLines(read);
+    lines.footerLines = read.footerLines;
     return lines;
 }
 

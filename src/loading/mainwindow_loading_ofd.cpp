@@ -74,14 +74,9 @@ private:
 // The lines of a record pass, taken out of its result.
 LoadedRecords linesOf(OFDRecordReadResult &read)
 {
-    LoadedRecords lines;
-    lines.headerLines = read.headerLines;
-    lines.records.swap(read.records);
-    lines.arena = std::move(read.arena);
+    LoadedRecords lines = takeRecordLines(read);
     lines.ofdFooterLine = read.footerLine;
     lines.ofdFooterLineNumber = read.footerLineNumber;
-    lines.lastLineHasNewLine = read.lastLineHasNewLine;
-    lines.asRead = read.asRead;
     return lines;
 }
 
