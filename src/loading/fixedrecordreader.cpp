@@ -132,13 +132,18 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
     }
     sink.finish();
     file.close();
-    if (reader.failed()) {
-        // A read error ends the lines early; what came before it is no whole file.
-        result.status = FixedRecordReadResult::OpenFailed;
+    // A pass that failed hands back none of the lines it read.
+    auto dropLines = [&result]() {
         result.headerLines.clear();
         result.records.clear();
         result.arena.reset(); // after the records that pointed into it
+        result.footerLines.clear();
         result.asRead = LinesAsRead();
+    };
+    if (reader.failed()) {
+        // A read error ends the lines early; what came before it is no whole file.
+        result.status = FixedRecordReadResult::OpenFailed;
+        dropLines();
         return result;
     }
 
@@ -163,11 +168,7 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
         result.status = FixedRecordReadResult::LengthMismatch;
         result.failedLineNumber = firstBad + int(result.headerLines.size()) + 1;
         result.failedLength = firstBadLength;
-        result.headerLines.clear();
-        result.records.clear();
-        result.arena.reset(); // after the records that pointed into it
-        result.footerLines.clear();
-        result.asRead = LinesAsRead();
+        dropLines();
     }
     return result;
 }
