@@ -22,8 +22,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QFile>
 #include <QFileInfo>
 
@@ -141,21 +139,6 @@ bool writeBare(const PreparedCells &cells, const QString &path)
     return workbook_close(workbook) == LXW_NO_ERROR && ok;
 }
 
-// The xlsx export as the export command runs it, until its finished slot.
-bool exportXlsx(MainWindow &w, const QString &path, int page)
-{
-    QFile::remove(path);
-    if (!w.save2Xlsx(path, page))
-        return false;
-    // The finished slot (connected first) runs, then the loop ends.
-    QEventLoop loop;
-    QObject::connect(w.save2XlsxWatcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
-    if (!w.save2XlsxWatcher->isFinished())
-        loop.exec();
-    QCoreApplication::processEvents();
-    return !w.taskRunning && QFileInfo::exists(path);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -191,7 +174,7 @@ int main(int argc, char **argv)
     xlsxAll.run = [&]() {
         // A larger file goes out as its first page of 1,000,000 records.
         const bool larger = window->main().recordCountOfOpenFile() > XlsxExport::kMaxRecords;
-        return exportXlsx(window->main(), workbook, larger ? 1 : 0);
+        return Bench::exportXlsx(window->main(), workbook, larger ? 1 : 0);
     };
 
     Bench::Figure xlsx;
@@ -222,7 +205,7 @@ int main(int argc, char **argv)
         window->main().pageRowSize = 100000;
         return true;
     };
-    flat.reference.run = [&]() { return exportXlsx(window->main(), workbook, 1); };
+    flat.reference.run = [&]() { return Bench::exportXlsx(window->main(), workbook, 1); };
     flat.memoryGoal = 1.5;
     bench.compare(flat);
 

@@ -18,10 +18,7 @@
 #include <memory>
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 
 #include "benchkit.h"
 #include "benchwindow.h"
@@ -31,25 +28,6 @@
 
 namespace {
 
-// Waits for a pool job's watcher and its finished slot.
-void waitFor(QFutureWatcher<bool> *watcher)
-{
-    QEventLoop loop;
-    QObject::connect(watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
-    if (!watcher->isFinished())
-        loop.exec();
-    QCoreApplication::processEvents();
-}
-
-bool exportXlsx(MainWindow &w, const QString &path)
-{
-    QFile::remove(path);
-    if (!w.save2Xlsx(path, 1))
-        return false;
-    waitFor(w.save2XlsxWatcher);
-    return !w.taskRunning && QFileInfo::exists(path);
-}
-
 // The import command with its question answered "是" and the workbook chosen.
 bool importXlsx(MainWindow &w, const QString &path, int expectedRecords)
 {
@@ -57,7 +35,7 @@ bool importXlsx(MainWindow &w, const QString &path, int expectedRecords)
     w.on_actionimportfromexcel_triggered();
     if (!w.taskRunning)
         return false;
-    waitFor(w.importFromXlsxWatcher);
+    Bench::waitFor(w.importFromXlsxWatcher);
     return !w.taskRunning && w.fileModified && w.recordCountOfOpenFile() == expectedRecords;
 }
 
@@ -86,7 +64,7 @@ int main(int argc, char **argv)
         // Page 1 holds every record of one workbook.
         window->main().pageRowSize = XlsxExport::kMaxRecords;
         records = qMin(window->recordCount(), XlsxExport::kMaxRecords);
-        if (!QFileInfo::exists(workbook) && !exportXlsx(window->main(), workbook))
+        if (!QFileInfo::exists(workbook) && !Bench::exportXlsx(window->main(), workbook, 1))
             return false;
         return true;
     };
@@ -103,7 +81,7 @@ int main(int argc, char **argv)
     time.reference.name = QStringLiteral("xlsx export of the same records");
     time.reference.freshProcess = true;
     time.reference.prepare = openWindow;
-    time.reference.run = [&]() { return exportXlsx(window->main(), exported); };
+    time.reference.run = [&]() { return Bench::exportXlsx(window->main(), exported, 1); };
     time.timeGoal = 2.0;
     time.bytes = QFileInfo(file).size();
     bench.compare(time);

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -106,6 +108,25 @@ int Window::firstNumericColumn()
 int Window::recordCount() const
 {
     return m_window->recordCountOfOpenFile();
+}
+
+void waitFor(QFutureWatcher<bool> *watcher)
+{
+    // The finished slot (connected first) runs, then the loop ends.
+    QEventLoop loop;
+    QObject::connect(watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
+    if (!watcher->isFinished())
+        loop.exec();
+    QCoreApplication::processEvents();
+}
+
+bool exportXlsx(MainWindow &w, const QString &path, int page)
+{
+    QFile::remove(path);
+    if (!w.save2Xlsx(path, page))
+        return false;
+    waitFor(w.save2XlsxWatcher);
+    return !w.taskRunning && QFileInfo::exists(path);
 }
 
 } // namespace Bench

@@ -7,6 +7,8 @@
 #include <QStringList>
 
 class MainWindow;
+template <typename T>
+class QFutureWatcher;
 
 namespace Bench {
 
@@ -42,6 +44,13 @@ private:
     std::unique_ptr<MainWindow> m_window;
     std::shared_ptr<QStringList> m_dialogs;
 };
+
+// Waits until a pool job's watcher has finished and its finished slot has run.
+void waitFor(QFutureWatcher<bool> *watcher);
+
+// The xlsx export of page `page` (0: all) as the export command runs it, until its
+// finished slot; true when the job ended and the workbook exists.
+bool exportXlsx(MainWindow &w, const QString &path, int page);
 
 } // namespace Bench
 
