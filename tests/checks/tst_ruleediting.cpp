@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "checks/ruleediting.h"
+#include "support/testlayouts.h"
 
 Q_DECLARE_METATYPE(CheckCondition)
 Q_DECLARE_METATYPE(QList<QList<CheckCondition>>)
@@ -11,13 +12,7 @@ namespace
 {
 const QStringList kNames{"代码", "名称", "类型"};
 
-CheckCondition condition(int field, const QString &value)
-{
-    CheckCondition c;
-    c.fieldIndex = field;
-    c.value = value;
-    return c;
-}
+using TestLayouts::condition;
 
 QList<CheckCondition> allRecords()
 {

@@ -14,6 +14,7 @@
 #include "model/utils.h"
 #include "support/tempconfigfolder.h"
 #include "support/testfiles.h"
+#include "support/testlayouts.h"
 
 Q_DECLARE_METATYPE(QList<unsigned int>)
 Q_DECLARE_METATYPE(CheckCondition)
@@ -51,13 +52,7 @@ QList<RuleFile::WorkingRule> rulesFrom(const RuleFile::Section &section, const Q
     return rules;
 }
 
-CheckCondition condition(int field, const QString &value)
-{
-    CheckCondition c;
-    c.fieldIndex = field;
-    c.value = value;
-    return c;
-}
+using TestLayouts::condition;
 } // namespace
 
 class TestRuleFile : public QObject
