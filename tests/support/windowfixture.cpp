@@ -16,6 +16,14 @@
 namespace
 {
 
+// Records handed over as a record pass hands them, with no header or footer.
+LoadedRecords linesOf(const QList<QByteArray> &records)
+{
+    LoadedRecords lines;
+    lines.records = records;
+    return lines;
+}
+
 // Copies every file below `from` into `to`, but never a Setting.ini: the user's
 // preferences are no part of a configuration a test starts from.
 void copyFolder(const QString &from, const QString &to)
@@ -140,9 +148,7 @@ LoadedRecords WindowFixture::stored(LoadedRecords lines) const
 void WindowFixture::openOfd(const OFDFileDefinition &layout, const QList<QByteArray> &records,
                             const QString &fileName) const
 {
-    LoadedRecords lines;
-    lines.records = records;
-    openOfd(layout, std::move(lines), fileName);
+    openOfd(layout, linesOf(records), fileName);
 }
 
 void WindowFixture::openOfd(const OFDFileDefinition &layout, LoadedRecords lines, const QString &fileName) const
@@ -154,9 +160,7 @@ void WindowFixture::openOfd(const OFDFileDefinition &layout, LoadedRecords lines
 void WindowFixture::openFixed(const FIXEDFileDefinition &layout, const QList<QByteArray> &records,
                               const QString &fileName) const
 {
-    LoadedRecords lines;
-    lines.records = records;
-    openFixed(layout, std::move(lines), fileName);
+    openFixed(layout, linesOf(records), fileName);
 }
 
 void WindowFixture::openFixed(const FIXEDFileDefinition &layout, LoadedRecords lines, const QString &fileName) const
@@ -168,9 +172,7 @@ void WindowFixture::openFixed(const FIXEDFileDefinition &layout, LoadedRecords l
 void WindowFixture::openCsv(const CsvFileDefinition &layout, const QStringList &titles,
                             const QList<QByteArray> &records, const QString &fileName) const
 {
-    LoadedRecords lines;
-    lines.records = records;
-    openCsv(layout, titles, std::move(lines), fileName);
+    openCsv(layout, titles, linesOf(records), fileName);
 }
 
 void WindowFixture::openCsv(const CsvFileDefinition &layout, const QStringList &titles, LoadedRecords lines,
