@@ -26,6 +26,7 @@
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
+#include "support/testfiles.h"
 #include "support/windowfixture.h"
 
 namespace
@@ -60,12 +61,6 @@ const QByteArray kLayout = "; 规则测试\r\n"
                            "[03]\r\n"
                            "DESCRIBE=坏的\r\n"
                            "COUNT=x\r\n";
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QList<FormFieldCheckEditTools *> openEditors()
 {
@@ -275,7 +270,7 @@ void TestGuiRuleEditor::writeChangesOnlyRuleLines()
                      "; 注释\r\n"
                      "fieldprimarylist=\"0\"\r\n"
                      "\r\n");
-    QCOMPARE(readAll(layoutPath), expected);
+    QCOMPARE(TestFiles::read(layoutPath), expected);
     QCOMPARE(editor->windowTitle(), QStringLiteral("字段必填/主键规则配置工具"));
     QVERIFY(!editor->ui->pushButton_WriteToFile->isEnabled());
     QVERIFY(editor->ui->comboBox_3->isEnabled());
@@ -288,7 +283,7 @@ void TestGuiRuleEditor::writeChangesOnlyRuleLines()
     editor->fieldCheckDeleteSelect();
     addRule({{1, "名 称"}, {2, "x\\y"}}, {3});
     editor->ui->pushButton_WriteToFile->click();
-    QCOMPARE(readAll(layoutPath), expected);
+    QCOMPARE(TestFiles::read(layoutPath), expected);
     QCOMPARE(changes.size(), 2);
     QCOMPARE(changes.last().at(1).toStringList(), QStringList{"OFD_22.ini"});
 
@@ -336,7 +331,7 @@ void TestGuiRuleEditor::primaryKeyEdit()
     editor->ui->pushButton_WriteToFile->click();
     QByteArray expected = kLayout;
     expected.replace("fieldprimarylist=\"0\"", "fieldprimarylist=\"0,3\"");
-    QCOMPARE(readAll(layoutPath), expected);
+    QCOMPARE(TestFiles::read(layoutPath), expected);
 }
 
 void TestGuiRuleEditor::importDialog()
@@ -408,7 +403,7 @@ void TestGuiRuleEditor::deleteAndAbandon()
     QCOMPARE(rules()->item(0, 0)->text(), QStringLiteral("原样保留的规则:fieldcheck_0002=9=X|2"));
     editor->ui->pushButton_WriteToFile->click();
     QCOMPARE(status(), QStringLiteral("必填检查列表中,编号为3的新增的必填检查还未编辑初始化,请先编辑并提交该配置或删除该配置..."));
-    QCOMPARE(readAll(layoutPath), kLayout);
+    QCOMPARE(TestFiles::read(layoutPath), kLayout);
 
     editor->ui->pushButton_AbandonWrite->click();
     QCOMPARE(status(), QStringLiteral("放弃写入配置,已还原配置..."));
@@ -530,7 +525,7 @@ void TestGuiRuleEditor::closeWithUnwrittenChanges()
     QCOMPARE(asked, 2);
     QCOMPARE(texts.first(), QStringLiteral("还有配置修改没写入到配置文件,放弃保存并退出？"));
     QTRY_VERIFY(!opened);
-    QCOMPARE(readAll(layoutPath), kLayout);
+    QCOMPARE(TestFiles::read(layoutPath), kLayout);
 }
 
 QTEST_MAIN(TestGuiRuleEditor)

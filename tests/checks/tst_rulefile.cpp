@@ -22,12 +22,6 @@ Q_DECLARE_METATYPE(QList<QList<CheckCondition>>)
 
 namespace
 {
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 // Working rules from a short notation: "@key" keeps the file's line of that key as it
 // stands, anything else is a rule value typed into the editor.
 QList<RuleFile::WorkingRule> rulesFrom(const RuleFile::Section &section, const QStringList &notation)
@@ -322,7 +316,7 @@ void TestRuleFile::writeOnlyRuleLines()
     const RuleFile::WriteResult result = RuleFile::writeSection(path, "G", working, setPrimary ? &primary : nullptr);
     QVERIFY2(result.ok, qPrintable(result.message));
     QCOMPARE(result.message, "配置文件[" + path + "]更新完毕...");
-    QCOMPARE(readAll(path), after);
+    QCOMPARE(TestFiles::read(path), after);
     QCOMPARE(result.written.size(), working.size());
 
     // Read back, the section holds the rules in the order written.
@@ -425,7 +419,7 @@ void TestRuleFile::refusalsLeaveFileAlone()
     QVERIFY2(result.message.endsWith(tail), qPrintable(result.message));
     if (tail.startsWith(']'))
         QCOMPARE(result.message, "配置文件[" + target + tail);
-    QCOMPARE(readAll(path), file);
+    QCOMPARE(TestFiles::read(path), file);
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"OFD_1.ini"});
 }
 
@@ -454,7 +448,7 @@ void TestRuleFile::readOnlyFolderKeepsFile()
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(!result.ok);
     QCOMPARE(result.message, "配置文件[" + path + "]写入失败,请重试...");
-    QCOMPARE(readAll(path), file);
+    QCOMPARE(TestFiles::read(path), file);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"OFD_1.ini"});
 }
 

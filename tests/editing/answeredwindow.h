@@ -54,12 +54,6 @@ public:
         return path;
     }
 
-    static QByteArray readAll(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
     // Answer of the yes/no boxes; what they asked.
     bool answerYes = true;
     QStringList titles;

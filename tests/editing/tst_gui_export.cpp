@@ -26,6 +26,7 @@
 #include "frame/modalrunner.h"
 #include "support/externaltool.h"
 #include "support/launcherdouble.h"
+#include "support/testfiles.h"
 #include "support/testlayouts.h"
 #include "support/windowfixture.h"
 
@@ -107,12 +108,6 @@ struct Answers
         });
     }
 };
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // Cell values of the first sheet (reference -> text or repr of a number) and the
 // cell types, read with openpyxl; empty when it is not installed.
@@ -325,7 +320,7 @@ void TestGuiExport::textExports()
     const QString path = fixture->dataPath(written);
     QCOMPARE(status(), QStringLiteral("数据成功导出到%1").arg(path));
     QVERIFY(idle());
-    const QByteArray content = readAll(path);
+    const QByteArray content = TestFiles::read(path);
     if (written.endsWith(QLatin1String(".html"))) {
         QVERIFY(content.contains("<meta charset=\"GB18030\">"));
         QVERIFY(content.contains(expected));
@@ -350,7 +345,7 @@ void TestGuiExport::csvFromACompressedStore()
     answers.utf8 = true;
     answers.saveAs = QStringLiteral("packed.csv");
     window->ui->pushButtonExport->click();
-    QCOMPARE(readAll(fixture->dataPath("packed.csv")),
+    QCOMPARE(TestFiles::read(fixture->dataPath("packed.csv")),
              QByteArray("名称|金额|代码\r\n\"a|b,\"\"c\"\"\"|1234567.89|000123\r\n中文名称|0.50|A&B<C\r\n"
                         "plain|0.00|\r\nfourth|9999999999.99|000004\r\nfifth|0.01|000005\r\n"));
 }
@@ -379,7 +374,7 @@ void TestGuiExport::refusals()
         return;
     }
     openOfdFile();
-    const QByteArray original = readAll(window->currentOpenFilePath);
+    const QByteArray original = TestFiles::read(window->currentOpenFilePath);
     answers.entry = 2;
     if (situation == QLatin1String("closed"))
         answers.button = 0;
@@ -399,7 +394,7 @@ void TestGuiExport::refusals()
     window->ui->pushButtonExport->click();
     QCOMPARE(status(), message);
     QVERIFY(idle());
-    QCOMPARE(readAll(window->currentOpenFilePath), original);
+    QCOMPARE(TestFiles::read(window->currentOpenFilePath), original);
 }
 
 void TestGuiExport::failedWriteKeepsTheTarget()
@@ -412,7 +407,7 @@ void TestGuiExport::failedWriteKeepsTheTarget()
     window->ui->pushButtonExport->click();
     QVERIFY2(status().startsWith(QStringLiteral("数据导出失败,请重试")), qPrintable(status()));
     QVERIFY(idle());
-    QCOMPARE(readAll(target), QByteArray("the user's page"));
+    QCOMPARE(TestFiles::read(target), QByteArray("the user's page"));
 
     // The xlsx writer refuses alike, without touching an existing workbook.
     const QString book = fixture->writeDataFile("kept.xlsx", "the user's book");
@@ -422,7 +417,7 @@ void TestGuiExport::failedWriteKeepsTheTarget()
     QVERIFY2(status().startsWith(QStringLiteral("数据导出写入到[%1]失败,请重试").arg(answers.saveAs)),
              qPrintable(status()));
     QVERIFY(idle());
-    QCOMPARE(readAll(book), QByteArray("the user's book"));
+    QCOMPARE(TestFiles::read(book), QByteArray("the user's book"));
 }
 
 void TestGuiExport::xlsxExportRunsAsAJob()
@@ -503,7 +498,7 @@ void TestGuiExport::csvAndDbfFiles()
     answers.saveAs = QStringLiteral("nav.html");
     window->ui->pushButtonExport->click();
     QCOMPARE(answers.chooserEntries, (QStringList{"Excel文件(*.xlsx)", "Html文件(*.html)"}));
-    QByteArray html = readAll(fixture->dataPath("nav.html"));
+    QByteArray html = TestFiles::read(fixture->dataPath("nav.html"));
     QVERIFY(html.contains("<th>代码</th><th>净值</th>"));
     QVERIFY(html.contains("<tr><td>A0</td><td class=\"number\">1.0250</td></tr>"));
     QVERIFY(html.contains("<tr><td>A21</td><td>暂停</td></tr>"));
@@ -523,7 +518,7 @@ void TestGuiExport::csvAndDbfFiles()
     answers.saveAs = fixture->dataPath("quote.html");
     window->ui->pushButtonExport->click();
     QCOMPARE(status(), QStringLiteral("数据成功导出到%1").arg(answers.saveAs));
-    html = readAll(answers.saveAs);
+    html = TestFiles::read(answers.saveAs);
     const QList<DbfFieldDefinition> fields = window->dbfFileDefinition.getFieldList();
     const QString first = fields.first().getFieldDescribe().isEmpty()
                               ? fields.first().getFieldName()
@@ -579,9 +574,9 @@ void TestGuiExport::openInSpreadsheet()
     const bool written = confirm && (!existing || replace);
     QCOMPARE(launcher.urls, written ? QList<QUrl>{QUrl::fromLocalFile(target)} : QList<QUrl>());
     if (existing && !replace)
-        QCOMPARE(readAll(target), QByteArray("edited, waiting to be imported"));
+        QCOMPARE(TestFiles::read(target), QByteArray("edited, waiting to be imported"));
     if (written)
-        QVERIFY(readAll(target).startsWith("PK"));
+        QVERIFY(TestFiles::read(target).startsWith("PK"));
 
     // Too many records for one workbook.
     window->excelMaxRowCount = 4;

@@ -16,6 +16,7 @@
 #include "editing/rawrecordclipboard.h"
 #include "frame/mainwindow_ui.h"
 #include "model/storedrecord.h"
+#include "support/testfiles.h"
 #include "answeredwindow.h"
 
 namespace
@@ -552,7 +553,7 @@ void TestGuiRecords::insertDeleteEditHeaderAndSave()
         taken << window->writeFile(kOfdName + "." + now.addSecs(s).toString("yyyyMMddhhmmss") + ".BAK", "earlier");
     w().ui->actionSave->trigger();
     QCOMPARE(window->status(), QStringLiteral("备份原文件失败,请重试或检查文件是否被其他程序占用"));
-    QCOMPARE(AnsweredWindow::readAll(path), original);
+    QCOMPARE(TestFiles::read(path), original);
     QVERIFY(w().fileModified);
     for (const QString &file : taken)
         QFile::remove(file);
@@ -562,12 +563,12 @@ void TestGuiRecords::insertDeleteEditHeaderAndSave()
     QList<QByteArray> header = ofdHeader(5);
     header[4] = "20240106";
     const QList<QByteArray> expected{records.at(0), records.at(3), records.at(4), records.at(0), records.at(5)};
-    QCOMPARE(AnsweredWindow::readAll(path), (header + expected + QList<QByteArray>{"OFDCFEND"}).join("\r\n") + "\r\n");
+    QCOMPARE(TestFiles::read(path), (header + expected + QList<QByteArray>{"OFDCFEND"}).join("\r\n") + "\r\n");
     QVERIFY(!w().fileModified);
     QCOMPARE(w().windowTitle(), w().mainWindowTitle + "-" + kOfdName);
     const QStringList backups = QDir(QFileInfo(path).path()).entryList({"*.BAK"}, QDir::Files);
     QCOMPARE(backups.size(), 1);
-    QCOMPARE(AnsweredWindow::readAll(QFileInfo(path).path() + "/" + backups.first()), original);
+    QCOMPARE(TestFiles::read(QFileInfo(path).path() + "/" + backups.first()), original);
 }
 
 QTEST_MAIN(TestGuiRecords)
