@@ -25,7 +25,6 @@
 #include "checks/ruleediting.h"
 #include "frame/dialogmytip.h"
 #include "frame/formframe.h"
-#include "frame/modalrunner.h"
 #include "model/ruletext.h"
 #include "model/utils.h"
 #include "view/dialogshowtablerow.h"
@@ -1419,15 +1418,10 @@ void FormFieldCheckEditTools::on_pushButton_WriteToFile_clicked()
 
 void FormFieldCheckEditTools::closeEvent(QCloseEvent *event)
 {
-    if (configModified) {
-        DialogMyTip dialog(QStringLiteral("还有配置修改没写入到配置文件,放弃保存并退出？"), this, false);
-        dialog.setWindowTitle(QStringLiteral("警告！"));
-        dialog.setModal(true);
-        ModalRunner::exec(&dialog);
-        if (!dialog.getBoolFlag()) {
-            event->ignore();
-            return;
-        }
+    if (configModified
+        && !DialogMyTip::ask(this, QStringLiteral("警告！"), QStringLiteral("还有配置修改没写入到配置文件,放弃保存并退出？"))) {
+        event->ignore();
+        return;
     }
     event->accept();
 }

@@ -361,13 +361,7 @@ void MainWindow::on_actionopeninexcel_triggered()
     if (!isRecordFile(currentOpenFileType))
         return;
 
-    auto ask = [this](const QString &text) {
-        DialogMyTip dialog(text, this, false);
-        dialog.setWindowTitle(tr("提示！"));
-        dialog.setModal(true);
-        ModalRunner::exec(&dialog);
-        return dialog.getBoolFlag();
-    };
+    auto ask = [this](const QString &text) { return DialogMyTip::ask(this, tr("提示！"), text); };
     const char *question = "确定导出当前文件为xlsx并在Excel中打开么?\r\n使用此功能将在文件原始目录生成一个同名xlsx文件\r\n在Excel中你可以进行更为细致的数据统计分析或者编辑文件后再导入本工具";
     if (!ask(tr(question))) {
         statusBar_disPlayMessage(tr("放弃在Excel中打开当前接口文件..."));

@@ -22,11 +22,7 @@ const char *const TxtFilter = "文本文件(*.TXT)";
 // A yes/no question of the save ("是" answers true; "否" and closing false).
 bool askBeforeSaving(MainWindow *window, const QString &text)
 {
-    DialogMyTip dialog(text, window, false);
-    dialog.setWindowTitle(MainWindow::tr("温馨提示"));
-    dialog.setModal(true);
-    ModalRunner::exec(&dialog);
-    return dialog.getBoolFlag();
+    return DialogMyTip::ask(window, MainWindow::tr("温馨提示"), text);
 }
 
 QString lineEndingName(const QByteArray &terminator)

@@ -1,6 +1,7 @@
 #include "frame/dialogmytip.h"
 #include "ui_dialogmytip.h"
 
+#include "frame/modalrunner.h"
 #include "model/utils.h"
 
 DialogMyTip::DialogMyTip(QString text, QWidget *parent, bool infoOnly)
@@ -26,6 +27,15 @@ DialogMyTip::~DialogMyTip()
 bool DialogMyTip::getBoolFlag() const
 {
     return boolFlag;
+}
+
+bool DialogMyTip::ask(QWidget *parent, const QString &title, const QString &text)
+{
+    DialogMyTip dialog(text, parent, false);
+    dialog.setWindowTitle(title);
+    dialog.setModal(true);
+    ModalRunner::exec(&dialog);
+    return dialog.getBoolFlag();
 }
 
 void DialogMyTip::on_pushButton_clicked()

@@ -21,6 +21,10 @@ public:
 
     bool getBoolFlag() const;
 
+    // Asks `text` in a modal question box titled `title` through the dialog seam;
+    // true only when "是" answered it.
+    static bool ask(QWidget *parent, const QString &title, const QString &text);
+
 private slots:
     void on_pushButton_clicked();
     void on_pushButton_2_clicked();

@@ -23,7 +23,6 @@
 #include "frame/dialogmytip.h"
 #include "frame/formfit.h"
 #include "frame/mainwindow_ui.h"
-#include "frame/modalrunner.h"
 #include "frame/msgtoast.h"
 #include "frame/startupargs.h"
 #include "loading/delimiterdetector.h"
@@ -236,11 +235,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 bool MainWindow::askWarningQuestion(const QString &text)
 {
-    DialogMyTip dialog(text, this, false);
-    dialog.setWindowTitle(tr("警告！"));
-    dialog.setModal(true);
-    ModalRunner::exec(&dialog);
-    return dialog.getBoolFlag();
+    return DialogMyTip::ask(this, tr("警告！"), text);
 }
 
 bool MainWindow::poolJobRunning() const

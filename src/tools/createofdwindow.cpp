@@ -17,7 +17,6 @@
 
 #include "frame/dialogmytip.h"
 #include "frame/formframe.h"
-#include "frame/modalrunner.h"
 #include "model/taskprogress.h"
 #include "model/utils.h"
 #include "tools/ofdgenerator.h"
@@ -268,11 +267,7 @@ void CreateOFDWindow::generate()
     OfdGenerator::RunHooks hooks;
     hooks.progress = &progress;
     hooks.confirmOverwrite = [this](const QString &question) {
-        DialogMyTip dialog(question, this, false);
-        dialog.setWindowTitle(tr("请确认！"));
-        dialog.setModal(true);
-        ModalRunner::exec(&dialog);
-        return dialog.getBoolFlag();
+        return DialogMyTip::ask(this, tr("请确认！"), question);
     };
     hooks.fileStarted = [this](const QString &targetName) {
         currentTarget = targetName;
