@@ -71,7 +71,8 @@ public:
 };
 
 DialogModifyCell::DialogModifyCell(QString type, int length, int decLength, QString value, QWidget *parent)
-    : QDialog(parent), ui(new Ui_DialogModifyCell), type(type), length(length), decLength(decLength)
+    : QDialog(parent), ui(new Ui_DialogModifyCell), type(type), length(length), decLength(decLength),
+      valueAtStart(value)
 {
     ui->setupUi(this);
     Utils::setDefaultWindowFonts(this, false);
@@ -103,8 +104,14 @@ QString DialogModifyCell::getValueNew() const
 
 void DialogModifyCell::on_pushButton_clicked()
 {
-    const FieldValidation::Result result =
-        FieldValidation::checkCellValue(type, length, decLength, ui->lineEdit_4->text());
+    const QString text = ui->lineEdit_4->text();
+    const int unstorable = text == valueAtStart ? -1 : FieldValidation::unstorableCharacterAt(text);
+    if (unstorable >= 0) {
+        ui->textEdit->setPlainText(QStringLiteral("数据内容") + FieldValidation::unstorableText(text, unstorable)
+                                   + QStringLiteral(",请修正"));
+        return;
+    }
+    const FieldValidation::Result result = FieldValidation::checkCellValue(type, length, decLength, text);
     if (!result.ok) {
         ui->textEdit->setPlainText(result.message);
         return;

@@ -32,6 +32,8 @@ private:
     QString type;
     int length = 0;
     int decLength = 0;
+    // The value shown at the start; kept as it is, it is not written again.
+    QString valueAtStart;
 };
 
 #endif // DIALOGMODIFYCELL_H

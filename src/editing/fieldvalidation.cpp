@@ -66,6 +66,33 @@ bool isAsciiAlnum(QChar c)
 }
 } // namespace
 
+int unstorableCharacterAt(const QString &value)
+{
+    const QChar *d = value.constData();
+    for (int i = 0, n = value.size(); i < n; ++i) {
+        const ushort u = d[i].unicode();
+        if (u == '\n' || u == '\r' || u == 0 || u == QChar::ReplacementCharacter)
+            return i;
+    }
+    return -1;
+}
+
+QString unstorableText(const QString &value, int at)
+{
+    // The position among the characters shown: a pair of surrogates is one.
+    int position = 1;
+    for (int i = 0; i < at && i < value.size(); ++i) {
+        if (!value.at(i).isLowSurrogate())
+            ++position;
+    }
+    const ushort u = at >= 0 && at < value.size() ? value.at(at).unicode() : 0;
+    if (u == QChar::ReplacementCharacter)
+        return QStringLiteral("含有\"\uFFFD\"(第%1个字符),它代表文件编码无法识别的字节,保存会改变这些字节")
+            .arg(position);
+    const QString name = u == '\n' ? QStringLiteral("换行符") : u == '\r' ? QStringLiteral("回车符") : QStringLiteral("空字符");
+    return QStringLiteral("含有%1(第%2个字符),保存后的文件将无法读回同样的记录").arg(name).arg(position);
+}
+
 bool isPlainDecimal(const QString &text)
 {
     const int n = text.size();

@@ -26,6 +26,17 @@ struct Result
 // a "+", blanks, "inf" and "nan" are no such number.
 bool isPlainDecimal(const QString &text);
 
+// A character of a new value that would not come back from the saved file as it
+// was typed: a line feed or a carriage return (the record or line would be split in
+// two when the file is read), a NUL, or U+FFFD, the character shown for bytes that
+// are no text in the file's encoding (writing it would change those bytes). The
+// index of the first one, -1 when there is none.
+int unstorableCharacterAt(const QString &value);
+// Why the value cannot be saved, for a message that names the place before it:
+// "含有换行符(第3个字符),保存后的文件将无法读回同样的记录". `at` is an index that
+// unstorableCharacterAt returned; characters are counted as the user sees them.
+QString unstorableText(const QString &value, int at);
+
 // Check of the cell editor; lengths are counted in GB18030 bytes.
 Result checkCellValue(const QString &type, int length, int decLength, const QString &text);
 

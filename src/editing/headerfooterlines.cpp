@@ -2,6 +2,7 @@
 
 #include <QTextCodec>
 
+#include "editing/fieldvalidation.h"
 #include "model/utils.h"
 
 namespace HeaderFooterLines
@@ -11,11 +12,6 @@ namespace
 const char *const kFixedMeanings[] = {"文件标识", "文件版本号", "文件创建人", "文件接收人", "日期",
                                       "汇总表号", "文件类型码", "发送人",     "接收人",     "字段数"};
 constexpr int kFixedLines = 10;
-
-bool hasLineBreak(const QString &line)
-{
-    return line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r'));
-}
 } // namespace
 
 QList<Row> headerRows(const QStringList &header, const QStringList &fieldDescribes)
@@ -48,13 +44,16 @@ TakeOver takeOver(const QStringList &header, const QString &footerLine, int foot
         result.outcome = Outcome::WrongLineCount;
         return result;
     }
-    // A line that would not come back as typed (a substitute character, or a line
-    // break that splits it in two) refuses the whole change.
+    // A line that would not come back as typed (a substitute character, a line
+    // break that splits it in two, a NUL, or U+FFFD in place of bytes that were no
+    // text) refuses the whole change.
     auto refused = [&](const QString &line, int lineNumber) {
         QByteArray bytes;
-        if (hasLineBreak(line))
-            result.outcome = Outcome::LineBreak;
-        else if (!Utils::encodeWithoutSubstitutes(codec, line, &bytes))
+        const int unstorable = FieldValidation::unstorableCharacterAt(line);
+        if (unstorable >= 0) {
+            result.outcome = Outcome::Unstorable;
+            result.reason = FieldValidation::unstorableText(line, unstorable);
+        } else if (!Utils::encodeWithoutSubstitutes(codec, line, &bytes))
             result.outcome = Outcome::Unencodable;
         else
             return false;
@@ -96,8 +95,9 @@ QString message(const TakeOver &result, const QString &codecName)
         return QStringLiteral("第%1行的内容含有%2编码无法保存的字符,跳过更新文件头文件尾")
             .arg(result.lineNumber)
             .arg(codecName);
-    case Outcome::LineBreak:
-        return QStringLiteral("第%1行的内容含有换行符,跳过更新文件头文件尾").arg(result.lineNumber);
+    case Outcome::Unstorable:
+        return QStringLiteral("第%1行的内容").arg(result.lineNumber) + result.reason
+               + QStringLiteral(",跳过更新文件头文件尾");
     }
     return QString();
 }

@@ -27,7 +27,7 @@ enum class Outcome {
     Unchanged,
     WrongLineCount, // the edited header has another number of lines
     Unencodable,    // a changed line holds characters the codec cannot hold
-    LineBreak,      // a changed line holds a line break
+    Unstorable,     // a changed line holds a line break, a NUL or U+FFFD (see FieldValidation)
 };
 
 struct TakeOver
@@ -36,8 +36,10 @@ struct TakeOver
     // Changed: the new header lines and end line.
     QStringList header;
     QString footer;
-    // Unencodable, LineBreak: 1-based line number in the file of the first such line.
+    // Unencodable, Unstorable: 1-based line number in the file of the first such line.
     int lineNumber = 0;
+    // Unstorable: what the line holds, "含有换行符(第5个字符),…".
+    QString reason;
 };
 
 // What the edited lines change. Lines are compared exactly; an empty footer list

@@ -288,12 +288,14 @@ bool MainWindow::save2Xlsx(QString path, int page)
     const bool zip64 =
         workbookNeedsZip64(range, table.columnCount(), QFileInfo(currentOpenFilePath).size(), total);
     XlsxExport::Outcome outcome = XlsxExport::Outcome::Failed;
+    XlsxExport::ReplacementCells replaced;
     if (xlsxDocument->begin(path, table, zip64)) {
         WindowTaskProgress progress(this, atMostTenTimesASecond([this](qint64 done) {
                                         return tr("正在生成xlsx文件数据记录,已生成%1行").arg(done);
                                     }));
-        outcome = XlsxExport::fill(*xlsxDocument, table, range, &progress);
+        outcome = XlsxExport::fill(*xlsxDocument, table, range, &progress, &replaced);
     }
+    save2XlsxNotice = replaced.notice(table.titles);
     if (outcome != XlsxExport::Outcome::Filled) {
         const QString reason = xlsxDocument->errorText();
         xlsxDocument->discard();
@@ -340,10 +342,10 @@ void MainWindow::save2XlsxFinished()
         statusBar_disPlayMessage(text);
         return;
     }
-    statusBar_disPlayMessage(tr("数据成功导出到:%1").arg(path));
+    statusBar_disPlayMessage(tr("数据成功导出到:%1").arg(path) + save2XlsxNotice);
     if (!openXlsxAfterSave)
         return;
-    statusBar_disPlayMessage(tr("使用系统默认程序打开文件:%1").arg(path));
+    statusBar_disPlayMessage(tr("使用系统默认程序打开文件:%1").arg(path) + save2XlsxNotice);
     if (!DesktopLauncher::instance()->openUrl(QUrl::fromLocalFile(path)))
         statusBar_disPlayMessage(tr("文件打开失败,请尝试手工打开~~~"));
 }

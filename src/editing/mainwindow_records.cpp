@@ -14,6 +14,7 @@
 #include <QTextCodec>
 
 #include "editing/edittexts.h"
+#include "editing/fieldvalidation.h"
 #include "editing/rawrecordclipboard.h"
 #include "editing/recordstore.h"
 #include "editing/tableselection.h"
@@ -33,6 +34,27 @@ QString layoutSection(const MainWindow &w)
 {
     return w.currentOpenFileType == FileType::OfdFile ? w.ofdFileDefinition.getConfigSegment()
                                                       : w.fixedFileDefinition.getConfigSegment();
+}
+
+// Where in a record its NUL or line-break byte at `offset` lies and what it is:
+// "的字段[名称]含有空字符(第2个字符),…".
+QString unstorablePlace(const QList<PositionedFieldDefinition> &fields, QTextCodec *codec, const QByteArray &record,
+                        int offset)
+{
+    auto described = [codec](const QByteArray &bytes) {
+        const QString text = codec ? codec->toUnicode(bytes) : QString::fromLatin1(bytes);
+        int at = 0;
+        while (at < text.size() && text.at(at) != QChar(0) && text.at(at) != QLatin1Char('\n')
+               && text.at(at) != QLatin1Char('\r'))
+            ++at;
+        return FieldValidation::unstorableText(text, at);
+    };
+    for (const PositionedFieldDefinition &f : fields) {
+        const int begin = f.getRowBeginIndex();
+        if (offset >= begin && offset < begin + f.getLength())
+            return QStringLiteral("的字段[%1]").arg(f.getFieldDescribe()) + described(record.mid(begin, f.getLength()));
+    }
+    return described(record);
 }
 
 // Selects table rows first..last across all columns, and nothing else.
@@ -213,6 +235,12 @@ void MainWindow::addNewRowData(int where)
     case RawRecordClipboard::Status::Unencodable:
         statusBar_disPlayMessage(
             QStringLiteral("剪切板上第%1行数据含有文件编码无法保存的字符,放弃插入剪切板数据!").arg(parsed.lineNumber));
+        return;
+    case RawRecordClipboard::Status::Unstorable:
+        statusBar_disPlayMessage(QStringLiteral("剪切板上第%1行数据").arg(parsed.lineNumber)
+                                 + unstorablePlace(positionedFieldsOfOpenFile(), editCodec(), parsed.unstorableRecord,
+                                                   parsed.unstorableOffset)
+                                 + QStringLiteral(",放弃插入剪切板数据!"));
         return;
     case RawRecordClipboard::Status::Ok:
         break;

@@ -11,7 +11,18 @@ const char *const kContact = "tavrello.com";
 namespace
 {
 const QString kLineBreak = QStringLiteral("\r\n");
+
+// A NUL, a line feed or a carriage return among the bytes of a record; -1 when none.
+int firstUnstorableByte(const QByteArray &bytes)
+{
+    for (int i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '\0' || c == '\n' || c == '\r')
+            return i;
+    }
+    return -1;
 }
+} // namespace
 
 QString firstLine(const QString &layoutFile)
 {
@@ -69,6 +80,14 @@ Parsed parse(const QString &text, const QString &layoutFile, const QString &sect
         if (!lengthAllowed || !lengthAllowed(bytes.size())) {
             result.status = Status::BadLength;
             result.lineNumber = i + 1;
+            return result;
+        }
+        const int unstorable = firstUnstorableByte(bytes);
+        if (unstorable >= 0) {
+            result.status = Status::Unstorable;
+            result.lineNumber = i + 1;
+            result.unstorableRecord = bytes;
+            result.unstorableOffset = unstorable;
             return result;
         }
     }

@@ -42,6 +42,7 @@ enum class Status {
     OtherVersion, // line 1 names another layout file or contact
     BadLength,    // a record line's encoded length is not allowed
     Unencodable,  // a record line holds characters the codec cannot hold
+    Unstorable,   // a record line's bytes hold a NUL (or a line break), which would not read back
 };
 
 struct Parsed
@@ -49,9 +50,13 @@ struct Parsed
     Status status = Status::NoData;
     // OtherLayout: line 2 as found.
     QString section;
-    // BadLength, Unencodable: 1-based line number of the line in the text (record
-    // lines start at 3); the last failing line, as the lines are checked from the end.
+    // BadLength, Unencodable, Unstorable: 1-based line number of the line in the
+    // text (record lines start at 3); the last failing line, as the lines are
+    // checked from the end.
     int lineNumber = 0;
+    // Unstorable: the encoded line and the offset of the first such byte in it.
+    QByteArray unstorableRecord;
+    int unstorableOffset = -1;
     // Ok: the encoded records, in the text's order.
     QList<QByteArray> records;
 };

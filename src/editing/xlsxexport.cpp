@@ -432,11 +432,40 @@ int numberWidth(ExportTable::NumberWidth rule, const QString &value, int w, int 
     }
 }
 
-Outcome fill(XlsxWorkbookWriter &writer, const ExportTable &table, const ExportRange &range, TaskProgress *progress)
+void ReplacementCells::note(int record, int column)
+{
+    if (listed.size() < kListed)
+        listed.append(qMakePair(record, column));
+    ++count;
+}
+
+QString ReplacementCells::notice(const QStringList &titles) const
+{
+    if (count == 0)
+        return QString();
+    QStringList places;
+    for (const auto &cell : listed)
+        places << QStringLiteral("第%1行[%2]").arg(QString::number(qint64(cell.first) + 1), titles.value(cell.second));
+    QString where = places.join(QStringLiteral("、"));
+    if (count > listed.size())
+        where += QStringLiteral("等共%1处").arg(count);
+    return QStringLiteral(",注意:") + where
+           + QStringLiteral("含有文件编码无法识别的字节,已导出为\"\uFFFD\",这些值不能原样导入回文件");
+}
+
+Outcome fill(XlsxWorkbookWriter &writer, const ExportTable &table, const ExportRange &range, TaskProgress *progress,
+             ReplacementCells *replaced)
 {
     int done = 0;
     for (int record = range.begin; record < range.end; ++record) {
-        if (!writer.addRecord(table.values(record)))
+        const QStringList values = table.values(record);
+        if (replaced) {
+            for (int c = 0; c < values.size(); ++c) {
+                if (values.at(c).contains(QChar(QChar::ReplacementCharacter)))
+                    replaced->note(record, c);
+            }
+        }
+        if (!writer.addRecord(values))
             return Outcome::Failed;
         ++done;
         if (done % kProgressRecords == 0 && progress && !progress->step(done))

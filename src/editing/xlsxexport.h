@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -86,11 +87,27 @@ int numberWidth(ExportTable::NumberWidth rule, const QString &value, int w, int 
 
 enum class Outcome { Filled, Cancelled, Failed };
 
+// Cells whose value holds U+FFFD, the character the decoders show for bytes that
+// are no text in the file's encoding: such a value cannot go back into the file
+// unchanged. The first few places are kept, and how many there are.
+struct ReplacementCells
+{
+    static constexpr int kListed = 5;
+    QVector<QPair<int, int>> listed; // (0-based record, column)
+    int count = 0;
+
+    void note(int record, int column);
+    // "" when there are none; else where they are, for the export's last message:
+    // ",注意:第2行[名称]、第9行[地址]等共12处含有文件编码无法识别的字节,…".
+    QString notice(const QStringList &titles) const;
+};
+
 // Writes the records of the range into a started workbook, one row each; progress
 // steps with the number of records written after every 100th record. Stops at a
 // step that answers stop (Cancelled) or at a cell that cannot be written (Failed).
+// `replaced` (optional) learns which values hold U+FFFD.
 Outcome fill(XlsxWorkbookWriter &writer, const ExportTable &table, const ExportRange &range,
-             TaskProgress *progress = nullptr);
+             TaskProgress *progress = nullptr, ReplacementCells *replaced = nullptr);
 } // namespace XlsxExport
 
 #endif // XLSXEXPORT_H

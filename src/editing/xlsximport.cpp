@@ -46,6 +46,12 @@ int encodedLength(QTextCodec *codec, const QString &value)
 void checkValue(const fieldType &field, int row, QTextCodec *codec, QString *v, QStringList *errors)
 {
     const QString rowText = QString::number(row);
+    const int unstorable = FieldValidation::unstorableCharacterAt(*v);
+    if (unstorable >= 0) {
+        *errors << QStringLiteral("Excel第[%1]行,字段[%2]").arg(rowText, field.describe)
+                       + FieldValidation::unstorableText(*v, unstorable) + QStringLiteral(",请修正");
+        return;
+    }
     if (isTextType(field.type)) {
         if (encodedLength(codec, *v) > field.length)
             *errors << QStringLiteral("Excel第[%1]行,字段[%2]长度不应当大于[%3]")

@@ -732,6 +732,9 @@ public:
     QString save2XlsxFilePath;
     // Why the last save job failed (written by the job, read by its finished slot).
     QString save2XlsxError;
+    // Said with the outcome of the running xlsx export: where values hold bytes that
+    // are no text in the file's encoding (empty when none do).
+    QString save2XlsxNotice;
     bool openXlsxAfterSave = false;
     int excelMaxRowCount = 1000000;
 

@@ -85,6 +85,8 @@ public:
     static QStringList getFormatRowValuesFromfixedFileContentQStringList(QList<QByteArray> *records,
                                                                         FIXEDFileDefinition *layout,
                                                                         int compressLevel, int row);
+    // Besides values that do not fit the field, text whose bytes would hold a line
+    // feed, a carriage return or a NUL is refused: the saved file would not read back.
     static bool updateOFDOrFixedFieldValue(const QString &type, int length, int decLength, int lengthType,
                                            QTextCodec *codec, const QString &value, QByteArray &out);
     static bool updateOFDOrFixedFieldValueFromRow(const QString &type, int length, int decLength, int rowBeginIndex,

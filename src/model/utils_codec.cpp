@@ -647,6 +647,10 @@ bool Utils::updateOFDOrFixedFieldValue(const QString &type, int length, int decL
         return false;
     if (bytes.size() > length)
         return false;
+    // A line break would split the record in two when the file is read again, and a
+    // NUL is no text of a line.
+    if (bytes.contains('\n') || bytes.contains('\r') || bytes.contains('\0'))
+        return false;
     if (bytes.size() < length)
         bytes.append(QByteArray(length - bytes.size(), ' '));
     out = bytes;

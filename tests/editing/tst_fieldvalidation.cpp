@@ -28,6 +28,8 @@ class TestFieldValidation : public QObject
     Q_OBJECT
 
 private slots:
+    void unstorableCharacters_data();
+    void unstorableCharacters();
     void cellValue_data();
     void cellValue();
     void rowValue_data();
@@ -39,6 +41,33 @@ private slots:
     void padding_data();
     void padding();
 };
+
+void TestFieldValidation::unstorableCharacters_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain text") << QStringLiteral("中文 a\tb\b") << -1 << QString();
+    QTest::newRow("line feed") << "ab\ncd" << 2 << QStringLiteral("含有换行符(第3个字符),保存后的文件将无法读回同样的记录");
+    QTest::newRow("CRLF: the carriage return first") << "a\r\n" << 1
+                                                      << QStringLiteral("含有回车符(第2个字符),保存后的文件将无法读回同样的记录");
+    QTest::newRow("NUL") << QString(QChar(0)) << 0 << QStringLiteral("含有空字符(第1个字符),保存后的文件将无法读回同样的记录");
+    // A character beyond the basic plane is one character, though two QChars.
+    QTest::newRow("after a four-byte character") << QStringLiteral("\U00020000\n") << 2
+                                                  << QStringLiteral("含有换行符(第2个字符),保存后的文件将无法读回同样的记录");
+    QTest::newRow("replacement character") << QStringLiteral("a\uFFFD") << 1
+                                           << QStringLiteral("含有\"\uFFFD\"(第2个字符),它代表文件编码无法识别的字节,保存会改变这些字节");
+}
+
+void TestFieldValidation::unstorableCharacters()
+{
+    QFETCH(QString, value);
+    QFETCH(int, at);
+    QFETCH(QString, text);
+    QCOMPARE(unstorableCharacterAt(value), at);
+    if (at >= 0)
+        QCOMPARE(unstorableText(value, at), text);
+}
 
 void TestFieldValidation::cellValue_data()
 {

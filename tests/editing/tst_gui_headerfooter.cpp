@@ -113,7 +113,7 @@ void TestGuiHeaderFooter::confirmTakesChangedLinesOver_data()
     QTest::newRow("no end line: OFDCFEND is set") << false << -1 << QString()
                                                   << QStringLiteral("已修改文件头文件尾,请保存文件!") << true;
     QTest::newRow("a line break would split the line") << true << 4 << "2024\n0106"
-                                                        << QStringLiteral("第5行的内容含有换行符,跳过更新文件头文件尾")
+                                                        << QStringLiteral("第5行的内容含有换行符(第5个字符),保存后的文件将无法读回同样的记录,跳过更新文件头文件尾")
                                                         << false;
 }
 

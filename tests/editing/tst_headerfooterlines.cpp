@@ -91,9 +91,9 @@ void TestHeaderFooterLines::takeOver_data()
                                                        << "OFDCFEND" << QStringLiteral("文件头文件尾未修改...");
     QTest::newRow("another line count") << "OFDCFEND" << QStringList(h.mid(0, 10)) << end << O::WrongLineCount << QStringList()
                                         << QString() << QStringLiteral("文件头读取异常,跳过更新文件头文件尾");
-    QTest::newRow("a line break splits a line") << "OFDCFEND" << with(h, 4, "2024\n0106") << end << O::LineBreak
+    QTest::newRow("a line break splits a line") << "OFDCFEND" << with(h, 4, "2024\n0106") << end << O::Unstorable
                                                 << QStringList() << QString()
-                                                << QStringLiteral("第5行的内容含有换行符,跳过更新文件头文件尾");
+                                                << QStringLiteral("第5行的内容含有换行符(第5个字符),保存后的文件将无法读回同样的记录,跳过更新文件头文件尾");
     QTest::newRow("a character GB18030 cannot hold")
         << "OFDCFEND" << h << QStringList{QString("OFDCFEND") + QChar(0xDC00)} << O::Unencodable << QStringList()
         << QString() << QStringLiteral("第18行的内容含有GB18030编码无法保存的字符,跳过更新文件头文件尾");

@@ -67,6 +67,8 @@ void TestRawRecordClipboard::parse_data()
     QTest::newRow("length counted in encoded bytes") << head() + QStringLiteral("中文1234") << S::Ok << 0 << 1;
     QTest::newRow("a character the codec cannot hold") << head() + QString(QChar(0xD800)) + "AAAAAAA" << S::Unencodable
                                                        << 3 << 0;
+    QTest::newRow("a NUL would not read back") << head() + "AAAA1234\r\n" + QString("AA") + QChar(0) + "A1234"
+                                               << S::Unstorable << 4 << 0;
 }
 
 void TestRawRecordClipboard::parse()
@@ -81,6 +83,7 @@ void TestRawRecordClipboard::parse()
     QCOMPARE(parsed.records.size(), records);
     if (status == RawRecordClipboard::Status::OtherLayout)
         QCOMPARE(parsed.section, QStringLiteral("[08]"));
+    QCOMPARE(parsed.unstorableOffset, status == RawRecordClipboard::Status::Unstorable ? 2 : -1);
 }
 
 void TestRawRecordClipboard::recordsSurviveTheRoundTrip_data()

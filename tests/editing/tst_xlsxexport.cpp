@@ -79,6 +79,7 @@ private slots:
     void columnWidths();
     void workbookReadsBackInOpenpyxl();
     void pageGoesToRowsFromTwo();
+    void replacementCharactersAreNamed();
     void failureAndCancelLeaveTheFolderAsItWas();
     void replacedFileKeepsItsPermissions();
     void numbersIgnoreTheDecimalComma();
@@ -282,6 +283,29 @@ void TestXlsxExport::pageGoesToRowsFromTwo()
              QStringLiteral("rec10"));
     QCOMPARE(cells.value(QStringLiteral("A11")).toObject().value(QStringLiteral("value")).toString(),
              QStringLiteral("rec19"));
+}
+
+void TestXlsxExport::replacementCharactersAreNamed()
+{
+    // Records 3 to 10 of page 1 hold U+FFFD in their name; record 1 holds it in
+    // its code too. The first five places are named, then how many there are.
+    QList<QStringList> rows;
+    for (int i = 0; i < 12; ++i)
+        rows << QStringList{i == 0 ? QStringLiteral("A\uFFFD") : QStringLiteral("A"),
+                            i >= 2 && i < 10 ? QStringLiteral("\uFFFD\uE4C6\uFFFD") : QStringLiteral("名称")};
+    const ExportTable table = tableOf({QStringLiteral("代码"), QStringLiteral("名称")}, {false, false}, {0, 0}, rows);
+    QTemporaryDir dir;
+    XlsxWorkbookWriter writer;
+    QVERIFY(writer.begin(dir.filePath(QStringLiteral("odd.xlsx")), table));
+    XlsxExport::ReplacementCells replaced;
+    QCOMPARE(XlsxExport::fill(writer, table, ExportRange::of(rows.size(), 0, 100), nullptr, &replaced),
+             XlsxExport::Outcome::Filled);
+    QCOMPARE(replaced.count, 9);
+    QCOMPARE(replaced.notice(table.titles),
+             QStringLiteral(",注意:第1行[代码]、第3行[名称]、第4行[名称]、第5行[名称]、第6行[名称]等共9处"
+                            "含有文件编码无法识别的字节,已导出为\"\uFFFD\",这些值不能原样导入回文件"));
+    // Without such values nothing is said.
+    QCOMPARE(XlsxExport::ReplacementCells().notice(table.titles), QString());
 }
 
 void TestXlsxExport::failureAndCancelLeaveTheFolderAsItWas()

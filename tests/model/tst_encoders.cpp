@@ -131,6 +131,13 @@ void TestEncoders::text_data()
     QTest::newRow("Chinese in windows-1252") << "C" << "Windows-1252" << QString::fromUtf8("a中") << 6 << false
                                              << QByteArray();
     QTest::newRow("lone surrogate") << "C" << "GB18030" << QString(QChar(0xD800)) << 6 << false << QByteArray();
+    // A line break would split the record when the file is read again; a NUL is no
+    // text of a line. Other control characters are bytes like any other.
+    QTest::newRow("line feed") << "C" << "GB18030" << "A\nB" << 6 << false << QByteArray();
+    QTest::newRow("carriage return") << "C" << "UTF-8" << "A\rB" << 6 << false << QByteArray();
+    QTest::newRow("NUL") << "TEXT" << "GB18030" << QString(QStringLiteral("A") + QChar(0)) << 6 << false
+                         << QByteArray();
+    QTest::newRow("tab is kept") << "C" << "GB18030" << "A\tB" << 6 << true << QByteArray("A\tB   ");
     QTest::newRow("UTF-8 has no byte order mark") << "C" << "UTF-8" << QString::fromUtf8("é") << 3 << true
                                                   << QByteArray("\xC3\xA9 ");
 }
