@@ -21,7 +21,8 @@ namespace {
 using Sink = std::function<bool(const QByteArray &)>;
 
 // Streams the file through `sink`: header lines in one batch, records in batches
-// (the first holding one record, then up to BatchSize), trailer lines one by one.
+// (the first holding one record, then up to BatchSize), trailer lines one by one,
+// then the bytes kept after them.
 FileSaver::Result generate(const FileSaver::Content &content, const Sink &sink, TaskProgress *progress)
 {
     QTextCodec *codec = content.codec ? content.codec : QTextCodec::codecForName("GB18030");
@@ -40,7 +41,7 @@ FileSaver::Result generate(const FileSaver::Content &content, const Sink &sink, 
     // one.
     auto nextLineGetsTerminator = [&]() {
         ++lineNo;
-        return lineNo < lineCount || content.lastLineHasNewLine;
+        return lineNo < lineCount || content.lastLineHasNewLine || !content.afterTrailer.isEmpty();
     };
     const QByteArray &recordTerminator =
         content.recordTerminator.isEmpty() ? terminator : content.recordTerminator;
@@ -89,6 +90,8 @@ FileSaver::Result generate(const FileSaver::Content &content, const Sink &sink, 
         if (!sink(textLine(content.trailerLines.at(i), content.trailerAsRead, i)))
             return FileSaver::Result::WriteFailed;
     }
+    if (!content.afterTrailer.isEmpty() && !sink(content.afterTrailer))
+        return FileSaver::Result::WriteFailed;
     return FileSaver::Result::Saved;
 }
 

@@ -65,6 +65,10 @@ public:
         // Whether the last line of the file gets a terminator (its own when it was
         // read with one, else the file's).
         bool lastLineHasNewLine = true;
+        // Bytes written as they are after the trailer lines: what an OFD file held
+        // after an early end line. When there are any, every line before them ends
+        // with its terminator.
+        QByteArray afterTrailer;
     };
 
     // The progress steps after every written batch with the number of records
