@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "model/inisettings.h"
+#include "model/replacedfile.h"
 #include "model/utils.h"
 
 namespace RuleFile
@@ -593,6 +594,7 @@ WriteResult writeSection(const QString &path, const QString &group, const QList<
         result.message = writeFailed;
         return result;
     }
+    ReplacedFile::takeAccessOf(file, path);
     if (file.write(data) != data.size()) {
         file.cancelWriting();
         result.message = writeFailed;

@@ -9,6 +9,7 @@
 #include <QTextCodec>
 #include <QTextEncoder>
 
+#include "model/replacedfile.h"
 #include "model/storedrecord.h"
 #include "model/taskprogress.h"
 
@@ -175,6 +176,7 @@ FileSaver::Result FileSaver::write(const QString &linkPath, const Content &conte
             *errorText = file.errorString();
         return Result::OpenFailed;
     }
+    ReplacedFile::takeAccessOf(file, path);
 
     const Result generated = generate(content, [&file](const QByteArray &chunk) {
         return file.write(chunk) == chunk.size();

@@ -26,7 +26,8 @@ class TaskProgress;
 // write is checked, and only when the content is complete is the old file kept
 // under the backup name (a hard link to it, or a copy where links are not
 // possible) and the temporary file renamed over the target in one step. Whatever
-// fails, the file at the target path is left as it was.
+// fails, the file at the target path is left as it was. The new file takes the
+// old one's permissions, and its owner and group where the process may set them.
 class FileSaver
 {
 public:
