@@ -41,7 +41,8 @@ struct OFDRecordReadResult : HoldsArenaRecords
     std::shared_ptr<RecordArena> arena;
     QList<QByteArray> records;      // raw bytes of exactly the record length (compressed when asked)
     QString footerLine;             // "OFDCFEND", the last non-record line, or empty
-    // The header lines and the end line as the file held them, and the records' endings.
+    // The header lines and the end line as the file held them, the records' endings,
+    // and the bytes after an early end line.
     LinesAsRead asRead;
     int footerLineNumber = 0;       // 1-based, counting a joined record as one line; 0 when there is none
     bool lastLineHasNewLine = true;

@@ -18,15 +18,13 @@ void takeAccessOf(QFileDevice &file, const QString &target)
         return;
     // Owner and group before the mode: a change of owner clears set-id bits. Who may
     // not give the file away keeps it, and still gives it the old group where it may.
-    const bool sameOwner = ::fchown(fd, old.st_uid, old.st_gid) == 0;
-    if (!sameOwner && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
-        // The group stays the one the file was made with.
-    }
-    // Set-id bits only on a file of the same owner: never a program of one user
-    // turned into one of another.
-    const mode_t mode = old.st_mode & (sameOwner ? 07777 : 01777);
-    if (::fchmod(fd, mode) != 0) {
-        // A file system without permission bits: nothing to keep.
-    }
+    const bool ownerTaken = ::fchown(fd, old.st_uid, old.st_gid) == 0;
+    const bool groupTaken = ownerTaken || ::fchown(fd, uid_t(-1), old.st_gid) == 0;
+    Q_UNUSED(groupTaken)
+    // Set-id bits only when the owner was taken over too: never a program of one user
+    // turned into one of another. A file system without permission bits refuses the
+    // mode: the new file keeps the one it was made with.
+    const bool modeTaken = ::fchmod(fd, old.st_mode & (ownerTaken ? 07777 : 01777)) == 0;
+    Q_UNUSED(modeTaken)
 }
 } // namespace ReplacedFile
