@@ -501,6 +501,7 @@ void FormFieldCheckEditTools::initCurrentItem(int kind, int file, int section)
     currentIniFile.clear();
     currentSegment.clear();
     fieldDescribes.clear();
+    iniFileStamp = FileStamp();
 
     const QList<SectionView> sections = sectionsOf(*this, kind, file);
     if (section < 0 || section >= sections.size())
@@ -522,6 +523,8 @@ void FormFieldCheckEditTools::initCurrentItem(int kind, int file, int section)
     QString error;
     const QString group = currentSegment.mid(1, currentSegment.size() - 2);
     const int fieldRows = view.describes.size();
+    // Taken before the file is read: a change while it is read counts too.
+    iniFileStamp = FileStamp::of(Utils::getConfigPath() + currentIniFile);
     if (RuleFile::readSection(Utils::getConfigPath() + currentIniFile, group, &stored, &found, &error) && found) {
         checkItemList = RuleFile::workingRules(stored, fieldRows);
         primaryKeyList = stored.hasPrimaryLine ? Utils::parsePrimaryKeyList(stored.primaryValue)
@@ -1369,6 +1372,17 @@ void FormFieldCheckEditTools::on_pushButton_WriteToFile_clicked()
         return;
     }
     const QString path = Utils::getConfigPath() + currentIniFile;
+    // Another program changed the file since the section was read: what it wrote
+    // there (a rule line of this section too) would be lost.
+    const FileStamp onDisk = FileStamp::of(path);
+    if (iniFileStamp.exists && onDisk.exists && onDisk != iniFileStamp
+        && !DialogMyTip::ask(this, QStringLiteral("温馨提示"),
+                             QStringLiteral("配置文件[") + path
+                                 + QStringLiteral("]在读取之后已被其他程序修改过(文件大小或修改时间与读取时不同),"
+                                                  "继续写入将覆盖其他程序所做的修改,是否仍要写入？"))) {
+        statusBarDisplayMessage(QStringLiteral("已取消写入,配置文件没有被改动..."));
+        return;
+    }
     const QString group = currentSegment.mid(1, currentSegment.size() - 2);
     const bool primaryChanged = primaryKeyList != primaryKeyListInFile;
     const RuleFile::WriteResult result =
@@ -1377,6 +1391,7 @@ void FormFieldCheckEditTools::on_pushButton_WriteToFile_clicked()
         statusBarDisplayMessage(result.message);
         return;
     }
+    iniFileStamp = FileStamp::of(path);
 
     // What the loaders now read from the file, for the working copy.
     const QList<SectionView> sections = sectionsOf(*this, kindIndex(), ui->comboBox_2->currentIndex());

@@ -10,6 +10,7 @@
 #include "model/configfile.h"
 #include "model/csvfiledefinition.h"
 #include "model/fieldcheckitem.h"
+#include "model/filestamp.h"
 #include "model/fixedfiledefinition.h"
 #include "model/ofdfiledefinition.h"
 
@@ -170,6 +171,9 @@ public:
     QList<unsigned int> primaryKeyListInFile;
     // Descriptions of the section's fields as the layout gives them (with commas).
     QStringList fieldDescribes;
+    // The INI file as it stood when the section was read or last written: a write
+    // asks first when another program changed it since.
+    FileStamp iniFileStamp;
 
     QAction *actionFieldSelectRange = nullptr;
     QAction *actionFieldClearRange = nullptr;

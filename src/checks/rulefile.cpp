@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <algorithm>
 
 #include "model/inisettings.h"
+#include "model/replacedfile.h"
 #include "model/utils.h"
 
 namespace RuleFile
@@ -480,19 +482,20 @@ WriteResult writeSection(const QString &path, const QString &group, const QList<
     }
 
     // The rule lines and the primary-key line of the section, in every place the
-    // group stands in the file; the new rule lines go where its first rule line stood.
-    int insertAt = -1;
-    int primary = -1;
+    // group stands in the file.
+    QList<int> ruleLines;
     QList<bool> ruleLine;
+    int primary = -1;
     for (int i = 0; i < lineCount; ++i) {
         const bool rule = isRuleLine(parsed, i, group);
         ruleLine.append(rule);
-        if (rule && insertAt < 0)
-            insertAt = i;
+        if (rule)
+            ruleLines.append(i);
         if (isPrimaryLine(parsed, i, group))
             primary = i;
     }
-    if (insertAt < 0) {
+    int insertAt = -1;
+    if (ruleLines.isEmpty()) {
         // No rule line yet: at the end of the section's keys, before the first blank
         // line or the next header, or at the end of the file.
         insertAt = lineCount;
@@ -513,7 +516,12 @@ WriteResult writeSection(const QString &path, const QString &group, const QList<
         }
     }
 
-    QList<Line> block;
+    // Only rule lines change: a rule read from the file, kept or edited, takes the
+    // place of the line it was read from, so that comments, other keys and blank
+    // lines around it stay where they stand; the line of a deleted rule goes; new
+    // rules follow the last rule line.
+    QHash<int, QByteArray> lineOfSlot;
+    QList<Line> added;
     for (int n = 0; n < rules.size(); ++n) {
         const WorkingRule &rule = rules.at(n);
         const QString key = ruleKey(n + 1);
@@ -536,39 +544,54 @@ WriteResult writeSection(const QString &path, const QString &group, const QList<
             written.value = value;
             written.value.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
         }
-        block.append({written.line, defaultEnd});
+        int slot = -1;
+        for (int i = 0; i < ruleLines.size() && slot < 0 && !rule.stored.line.isEmpty(); ++i) {
+            const int at = ruleLines.at(i);
+            if (!lineOfSlot.contains(at) && parsed.lines.at(at).content == rule.stored.line)
+                slot = at;
+        }
+        if (slot >= 0)
+            lineOfSlot.insert(slot, written.line);
+        else
+            added.append({written.line, defaultEnd});
         result.written.append(written);
     }
 
-    // Rules written back exactly as they stand stay where they stand.
-    QList<QByteArray> standing;
-    for (int i = 0; i < lineCount; ++i) {
-        if (ruleLine.at(i))
-            standing.append(parsed.lines.at(i).content);
-    }
-    QList<QByteArray> writing;
-    for (const Line &line : qAsConst(block))
-        writing.append(line.content);
-    const bool rulesStand = standing == writing;
-    if (rulesStand)
-        block.clear();
-    if (primaryKeys && primary < 0 && !primaryKeys->isEmpty())
-        block.prepend({primaryLine(*primaryKeys), defaultEnd});
-
+    // A new primary-key line stands right before the first rule line.
+    bool primaryPending = primaryKeys && primary < 0 && !primaryKeys->isEmpty();
     QList<Line> out;
+    const auto placePrimary = [&]() {
+        if (primaryPending)
+            out.append({primaryLine(*primaryKeys), defaultEnd});
+        primaryPending = false;
+    };
+    const int lastRuleLine = ruleLines.isEmpty() ? -1 : ruleLines.last();
     for (int i = 0; i < lineCount; ++i) {
-        if (i == insertAt)
-            out.append(block);
-        if (ruleLine.at(i) && !rulesStand)
+        if (i == insertAt) {
+            placePrimary();
+            out.append(added);
+        }
+        if (ruleLine.at(i)) {
+            if (lineOfSlot.contains(i)) {
+                placePrimary();
+                out.append({lineOfSlot.value(i), parsed.lines.at(i).end});
+            }
+            if (i == lastRuleLine) {
+                placePrimary();
+                out.append(added);
+            }
             continue;
+        }
         if (i == primary && primaryKeys) {
             out.append({primaryLine(*primaryKeys), parsed.lines.at(i).end});
             continue;
         }
         out.append(parsed.lines.at(i));
     }
-    if (insertAt == lineCount)
-        out.append(block);
+    if (insertAt == lineCount) {
+        placePrimary();
+        out.append(added);
+    }
 
     // Every line but the last ends with a line break; the file ends with one exactly
     // when it did before.
@@ -593,6 +616,7 @@ WriteResult writeSection(const QString &path, const QString &group, const QList<
         result.message = writeFailed;
         return result;
     }
+    ReplacedFile::takeAccessOf(file, path);
     if (file.write(data) != data.size()) {
         file.cancelWriting();
         result.message = writeFailed;

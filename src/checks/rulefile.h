@@ -50,6 +50,8 @@ struct WorkingRule
     bool editable = true;
     // Stands in the file and was not changed here: written back as it stands.
     bool fromFile = false;
+    // The line the rule was read from (also after it was edited here); empty for a
+    // rule added here.
     StoredRule stored;
 };
 
@@ -89,10 +91,14 @@ struct WriteResult
 };
 
 // Writes the rules (in order, numbered from 0001) into the section `group` of the
-// file at `path`, replacing its rule lines wherever they stand in the section; with
-// primaryKeys not null also sets its "fieldprimarylist" line (0-based field indexes),
-// else leaves that line as it stands. The file is replaced through a temporary file
-// in its folder: on any failure the file is left as it was, and the message says why.
+// file at `path`. A rule read from the file, kept or edited, is written on the line
+// it was read from; the lines of rules no longer listed go; new rules follow the
+// last rule line of the section (without one, they end the section's keys). Every
+// other line stays where it stands. With primaryKeys not null also sets its
+// "fieldprimarylist" line (0-based field indexes; a new one right before the first
+// rule line), else leaves that line as it stands. The file is replaced through a
+// temporary file in its folder that takes the old file's permissions and owner: on
+// any failure the file is left as it was, and the message says why.
 WriteResult writeSection(const QString &path, const QString &group, const QList<WorkingRule> &rules,
                          const QList<unsigned int> *primaryKeys);
 } // namespace RuleFile

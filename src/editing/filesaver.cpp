@@ -9,6 +9,7 @@
 #include <QTextCodec>
 #include <QTextEncoder>
 
+#include "model/replacedfile.h"
 #include "model/storedrecord.h"
 #include "model/taskprogress.h"
 
@@ -21,7 +22,8 @@ namespace {
 using Sink = std::function<bool(const QByteArray &)>;
 
 // Streams the file through `sink`: header lines in one batch, records in batches
-// (the first holding one record, then up to BatchSize), trailer lines one by one.
+// (the first holding one record, then up to BatchSize), trailer lines one by one,
+// then the bytes kept after them.
 FileSaver::Result generate(const FileSaver::Content &content, const Sink &sink, TaskProgress *progress)
 {
     QTextCodec *codec = content.codec ? content.codec : QTextCodec::codecForName("GB18030");
@@ -40,7 +42,7 @@ FileSaver::Result generate(const FileSaver::Content &content, const Sink &sink, 
     // one.
     auto nextLineGetsTerminator = [&]() {
         ++lineNo;
-        return lineNo < lineCount || content.lastLineHasNewLine;
+        return lineNo < lineCount || content.lastLineHasNewLine || !content.afterTrailer.isEmpty();
     };
     const QByteArray &recordTerminator =
         content.recordTerminator.isEmpty() ? terminator : content.recordTerminator;
@@ -89,6 +91,8 @@ FileSaver::Result generate(const FileSaver::Content &content, const Sink &sink, 
         if (!sink(textLine(content.trailerLines.at(i), content.trailerAsRead, i)))
             return FileSaver::Result::WriteFailed;
     }
+    if (!content.afterTrailer.isEmpty() && !sink(content.afterTrailer))
+        return FileSaver::Result::WriteFailed;
     return FileSaver::Result::Saved;
 }
 
@@ -172,6 +176,7 @@ FileSaver::Result FileSaver::write(const QString &linkPath, const Content &conte
             *errorText = file.errorString();
         return Result::OpenFailed;
     }
+    ReplacedFile::takeAccessOf(file, path);
 
     const Result generated = generate(content, [&file](const QByteArray &chunk) {
         return file.write(chunk) == chunk.size();

@@ -26,7 +26,8 @@ class TaskProgress;
 // write is checked, and only when the content is complete is the old file kept
 // under the backup name (a hard link to it, or a copy where links are not
 // possible) and the temporary file renamed over the target in one step. Whatever
-// fails, the file at the target path is left as it was.
+// fails, the file at the target path is left as it was. The new file takes the
+// old one's permissions, and its owner and group where the process may set them.
 class FileSaver
 {
 public:
@@ -65,6 +66,10 @@ public:
         // Whether the last line of the file gets a terminator (its own when it was
         // read with one, else the file's).
         bool lastLineHasNewLine = true;
+        // Bytes written as they are after the trailer lines: what an OFD file held
+        // after an early end line. When there are any, every line before them ends
+        // with its terminator.
+        QByteArray afterTrailer;
     };
 
     // The progress steps after every written batch with the number of records

@@ -133,6 +133,11 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
         statusBar_disPlayMessage(taskRunningMessage);
         return false;
     }
+    // What followed an early end line could not be kept in memory: a save would drop it.
+    if (currentOpenFileType == FileType::OfdFile && fileLinesAsRead.afterEndTooLarge) {
+        statusBar_disPlayMessage(tr("当前文件\"OFDCFEND\"行之后的内容过大,无法保留,为避免丢失这些内容,本文件不能保存..."));
+        return false;
+    }
     // Another program changed the file since it was loaded: its changes would be lost.
     const FileStamp onDisk = FileStamp::of(path);
     if (path == currentOpenFilePath && openFileStamp.exists && onDisk.exists && onDisk != openFileStamp
@@ -175,6 +180,8 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
         content.codec = ofdCodec ? ofdCodec : QTextCodec::codecForName("GB18030");
         if (!ofdFooterLine.isEmpty())
             content.trailerLines << ofdFooterLine;
+        // The lines after an early end line were never shown: they go back as they stand.
+        content.afterTrailer = fileLinesAsRead.afterEnd;
     } else {
         content.codec = QTextCodec::codecForName(fixedFileDefinition.getEcoding().toLocal8Bit());
         content.trailerLines = fileFooterList;

@@ -70,6 +70,40 @@ bool BlockLineReader::next(const char **data, qint64 *size, int *terminator)
     return true;
 }
 
+bool BlockLineReader::readRest(QByteArray *rest, qint64 limit)
+{
+    const qint64 buffered = qint64(m_end - m_begin);
+    const qint64 unread = m_eof ? 0 : qMax<qint64>(0, m_file.size() - m_file.pos());
+    if (buffered + unread > limit)
+        return false;
+    rest->clear();
+    rest->reserve(int(buffered + unread));
+    rest->append(m_data + m_begin, int(buffered));
+    m_begin = m_end;
+    // To the end of the file as it is now, even when it grew since its size was taken.
+    while (!m_eof) {
+        // One byte more than may be kept tells a file that grew past the limit.
+        const int chunk = int(qMin<qint64>(qint64(m_readSize), limit - rest->size() + 1));
+        const int had = rest->size();
+        rest->resize(had + chunk);
+        const qint64 got = m_file.read(rest->data() + had, chunk);
+        rest->resize(had + int(qMax<qint64>(got, 0)));
+        if (got < 0) {
+            m_eof = true;
+            m_failed = true;
+            rest->clear();
+            return false;
+        }
+        if (got == 0)
+            m_eof = true;
+        else if (rest->size() > limit) {
+            rest->clear();
+            return false;
+        }
+    }
+    return true;
+}
+
 // Makes room behind the unread rest and reads more into it. Without an arena the
 // rest moves to the front of the one buffer, which grows when one line fills all
 // of it; with an arena the rest is copied to a new block once the current block

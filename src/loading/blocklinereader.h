@@ -25,6 +25,11 @@ public:
     // that ends the file) or 0 (the file ends without one).
     bool next(const char **data, qint64 *size, int *terminator);
 
+    // Everything not handed out as a line yet, to the end of the file, into *rest as
+    // it stands. False, *rest empty, when it is more than `limit` bytes or a read
+    // fails (see failed()).
+    bool readRest(QByteArray *rest, qint64 limit);
+
     // Reading stopped on an error rather than at the end of the file.
     bool failed() const { return m_failed; }
 

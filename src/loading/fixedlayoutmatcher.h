@@ -22,7 +22,7 @@ class FixedLayoutMatcher : public LoadMessages
 {
 public:
     // A line longer than this, its terminator included, refuses the file.
-    static const int MaxLineBytes = 0x28000;
+    static const int MaxLineBytes = CheckedLayoutDefinition::MaxLineBytes;
 
     struct PreRead
     {

@@ -91,6 +91,11 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
             result.asRead.footer = { LineAsRead::fromRead(result.footerLine, data, size, terminator) };
             result.footerLineNumber = c + 1;
             result.endLine = reader.atEnd() ? OFDRecordReadResult::EndNormal : OFDRecordReadResult::EndEarly;
+            // What follows is no part of the data, but it is the user's: it goes back
+            // into the file as it stands when the file is saved.
+            if (result.endLine == OFDRecordReadResult::EndEarly
+                && !reader.readRest(&result.asRead.afterEnd, options.afterEndLimit) && !reader.failed())
+                result.asRead.afterEndTooLarge = true;
             return finishRecords();
         } else if (size == rowLength && !std::memchr(data, '\r', size_t(size))) {
             sink.add(data, int(size));

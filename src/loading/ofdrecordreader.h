@@ -1,6 +1,7 @@
 #ifndef OFDRECORDREADER_H
 #define OFDRECORDREADER_H
 
+#include <limits>
 #include <memory>
 
 #include <QByteArray>
@@ -27,7 +28,7 @@ struct OFDRecordReadResult : HoldsArenaRecords
     };
     enum EndLine {
         EndNormal,  // "OFDCFEND" is the last line
-        EndEarly,   // lines follow "OFDCFEND" (they are not read)
+        EndEarly,   // lines follow "OFDCFEND" (they are not read as lines, but kept in asRead.afterEnd)
         EndMissing  // the file ends without "OFDCFEND"
     };
 
@@ -40,7 +41,8 @@ struct OFDRecordReadResult : HoldsArenaRecords
     std::shared_ptr<RecordArena> arena;
     QList<QByteArray> records;      // raw bytes of exactly the record length (compressed when asked)
     QString footerLine;             // "OFDCFEND", the last non-record line, or empty
-    // The header lines and the end line as the file held them, and the records' endings.
+    // The header lines and the end line as the file held them, the records' endings,
+    // and the bytes after an early end line.
     LinesAsRead asRead;
     int footerLineNumber = 0;       // 1-based, counting a joined record as one line; 0 when there is none
     bool lastLineHasNewLine = true;
@@ -71,6 +73,9 @@ public:
         // Uncompressed records are read into an arena of blocks of this size and stored
         // as views of it (see RecordArena); 0 stores every record as its own copy.
         qint64 arenaBlockSize = RecordArena::DefaultBlockSize;
+        // The most bytes after an early end line that are kept (more set
+        // asRead.afterEndTooLarge); no more than one byte array holds.
+        qint64 afterEndLimit = std::numeric_limits<int>::max() - 64;
     };
 
     static const int ProgressInterval = 5000;

@@ -12,6 +12,11 @@
 class CheckedLayoutDefinition
 {
 public:
+    // The longest line the record readers take, terminator included. No record of a
+    // layout may be longer: it could never be read, and a new record of that length
+    // would be allocated in full.
+    static const int MaxLineBytes = 163840;
+
     bool getUseAble() const;
     void setUseAble(bool value);
     QString getMessage() const;

@@ -11,10 +11,6 @@
 class CsvFileDefinition : public LineLayoutDefinition
 {
 public:
-    // The longest line the delimiter road reads, terminator included. Such a line
-    // holds at most this many cells: no file has more columns.
-    static const int MaxLineBytes = 163840;
-
     QString getFileNameWithCount() const;
     void setFileNameWithCount(const QString &value);
     QString getSplit() const;

@@ -46,12 +46,18 @@ struct LineEndingCount
 
 // What a record pass keeps of a file's lines beside the decoded header and
 // trailer texts: each of those lines as read, in file order (for an OFD file the
-// end line is the one trailer line), and the endings of the records.
+// end line is the one trailer line), the endings of the records, and whatever an
+// OFD file holds after an end line that came too early.
 struct LinesAsRead
 {
     QList<LineAsRead> header;
     QList<LineAsRead> footer;
     LineEndingCount recordEndings;
+    // The bytes after an early OFD end line, to the end of the file: never read as
+    // lines, never shown, written back as they are.
+    QByteArray afterEnd;
+    // Those bytes were too many to keep: the file cannot be saved without losing them.
+    bool afterEndTooLarge = false;
 
     // Line `index` of `lines` when it was read with exactly `text` (the line is
     // untouched and goes back as its own bytes); null for an edited line, or one

@@ -15,7 +15,6 @@
 #include <QTextCodec>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -52,11 +51,12 @@ QString unreadableLineMessage(const QString &fileName, int line)
            + QStringLiteral("行无法正确读取(双引号不成对,或者行尾是单个反斜杠),请修正该行后再使用");
 }
 
-// Adds a field length to the running record length; false when the sum would leave
-// the int range (it would wrap to a plausible length otherwise).
+// Adds a field length to the running record length; false when the record would be
+// longer than the longest line the readers take (the test comes before the sum, which
+// could leave the int range and wrap to a plausible length).
 bool addFieldLength(int &offset, int length)
 {
-    if (length > std::numeric_limits<int>::max() - offset) {
+    if (length > CheckedLayoutDefinition::MaxLineBytes - offset) {
         return false;
     }
     offset += length;

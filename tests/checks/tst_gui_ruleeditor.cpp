@@ -84,6 +84,7 @@ private slots:
     void commandOpensEditorOnEverySection();
     void oneRowPerRuleLine();
     void writeChangesOnlyRuleLines();
+    void fileChangedOnDiskAsksFirst();
     void primaryKeyEdit();
     void importDialog();
     void deleteAndAbandon();
@@ -264,12 +265,12 @@ void TestGuiRuleEditor::writeChangesOnlyRuleLines()
                      "\r\n"
                      "fieldcheck_0004=\"1=Z|7\"\r\n",
                      "fieldcheck_0001=\"ALL|1\"\r\n"
-                     "fieldcheck_0002=\"9=X|2\" ; 字段9不存在\r\n"
-                     "fieldcheck_0003=\"1=Z|7\"\r\n"
-                     "fieldcheck_0004=\"2=名 称&3=x\\\\y|4\"\r\n"
                      "; 注释\r\n"
                      "fieldprimarylist=\"0\"\r\n"
-                     "\r\n");
+                     "fieldcheck_0002=\"9=X|2\" ; 字段9不存在\r\n"
+                     "\r\n"
+                     "fieldcheck_0003=\"1=Z|7\"\r\n"
+                     "fieldcheck_0004=\"2=名 称&3=x\\\\y|4\"\r\n");
     QCOMPARE(TestFiles::read(layoutPath), expected);
     QCOMPARE(editor->windowTitle(), QStringLiteral("字段必填/主键规则配置工具"));
     QVERIFY(!editor->ui->pushButton_WriteToFile->isEnabled());
@@ -298,6 +299,52 @@ void TestGuiRuleEditor::writeChangesOnlyRuleLines()
     QCOMPARE(loaded.size(), 3); // the rule on field 9 stays dropped by the loader, but stays in the file
     QCOMPARE(loaded.last().getRequiredFields(), QList<int>{3});
     QCOMPARE(loaded.last().getCheckConditionsListOverList().first().at(1).value, QStringLiteral("x\\y"));
+}
+
+void TestGuiRuleEditor::fileChangedOnDiskAsksFirst()
+{
+    QStringList texts;
+    bool answer = false;
+    ModalRunner::setDialogHandler([&](QDialog *dialog) {
+        auto *tip = qobject_cast<DialogMyTip *>(dialog);
+        if (!tip || dialog->windowTitle() != QStringLiteral("温馨提示"))
+            return int(QDialog::Rejected);
+        texts << tip->findChild<QLabel *>("label")->text();
+        tip->findChild<QPushButton *>(answer ? "pushButton" : "pushButton_2")->click();
+        return tip->result();
+    });
+    QVERIFY(openEditor());
+    selectRuleRows({2});
+    editor->fieldCheckDeleteSelect();
+    // Another program adds a rule line after the editor read the file.
+    QByteArray theirs = kLayout;
+    theirs.replace("fieldcheck_0004=\"1=Z|7\"\r\n", "fieldcheck_0004=\"1=Z|7\"\r\nfieldcheck_0005=\"ALL|3\"\r\n");
+    QVERIFY(TestFiles::write(layoutPath, theirs));
+
+    const QString question = "配置文件[" + layoutPath + "]在读取之后已被其他程序修改过(文件大小或修改时间与读取时不同),"
+                             "继续写入将覆盖其他程序所做的修改,是否仍要写入？";
+    editor->ui->pushButton_WriteToFile->click();
+    QCOMPARE(texts, QStringList{question});
+    QCOMPARE(status(), QStringLiteral("已取消写入,配置文件没有被改动..."));
+    QCOMPARE(TestFiles::read(layoutPath), theirs);
+    QVERIFY(editor->configModified);
+    QVERIFY(editor->ui->pushButton_WriteToFile->isEnabled());
+
+    // "是" writes the editor's rules over theirs; the next write finds the file as
+    // written and asks nothing.
+    answer = true;
+    editor->ui->pushButton_WriteToFile->click();
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(status(), "配置文件[" + layoutPath + "]更新完毕...");
+    QByteArray expected = kLayout;
+    expected.replace("fieldcheck_0003 = \"3=A|2,4\"\r\n", "");
+    expected.replace("fieldcheck_0004=\"1=Z|7\"", "fieldcheck_0003=\"1=Z|7\"");
+    QCOMPARE(TestFiles::read(layoutPath), expected);
+    selectRuleRows({0});
+    editor->fieldCheckDeleteSelect();
+    editor->ui->pushButton_WriteToFile->click();
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(status(), "配置文件[" + layoutPath + "]更新完毕...");
 }
 
 void TestGuiRuleEditor::primaryKeyEdit()

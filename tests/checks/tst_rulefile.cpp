@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "checks/rulefile.h"
@@ -23,22 +24,28 @@ Q_DECLARE_METATYPE(QList<QList<CheckCondition>>)
 namespace
 {
 // Working rules from a short notation: "@key" keeps the file's line of that key as it
-// stands, anything else is a rule value typed into the editor.
+// stands, "@key>value" is that line's rule edited to value, anything else is a new
+// rule value typed into the editor.
 QList<RuleFile::WorkingRule> rulesFrom(const RuleFile::Section &section, const QStringList &notation)
 {
     QList<RuleFile::WorkingRule> rules;
     for (const QString &entry : notation) {
         RuleFile::WorkingRule rule;
+        QString typed = entry;
         if (entry.startsWith('@')) {
+            const QString key = entry.mid(1).section('>', 0, 0);
             for (const RuleFile::StoredRule &stored : section.rules) {
-                if (stored.key == entry.mid(1)) {
+                if (stored.key == key) {
                     rule.fromFile = true;
                     rule.stored = stored;
                 }
             }
             Q_ASSERT(rule.fromFile);
-        } else {
-            const bool ok = RuleFile::editableRule(entry, 30, &rule.rule);
+            typed = entry.contains('>') ? entry.section('>', 1) : QString();
+        }
+        if (!typed.isEmpty()) {
+            rule.fromFile = false;
+            const bool ok = RuleFile::editableRule(typed, 30, &rule.rule);
             Q_ASSERT(ok);
         }
         rules.append(rule);
@@ -68,6 +75,8 @@ private slots:
     void refusalsLeaveFileAlone_data();
     void refusalsLeaveFileAlone();
     void readOnlyFolderKeepsFile();
+    void rewrittenFileKeepsModeAndOwner_data();
+    void rewrittenFileKeepsModeAndOwner();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -234,18 +243,31 @@ void TestRuleFile::writeOnlyRuleLines_data()
     QTest::newRow("rules replaced in place, other sections untouched")
         << QByteArray("; head\r\n[G]\r\nCOUNT=3\r\nfieldcheck_0001=\"ALL|1\"\r\nfieldcheck_0002=\"ALL|2\"\r\n"
                       "fieldprimarylist=\"0\"\r\n\r\n[H]\r\nfieldcheck_0001=\"ALL|2\"\r\n")
-        << QStringList{"2=Q|3", "@fieldcheck_0001"} << false << none
-        << QByteArray("; head\r\n[G]\r\nCOUNT=3\r\nfieldcheck_0001=\"2=Q|3\"\r\nfieldcheck_0002=\"ALL|1\"\r\n"
+        << QStringList{"@fieldcheck_0001>2=Q|3", "@fieldcheck_0002"} << false << none
+        << QByteArray("; head\r\n[G]\r\nCOUNT=3\r\nfieldcheck_0001=\"2=Q|3\"\r\nfieldcheck_0002=\"ALL|2\"\r\n"
                       "fieldprimarylist=\"0\"\r\n\r\n[H]\r\nfieldcheck_0001=\"ALL|2\"\r\n");
-    QTest::newRow("lines between rule lines stay, the primary line among them too")
-        << QByteArray("[G]\nfieldcheck_0001=\"ALL|1\"\n; why\nX=1\nfieldprimarylist=\"0\"\nfieldcheck_0002=\"ALL|2\"\n")
-        << QStringList{"@fieldcheck_0001", "@fieldcheck_0002", "1=A|2"} << false << none
-        << QByteArray("[G]\nfieldcheck_0001=\"ALL|1\"\nfieldcheck_0002=\"ALL|2\"\nfieldcheck_0003=\"1=A|2\"\n"
-                      "; why\nX=1\nfieldprimarylist=\"0\"\n");
-    QTest::newRow("rule after a blank line: replaced, not kept beside the new ones")
+    // Only rule lines change: a comment, another key, the key line and a blank line
+    // between them stay where they stand; an edited rule keeps its line, a new one
+    // follows the last rule line.
+    QTest::newRow("lines between rule lines stay where they stand")
+        << QByteArray("[G]\r\nCOUNT=3\r\nfieldcheck_0001=\"ALL|1\"\r\n; checked daily\r\nX=1\r\n"
+                      "fieldprimarylist=\"0\"\r\n\r\nfieldcheck_0002=\"1=A|2\"\r\n[H]\r\n")
+        << QStringList{"@fieldcheck_0001", "@fieldcheck_0002>1=B|3", "ALL|3"} << false << none
+        << QByteArray("[G]\r\nCOUNT=3\r\nfieldcheck_0001=\"ALL|1\"\r\n; checked daily\r\nX=1\r\n"
+                      "fieldprimarylist=\"0\"\r\n\r\nfieldcheck_0002=\"1=B|3\"\r\nfieldcheck_0003=\"ALL|3\"\r\n[H]\r\n");
+    QTest::newRow("a deleted rule's line goes, the comments of the others stay with them")
+        << QByteArray("[G]\n; one\nfieldcheck_0001=\"ALL|1\"\n; two\nfieldcheck_0002=\"ALL|2\"\n; three\n"
+                      "fieldcheck_0003=\"ALL|3\"\n")
+        << QStringList{"@fieldcheck_0001", "@fieldcheck_0003"} << false << none
+        << QByteArray("[G]\n; one\nfieldcheck_0001=\"ALL|1\"\n; two\n; three\nfieldcheck_0002=\"ALL|3\"\n");
+    QTest::newRow("rule after a blank line stays there")
         << QByteArray("[G]\r\nfieldcheck_0001=\"ALL|1\"\r\n\r\nfieldcheck_0002=\"ALL|2\"\r\n[H]\r\n")
         << QStringList{"@fieldcheck_0002"} << false << none
-        << QByteArray("[G]\r\nfieldcheck_0001=\"ALL|2\"\r\n\r\n[H]\r\n");
+        << QByteArray("[G]\r\n\r\nfieldcheck_0001=\"ALL|2\"\r\n[H]\r\n");
+    QTest::newRow("all rules new: they follow the last rule line")
+        << QByteArray("[G]\nfieldcheck_0001=\"ALL|1\"\n; c\nfieldcheck_0002=\"ALL|2\"\nZ=1\n")
+        << QStringList{"ALL|3", "ALL|4"} << true << QList<unsigned int>{1}
+        << QByteArray("[G]\n; c\nfieldprimarylist=\"1\"\nfieldcheck_0001=\"ALL|3\"\nfieldcheck_0002=\"ALL|4\"\nZ=1\n");
     QTest::newRow("keys with blanks around =: no second key line")
         << QByteArray("[G]\r\nfieldcheck_0001 = \"ALL|1\"\r\nfieldprimarylist = \"0\"\r\n")
         << QStringList{"ALL|2"} << true << QList<unsigned int>{1, 3}
@@ -272,10 +294,10 @@ void TestRuleFile::writeOnlyRuleLines_data()
     QTest::newRow("no primary line and an empty key list: none added")
         << QByteArray("[G]\r\nfieldcheck_0001=\"ALL|1\"\r\n") << QStringList{"@fieldcheck_0001"} << true << none
         << QByteArray("[G]\r\nfieldcheck_0001=\"ALL|1\"\r\n");
-    QTest::newRow("the group in two places: its rules gather at the first")
+    QTest::newRow("the group in two places: each rule stays where it stands")
         << QByteArray("[G]\nfieldcheck_0001=\"ALL|1\"\n[H]\nfieldcheck_0001=\"ALL|7\"\n[G]\nfieldcheck_0002=\"ALL|2\"\nZ=1\n")
         << QStringList{"@fieldcheck_0002", "@fieldcheck_0001"} << false << none
-        << QByteArray("[G]\nfieldcheck_0001=\"ALL|2\"\nfieldcheck_0002=\"ALL|1\"\n[H]\nfieldcheck_0001=\"ALL|7\"\n[G]\nZ=1\n");
+        << QByteArray("[G]\nfieldcheck_0002=\"ALL|1\"\n[H]\nfieldcheck_0001=\"ALL|7\"\n[G]\nfieldcheck_0001=\"ALL|2\"\nZ=1\n");
     QTest::newRow("rules unchanged stay where they stand, only the key line changes")
         << QByteArray("[G]\nfieldcheck_0001 =\"ALL|1\"\n; c\nfieldcheck_0002=\"ALL|2\"\nfieldprimarylist=\"0\"\n")
         << QStringList{"@fieldcheck_0001", "@fieldcheck_0002"} << true << QList<unsigned int>{1}
@@ -450,6 +472,43 @@ void TestRuleFile::readOnlyFolderKeepsFile()
     QCOMPARE(result.message, "配置文件[" + path + "]写入失败,请重试...");
     QCOMPARE(TestFiles::read(path), file);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"OFD_1.ini"});
+}
+
+void TestRuleFile::rewrittenFileKeepsModeAndOwner_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("rw-r-----") << 0640;
+    QTest::newRow("rw----r--") << 0604;
+    QTest::newRow("r--r--r--, rewritten by root") << 0444;
+}
+
+void TestRuleFile::rewrittenFileKeepsModeAndOwner()
+{
+    QFETCH(int, mode);
+    const bool root = ::geteuid() == 0;
+    if (!(mode & 0200) && !root)
+        QSKIP("only root may rewrite a read-only file");
+    const QString path = dir->filePath("OFD_1.ini");
+    QVERIFY(TestFiles::write(path, "[G]\r\nfieldcheck_0001=\"ALL|1\"\r\n"));
+    const QByteArray name = QFile::encodeName(path);
+    QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
+    // Only root can give a file to another owner (the owner is checked only then).
+    if (root)
+        QCOMPARE(::chown(name.constData(), 4321, 4322), 0);
+    RuleFile::WorkingRule rule;
+    rule.rule.setCheckConditions({{condition(0, "A")}});
+    rule.rule.setRequiredFields({1});
+
+    const RuleFile::WriteResult result = RuleFile::writeSection(path, "G", {rule}, nullptr);
+    QVERIFY2(result.ok, qPrintable(result.message));
+    QCOMPARE(TestFiles::read(path), QByteArray("[G]\r\nfieldcheck_0001=\"1=A|2\"\r\n"));
+    struct stat st;
+    QCOMPARE(::stat(name.constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    if (root) {
+        QCOMPARE(int(st.st_uid), 4321);
+        QCOMPARE(int(st.st_gid), 4322);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRuleFile)

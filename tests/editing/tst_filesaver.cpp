@@ -6,6 +6,7 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "editing/filesaver.h"
@@ -65,6 +66,8 @@ private slots:
 
     void saveKeepsOldFileAsBackup();
     void saveWithoutBackupReplaces();
+    void replacedFileKeepsModeAndOwner_data();
+    void replacedFileKeepsModeAndOwner();
     void saveThroughSymbolicLink_data();
     void saveThroughSymbolicLink();
     void backupNameTakenKeepsEverything();
@@ -351,6 +354,42 @@ void TestFileSaver::saveWithoutBackupReplaces()
     const QString fresh = dir->filePath("fresh.txt");
     QCOMPARE(FileSaver::write(fresh, content({"H"}, {}, {}, 0, false), fresh + ".BAK"), FileSaver::Result::Saved);
     QVERIFY(!QFileInfo::exists(fresh + ".BAK"));
+}
+
+void TestFileSaver::replacedFileKeepsModeAndOwner_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("withBackup");
+    QTest::newRow("rw-r-----, with backup") << 0640 << true;
+    QTest::newRow("rw----r--, without backup") << 0604 << false;
+    QTest::newRow("r--r--r--, replaced by root") << 0444 << true;
+}
+
+void TestFileSaver::replacedFileKeepsModeAndOwner()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, withBackup);
+    const bool root = ::geteuid() == 0;
+    if (!(mode & 0200) && !root)
+        QSKIP("only root may replace a read-only file");
+    const QString path = dir->filePath("a.txt");
+    QVERIFY(TestFiles::write(path, "OLD\r\n"));
+    const QByteArray name = QFile::encodeName(path);
+    QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
+    // Only root can give a file to another owner (the owner is checked only then).
+    if (root)
+        QCOMPARE(::chown(name.constData(), 4321, 4322), 0);
+    const QString backup = withBackup ? FileSaver::backupPath(path, QDateTime::currentDateTime()) : QString();
+
+    QCOMPARE(FileSaver::write(path, content({"H"}, {"NEW"}, {}, 1, true), backup), FileSaver::Result::Saved);
+    QCOMPARE(readAll(path), QByteArray("H\r\nNEW\r\n"));
+    struct stat st;
+    QCOMPARE(::stat(name.constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    if (root) {
+        QCOMPARE(int(st.st_uid), 4321);
+        QCOMPARE(int(st.st_gid), 4322);
+    }
 }
 
 void TestFileSaver::backupNameTakenKeepsEverything()

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -60,6 +61,7 @@ struct Answers
 {
     QStringList titles;
     QStringList texts;
+    QStringList boxTexts; // message boxes (warnings after a load)
     bool tipAnswer = false;
     // Save as: the name typed and the filter chosen; empty name cancels.
     QString saveAsName;
@@ -73,6 +75,10 @@ struct Answers
                 texts << tip->findChild<QLabel *>("label")->text();
                 tip->findChild<QPushButton *>(tipAnswer ? "pushButton" : "pushButton_2")->click();
                 return tip->result();
+            }
+            if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+                boxTexts << box->text();
+                return int(QMessageBox::Ok);
             }
             if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
                 texts << files->directory().path() + "|" + files->nameFilters().join(";;");
@@ -114,6 +120,9 @@ private slots:
     void mixedRecordEndingsAskBeforeUnifying();
     void fileChangedOnDiskAsksFirst_data();
     void fileChangedOnDiskAsksFirst();
+    void linesAfterEarlyEndLineAreKept_data();
+    void linesAfterEarlyEndLineAreKept();
+    void linesAfterEarlyEndLineTooLargeRefuseTheSave();
 
 private:
     QString writeFile(const QString &name, const QByteArray &content);
@@ -633,6 +642,82 @@ void TestGuiSave::fileChangedOnDiskAsksFirst()
     QCOMPARE(readAll(path), joinLines(mine, "\r\n", true));
     // Their version is the backup.
     QCOMPARE(readAll(dataPath(backups().value(0))), theirs);
+}
+
+void TestGuiSave::linesAfterEarlyEndLineAreKept_data()
+{
+    QTest::addColumn<QByteArray>("rest");
+    QTest::addColumn<bool>("saveAs");
+
+    QTest::newRow("records and a second end line, Save")
+        << QByteArray("000004000011111100EF\r\n000005000022222200GH\r\nOFDCFEND\r\n") << false;
+    QTest::newRow("broken lines, other line ends, no last line break, Save as")
+        << QByteArray("0000040000111111\n" + gb("半行") + "\r\n\r\n\xFF\x81\rOFDCFEND\nx") << true;
+    QTest::newRow("one empty line, Save") << QByteArray("\r\n") << false;
+}
+
+void TestGuiSave::linesAfterEarlyEndLineAreKept()
+{
+    QFETCH(QByteArray, rest);
+    QFETCH(bool, saveAs);
+    MainWindow &w = *window;
+    const QByteArray content = joinLines(ofdLines(true), "\r\n", true) + rest;
+    const QString path = writeFile("OFD_AAA_CCC_20240105_07.TXT", content);
+    w.initFile(path, false, false, false);
+    QCOMPARE(w.currentOpenFileType, 1);
+    QCOMPARE(w.fileContentList.size(), 3);
+    // Opening still warns that the data ended early.
+    QCOMPARE(answers.boxTexts.size(), 1);
+    QVERIFY2(answers.boxTexts.first().contains("提前结束了数据读取"), qPrintable(answers.boxTexts.first()));
+
+    edit(1, "000002000009876500ZZ");
+    QString target = path;
+    if (saveAs) {
+        target = dataPath("copy.TXT");
+        answers.saveAsName = target;
+        answers.saveAsFilter = "所有文件(*)";
+        w.ui->actionSaveAS->trigger();
+    } else {
+        w.ui->actionSave->trigger();
+    }
+    QCOMPARE(w.statusLabelMessage->text(), "文件保存完毕,保存在" + target);
+
+    // The file as it was but the edited field: the lines after the end line stay.
+    QByteArray expected = content;
+    QCOMPARE(expected.count("000002000009876500CD"), 1);
+    expected.replace("000002000009876500CD", "000002000009876500ZZ");
+    QCOMPARE(readAll(target), expected);
+    if (!saveAs) {
+        QCOMPARE(readAll(dataPath(backups().value(0))), content);
+        return;
+    }
+    QCOMPARE(readAll(path), content);
+    // Saving the copy again writes them again.
+    edit(0, "000001000012345600XY");
+    w.ui->actionSave->trigger();
+    QCOMPARE(w.statusLabelMessage->text(), "文件保存完毕,保存在" + target);
+    expected.replace("000001000012345600AB", "000001000012345600XY");
+    QCOMPARE(readAll(target), expected);
+}
+
+void TestGuiSave::linesAfterEarlyEndLineTooLargeRefuseTheSave()
+{
+    MainWindow &w = *window;
+    const QByteArray content = joinLines(ofdLines(true), "\r\n", true) + "000004000011111100EF\r\n";
+    const QString path = writeFile("OFD_AAA_CCC_20240105_07.TXT", content);
+    w.initFile(path, false, false, false);
+    QCOMPARE(w.currentOpenFileType, 1);
+    // As after a load whose lines after the end line were too many to keep.
+    w.fileLinesAsRead.afterEnd.clear();
+    w.fileLinesAsRead.afterEndTooLarge = true;
+    edit(1, "000002000009876500ZZ");
+
+    w.ui->actionSave->trigger();
+    QCOMPARE(w.statusLabelMessage->text(),
+             QString("当前文件\"OFDCFEND\"行之后的内容过大,无法保留,为避免丢失这些内容,本文件不能保存..."));
+    QCOMPARE(readAll(path), content);
+    QVERIFY(backups().isEmpty());
+    QVERIFY(w.fileModified);
 }
 
 QTEST_MAIN(TestGuiSave)

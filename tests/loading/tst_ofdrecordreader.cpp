@@ -63,6 +63,7 @@ public:
     Answers answers;
     RecordingProgress progress;
     qint64 arenaBlockSize = RecordArena::DefaultBlockSize;
+    qint64 afterEndLimit = OFDRecordReader::Options().afterEndLimit;
 
     OFDRecordReadResult read(const QByteArray &content, int compressLevel = 0, int blockSize = 1 << 20,
                              int compressThreads = 0)
@@ -85,6 +86,7 @@ public:
         o.blockSize = blockSize;
         o.compressThreads = compressThreads;
         o.arenaBlockSize = arenaBlockSize;
+        o.afterEndLimit = afterEndLimit;
         return OFDRecordReader::read(o);
     }
 };
@@ -101,6 +103,7 @@ private slots:
     void blockBoundaries();
     void endLine_data();
     void endLine();
+    void restAfterEndTooLargeToKeep();
     void joinBrokenRecord_data();
     void joinBrokenRecord();
     void repairInFile_data();
@@ -172,40 +175,77 @@ void TestOfdRecordReader::endLine_data()
     QTest::addColumn<int>("footerLine");
     QTest::addColumn<int>("end");
     QTest::addColumn<bool>("lastLineHasNewLine");
+    QTest::addColumn<QByteArray>("afterEnd"); // the bytes after an early end line, kept as they are
 
     const QByteArray rec("11122223333344555555");
     QTest::newRow("lower-case end word") << ofdFile({rec, "ofdcfend"}) << 1 << "OFDCFEND" << 18
-                                         << int(OFDRecordReadResult::EndNormal) << true;
+                                         << int(OFDRecordReadResult::EndNormal) << true << QByteArray();
     QTest::newRow("end word without line break") << ofdFile({rec, "OFDCFEND"}).chopped(2) << 1 << "OFDCFEND" << 18
-                                                 << int(OFDRecordReadResult::EndNormal) << false;
+                                                 << int(OFDRecordReadResult::EndNormal) << false << QByteArray();
     QTest::newRow("LF line ends") << ofdFile({rec, "OFDCFEND"}, "\n") << 1 << "OFDCFEND" << 18
-                                  << int(OFDRecordReadResult::EndNormal) << true;
+                                  << int(OFDRecordReadResult::EndNormal) << true << QByteArray();
     QTest::newRow("empty line after the end word") << ofdFile({rec, "OFDCFEND", ""}) << 1 << "OFDCFEND" << 18
-                                                   << int(OFDRecordReadResult::EndEarly) << true;
+                                                   << int(OFDRecordReadResult::EndEarly) << true << QByteArray("\r\n");
     QTest::newRow("records after the end word are not read")
-        << ofdFile({rec, "OFDCFEND", rec}) << 1 << "OFDCFEND" << 18 << int(OFDRecordReadResult::EndEarly) << true;
+        << ofdFile({rec, "OFDCFEND", rec}) << 1 << "OFDCFEND" << 18 << int(OFDRecordReadResult::EndEarly) << true
+        << QByteArray(rec + "\r\n");
+    // Whatever follows, broken lines, another end word, a lone CR and no last line
+    // break, is kept byte for byte and never taken for a record or a repair.
+    QTest::newRow("anything after the end word, no last line break")
+        << ofdFile({rec, "OFDCFEND", "1112222333", "OFDCFEND", "x\ry"}).chopped(2) << 1 << "OFDCFEND" << 18
+        << int(OFDRecordReadResult::EndEarly) << true << QByteArray("1112222333\r\nOFDCFEND\r\nx\ry");
     QTest::newRow("ends on a record") << ofdFile({rec, rec}) << 2 << "" << 0 << int(OFDRecordReadResult::EndMissing)
-                                      << true;
+                                      << true << QByteArray();
     QTest::newRow("ends on a record without line break")
-        << ofdFile({rec, rec}).chopped(2) << 2 << "" << 0 << int(OFDRecordReadResult::EndMissing) << false;
+        << ofdFile({rec, rec}).chopped(2) << 2 << "" << 0 << int(OFDRecordReadResult::EndMissing) << false
+        << QByteArray();
     QTest::newRow("short last line is the end line, even half a record")
-        << ofdFile({rec, "1112222333"}) << 1 << "1112222333" << 18 << int(OFDRecordReadResult::EndMissing) << true;
+        << ofdFile({rec, "1112222333"}) << 1 << "1112222333" << 18 << int(OFDRecordReadResult::EndMissing) << true
+        << QByteArray();
     QTest::newRow("header only") << ofdFile({}).replace("\r\n0\r\n", "\r\n") << 0 << "" << 0
-                                 << int(OFDRecordReadResult::EndMissing) << true;
+                                 << int(OFDRecordReadResult::EndMissing) << true << QByteArray();
 }
 
 void TestOfdRecordReader::endLine()
 {
     QFETCH(QByteArray, content);
+    QFETCH(QByteArray, afterEnd);
+    // Read in one block, and in blocks of a few bytes into a small arena (the rest
+    // then lies partly in the last block read, partly still in the file).
+    for (const int blockSize : {1 << 20, 16}) {
+        Fixture f;
+        f.arenaBlockSize = blockSize == 16 ? 64 : RecordArena::DefaultBlockSize;
+        const OFDRecordReadResult r = f.read(content, 0, blockSize);
+        QCOMPARE(int(r.status), int(OFDRecordReadResult::Ok));
+        QTEST(r.records.size(), "records");
+        QTEST(r.footerLine, "footer");
+        QTEST(r.footerLineNumber, "footerLine");
+        QTEST(int(r.endLine), "end");
+        QTEST(r.lastLineHasNewLine, "lastLineHasNewLine");
+        QCOMPARE(r.asRead.afterEnd, afterEnd);
+        QVERIFY(!r.asRead.afterEndTooLarge);
+        QCOMPARE(f.answers.repairQuestions, 0);
+    }
+}
+
+void TestOfdRecordReader::restAfterEndTooLargeToKeep()
+{
+    // The file still loads; the result says that the rest could not be kept (so
+    // that the file is not saved without it).
+    const QByteArray rec("11122223333344555555");
     Fixture f;
-    const OFDRecordReadResult r = f.read(content);
-    QCOMPARE(int(r.status), int(OFDRecordReadResult::Ok));
-    QTEST(r.records.size(), "records");
-    QTEST(r.footerLine, "footer");
-    QTEST(r.footerLineNumber, "footerLine");
-    QTEST(int(r.endLine), "end");
-    QTEST(r.lastLineHasNewLine, "lastLineHasNewLine");
-    QCOMPARE(f.answers.repairQuestions, 0);
+    f.afterEndLimit = rec.size() + 1;
+    const OFDRecordReadResult tooLarge = f.read(ofdFile({rec, "OFDCFEND", rec}));
+    QCOMPARE(int(tooLarge.status), int(OFDRecordReadResult::Ok));
+    QCOMPARE(int(tooLarge.endLine), int(OFDRecordReadResult::EndEarly));
+    QCOMPARE(tooLarge.records.size(), 1);
+    QVERIFY(tooLarge.asRead.afterEndTooLarge);
+    QVERIFY(tooLarge.asRead.afterEnd.isEmpty());
+
+    f.afterEndLimit = rec.size() + 2;
+    const OFDRecordReadResult kept = f.read(ofdFile({rec, "OFDCFEND", rec}));
+    QVERIFY(!kept.asRead.afterEndTooLarge);
+    QCOMPARE(kept.asRead.afterEnd, rec + "\r\n");
 }
 
 void TestOfdRecordReader::joinBrokenRecord_data()

@@ -119,10 +119,18 @@ void TestFixedLoader::faults_data()
     QTest::newRow("four items, no name") << two + "2=N,5,2,b\n" << QString();
 
     // Hostile values: a record length past the int range, a count no file could carry,
-    // a line the INI reader cannot take apart (line 1 is the group's own line).
+    // a line the INI reader cannot take apart (line 1 is the group's own line),
+    // and no record longer than the longest line the readers take (163840 bytes).
     QTest::newRow("lengths add up past the int range")
-        << "fieldcount=3\n" + rows + "1=C,2147483647,0,a\n2=C,2147483647,0,b\n3=C,144,0,c\n"
+        << "fieldcount=3\n" + rows + "1=C,163840,0,a\n2=C,2147483647,0,b\n3=C,144,0,c\n"
         << QStringLiteral("第2个字段的长度定义不是整数");
+    QTest::newRow("one field of a billion bytes") << "fieldcount=2\n" + rows + "1=C,10,0,a\n2=C,1100000000,0,b\n"
+                                                  << QStringLiteral("第2个字段的长度定义不是整数");
+    QTest::newRow("fields add up past the longest line")
+        << "fieldcount=2|3\n" + rows + "1=C,100000,0,a\n2=C,63830,0,b\n3=C,11,0,c\n"
+        << QStringLiteral("第3个字段的长度定义不是整数");
+    QTest::newRow("record of the longest line") << "fieldcount=2|3\n" + rows + "1=C,100000,0,a\n2=C,63830,0,b\n3=C,10,0,c\n"
+                                                << QString();
     QTest::newRow("count of two billion") << "fieldcount=2000000000\n" + rows + "1=C,1,0,a\n"
                                           << QStringLiteral("第2个字段定义不正确或者缺失");
     QTest::newRow("stray quote") << "fieldcount=1\n" + rows + "1=C,1,0,a\"b\n"

@@ -71,10 +71,20 @@ void TestOfdLoader::faultyGroups_data()
     QTest::newRow("zero length") << head + "COUNT=1\n1=C,0,0,a,A\n" << QString();
     QTest::newRow("lowest faulty field wins") << head + "COUNT=3\n1=C,1,0,a,A\n2=,1,0,b,B\n3=C,1\n"
                                               << QStringLiteral("[03]文件的第2个字段的类型定义缺失,请配置");
-    // 2147483647 + 2147483647 + 144 wraps to a plausible record length of 142.
+    // No record is longer than the longest line the readers take (163840 bytes): a
+    // longer field or record could never be read, and would be allocated in full for
+    // a new record. 163840 + 2147483647 + 144 would wrap an int to a plausible length.
     QTest::newRow("lengths add up past the int range")
-        << head + "COUNT=3\n1=C,2147483647,0,a,A\n2=C,2147483647,0,b,B\n3=C,144,0,c,C\n"
+        << head + "COUNT=3\n1=C,163840,0,a,A\n2=C,2147483647,0,b,B\n3=C,144,0,c,C\n"
         << QStringLiteral("[03]文件的第2个字段的长度定义不是整数");
+    QTest::newRow("one field of a billion bytes")
+        << head + "COUNT=2\n1=C,10,0,a,A\n2=C,1100000000,0,b,B\n"
+        << QStringLiteral("[03]文件的第2个字段的长度定义不是整数");
+    QTest::newRow("fields add up past the longest line")
+        << head + "COUNT=3\n1=C,100000,0,a,A\n2=C,63830,0,b,B\n3=C,11,0,c,C\n"
+        << QStringLiteral("[03]文件的第3个字段的长度定义不是整数");
+    QTest::newRow("record of the longest line") << head + "COUNT=3\n1=C,100000,0,a,A\n2=C,63830,0,b,B\n3=C,10,0,c,C\n"
+                                                << QString();
     QTest::newRow("COUNT of two billion") << head + "COUNT=2000000000\n1=C,1,0,a,A\n"
                                           << QStringLiteral("[03]文件的第2个字段定义不正确或者缺失");
     QTest::newRow("stray quote") << head + "COUNT=2\n1=C,1,0,a\"x,A\n2=C,1,0,b,B\n"
