@@ -162,6 +162,15 @@ void MainWindow::adoptIndexFile(const QHash<QString, QString> &header, const QSt
 
 void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bool keepZipFlag)
 {
+    // A zip archive first asks which of its files to open, while the open file is
+    // still there: declining the chooser leaves it as it was.
+    if (configLoadFinished
+        && OpenFileRoute::beforeSniff(FileNameParts::fromPath(path).fileName).action == OpenFileRoute::OpenZip
+        && OpenFileRoute::notRegularFileRefusal(path).isEmpty()) {
+        openZipArchive(path, keepDbfFilter, keepDbfTrim, keepZipFlag);
+        return;
+    }
+
     loadStartTime = QDateTime::currentDateTime();
     currentOpenFileType = FileType::NoFile;
     currentOpenFilePath = path;
@@ -188,7 +197,7 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
         return;
     }
     if (early.action == OpenFileRoute::OpenZip) {
-        openZipArchive(path);
+        openZipArchive(path, keepDbfFilter, keepDbfTrim, keepZipFlag);
         return;
     }
 
@@ -242,7 +251,7 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
         statusBar_disPlayMessage(route.message);
         break;
     case OpenFileRoute::OpenZip:
-        openZipArchive(path);
+        openZipArchive(path, keepDbfFilter, keepDbfTrim, keepZipFlag);
         return;
     case OpenFileRoute::LoadDbf:
         load_dbfFile();
