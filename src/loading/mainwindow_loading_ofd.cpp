@@ -124,13 +124,18 @@ void MainWindow::load_ofdDataFile(QString type, QString sender, QString receiver
     int chosen = 0;
     switch (match.outcome) {
     case OFDLayoutMatcher::NoLayoutFile:
+        // No layout file is used: none is named, and the reason is shown whole in
+        // the reasons table (the status line is cut short).
         currentOpenFileType = FileType::NoFile;
+        ui->lineEditUseIni->clear();
         statusBar_disPlayMessage(match.message);
+        display_OFDFaultCause(QString(), {OFDFaultCause::ofCause(match.message)});
         return;
     case OFDLayoutMatcher::NoLayout:
         currentOpenFileType = FileType::NoFile;
         statusBar_disPlayMessage(match.message);
-        display_OFDFaultCause(iniName, match.faults);
+        display_OFDFaultCause(iniName, match.faults.isEmpty() ? QList<OFDFaultCause>{OFDFaultCause::ofCause(match.message)}
+                                                             : match.faults);
         return;
     case OFDLayoutMatcher::Choose:
         chosen = questions.chooseLayout(iniName, match.offer);

@@ -275,15 +275,18 @@ void TestGuiOfdLoad::failuresLeaveNoFile_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("usedIni"); // "使用的配置"
+    QTest::addColumn<bool>("reasonRow");  // the message in the reasons table
 
     QTest::newRow("unknown version")
         << QByteArray(ofdFile("07", {Rec1, "OFDCFEND"})).replace("\r\n22\r\n", "\r\n23\r\n") << "07"
-        << "文件第2行的版本号为[23]但是配置文件[OFD_23.ini]不存在或者无有效配置,因此无法解析本文件,请新增配置后解析...";
+        << "文件第2行的版本号为[23]但是配置文件[OFD_23.ini]不存在或者无有效配置,因此无法解析本文件,请新增配置后解析..."
+        << "" << true;
     QTest::newRow("no layout of the type")
         << ofdFile("05", {Rec1, "OFDCFEND"}) << "05"
-        << "配置文件[OFD_22.ini]无法解析该文件,请检查文件或在配置文件中新增[05]配置段...";
+        << "配置文件[OFD_22.ini]无法解析该文件,请检查文件或在配置文件中新增[05]配置段..." << "OFD_22.ini" << true;
     QTest::newRow("too few lines") << QByteArray("OFDCFDAT\r\n22\r\n") << "07"
-                                   << "无效的文件,请检查文件是否满足OFD/类OFD文件规范...";
+                                   << "无效的文件,请检查文件是否满足OFD/类OFD文件规范..." << "" << false;
 }
 
 void TestGuiOfdLoad::failuresLeaveNoFile()
@@ -291,11 +294,21 @@ void TestGuiOfdLoad::failuresLeaveNoFile()
     QFETCH(QByteArray, content);
     QFETCH(QString, type);
     QFETCH(QString, message);
+    QFETCH(QString, usedIni);
+    QFETCH(bool, reasonRow);
     load(writeFile("OFD_AAA_CCC_20240105_" + type + ".TXT", content), type, "AAA", "CCC");
     QCOMPARE(window->currentOpenFileType, -1);
     QCOMPARE(window->statusLabelMessage->text(), message);
-    QCOMPARE(window->tableWidget->rowCount(), 0);
     QVERIFY(window->fileContentList.isEmpty());
+    // No layout file is named as used when there is none.
+    QCOMPARE(window->ui->lineEditUseIni->text(), usedIni);
+    QTableWidget *t = window->tableWidget;
+    QCOMPARE(t->rowCount(), reasonRow ? 1 : 0);
+    if (reasonRow) {
+        QCOMPARE(t->horizontalHeaderItem(3)->text(), QString("解析失败原因"));
+        QCOMPARE(t->item(0, 0)->text(), usedIni);
+        QCOMPARE(t->item(0, 3)->text(), message);
+    }
 }
 
 void TestGuiOfdLoad::recordStageCannotOpen()
