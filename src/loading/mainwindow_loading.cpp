@@ -22,6 +22,7 @@
 #include "frame/plaintext.h"
 #include "loading/dialogchoosefiletype.h"
 #include "loading/filesniffer.h"
+#include "loading/loadclockpause.h"
 #include "loading/openfileroute.h"
 #include "loading/reasonscolumns.h"
 #include "model/logcategories.h"
@@ -272,7 +273,10 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
         DialogChooseFileType dialog(this);
         dialog.setWindowTitle(tr("打开的文件文件名匹配到了两种文件大类型,请确认"));
         dialog.setModal(true);
-        ModalRunner::exec(&dialog);
+        {
+            LoadClockPause waiting(loadStartTime);
+            ModalRunner::exec(&dialog);
+        }
         const int chosen = dialog.getFileType();
         if (chosen == FileType::CsvFile)
             load_csvFile(route.csvMatches);

@@ -16,6 +16,7 @@
 #include "frame/plaintext.h"
 #include "loading/dialogchooseofdconfig.h"
 #include "loading/dialogmergetip.h"
+#include "loading/loadclockpause.h"
 #include "loading/ofdfaultcause.h"
 #include "loading/ofdheaderreader.h"
 #include "loading/ofdlayoutmatcher.h"
@@ -45,7 +46,10 @@ public:
         DialogChooseOFDConfig dialog(iniName, &list, m_window);
         dialog.setWindowTitle(QObject::tr("请选择用于解析此文件的解析器配置"));
         dialog.setModal(true);
-        ModalRunner::exec(&dialog);
+        {
+            LoadClockPause waiting(m_window->loadStartTime);
+            ModalRunner::exec(&dialog);
+        }
         if (!dialog.getConfirm())
             return -1;
         const int index = dialog.getChooeseIndex();
@@ -59,7 +63,10 @@ public:
         DialogMergeTip dialog(m_window);
         dialog.setWindowTitle(QObject::tr("数据异常换行修复提示"));
         dialog.setModal(true);
-        ModalRunner::exec(&dialog);
+        {
+            LoadClockPause waiting(m_window->loadStartTime);
+            ModalRunner::exec(&dialog);
+        }
         if (!dialog.getMergeFlag())
             return false;
         m_waitCursor->show();

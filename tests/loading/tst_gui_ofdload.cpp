@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -45,6 +46,8 @@ struct DialogAnswers
     ChooserAction chooserAction = ConfirmButton;
     std::function<void()> whileChooserOpen;
     bool mergeAnswer = true;
+    // How long the user takes over each question.
+    int thinkMs = 0;
 
     QStringList chooserRows;
     int chooserPreselected = -1;
@@ -57,6 +60,8 @@ struct DialogAnswers
     {
         ModalRunner::setDialogHandler([this](QDialog *dialog) {
             titles << dialog->windowTitle();
+            if (thinkMs > 0)
+                QTest::qSleep(thinkMs);
             if (auto *chooser = qobject_cast<DialogChooseOFDConfig *>(dialog)) {
                 auto *table = chooser->findChild<QTableWidget *>("tableWidget");
                 for (int r = 0; r < table->rowCount(); ++r)
@@ -109,6 +114,8 @@ private slots:
     void recordStageCannotOpen();
     void repairQuestion_data();
     void repairQuestion();
+    void loadTimeLeavesOutTheQuestions_data();
+    void loadTimeLeavesOutTheQuestions();
     void endLineWarningIsPlainText();
     void longLastLineIsCutInTheWarning();
 
@@ -360,6 +367,31 @@ void TestGuiOfdLoad::repairQuestion()
         QVERIFY(!w.fileModified);
     }
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestGuiOfdLoad::loadTimeLeavesOutTheQuestions_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("repair question") << FixtureDir + "/OFD_AAA_CCC_20240105_07_broken.TXT" << "07";
+    QTest::newRow("layout chooser") << "08" << "08";
+}
+
+void TestGuiOfdLoad::loadTimeLeavesOutTheQuestions()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, type);
+    if (path == type)
+        path = writeFile("OFD_AAA_CCC_20240105_08.TXT", ofdFile("08", {Rec1, "OFDCFEND"}));
+    // A few records load in far less than a second; the user thinks for longer.
+    answers.thinkMs = 1200;
+    load(path, type, "AAA", "CCC");
+    QCOMPARE(answers.titles.size(), 1);
+    QCOMPARE(window->currentOpenFileType, 1);
+    const QString status = window->statusLabelMessage->text();
+    const QRegularExpressionMatch took = QRegularExpression("-耗时([0-9.]+)秒-").match(status);
+    QVERIFY2(took.hasMatch(), qPrintable(status));
+    QVERIFY2(took.captured(1).toDouble() < 1.0, qPrintable(status));
 }
 
 void TestGuiOfdLoad::endLineWarningIsPlainText()
