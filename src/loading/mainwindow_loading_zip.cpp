@@ -4,8 +4,10 @@
 #include "frame/mainwindow.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "loading/dialogchoosefilefromzip.h"
 #include "loading/openfileroute.h"
@@ -32,7 +34,9 @@ void MainWindow::openZipArchive(const QString &path, bool keepDbfFilter, bool ke
 
     const int index = dialog.getChooeseIndex();
     if (!dialog.getConfirm() || index < 0 || index >= dialog.getZipFileInfoList().size()) {
-        // Nothing of the open file changes, nor the archive it may have come from.
+        // Nothing of the open file changes, nor the archive it may have come from;
+        // the path box names the open file again, not the path typed.
+        ui->currentOpenFilePathLineText->setText(currentOpenFilePath);
         statusBar_disPlayMessage(tr("没有从压缩包中选择需要解析的文件,放弃解析..."));
         return;
     }

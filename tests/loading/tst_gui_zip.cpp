@@ -304,6 +304,8 @@ void TestGuiZip::nothingChosen()
 
     const QString archive = dataDir->filePath("bundle.zip");
     QVERIFY(TestZip::write(archive, { Entry::file("a.txt", "a") }));
+    // Typed into the path box: afterwards the box names the open file again.
+    w->ui->currentOpenFilePathLineText->setText(archive);
     openArchive(archive, [&](DialogChooseFileFromZip *chooser) {
         chooser->findChild<QCheckBox *>("checkBox")->setChecked(true);
         if (how == "cancel")
