@@ -40,7 +40,7 @@ void MainWindow::on_actioncurrentfilechekrule_triggered()
         statusBar_disPlayMessage(QStringLiteral("当前使用的解析规则下没有必填较验规则..."));
         return;
     }
-    statusBar_disPlayMessage(QStringLiteral("加载%1个必填检查规则\b").arg(rules.size()));
+    statusBar_disPlayMessage(QStringLiteral("加载%1个必填检查规则").arg(rules.size()));
     auto *dialog = new DialogShowFieldCheckList(&rules, this);
     ViewingWindow::showNonModal(dialog, dialog->windowTitle());
 }

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTextCodec>
 #include <QUrl>
@@ -26,6 +25,7 @@
 #include "frame/dialogmytip.h"
 #include "frame/mainwindow_progress.h"
 #include "frame/modalrunner.h"
+#include "frame/screenshotfile.h"
 #include "model/storedrecord.h"
 #include "model/utils.h"
 
@@ -395,17 +395,12 @@ void MainWindow::on_actionscreen_triggered()
 {
     // Taken before the save dialog opens, so that the dialog is not in the picture.
     const QPixmap pixmap = grab();
-    const QString proposed = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
-                             + QStringLiteral("/Tavrello截图")
-                             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))
-                             + QStringLiteral(".png");
-    const QString path =
-        ModalRunner::getSaveFileName(this, tr("截图另存为"), proposed, tr("PNG(*.png)"), QStringLiteral("png"));
+    const QString path = ModalRunner::getSaveFileName(this, tr("截图另存为"), ScreenshotFile::proposedPath(),
+                                                      tr("PNG(*.png)"), QStringLiteral("png"));
     if (path.isEmpty()) {
         statusBar_disPlayMessage(tr("放弃保存截图..."));
         return;
     }
-    QSaveFile file(path);
-    const bool saved = file.open(QIODevice::WriteOnly) && pixmap.save(&file, "png") && file.commit();
-    statusBar_disPlayMessage(saved ? tr("截图保存在:") + path : tr("截图失败..."));
+    const QString failure = ScreenshotFile::save(pixmap.toImage(), path);
+    statusBar_disPlayMessage(failure.isEmpty() ? tr("截图保存在:") + path : tr("截图失败...") + failure);
 }

@@ -229,8 +229,10 @@ public:
     // The automatic delimiter engine for a file no layout claims by its name.
     void load_autoDelimiterFile();
     // Zip archives (src/loading/mainwindow_loading_zip.cpp): the entry chooser, then
-    // the extraction job on the thread pool; its end opens the extracted file.
-    void openZipArchive(const QString &path);
+    // the extraction job on the thread pool; its end opens the extracted file. The
+    // open file is given up (beginFileLoad with the flags of initFile) only once an
+    // entry is chosen or the archive cannot be listed: declining keeps it.
+    void openZipArchive(const QString &path, bool keepDbfFilter, bool keepDbfTrim, bool keepZipFlag);
     bool extractFileFromZipFile();
 public slots:
     void loadFileOnWindowisOpenOrDragEnter();

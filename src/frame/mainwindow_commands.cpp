@@ -33,6 +33,14 @@ QUrl websiteUrl(const QString &path)
     return url;
 }
 
+// Opens a page of the website in the web browser; without one nothing would appear,
+// so the address is shown to be opened by hand.
+void openWebPage(MainWindow *window, const QUrl &url)
+{
+    if (!DesktopLauncher::instance()->openUrl(url))
+        window->statusBar_disPlayMessage(MainWindow::tr("无法打开网页浏览器,请手工访问:") + url.toString());
+}
+
 } // namespace
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
@@ -150,12 +158,12 @@ void MainWindow::on_actiontipslist_triggered()
 
 void MainWindow::on_actionwebsite_triggered()
 {
-    DesktopLauncher::instance()->openUrl(websiteUrl(QStringLiteral("/")));
+    openWebPage(this, websiteUrl(QStringLiteral("/")));
 }
 
 void MainWindow::on_actionmanual_triggered()
 {
-    DesktopLauncher::instance()->openUrl(websiteUrl(QStringLiteral("/manual")));
+    openWebPage(this, websiteUrl(QStringLiteral("/manual")));
 }
 
 void MainWindow::on_actionAboutQt_triggered()

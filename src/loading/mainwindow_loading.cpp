@@ -22,6 +22,7 @@
 #include "frame/plaintext.h"
 #include "loading/dialogchoosefiletype.h"
 #include "loading/filesniffer.h"
+#include "loading/loadclockpause.h"
 #include "loading/openfileroute.h"
 #include "loading/reasonscolumns.h"
 #include "model/logcategories.h"
@@ -162,6 +163,15 @@ void MainWindow::adoptIndexFile(const QHash<QString, QString> &header, const QSt
 
 void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bool keepZipFlag)
 {
+    // A zip archive first asks which of its files to open, while the open file is
+    // still there: declining the chooser leaves it as it was.
+    if (configLoadFinished
+        && OpenFileRoute::beforeSniff(FileNameParts::fromPath(path).fileName).action == OpenFileRoute::OpenZip
+        && OpenFileRoute::notRegularFileRefusal(path).isEmpty()) {
+        openZipArchive(path, keepDbfFilter, keepDbfTrim, keepZipFlag);
+        return;
+    }
+
     loadStartTime = QDateTime::currentDateTime();
     currentOpenFileType = FileType::NoFile;
     currentOpenFilePath = path;
@@ -188,7 +198,7 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
         return;
     }
     if (early.action == OpenFileRoute::OpenZip) {
-        openZipArchive(path);
+        openZipArchive(path, keepDbfFilter, keepDbfTrim, keepZipFlag);
         return;
     }
 
@@ -242,7 +252,7 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
         statusBar_disPlayMessage(route.message);
         break;
     case OpenFileRoute::OpenZip:
-        openZipArchive(path);
+        openZipArchive(path, keepDbfFilter, keepDbfTrim, keepZipFlag);
         return;
     case OpenFileRoute::LoadDbf:
         load_dbfFile();
@@ -263,7 +273,10 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
         DialogChooseFileType dialog(this);
         dialog.setWindowTitle(tr("打开的文件文件名匹配到了两种文件大类型,请确认"));
         dialog.setModal(true);
-        ModalRunner::exec(&dialog);
+        {
+            LoadClockPause waiting(loadStartTime);
+            ModalRunner::exec(&dialog);
+        }
         const int chosen = dialog.getFileType();
         if (chosen == FileType::CsvFile)
             load_csvFile(route.csvMatches);

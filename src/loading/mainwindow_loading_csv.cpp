@@ -18,6 +18,7 @@
 #include "loading/csvrecordreader.h"
 #include "loading/delimiterdetector.h"
 #include "loading/faultcause.h"
+#include "loading/ofdfaultcause.h"
 #include "model/logcategories.h"
 
 namespace {
@@ -209,8 +210,14 @@ void MainWindow::load_autoDelimiterFile()
         currentOpenFileType = FileType::NoFile;
         // A file that cannot be read says so, as on the other roads, instead of
         // blaming the layouts.
-        statusBar_disPlayMessage(result.unreadable ? CsvLayoutMatcher::openFailedMessage(currentOpenFilePath)
-                                                   : DelimiterDetector::notRecognisedMessage());
+        if (result.unreadable) {
+            statusBar_disPlayMessage(CsvLayoutMatcher::openFailedMessage(currentOpenFilePath));
+            return;
+        }
+        // No layout fits: the reason whole in the reasons table, not only in the
+        // status line that cuts it short.
+        statusBar_disPlayMessage(DelimiterDetector::notRecognisedMessage());
+        display_OFDFaultCause(QString(), {OFDFaultCause::ofCause(DelimiterDetector::notRecognisedMessage())});
         return;
     }
     currentOpenFileType = FileType::CsvFile;

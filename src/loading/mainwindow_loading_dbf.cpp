@@ -14,6 +14,7 @@
 #include "loading/dbfconfigmatcher.h"
 #include "loading/dbfrowindex.h"
 #include "loading/dialogchoosedbfconfig.h"
+#include "loading/loadclockpause.h"
 #include "model/logcategories.h"
 
 namespace {
@@ -79,7 +80,10 @@ void MainWindow::load_dbfFile()
         DialogChooseDBFConfig dialog(&rows, this);
         dialog.setWindowTitle(tr("打开的文件匹配到了多个解析配置,请选择使用哪一个配置解析文件"));
         dialog.setModal(true);
-        ModalRunner::exec(&dialog);
+        {
+            LoadClockPause waiting(loadStartTime);
+            ModalRunner::exec(&dialog);
+        }
         chosen = 0;
         if (dialog.getConfirm() && dialog.getChooeseIndex() >= 0 && dialog.getChooeseIndex() < candidates.size())
             chosen = dialog.getChooeseIndex();

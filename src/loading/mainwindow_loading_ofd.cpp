@@ -16,6 +16,7 @@
 #include "frame/plaintext.h"
 #include "loading/dialogchooseofdconfig.h"
 #include "loading/dialogmergetip.h"
+#include "loading/loadclockpause.h"
 #include "loading/ofdfaultcause.h"
 #include "loading/ofdheaderreader.h"
 #include "loading/ofdlayoutmatcher.h"
@@ -45,7 +46,10 @@ public:
         DialogChooseOFDConfig dialog(iniName, &list, m_window);
         dialog.setWindowTitle(QObject::tr("请选择用于解析此文件的解析器配置"));
         dialog.setModal(true);
-        ModalRunner::exec(&dialog);
+        {
+            LoadClockPause waiting(m_window->loadStartTime);
+            ModalRunner::exec(&dialog);
+        }
         if (!dialog.getConfirm())
             return -1;
         const int index = dialog.getChooeseIndex();
@@ -59,7 +63,10 @@ public:
         DialogMergeTip dialog(m_window);
         dialog.setWindowTitle(QObject::tr("数据异常换行修复提示"));
         dialog.setModal(true);
-        ModalRunner::exec(&dialog);
+        {
+            LoadClockPause waiting(m_window->loadStartTime);
+            ModalRunner::exec(&dialog);
+        }
         if (!dialog.getMergeFlag())
             return false;
         m_waitCursor->show();
@@ -124,13 +131,18 @@ void MainWindow::load_ofdDataFile(QString type, QString sender, QString receiver
     int chosen = 0;
     switch (match.outcome) {
     case OFDLayoutMatcher::NoLayoutFile:
+        // No layout file is used: none is named, and the reason is shown whole in
+        // the reasons table (the status line is cut short).
         currentOpenFileType = FileType::NoFile;
+        ui->lineEditUseIni->clear();
         statusBar_disPlayMessage(match.message);
+        display_OFDFaultCause(QString(), {OFDFaultCause::ofCause(match.message)});
         return;
     case OFDLayoutMatcher::NoLayout:
         currentOpenFileType = FileType::NoFile;
         statusBar_disPlayMessage(match.message);
-        display_OFDFaultCause(iniName, match.faults);
+        display_OFDFaultCause(iniName, match.faults.isEmpty() ? QList<OFDFaultCause>{OFDFaultCause::ofCause(match.message)}
+                                                             : match.faults);
         return;
     case OFDLayoutMatcher::Choose:
         chosen = questions.chooseLayout(iniName, match.offer);

@@ -4,26 +4,27 @@
 #include "frame/mainwindow.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "loading/dialogchoosefilefromzip.h"
 #include "loading/openfileroute.h"
 #include "loading/ziparchive.h"
 
-void MainWindow::openZipArchive(const QString &path)
+void MainWindow::openZipArchive(const QString &path, bool keepDbfFilter, bool keepDbfTrim, bool keepZipFlag)
 {
     const ZipArchive::Directory directory = ZipArchive::readDirectory(path);
-    if (directory.status == ZipArchive::Directory::CannotOpen) {
-        statusBar_disPlayMessage(ZipArchive::messageCannotOpen(path));
+    if (directory.status != ZipArchive::Directory::Ok || ZipArchive::countFileEntries(directory.entries) == 0) {
+        // A failed open: the archive takes the place of the open file, so that F5 retries it.
+        beginFileLoad(path, keepDbfFilter, keepDbfTrim, keepZipFlag);
+        if (directory.status == ZipArchive::Directory::CannotOpen)
+            statusBar_disPlayMessage(ZipArchive::messageCannotOpen(path));
+        else if (directory.status == ZipArchive::Directory::CannotRead)
+            statusBar_disPlayMessage(ZipArchive::messageCannotRead(path));
         return;
     }
-    if (directory.status == ZipArchive::Directory::CannotRead) {
-        statusBar_disPlayMessage(ZipArchive::messageCannotRead(path));
-        return;
-    }
-    if (ZipArchive::countFileEntries(directory.entries) == 0)
-        return;
 
     const QFileInfo archive(path);
     DialogChooseFileFromZip dialog(path, this);
@@ -32,21 +33,20 @@ void MainWindow::openZipArchive(const QString &path)
     ModalRunner::exec(&dialog);
 
     const int index = dialog.getChooeseIndex();
+    if (!dialog.getConfirm() || index < 0 || index >= dialog.getZipFileInfoList().size()) {
+        // Nothing of the open file changes, nor the archive it may have come from;
+        // the path box names the open file again, not the path typed.
+        ui->currentOpenFilePathLineText->setText(currentOpenFilePath);
+        statusBar_disPlayMessage(tr("没有从压缩包中选择需要解析的文件,放弃解析..."));
+        return;
+    }
+
+    beginFileLoad(path, keepDbfFilter, keepDbfTrim, keepZipFlag);
     *zipFileInfoList = dialog.getZipFileInfoList();
     zipFileListMdTime = dialog.getZipFileListMdTime();
     zipExtractAll = dialog.getExtractAll();
     zipFileUseCodec = dialog.getZipFileUseCodec();
     zipFileNameSystemCodecList = dialog.getZipFileNameSystemCodecList();
-
-    if (!dialog.getConfirm() || index < 0 || index >= zipFileInfoList->size()) {
-        zipFilePath.clear();
-        zipFileEntryPath.clear();
-        zipExtractDir.clear();
-        zipExtractAll = false;
-        statusBar_disPlayMessage(tr("没有从压缩包中选择需要解析的文件,放弃解析..."));
-        return;
-    }
-
     zipFilePath = path;
     zipFileName = archive.fileName();
     zipFileEntryPath = zipFileInfoList->at(index).filePath;

@@ -1,5 +1,12 @@
 #include "loading/ofdfaultcause.h"
 
+OFDFaultCause OFDFaultCause::ofCause(const QString &cause)
+{
+    OFDFaultCause fault;
+    fault.setCause(cause);
+    return fault;
+}
+
 void OFDFaultCause::setConfig(const QString &value)
 {
     config = value;

@@ -9,6 +9,9 @@ class OFDFaultCause
 {
 public:
     OFDFaultCause() = default;
+    // A failure that belongs to no layout (no layout file, no layout of the file's
+    // type, a file no engine recognises): only the reason.
+    static OFDFaultCause ofCause(const QString &cause);
 
     void setConfig(const QString &value);
     QString getConfig() const;

@@ -64,6 +64,8 @@ public:
         calendarWidget->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
         calendarWidget->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         calendarWidget->setDateEditAcceptDelay(300);
+        // The date goes into names and records as "yyyyMMdd": four-digit years only.
+        calendarWidget->setDateRange(OfdGenerator::firstTransferDate(), OfdGenerator::lastTransferDate());
         // Month and day names in Chinese, whatever the system's language.
         calendarWidget->setLocale(QLocale(QLocale::Chinese, QLocale::China));
         leftLayout->addWidget(comboBox);

@@ -1,6 +1,9 @@
 #include "tools/ofdgenerator.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include <sys/stat.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -343,16 +346,33 @@ bool blockDone(const Output &out, TaskProgress *progress, qint64 lines, FileStat
     return true;
 }
 
-FileResult generateGb(QFile &in, Output &out, const Placeholders &values, TaskProgress *progress)
+// Bytes of a line without its line end: a CR right before the LF (or before the end
+// of what is read so far) belongs to the line end.
+inline qint64 lineBodySize(const char *line, qint64 size)
+{
+    return (size > 0 && line[size - 1] == '\r') ? size - 1 : size;
+}
+
+FileResult generateGb(QFile &in, Output &out, const Placeholders &values, TaskProgress *progress, qint64 maxLineBytes)
 {
     FileResult result;
     const Replacements replacements = gbReplacements(values);
+    // Reads are no longer than a line may be: then only the line that continues the
+    // carried part can break the limit, and the buffer stays below twice the limit
+    // plus one block.
+    const qint64 readSize = qMin(kBlockSize, maxLineBytes);
+    auto tooLong = [&](qint64 line) {
+        result.status = FileStatus::LineTooLong;
+        result.badLine = line;
+        result.maxLineBytes = maxLineBytes;
+        return result;
+    };
     QByteArray buffer;
-    qint64 carry = 0; // bytes of an unfinished line at the front of the buffer
+    qint64 carry = 0; // bytes of an unfinished line at the front of the buffer (no LF among them)
     qint64 lines = 0;
     while (true) {
-        buffer.resize(int(carry + kBlockSize));
-        const qint64 got = in.read(buffer.data() + carry, kBlockSize);
+        buffer.resize(int(carry + readSize));
+        const qint64 got = in.read(buffer.data() + carry, readSize);
         if (got < 0) {
             result.status = FileStatus::ReadFailed;
             return result;
@@ -377,10 +397,18 @@ FileResult generateGb(QFile &in, Output &out, const Placeholders &values, TaskPr
             break;
         }
         const char *data = buffer.constData();
-        const void *lastLf = memrchr(data, '\n', size_t(filled));
-        if (lastLf == nullptr) {
-            carry = filled; // a line longer than the block: read on
+        // The carried part holds no line feed: only the new bytes are searched.
+        const void *firstLf = std::memchr(data + carry, '\n', size_t(got));
+        if (firstLf == nullptr) {
+            if (lineBodySize(data, filled) > maxLineBytes) {
+                return tooLong(lines + 1);
+            }
+            carry = filled; // a line longer than the read: read on
         } else {
+            if (lineBodySize(data, static_cast<const char *>(firstLf) - data) > maxLineBytes) {
+                return tooLong(lines + 1);
+            }
+            const void *lastLf = memrchr(data + carry, '\n', size_t(got));
             const qint64 whole = static_cast<const char *>(lastLf) - data + 1;
             qint64 bad = 0;
             if (!emitGbLines(out, data, whole, replacements, &bad)) {
@@ -400,9 +428,57 @@ FileResult generateGb(QFile &in, Output &out, const Placeholders &values, TaskPr
     return result;
 }
 
+// The state of a decoder between two blocks, so that a block can be decoded again.
+struct DecoderSnapshot
+{
+    QTextCodec::ConversionFlags flags;
+    int remainingChars = 0;
+    uint stateData[3] = {0, 0, 0};
+
+    explicit DecoderSnapshot(const QTextCodec::ConverterState &state)
+        : flags(state.flags)
+        , remainingChars(state.remainingChars)
+    {
+        std::copy(state.state_data, state.state_data + 3, stateData);
+    }
+    void restoreInto(QTextCodec::ConverterState &state) const
+    {
+        state.flags = flags;
+        state.remainingChars = remainingChars;
+        state.invalidChars = 0;
+        std::copy(stateData, stateData + 3, state.state_data);
+    }
+};
+
+// Line feeds the block decodes to before the first bytes that do not decode: the
+// block is decoded again from the state it started in, one byte at a time (the
+// decoders keep an unfinished character in their state).
+qint64 lineFeedsBeforeInvalid(QTextCodec *codec, const DecoderSnapshot &before, const char *block, qint64 size)
+{
+    QTextCodec::ConverterState state;
+    before.restoreInto(state);
+    qint64 lineFeeds = 0;
+    for (qint64 i = 0; i < size; ++i) {
+        const QString piece = codec->toUnicode(block + i, 1, &state);
+        for (const QChar c : piece) {
+            // The replacement of the broken bytes comes before what the byte itself gave.
+            if (state.invalidChars != 0 && c == QChar::ReplacementCharacter) {
+                return lineFeeds;
+            }
+            if (c == QLatin1Char('\n')) {
+                ++lineFeeds;
+            }
+        }
+        if (state.invalidChars != 0) {
+            return lineFeeds;
+        }
+    }
+    return lineFeeds;
+}
+
 // A template with a byte-order mark: decoded in its Unicode encoding, re-encoded in GB18030.
 FileResult generateUnicode(QFile &in, Output &out, QTextCodec *codec, const Placeholders &values,
-                           TaskProgress *progress)
+                           TaskProgress *progress, qint64 maxLineBytes)
 {
     FileResult result;
     QTextCodec::ConverterState decodeState;
@@ -410,6 +486,17 @@ FileResult generateUnicode(QFile &in, Output &out, QTextCodec *codec, const Plac
     QString pending;
     qint64 lines = 0;
     QByteArray block;
+    auto fail = [&](FileStatus status, qint64 line) {
+        result.status = status;
+        result.badLine = line;
+        if (status == FileStatus::LineTooLong) {
+            result.maxLineBytes = maxLineBytes;
+        }
+        return result;
+    };
+    auto bodySize = [](const QString &text, int from, int to) {
+        return qint64(to > from && text.at(to - 1) == QLatin1Char('\r') ? to - from - 1 : to - from);
+    };
     auto emitLine = [&](QString line) {
         if (line.endsWith(QLatin1Char('\r'))) {
             line.chop(1);
@@ -435,34 +522,36 @@ FileResult generateUnicode(QFile &in, Output &out, QTextCodec *codec, const Plac
         if (got == 0) {
             break;
         }
+        const DecoderSnapshot before(decodeState);
         pending += codec->toUnicode(block.constData(), int(got), &decodeState);
         if (decodeState.invalidChars != 0) {
-            result.status = FileStatus::NotDecodable;
-            return result;
+            // pending held no line feed before this block.
+            return fail(FileStatus::NotDecodable,
+                        lines + lineFeedsBeforeInvalid(codec, before, block.constData(), got) + 1);
         }
         int start = 0;
         for (int lf = pending.indexOf(QLatin1Char('\n')); lf >= 0; lf = pending.indexOf(QLatin1Char('\n'), start)) {
+            if (bodySize(pending, start, lf) > maxLineBytes) {
+                return fail(FileStatus::LineTooLong, lines + 1);
+            }
             if (!emitLine(pending.mid(start, lf - start))) {
-                result.status = FileStatus::NotDecodable;
-                result.badLine = lines + 1;
-                return result;
+                return fail(FileStatus::NotDecodable, lines + 1);
             }
             start = lf + 1;
         }
         pending.remove(0, start);
+        if (bodySize(pending, 0, pending.size()) > maxLineBytes) {
+            return fail(FileStatus::LineTooLong, lines + 1);
+        }
         if (!blockDone(out, progress, lines, result.status))
             return result;
     }
     if (decodeState.remainingChars != 0) {
         // The file ends inside a character.
-        result.status = FileStatus::NotDecodable;
-        result.badLine = lines + 1;
-        return result;
+        return fail(FileStatus::NotDecodable, lines + 1);
     }
     if (!pending.isEmpty() && !emitLine(pending)) {
-        result.status = FileStatus::NotDecodable;
-        result.badLine = lines + 1;
-        return result;
+        return fail(FileStatus::NotDecodable, lines + 1);
     }
     result.status = FileStatus::Written;
     result.lines = lines;
@@ -526,6 +615,24 @@ QString noTemplateMessage(int fileClass)
     return texts ? QObject::tr(texts->noTemplate) : QString();
 }
 
+QDate firstTransferDate()
+{
+    return QDate(1, 1, 1);
+}
+
+QDate lastTransferDate()
+{
+    return QDate(9999, 12, 31);
+}
+
+QString checkTransferDate(const QDate &transferDate)
+{
+    if (transferDate.isValid() && transferDate >= firstTransferDate() && transferDate <= lastTransferDate()) {
+        return QString();
+    }
+    return QObject::tr("文件日期只能在0001-01-01至9999-12-31之间,请重新选择");
+}
+
 Placeholders placeholders(const QString &sendCode, const QString &recvCode, const QDate &transferDate)
 {
     return {sendCode, recvCode, transferDate.toString(QStringLiteral("yyyyMMdd"))};
@@ -577,7 +684,12 @@ QStringList listTemplateSets(const QString &classFolder)
 
 QStringList listTemplateFiles(const QString &setFolder)
 {
-    return sortedEntries(setFolder, QDir::Files);
+    // QDir lists a link to a device or a pipe among the files; it is no template.
+    QStringList names = sortedEntries(setFolder, QDir::Files);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const QString &name) { return !QFileInfo(setFolder + QLatin1Char('/') + name).isFile(); }),
+                names.end());
+    return names;
 }
 
 QStringList listPlainFiles(const QString &folder)
@@ -602,12 +714,24 @@ bool isCleanGb18030(const QByteArray &bytes)
 }
 
 FileResult generateFile(const QString &templatePath, const QString &targetPath, const Placeholders &values,
-                        TaskProgress *progress)
+                        TaskProgress *progress, qint64 maxLineBytes)
 {
     FileResult result;
+    maxLineBytes = qBound<qint64>(1, maxLineBytes, MaxLineBytes);
+    // Opening a pipe would wait for a writer, and a device may never end: only a
+    // regular file is opened, and it must still be one once open.
+    if (QFileInfo::exists(templatePath) && !QFileInfo(templatePath).isFile()) {
+        result.status = FileStatus::NotRegularFile;
+        return result;
+    }
     QFile in(templatePath);
     if (!in.open(QIODevice::ReadOnly)) {
         result.status = FileStatus::ReadFailed;
+        return result;
+    }
+    struct stat opened;
+    if (::fstat(in.handle(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        result.status = FileStatus::NotRegularFile;
         return result;
     }
     // A byte-order mark names a Unicode encoding; anything else is GB18030.
@@ -619,8 +743,8 @@ FileResult generateFile(const QString &templatePath, const QString &targetPath, 
         return result;
     }
     Output out(&target);
-    result = unicode != nullptr ? generateUnicode(in, out, unicode, values, progress)
-                                : generateGb(in, out, values, progress);
+    result = unicode != nullptr ? generateUnicode(in, out, unicode, values, progress, maxLineBytes)
+                                : generateGb(in, out, values, progress, maxLineBytes);
     if (result.status != FileStatus::Written) {
         target.cancelWriting();
         return result;
@@ -633,6 +757,15 @@ FileResult generateFile(const QString &templatePath, const QString &targetPath, 
 
 QString failureMessage(const FileResult &result, const QString &templatePath)
 {
+    if (result.status == FileStatus::NotRegularFile) {
+        return QObject::tr("模板文件不是普通文件(可能是设备文件、管道或指向它们的链接),生成失败!!!:\r\n") + templatePath;
+    }
+    if (result.status == FileStatus::LineTooLong) {
+        return QObject::tr("模板文件第%1行超过%2字节,不是有效的数据文件模板,生成失败!!!:\r\n")
+                   .arg(result.badLine)
+                   .arg(result.maxLineBytes) +
+               templatePath;
+    }
     if (result.status == FileStatus::NotDecodable) {
         const QString where = result.badLine > 0 ? QObject::tr("第%1行").arg(result.badLine) : QString();
         return QObject::tr("模板文件%1无法按GB18030(或文件头BOM标明的UTF编码)解码,生成失败!!!:\r\n").arg(where) +
@@ -647,8 +780,8 @@ bool copyFile(const QString &source, QString target, bool overwrite, bool touch)
     if (source == target) {
         return true;
     }
-    if (!QFileInfo::exists(source)) {
-        return false;
+    if (!QFileInfo(source).isFile()) {
+        return false; // missing, or a device or pipe that a copy would read for ever
     }
     if (overwrite && QFileInfo::exists(target)) {
         QFile::remove(target);
@@ -683,6 +816,11 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
     const Placeholders values = placeholders(request.sendCode, request.recvCode, request.transferDate);
 
     result.message = checkCodes(request.sendCode, request.recvCode);
+    if (!result.message.isEmpty()) {
+        return result;
+    }
+    // The date is eight digits in file names and records.
+    result.message = checkTransferDate(request.transferDate);
     if (!result.message.isEmpty()) {
         return result;
     }

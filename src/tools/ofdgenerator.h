@@ -41,6 +41,13 @@ QString outputClassFolder(int fileClass);
 // Shown when the class has no template set.
 QString noTemplateMessage(int fileClass);
 
+// The transfer dates a run accepts: those whose "yyyyMMdd" form has eight digits
+// (years 0001 to 9999). The window's calendar offers no other.
+QDate firstTransferDate();
+QDate lastTransferDate();
+// The refusal of a transfer date outside that range (or not valid), or "".
+QString checkTransferDate(const QDate &transferDate);
+
 // What the three placeholders stand for in one run.
 struct Placeholders
 {
@@ -61,8 +68,9 @@ QString checkCodes(const QString &sendCode, const QString &recvCode);
 // Names of the template sets of one class folder: its subfolders, sorted by name
 // ignoring case ("" or a missing folder: none).
 QStringList listTemplateSets(const QString &classFolder);
-// Names of the templates of one set folder: its regular, non-hidden files, sorted
-// by name ignoring case.
+// Names of the templates of one set folder: its regular, non-hidden files (links to
+// regular files included; links to devices or pipes left out), sorted by name
+// ignoring case.
 QStringList listTemplateFiles(const QString &setFolder);
 // Names of the regular, non-hidden files of a folder (those the run offers to clear).
 QStringList listPlainFiles(const QString &folder);
@@ -74,6 +82,12 @@ QString outputFolder(const QString &outputRoot, int fileClass, const Placeholder
 // templates, and any other name ending in those two letters).
 bool isSkippedTarget(const QString &targetPath);
 
+// The longest template line generated, in bytes without its line end (in characters
+// for a template with a byte-order mark): far beyond any record of a data file. A
+// longer line is refused, so that a broken template (or one without line breaks)
+// never fills the memory.
+constexpr qint64 MaxLineBytes = qint64(64) * 1024 * 1024;
+
 // True when the bytes are whole, valid GB18030 characters (ASCII, two-byte, and the
 // four-byte ranges that map to Unicode).
 bool isCleanGb18030(const QByteArray &bytes);
@@ -84,13 +98,16 @@ enum class FileStatus {
     ReadFailed,   // the template could not be opened or read
     NotDecodable, // the template is not clean GB18030 (or not clean in its byte-order mark's encoding)
     WriteFailed,  // the target could not be created, written or committed
+    NotRegularFile, // the template is no regular file (a device, a pipe, a link to one)
+    LineTooLong,  // a line of the template is longer than the limit
 };
 
 struct FileResult
 {
     FileStatus status = FileStatus::ReadFailed;
     qint64 lines = 0;   // lines written (Written)
-    qint64 badLine = 0; // 1-based line that does not decode (NotDecodable; 0 when not known)
+    qint64 badLine = 0; // 1-based line that does not decode or is too long (NotDecodable, LineTooLong)
+    qint64 maxLineBytes = 0; // the limit a line broke (LineTooLong)
 };
 
 // Generates one data file: every line of the template (up to LF; a CR right before
@@ -98,16 +115,18 @@ struct FileResult
 // (the last line too), encoded in GB18030. An empty template gives an empty file.
 // The target is written through a temporary file beside it and appears only when
 // complete; on any failure or stop it is left as it was. Progress: step(lines done)
-// after every block of lines.
+// after every block of lines. Only a regular file (or a link to one) is read, and a
+// line longer than maxLineBytes ends the file as LineTooLong.
 FileResult generateFile(const QString &templatePath, const QString &targetPath, const Placeholders &values,
-                        TaskProgress *progress = nullptr);
+                        TaskProgress *progress = nullptr, qint64 maxLineBytes = MaxLineBytes);
 
 // The message of a failed file (not Written, not Cancelled).
 QString failureMessage(const FileResult &result, const QString &templatePath);
 
 // Copies source to target: backslashes in target become "/"; the same path is
 // success without copying; an existing target is removed first when overwrite is
-// set; with touch the copy's times are set to now.
+// set; with touch the copy's times are set to now. A source that is no regular file
+// is not copied (false).
 bool copyFile(const QString &source, QString target, bool overwrite, bool touch);
 
 // ---- one run of the generator ----
@@ -139,7 +158,7 @@ struct RunHooks
 };
 
 enum class RunOutcome {
-    Refused,   // nothing was written (a code, a folder, no set, the overwrite question)
+    Refused,   // nothing was written (a code, the date, a folder, no set, the overwrite question)
     Failed,    // a template could not be generated; earlier files stay, no markers
     Cancelled, // stopped; earlier files stay, no markers
     Done,

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
-#include <QDateTime>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -13,13 +12,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTimer>
 
 #include "frame/formframe.h"
 #include "frame/modalrunner.h"
 #include "frame/msgtoast.h"
+#include "frame/screenshotfile.h"
 #include "model/utils.h"
 #include "view/dialogmagnify.h"
 
@@ -64,16 +63,18 @@ void copySelection(QTableWidget *table, QWidget *window)
 QString savePixmap(const QPixmap &pixmap, QWidget *parent)
 {
     const QString filter = QStringLiteral("PNG(*.png)");
-    const QString defaultPath = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
-                                + QStringLiteral("/Tavrello截图")
-                                + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))
-                                + QStringLiteral(".png");
-    QString path = ModalRunner::getSaveFileName(parent, QStringLiteral("截图另存为"), defaultPath, filter);
+    QString path =
+        ModalRunner::getSaveFileName(parent, QStringLiteral("截图另存为"), ScreenshotFile::proposedPath(), filter);
     if (path.isEmpty())
         return QString();
     if (!path.endsWith(QLatin1String(".png")))
         path.append(QStringLiteral(".png"));
-    return pixmap.save(path, "png") ? path : QString();
+    const QString failure = ScreenshotFile::save(pixmap.toImage(), path);
+    if (failure.isEmpty())
+        return path;
+    // Without a word the user would look for a picture that is not there.
+    Toast::showMsg(QStringLiteral("截图失败...") + failure, ToastTime::Error, ToastType::Error, parent);
+    return QString();
 }
 QPixmap renderTable(QTableWidget *table, bool whole, bool hideHorizontalBar)
 {

@@ -180,7 +180,8 @@ void TestGuiReports::ruleListWindow()
     openFixture();
     MainWindow &w = *window;
     w.ui->actioncurrentfilechekrule->trigger();
-    QCOMPARE(statusText(), QStringLiteral("加载2个必填检查规则\b"));
+    // No control character at the end (the status bar would show it as a box).
+    QCOMPARE(statusText(), QStringLiteral("加载2个必填检查规则"));
     const QList<DialogShowFieldCheckList *> dialogs = w.findChildren<DialogShowFieldCheckList *>();
     QCOMPARE(dialogs.size(), 1);
     DialogShowFieldCheckList *dialog = dialogs.first();

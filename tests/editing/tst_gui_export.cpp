@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTextCodec>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "editing/dialogchooseexporttype.h"
@@ -590,12 +592,28 @@ void TestGuiExport::openInSpreadsheet()
 
 void TestGuiExport::screenshot()
 {
+    // A home folder without a desktop folder: the picture is proposed in the home folder.
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_CONFIG_HOME");
+    auto restore = qScopeGuard([&]() {
+        qputenv("HOME", oldHome);
+        if (!oldConfig.isNull())
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+
     openOfdFile();
     answers.saveAs = QString();
     window->ui->actionscreen->trigger();
     QCOMPARE(answers.titles, QStringList{"截图另存为"});
     QVERIFY(QFileInfo(answers.proposedName).fileName().startsWith(QStringLiteral("Tavrello截图")));
+    QCOMPARE(QFileInfo(answers.proposedName).absolutePath(), home.path());
     QCOMPARE(status(), QStringLiteral("放弃保存截图..."));
+    QVERIFY(QDir(home.path()).mkdir("Desktop"));
+    window->ui->actionscreen->trigger();
+    QCOMPARE(QFileInfo(answers.proposedName).absolutePath(), home.filePath("Desktop"));
 
     // A name typed without a suffix gets ".png" from the dialog.
     answers.saveAs = QStringLiteral("shot");
@@ -606,9 +624,12 @@ void TestGuiExport::screenshot()
     QCOMPARE(window->ui->actionscreen->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+R")));
     QCOMPARE(window->ui->actionopeninexcel->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+E")));
 
+    // A failure says why (the file dialog, unable to enter the missing folder, takes
+    // the typed path below the folder it shows).
     answers.saveAs = fixture->dataPath("missing/shot.png");
     window->ui->actionscreen->trigger();
-    QCOMPARE(status(), QStringLiteral("截图失败..."));
+    QVERIFY2(status().startsWith(QStringLiteral("截图失败...文件夹不存在:")) && status().endsWith("/missing"),
+             qPrintable(status()));
 }
 
 QTEST_MAIN(TestGuiExport)

@@ -277,9 +277,15 @@ void TestGuiCsvLoad::automaticEngineRefuses()
     MainWindow &w = *window;
     w.initFile(writeFile("notes.txt", "just some words\nand more words\n"), false, false, false);
     QCOMPARE(w.currentOpenFileType, -1);
-    QCOMPARE(w.statusLabelMessage->text(),
-             QString("文件无法识别,请尝试配置解析规则,目前工具支持各类OFD文件,CSV文件,以及其他定长字段文件"));
+    const QString reason("文件无法识别,请尝试配置解析规则,目前工具支持各类OFD文件,CSV文件,以及其他定长字段文件");
+    QCOMPARE(w.statusLabelMessage->text(), reason);
     QVERIFY(w.fileContentList.isEmpty());
+    // The reason, whole, in the reasons table (the status line is cut short).
+    QCOMPARE(w.tableWidget->rowCount(), 1);
+    QCOMPARE(w.tableWidget->columnCount(), 4);
+    QCOMPARE(w.tableWidget->horizontalHeaderItem(3)->text(), QString("解析失败原因"));
+    QCOMPARE(w.tableWidget->item(0, 3)->text(), reason);
+    QVERIFY(w.ui->lineEditUseIni->text().isEmpty());
 }
 
 void TestGuiCsvLoad::shippedSamples_data()

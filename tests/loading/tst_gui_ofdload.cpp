@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -45,6 +46,8 @@ struct DialogAnswers
     ChooserAction chooserAction = ConfirmButton;
     std::function<void()> whileChooserOpen;
     bool mergeAnswer = true;
+    // How long the user takes over each question.
+    int thinkMs = 0;
 
     QStringList chooserRows;
     int chooserPreselected = -1;
@@ -57,6 +60,8 @@ struct DialogAnswers
     {
         ModalRunner::setDialogHandler([this](QDialog *dialog) {
             titles << dialog->windowTitle();
+            if (thinkMs > 0)
+                QTest::qSleep(thinkMs);
             if (auto *chooser = qobject_cast<DialogChooseOFDConfig *>(dialog)) {
                 auto *table = chooser->findChild<QTableWidget *>("tableWidget");
                 for (int r = 0; r < table->rowCount(); ++r)
@@ -109,6 +114,8 @@ private slots:
     void recordStageCannotOpen();
     void repairQuestion_data();
     void repairQuestion();
+    void loadTimeLeavesOutTheQuestions_data();
+    void loadTimeLeavesOutTheQuestions();
     void endLineWarningIsPlainText();
     void longLastLineIsCutInTheWarning();
 
@@ -275,15 +282,18 @@ void TestGuiOfdLoad::failuresLeaveNoFile_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("usedIni"); // "使用的配置"
+    QTest::addColumn<bool>("reasonRow");  // the message in the reasons table
 
     QTest::newRow("unknown version")
         << QByteArray(ofdFile("07", {Rec1, "OFDCFEND"})).replace("\r\n22\r\n", "\r\n23\r\n") << "07"
-        << "文件第2行的版本号为[23]但是配置文件[OFD_23.ini]不存在或者无有效配置,因此无法解析本文件,请新增配置后解析...";
+        << "文件第2行的版本号为[23]但是配置文件[OFD_23.ini]不存在或者无有效配置,因此无法解析本文件,请新增配置后解析..."
+        << "" << true;
     QTest::newRow("no layout of the type")
         << ofdFile("05", {Rec1, "OFDCFEND"}) << "05"
-        << "配置文件[OFD_22.ini]无法解析该文件,请检查文件或在配置文件中新增[05]配置段...";
+        << "配置文件[OFD_22.ini]无法解析该文件,请检查文件或在配置文件中新增[05]配置段..." << "OFD_22.ini" << true;
     QTest::newRow("too few lines") << QByteArray("OFDCFDAT\r\n22\r\n") << "07"
-                                   << "无效的文件,请检查文件是否满足OFD/类OFD文件规范...";
+                                   << "无效的文件,请检查文件是否满足OFD/类OFD文件规范..." << "" << false;
 }
 
 void TestGuiOfdLoad::failuresLeaveNoFile()
@@ -291,11 +301,21 @@ void TestGuiOfdLoad::failuresLeaveNoFile()
     QFETCH(QByteArray, content);
     QFETCH(QString, type);
     QFETCH(QString, message);
+    QFETCH(QString, usedIni);
+    QFETCH(bool, reasonRow);
     load(writeFile("OFD_AAA_CCC_20240105_" + type + ".TXT", content), type, "AAA", "CCC");
     QCOMPARE(window->currentOpenFileType, -1);
     QCOMPARE(window->statusLabelMessage->text(), message);
-    QCOMPARE(window->tableWidget->rowCount(), 0);
     QVERIFY(window->fileContentList.isEmpty());
+    // No layout file is named as used when there is none.
+    QCOMPARE(window->ui->lineEditUseIni->text(), usedIni);
+    QTableWidget *t = window->tableWidget;
+    QCOMPARE(t->rowCount(), reasonRow ? 1 : 0);
+    if (reasonRow) {
+        QCOMPARE(t->horizontalHeaderItem(3)->text(), QString("解析失败原因"));
+        QCOMPARE(t->item(0, 0)->text(), usedIni);
+        QCOMPARE(t->item(0, 3)->text(), message);
+    }
 }
 
 void TestGuiOfdLoad::recordStageCannotOpen()
@@ -347,6 +367,31 @@ void TestGuiOfdLoad::repairQuestion()
         QVERIFY(!w.fileModified);
     }
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestGuiOfdLoad::loadTimeLeavesOutTheQuestions_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("repair question") << FixtureDir + "/OFD_AAA_CCC_20240105_07_broken.TXT" << "07";
+    QTest::newRow("layout chooser") << "08" << "08";
+}
+
+void TestGuiOfdLoad::loadTimeLeavesOutTheQuestions()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, type);
+    if (path == type)
+        path = writeFile("OFD_AAA_CCC_20240105_08.TXT", ofdFile("08", {Rec1, "OFDCFEND"}));
+    // A few records load in far less than a second; the user thinks for longer.
+    answers.thinkMs = 1200;
+    load(path, type, "AAA", "CCC");
+    QCOMPARE(answers.titles.size(), 1);
+    QCOMPARE(window->currentOpenFileType, 1);
+    const QString status = window->statusLabelMessage->text();
+    const QRegularExpressionMatch took = QRegularExpression("-耗时([0-9.]+)秒-").match(status);
+    QVERIFY2(took.hasMatch(), qPrintable(status));
+    QVERIFY2(took.captured(1).toDouble() < 1.0, qPrintable(status));
 }
 
 void TestGuiOfdLoad::endLineWarningIsPlainText()

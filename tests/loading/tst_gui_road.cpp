@@ -779,6 +779,14 @@ void TestGuiRoad::linksAndNewWindow()
         QCOMPARE(QUrlQuery(url).queryItemValue("from"), QStringLiteral("tavrello"));
     }
 
+    // No web browser: the address is given to open by hand.
+    launcher.succeed = false;
+    w->on_actionmanual_triggered();
+    QCOMPARE(message(), QStringLiteral("无法打开网页浏览器,请手工访问:") + launcher.urls.at(1).toString());
+    w->on_actionwebsite_triggered();
+    QCOMPARE(message(), QStringLiteral("无法打开网页浏览器,请手工访问:") + launcher.urls.at(0).toString());
+    launcher.succeed = true;
+
     openRecords(file("a.txt"));
     w->on_actionnewWindow_triggered();
     const QString program = QCoreApplication::applicationFilePath();

@@ -292,8 +292,20 @@ void TestGuiZip::nothingChosen_data()
 void TestGuiZip::nothingChosen()
 {
     QFETCH(QString, how);
+    // Declining leaves the open file as it was, as declining any other open does.
+    const QString plain = dataDir->filePath(SampleName);
+    QVERIFY(TestZip::write(plain, sample()));
+    w->initFile(plain, false, false, false);
+    QCOMPARE(w->currentOpenFileType, int(FileType::OfdFile));
+    const QString title = w->windowTitle();
+    const int records = w->fileContentList.size();
+    const int rows = w->tableWidget->rowCount();
+    QVERIFY(records > 0 && rows > 0);
+
     const QString archive = dataDir->filePath("bundle.zip");
     QVERIFY(TestZip::write(archive, { Entry::file("a.txt", "a") }));
+    // Typed into the path box: afterwards the box names the open file again.
+    w->ui->currentOpenFilePathLineText->setText(archive);
     openArchive(archive, [&](DialogChooseFileFromZip *chooser) {
         chooser->findChild<QCheckBox *>("checkBox")->setChecked(true);
         if (how == "cancel")
@@ -309,7 +321,12 @@ void TestGuiZip::nothingChosen()
     QVERIFY(w->zipExtractDir.isEmpty());
     QVERIFY(!w->zipExtractAll);
     QVERIFY(!w->taskRunning);
-    QCOMPARE(w->currentOpenFileType, int(FileType::NoFile));
+    QCOMPARE(w->currentOpenFileType, int(FileType::OfdFile));
+    QCOMPARE(w->currentOpenFilePath, plain);
+    QCOMPARE(w->ui->currentOpenFilePathLineText->text(), plain);
+    QCOMPARE(w->windowTitle(), title);
+    QCOMPARE(w->fileContentList.size(), records);
+    QCOMPARE(w->tableWidget->rowCount(), rows);
     QVERIFY(!QFileInfo::exists(dataDir->filePath("Tavrello自动解压")));
 }
 

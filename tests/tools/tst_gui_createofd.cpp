@@ -227,6 +227,13 @@ void TestGuiCreateOfd::choosersFollowClassDateAndBox()
 
     form.calendar->setSelectedDate(QDate(2024, 1, 5));
     QCOMPARE(opened.generator->windowTitle(), QStringLiteral("OFD类文件生成器-[文件日期:2024-01-05]"));
+    // Only dates of eight digits can be chosen (a typed year "-5" would be one before 1).
+    QCOMPARE(form.calendar->minimumDate(), QDate(1, 1, 1));
+    QCOMPARE(form.calendar->maximumDate(), QDate(9999, 12, 31));
+    form.calendar->setSelectedDate(QDate(-6, 12, 4));
+    QVERIFY(form.calendar->selectedDate() >= QDate(1, 1, 1));
+    form.calendar->setSelectedDate(QDate(1, 1, 1));
+    QCOMPARE(opened.generator->windowTitle(), QStringLiteral("OFD类文件生成器-[文件日期:0001-01-01]"));
 
     form.okCase->setCurrentIndex(1);
     form.ok->setChecked(false);

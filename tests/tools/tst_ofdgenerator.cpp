@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "model/utils.h"
@@ -107,6 +108,10 @@ private slots:
     void undecodableTemplatesAreRefused_data();
     void undecodableTemplatesAreRefused();
     void largeTemplateAcrossBlocks();
+    void overlongLinesAreRefused_data();
+    void overlongLinesAreRefused();
+    void lineWithoutEndStopsAtTheLimit();
+    void templatesMustBeRegularFiles();
     void stopLeavesNoTarget();
     void readAndWriteFailures();
     void copyFile();
@@ -119,6 +124,8 @@ private slots:
     void stoppedRunWritesNoMarkers();
     void refusalsBeforeWriting_data();
     void refusalsBeforeWriting();
+    void transferDates_data();
+    void transferDates();
 
 private:
     QTemporaryDir tmp;
@@ -271,7 +278,15 @@ void TestOfdGenerator::undecodableTemplatesAreRefused_data()
     QTest::newRow("character cut by the end") << QByteArray("ab\x81") << qint64(1);
     QTest::newRow("character cut by a line break") << QByteArray("a\x81\nb\n") << qint64(1);
     QTest::newRow("unmapped four-byte code") << QByteArray("a\r\nb\xFE\x39\xFE\x39\r\n") << qint64(2);
-    QTest::newRow("UTF-8 BOM, broken byte") << QByteArray("\xEF\xBB\xBF" "ab\xFF\n") << qint64(0);
+    QTest::newRow("UTF-8 BOM, broken byte") << QByteArray("\xEF\xBB\xBF" "ab\xFF\n") << qint64(1);
+    QTest::newRow("UTF-8 BOM, broken byte on line 3") << QByteArray("\xEF\xBB\xBF" "a\nb\r\nc\xC3(\n") << qint64(3);
+    QTest::newRow("UTF-8 BOM, lead byte before a line break")
+        << QByteArray("\xEF\xBB\xBF" "a\n\xE4\xB8\nc\n") << qint64(2);
+    // Far beyond the first block the template is read in.
+    QTest::newRow("UTF-8 BOM, broken byte in a later block")
+        << QByteArray("\xEF\xBB\xBF") + QByteArray("0123456789\n").repeated(150000) + "ok\n\x80\n" << qint64(150002);
+    QTest::newRow("UTF-32 BOM, code beyond Unicode")
+        << QByteArray("\xFF\xFE\0\0" "a\0\0\0\n\0\0\0" "\0\0\x11\0", 16) << qint64(2);
     QTest::newRow("UTF-8 BOM, cut at the end") << QByteArray("\xEF\xBB\xBF" "a\n\xE4\xB8") << qint64(2);
     QTest::newRow("UTF-16 BOM, lone surrogate") << QByteArray("\xFF\xFE" "a\0\x00\xD8\n\0", 8) << qint64(1);
 }
@@ -329,6 +344,98 @@ void TestOfdGenerator::largeTemplateAcrossBlocks()
     for (int i = 1; i < progress.steps.size(); ++i) {
         QVERIFY(progress.steps.at(i) >= progress.steps.at(i - 1));
     }
+}
+
+void TestOfdGenerator::overlongLinesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("templateBytes");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<qint64>("badLine"); // 0: written
+
+    QTest::newRow("lines at the limit") << QByteArray("abcd\r\nxyzw\nefgh\r") << qint64(4) << qint64(0);
+    QTest::newRow("second line over") << QByteArray("abcd\r\nxyzwv\r\nab\n") << qint64(4) << qint64(2);
+    QTest::newRow("last line without break over") << QByteArray("ab\nabcde") << qint64(4) << qint64(2);
+    QTest::newRow("long line across reads") << QByteArray("ok\n") + QByteArray(5000, 'x') + "\nok\n" << qint64(1000)
+                                            << qint64(2);
+    QTest::newRow("long line across reads at the limit")
+        << QByteArray("ok\n") + QByteArray(1000, 'x') + "\r\nok\n" << qint64(1000) << qint64(0);
+    // With a byte-order mark the limit counts characters.
+    QTest::newRow("UTF-8 BOM at the limit") << QByteArray("\xEF\xBB\xBF") + QStringLiteral("张三李四\r\n").toUtf8()
+                                            << qint64(4) << qint64(0);
+    QTest::newRow("UTF-8 BOM over") << QByteArray("\xEF\xBB\xBF" "ab\nabcde\n") << qint64(4) << qint64(2);
+    QTest::newRow("UTF-8 BOM, last line over") << QByteArray("\xEF\xBB\xBF" "ab\nab\nabcde") << qint64(4)
+                                               << qint64(3);
+}
+
+void TestOfdGenerator::overlongLinesAreRefused()
+{
+    QFETCH(QByteArray, templateBytes);
+    QFETCH(qint64, limit);
+    QFETCH(qint64, badLine);
+    const QString source = tmp.filePath(QStringLiteral("long.tpl"));
+    const QString target = tmp.filePath(QStringLiteral("long.TXT"));
+    QVERIFY(TestFiles::write(source, templateBytes));
+    QVERIFY(TestFiles::write(target, "old"));
+    const FileResult result = generateFile(source, target, kValues, nullptr, limit);
+    if (badLine == 0) {
+        QCOMPARE(result.status, FileStatus::Written);
+        return;
+    }
+    QCOMPARE(result.status, FileStatus::LineTooLong);
+    QCOMPARE(result.badLine, badLine);
+    QCOMPARE(TestFiles::read(target), QByteArray("old"));
+    QCOMPARE(failureMessage(result, source),
+             QStringLiteral("模板文件第%1行超过%2字节,不是有效的数据文件模板,生成失败!!!:\r\n").arg(badLine).arg(limit) +
+                 source);
+}
+
+void TestOfdGenerator::lineWithoutEndStopsAtTheLimit()
+{
+    // A template of 3 GiB without a line break (sparse: it takes no disk) is refused
+    // once its first line passes the limit, long before its end.
+    const QString source = tmp.filePath(QStringLiteral("huge.tpl"));
+    const QString target = tmp.filePath(QStringLiteral("huge.TXT"));
+    QFile huge(source);
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(qint64(3) << 30));
+    huge.close();
+    RecordingProgress progress;
+    const FileResult result = generateFile(source, target, kValues, &progress);
+    QCOMPARE(result.status, FileStatus::LineTooLong);
+    QCOMPARE(result.badLine, qint64(1));
+    QCOMPARE(result.maxLineBytes, MaxLineBytes);
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(QFile::remove(source));
+}
+
+void TestOfdGenerator::templatesMustBeRegularFiles()
+{
+    // A link to an endless device and a pipe nobody writes to: neither is read.
+    QTemporaryDir root;
+    const QString templates = root.filePath(QStringLiteral("template/"));
+    const QString set = makeSet(templates, RequestFiles, QStringLiteral("set"), {{QStringLiteral("a.TXT"), "a\n"}});
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), set + QStringLiteral("zero.TXT")));
+    QCOMPARE(::mkfifo(QFile::encodeName(set + QStringLiteral("pipe.TXT")).constData(), 0600), 0);
+    QVERIFY(QFile::link(set + QStringLiteral("a.TXT"), set + QStringLiteral("b.TXT")));
+    QCOMPARE(listTemplateFiles(set), QStringList({"a.TXT", "b.TXT"}));
+
+    for (const QString &name : {QStringLiteral("zero.TXT"), QStringLiteral("pipe.TXT")}) {
+        const FileResult result = generateFile(set + name, root.filePath(name), kValues);
+        QCOMPARE(result.status, FileStatus::NotRegularFile);
+        QVERIFY(!QFileInfo::exists(root.filePath(name)));
+        QCOMPARE(failureMessage(result, set + name),
+                 QStringLiteral("模板文件不是普通文件(可能是设备文件、管道或指向它们的链接),生成失败!!!:\r\n") + set +
+                     name);
+        QVERIFY(!OfdGenerator::copyFile(set + name, root.filePath(name), true, false));
+    }
+
+    RunRequest request = requestIn(root, RequestFiles, QStringLiteral("set"));
+    request.createOkFiles = false;
+    const RunResult result = run(request, RunHooks());
+    QCOMPARE(result.outcome, RunOutcome::Done);
+    const QString folder = request.outputRoot + QStringLiteral("申请类文件/AB/XY/20240105/");
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::System), QStringList({"a.TXT", "b.TXT"}));
+    QCOMPARE(TestFiles::read(folder + "b.TXT"), QByteArray("a\r\n"));
 }
 
 void TestOfdGenerator::stopLeavesNoTarget()
@@ -622,6 +729,40 @@ void TestOfdGenerator::refusalsBeforeWriting()
     QCOMPARE(result.outcome, RunOutcome::Refused);
     QCOMPARE(result.message, message.contains(QLatin1String("%1")) ? message.arg(request.outputRoot) : message);
     QVERIFY(result.dataFiles.isEmpty());
+}
+
+void TestOfdGenerator::transferDates_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("folderDate"); // "": refused
+
+    QTest::newRow("year 1") << QDate(1, 1, 1) << "00010101";
+    QTest::newRow("year 9999") << QDate(9999, 12, 31) << "99991231";
+    QTest::newRow("year before 1") << QDate(-6, 12, 4) << "";
+    QTest::newRow("year 10000") << QDate(10000, 1, 1) << "";
+    QTest::newRow("no date") << QDate() << "";
+}
+
+void TestOfdGenerator::transferDates()
+{
+    QFETCH(QDate, date);
+    QFETCH(QString, folderDate);
+    QTemporaryDir root;
+    makeSet(root.filePath(QStringLiteral("template/")), RequestFiles, QStringLiteral("set"),
+            {{QStringLiteral("transferdate.TXT"), "transferdate\n"}});
+    RunRequest request = requestIn(root, RequestFiles, QStringLiteral("set"));
+    request.transferDate = date;
+    request.createOkFiles = false;
+    const RunResult result = run(request, RunHooks());
+    if (folderDate.isEmpty()) {
+        QCOMPARE(result.outcome, RunOutcome::Refused);
+        QCOMPARE(result.message, QStringLiteral("文件日期只能在0001-01-01至9999-12-31之间,请重新选择"));
+        QVERIFY(!QFileInfo::exists(request.outputRoot));
+        return;
+    }
+    QCOMPARE(result.outcome, RunOutcome::Done);
+    const QString file = request.outputRoot + QStringLiteral("申请类文件/AB/XY/") + folderDate + "/" + folderDate + ".TXT";
+    QCOMPARE(TestFiles::read(file), folderDate.toLatin1() + "\r\n");
 }
 
 QTEST_GUILESS_MAIN(TestOfdGenerator)

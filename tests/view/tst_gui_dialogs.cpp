@@ -256,6 +256,7 @@ void TestGuiDialogs::screenshotsAreSavedAsPng_data()
     QTest::newRow("with extension") << "shot.png" << "shot.png";
     QTest::newRow("without extension") << "shot" << "shot.png";
     QTest::newRow("upper-case extension") << "shot.PNG" << "shot.PNG.png";
+    QTest::newRow("folder missing") << "missing/shot.png" << "";
 }
 
 void TestGuiDialogs::screenshotsAreSavedAsPng()
@@ -278,9 +279,14 @@ void TestGuiDialogs::screenshotsAreSavedAsPng()
     // Each window's save command, one after the other, into the same answer.
     const QList<QPair<QObject *, const char *>> commands{
         {&details, "saveScreen"}, {&details, "saveScreen2"}, {&compare, "saveScreen"}, {&characters, "saveScreen"}};
+    takeToasts();
     for (const auto &command : commands) {
         QFile::remove(dir.filePath(saved));
         QVERIFY(QMetaObject::invokeMethod(command.first, command.second));
+        // A picture that could not be saved says why; a cancel says nothing.
+        const bool failed = !answer.isEmpty() && saved.isEmpty();
+        QCOMPARE(takeToasts(), failed ? QStringList{QStringLiteral("截图失败...文件夹不存在:") + dir.filePath("missing")}
+                                      : QStringList());
         if (saved.isEmpty()) {
             QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
         } else {

@@ -1,0 +1,41 @@
+#include "frame/screenshotfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace ScreenshotFile
+{
+
+QString proposedPath(const QDateTime &now)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return folder + QStringLiteral("/Tavrello截图") + now.toString(QStringLiteral("yyyyMMddhhmmss")) +
+           QStringLiteral(".png");
+}
+
+QString save(const QImage &image, const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("文件夹不存在:") + QDir::toNativeSeparators(folder);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (!QFileInfo(folder).isWritable())
+            return QStringLiteral("没有写入文件夹的权限:") + QDir::toNativeSeparators(folder);
+        return QStringLiteral("无法创建文件:") + file.errorString();
+    }
+    QImageWriter writer(&file, "png");
+    if (!writer.write(image))
+        return QStringLiteral("无法写入图片:") + writer.errorString();
+    if (!file.commit())
+        return QStringLiteral("无法写入文件:") + file.errorString();
+    return QString();
+}
+
+} // namespace ScreenshotFile
