@@ -1419,7 +1419,8 @@ void FormFieldCheckEditTools::on_pushButton_WriteToFile_clicked()
 void FormFieldCheckEditTools::closeEvent(QCloseEvent *event)
 {
     if (configModified
-        && !DialogMyTip::ask(this, QStringLiteral("警告！"), QStringLiteral("还有配置修改没写入到配置文件,放弃保存并退出？"))) {
+        && !DialogMyTip::ask(this, QStringLiteral("警告！"), QStringLiteral("还有配置修改没写入到配置文件,放弃保存并退出？"),
+                             DialogMyTip::NoByDefault)) {
         event->ignore();
         return;
     }

@@ -204,11 +204,11 @@ bool MainWindow::event(QEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     const bool busy = loadingData || taskRunning || poolJobRunning();
-    if (busy && !askWarningQuestion(tr("当前存在正在进行中的任务,确认要继续退出程序么？"))) {
+    if (busy && !askWarningQuestion(tr("当前存在正在进行中的任务,确认要继续退出程序么？"), DialogMyTip::NoByDefault)) {
         event->ignore();
         return;
     }
-    if (fileModified && !askWarningQuestion(tr("当前修改的文件还未保存,要放弃保存并退出工具么？"))) {
+    if (fileModified && !askWarningQuestion(tr("当前修改的文件还未保存,要放弃保存并退出工具么？"), DialogMyTip::NoByDefault)) {
         statusBar_disPlayMessage(tr("放弃退出工具,如果需要保存当前文件，可以使用Ctrl+S保存..."));
         event->ignore();
         return;
@@ -233,9 +233,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-bool MainWindow::askWarningQuestion(const QString &text)
+bool MainWindow::askWarningQuestion(const QString &text, DialogMyTip::DefaultAnswer defaultAnswer)
 {
-    return DialogMyTip::ask(this, tr("警告！"), text);
+    return DialogMyTip::ask(this, tr("警告！"), text, defaultAnswer);
 }
 
 bool MainWindow::poolJobRunning() const
@@ -287,7 +287,7 @@ bool MainWindow::ignoreFileChangeAndOpenNewFile()
 {
     if (!fileModified)
         return true;
-    if (askWarningQuestion(tr("当前修改的文件还未保存，要放弃保存并读取新的文件么？")))
+    if (askWarningQuestion(tr("当前修改的文件还未保存，要放弃保存并读取新的文件么？"), DialogMyTip::NoByDefault))
         return true;
     statusBar_disPlayMessage(tr("放弃读取新文件,如果需要保存当前文件，可以使用Ctrl+S保存..."));
     return false;

@@ -19,6 +19,7 @@
 
 #include "checks/primarykeycheck.h"
 #include "frame/busyscope.h"
+#include "frame/dialogmytip.h"
 #include "loading/libucd.h"
 #include "loading/loadedrecords.h"
 #include "model/configfile.h"
@@ -109,8 +110,9 @@ public:
     bool poolJobRunning() const;
     // Blocks until every thread-pool job of this window has finished.
     void waitForPoolJobs();
-    // Runs a modal yes/no DialogMyTip titled "警告！"; true only for "是".
-    bool askWarningQuestion(const QString &text);
+    // Runs a modal yes/no DialogMyTip titled "警告！"; true only for "是". A
+    // question whose "是" loses or deletes data defaults to "否".
+    bool askWarningQuestion(const QString &text, DialogMyTip::DefaultAnswer defaultAnswer);
     // The busy members below, for a BusyScope to set and clear:
     //     BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor, text);
     BusyFlags busyFlags();
