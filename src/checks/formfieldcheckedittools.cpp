@@ -109,6 +109,8 @@ void Ui_FormFieldCheckEditTools::setupUi(QMainWindow *window)
     searchPushButton = new QPushButton(frameConfig);
     searchPushButton->setObjectName(QStringLiteral("searchPushButton"));
     searchPushButton->setText(QStringLiteral("搜索字段"));
+    // Enter in the box searches as the button does.
+    QObject::connect(searchLineEdit, &QLineEdit::returnPressed, searchPushButton, &QPushButton::click);
     search->addWidget(searchLineEdit, 1);
     search->addWidget(searchPushButton);
     configLayout->addLayout(search);

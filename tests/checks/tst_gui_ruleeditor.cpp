@@ -487,6 +487,12 @@ void TestGuiRuleEditor::search()
     editor->ui->searchLineEdit->setText("不存在");
     editor->ui->searchPushButton->click();
     QCOMPARE(status(), QStringLiteral("搜索了一圈,没找到你要搜索的内容..."));
+
+    // Enter in the box searches as the button does.
+    editor->ui->searchLineEdit->setText("code");
+    QTest::keyClick(editor->ui->searchLineEdit, Qt::Key_Return);
+    QCOMPARE(fields()->currentRow(), 0);
+    QCOMPARE(fields()->currentColumn(), 1);
 }
 
 void TestGuiRuleEditor::closeWithUnwrittenChanges()
