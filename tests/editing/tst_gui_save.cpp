@@ -61,6 +61,8 @@ struct Answers
     QStringList titles;
     QStringList texts;
     bool tipAnswer = false;
+    // The yes/no boxes are answered with Enter, as a user in a hurry does.
+    bool pressEnter = false;
     // Save as: the name typed and the filter chosen; empty name cancels.
     QString saveAsName;
     QString saveAsFilter;
@@ -71,7 +73,14 @@ struct Answers
             titles << dialog->windowTitle();
             if (auto *tip = qobject_cast<DialogMyTip *>(dialog)) {
                 texts << tip->findChild<QLabel *>("label")->text();
-                tip->findChild<QPushButton *>(tipAnswer ? "pushButton" : "pushButton_2")->click();
+                if (pressEnter) {
+                    tip->show();
+                    QTest::keyClick(tip->focusWidget() ? tip->focusWidget() : tip, Qt::Key_Return);
+                    if (tip->isVisible())
+                        tip->reject();
+                } else {
+                    tip->findChild<QPushButton *>(tipAnswer ? "pushButton" : "pushButton_2")->click();
+                }
                 return tip->result();
             }
             if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
@@ -588,15 +597,19 @@ void TestGuiSave::fileChangedOnDiskAsksFirst_data()
 {
     QTest::addColumn<bool>("sameSize");
     QTest::addColumn<bool>("agree");
-    QTest::newRow("another size, 否") << false << false;
-    QTest::newRow("same size, another time, 否") << true << false;
-    QTest::newRow("another size, 是") << false << true;
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("another size, 否") << false << false << false;
+    QTest::newRow("same size, another time, 否") << true << false << false;
+    QTest::newRow("another size, 是") << false << true << false;
+    // Their changes would be lost: Enter does not save over them.
+    QTest::newRow("another size, Enter") << false << false << true;
 }
 
 void TestGuiSave::fileChangedOnDiskAsksFirst()
 {
     QFETCH(bool, sameSize);
     QFETCH(bool, agree);
+    QFETCH(bool, byEnter);
     MainWindow &w = *window;
     const QByteArray original = joinLines(ofdLines(true), "\r\n", true);
     const QString path = writeFile("OFD_AAA_CCC_20240105_07.TXT", original);
@@ -617,6 +630,7 @@ void TestGuiSave::fileChangedOnDiskAsksFirst()
     }
 
     answers.tipAnswer = agree;
+    answers.pressEnter = byEnter;
     w.ui->actionSave->trigger();
     QCOMPARE(answers.texts, QStringList{"当前文件在打开之后已被其他程序修改过(文件大小或修改时间与打开时不同),"
                                         "继续保存将覆盖其他程序所做的修改,是否仍要保存？\r\n文件路径:" + path});
