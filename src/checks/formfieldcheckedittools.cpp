@@ -24,6 +24,7 @@
 #include "checks/dialogedittext.h"
 #include "checks/ruleediting.h"
 #include "frame/dialogmytip.h"
+#include "frame/formfit.h"
 #include "frame/formframe.h"
 #include "model/ruletext.h"
 #include "model/utils.h"
@@ -329,6 +330,8 @@ FormFieldCheckEditTools::FormFieldCheckEditTools(QList<ConfigFile<OFDFileDefinit
     ui->setupUi(this);
     setWindowTitle(baseTitle);
     Utils::setDefaultWindowFonts(this, false);
+    // At a larger font the buttons' column grows with their texts.
+    FormFit::fitFixedWidthPanel(ui->frameButton);
     ui->textBrowserVisualizationConfig->setReadOnly(true);
     setUpTables();
 
@@ -391,6 +394,14 @@ void FormFieldCheckEditTools::setUpTables()
     groups->setSelectionMode(QAbstractItemView::ExtendedSelection);
     groups->horizontalHeader()->setStretchLastSection(true);
     groups->setWordWrap(true);
+
+    // Wrapped rows take their heights from the column widths, which the tables
+    // get only when the window is laid out, and again when it or the splitter
+    // changes them: the rows are fitted again then.
+    for (QTableWidget *table : {rules, groups}) {
+        connect(table->horizontalHeader(), &QHeaderView::sectionResized, table,
+                [table]() { table->resizeRowsToContents(); }, Qt::QueuedConnection);
+    }
 }
 
 void FormFieldCheckEditTools::buildMenus()

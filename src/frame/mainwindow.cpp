@@ -108,6 +108,13 @@ MainWindow::MainWindow(int argc, char **argv, QWidget *parent) : QMainWindow(par
 
     Utils::setDefaultWindowFonts(this, true);
     Utils::setDefaultWindowFonts(statusLabelMessage, false);
+    // The short values of the information frame are shown whole: their row is
+    // fitted again when one of them changes.
+    for (QLineEdit *edit : {ui->lineEditSendCode, ui->lineEditRecCode, ui->lineEditFileType,
+                            ui->lineEditFileTransferDate}) {
+        FormFit::showTextWhole(edit);
+        connect(edit, &QLineEdit::textChanged, this, &MainWindow::fitFormToFonts);
+    }
     fitFormToFonts();
     // The boxes of the information frame may be narrower than a long name or
     // description at a larger font: a value set there shows its start. The path
@@ -185,6 +192,8 @@ void MainWindow::fitFormToFonts()
     FormFit::fitRow({{f.lineTextText}, {f.pushButtonPreSearch}, {f.pushButtonNextSearch}, {f.lineTextText_2},
                      {f.pushButtonColumnJump}, {f.pushButtonColumnJump_2}, {f.pushButtonRowJump},
                      {f.pushButtonRowJump2}, {f.pushButtonExport}});
+    FormFit::fitHolderToLayout(f.layoutWidget2);
+    fitStatusLabels();
 }
 
 bool MainWindow::event(QEvent *event)
@@ -425,6 +434,7 @@ void MainWindow::applyPageSizeType(int pageSizeType)
 {
     pageRowSize = SettingsFile::pageRowSizeForType(pageSizeType);
     ui->labelPageSize->setText(SettingsFile::pageSizeLabelForType(pageSizeType));
+    FormFit::fitHolderToLayout(ui->layoutWidget2);
 }
 
 void MainWindow::init_Others()

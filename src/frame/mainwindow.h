@@ -139,6 +139,10 @@ public:
     void statusBar_display_rowsCount(int rows, QString extra);
     void statusBar_display_rowsAndCol(int line, int column, int length);
     void statusBar_clear_statusBar();
+    // The count and position labels never cut their texts; the message label,
+    // whose whole text is also its tooltip, gives them the room they need beyond
+    // their designed widths. After every text change of the two and every font pass.
+    void fitStatusLabels();
     void clear_Table_Info();
     void clear_Display_Info();
 
