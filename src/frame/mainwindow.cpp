@@ -108,9 +108,10 @@ MainWindow::MainWindow(int argc, char **argv, QWidget *parent) : QMainWindow(par
 
     Utils::setDefaultWindowFonts(this, true);
     Utils::setDefaultWindowFonts(statusLabelMessage, false);
-    // The short values of the information frame are shown whole: their row is
-    // fitted again when one of them changes.
-    for (QLineEdit *edit : {ui->lineEditSendCode, ui->lineEditRecCode, ui->lineEditFileType,
+    // The short values of the information frame (codes, layout file, file type,
+    // date or section) are shown whole: their row is fitted again when one of
+    // them changes.
+    for (QLineEdit *edit : {ui->lineEditSendCode, ui->lineEditRecCode, ui->lineEditUseIni, ui->lineEditFileType,
                             ui->lineEditFileTransferDate}) {
         FormFit::showTextWhole(edit);
         connect(edit, &QLineEdit::textChanged, this, &MainWindow::fitFormToFonts);

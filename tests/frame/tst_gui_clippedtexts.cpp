@@ -319,8 +319,8 @@ void TestClippedTexts::shortValuesShowWhole_data()
 
 void TestClippedTexts::shortValuesShowWhole()
 {
-    // The codes, the file type and the date (or section) of the information frame
-    // are short values shown whole; the long ones give them the room.
+    // The codes, the layout file, the file type and the date (or section) of the
+    // information frame are short values shown whole; the long ones give them the room.
     QFETCH(QString, sample);
     QFETCH(int, fontSize);
     WindowFixture::Options options;
@@ -333,7 +333,8 @@ void TestClippedTexts::shortValuesShowWhole()
     window->initFile(QStringLiteral(TAV_SOURCE_DIR "/samples/") + sample, false, false, false);
     QVERIFY2(window->currentOpenFileType != int(FileType::NoFile), qPrintable(window->statusLabelMessage->text()));
     QVERIFY(!f.lineEditFileType->text().isEmpty());
-    for (QLineEdit *edit : {f.lineEditSendCode, f.lineEditRecCode, f.lineEditFileType, f.lineEditFileTransferDate}) {
+    for (QLineEdit *edit : {f.lineEditSendCode, f.lineEditRecCode, f.lineEditUseIni, f.lineEditFileType,
+                            f.lineEditFileTransferDate}) {
         const QString fault = cutValue(edit);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
