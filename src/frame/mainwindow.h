@@ -99,8 +99,10 @@ public:
     void applyViewMode(int viewMode);
     // Sets pageRowSize and the page label for a page-size type 0..4 (others as 0).
     void applyPageSizeType(int pageSizeType);
-    // Fits the information frame and the tool row (widgets at fixed places) to
-    // their texts in the fonts in force; after every font pass over the window.
+    // Fits the information frame, the tool row, the paging row (widgets at fixed
+    // places) and the status bar's labels to their texts in the fonts in force;
+    // after every font pass over the window and whenever a short value of the
+    // information frame changes.
     void fitFormToFonts();
     // Start-up tips and the two character tables.
     void init_Others();
