@@ -24,6 +24,7 @@
 #include "checks/dialogedittext.h"
 #include "checks/ruleediting.h"
 #include "frame/dialogmytip.h"
+#include "frame/formfit.h"
 #include "frame/formframe.h"
 #include "model/ruletext.h"
 #include "model/utils.h"
@@ -109,6 +110,8 @@ void Ui_FormFieldCheckEditTools::setupUi(QMainWindow *window)
     searchPushButton = new QPushButton(frameConfig);
     searchPushButton->setObjectName(QStringLiteral("searchPushButton"));
     searchPushButton->setText(QStringLiteral("搜索字段"));
+    // Enter in the box searches as the button does.
+    QObject::connect(searchLineEdit, &QLineEdit::returnPressed, searchPushButton, &QPushButton::click);
     search->addWidget(searchLineEdit, 1);
     search->addWidget(searchPushButton);
     configLayout->addLayout(search);
@@ -327,6 +330,8 @@ FormFieldCheckEditTools::FormFieldCheckEditTools(QList<ConfigFile<OFDFileDefinit
     ui->setupUi(this);
     setWindowTitle(baseTitle);
     Utils::setDefaultWindowFonts(this, false);
+    // At a larger font the buttons' column grows with their texts.
+    FormFit::fitFixedWidthPanel(ui->frameButton);
     ui->textBrowserVisualizationConfig->setReadOnly(true);
     setUpTables();
 
@@ -389,6 +394,14 @@ void FormFieldCheckEditTools::setUpTables()
     groups->setSelectionMode(QAbstractItemView::ExtendedSelection);
     groups->horizontalHeader()->setStretchLastSection(true);
     groups->setWordWrap(true);
+
+    // Wrapped rows take their heights from the column widths, which the tables
+    // get only when the window is laid out, and again when it or the splitter
+    // changes them: the rows are fitted again then.
+    for (QTableWidget *table : {rules, groups}) {
+        connect(table->horizontalHeader(), &QHeaderView::sectionResized, table,
+                [table]() { table->resizeRowsToContents(); }, Qt::QueuedConnection);
+    }
 }
 
 void FormFieldCheckEditTools::buildMenus()
@@ -1434,7 +1447,8 @@ void FormFieldCheckEditTools::on_pushButton_WriteToFile_clicked()
 void FormFieldCheckEditTools::closeEvent(QCloseEvent *event)
 {
     if (configModified
-        && !DialogMyTip::ask(this, QStringLiteral("警告！"), QStringLiteral("还有配置修改没写入到配置文件,放弃保存并退出？"))) {
+        && !DialogMyTip::ask(this, QStringLiteral("警告！"), QStringLiteral("还有配置修改没写入到配置文件,放弃保存并退出？"),
+                             DialogMyTip::NoByDefault)) {
         event->ignore();
         return;
     }

@@ -58,12 +58,14 @@ public:
 
         auto *buttons = new QHBoxLayout();
         buttons->addStretch();
+        // Enter saves, as "保存" does; on a focused "取消" it cancels.
         pushButton = new QPushButton(QStringLiteral("保存"), dialog);
         pushButton->setObjectName(QStringLiteral("pushButton"));
-        pushButton->setAutoDefault(false);
+        pushButton->setAutoDefault(true);
+        pushButton->setDefault(true);
         pushButton_2 = new QPushButton(QStringLiteral("取消"), dialog);
         pushButton_2->setObjectName(QStringLiteral("pushButton_2"));
-        pushButton_2->setAutoDefault(false);
+        pushButton_2->setAutoDefault(true);
         buttons->addWidget(pushButton);
         buttons->addWidget(pushButton_2);
         outer->addLayout(buttons);

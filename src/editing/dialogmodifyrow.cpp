@@ -47,6 +47,9 @@ public:
         pushButton = new QPushButton(QStringLiteral("搜索字段"), dialog);
         pushButton->setObjectName(QStringLiteral("pushButton"));
         pushButton->setAutoDefault(false);
+        // Enter in the search box searches; no button of this dialog is a default,
+        // so Enter elsewhere never saves or cancels.
+        QObject::connect(lineEdit, &QLineEdit::returnPressed, pushButton, &QPushButton::click);
         searchBar->addWidget(lineEdit, 1);
         searchBar->addWidget(pushButton);
         outer->addLayout(searchBar);

@@ -363,9 +363,11 @@ void MainWindow::on_actionopeninexcel_triggered()
     if (!isRecordFile(currentOpenFileType))
         return;
 
-    auto ask = [this](const QString &text) { return DialogMyTip::ask(this, tr("提示！"), text); };
+    auto ask = [this](const QString &text, DialogMyTip::DefaultAnswer defaultAnswer) {
+        return DialogMyTip::ask(this, tr("提示！"), text, defaultAnswer);
+    };
     const char *question = "确定导出当前文件为xlsx并在Excel中打开么?\r\n使用此功能将在文件原始目录生成一个同名xlsx文件\r\n在Excel中你可以进行更为细致的数据统计分析或者编辑文件后再导入本工具";
-    if (!ask(tr(question))) {
+    if (!ask(tr(question), DialogMyTip::YesByDefault)) {
         statusBar_disPlayMessage(tr("放弃在Excel中打开当前接口文件..."));
         return;
     }
@@ -379,7 +381,8 @@ void MainWindow::on_actionopeninexcel_triggered()
     // A workbook of that name may be one the user edited and means to import.
     if (QFileInfo::exists(target)
         && !ask(tr("文件[%1]已经存在,它可能是你编辑过等待导入的工作簿\r\n确定要用当前文件的数据覆盖它么?")
-                    .arg(target))) {
+                    .arg(target),
+                DialogMyTip::NoByDefault)) {
         statusBar_disPlayMessage(tr("放弃在Excel中打开当前接口文件..."));
         return;
     }

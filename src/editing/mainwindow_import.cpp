@@ -24,16 +24,14 @@ void MainWindow::on_actionimportfromexcel_triggered()
             "打开一个OFD/类OFD/字段定长文件,然后才可以导入此文件对应的Excel数据(字段中文名一样)..."));
         return;
     }
-    DialogMyTip question(
-        QStringLiteral("请确认是否从Excel导入数据到当前打开的OFD/类OFD/字段定长文件，此功能将会覆盖当前文件的数据,"
-                       "请注意备份，导入的Excel第一行的标题必须和本文件一致，建议使用本程序导出xlsx文件编辑后再导入！\r\n"
-                       "数值型数据将会按照字段小数长度四舍五入截取,建议在Excel中按数值存储精确数据,以免造成数据错误,"
-                       "本程序不支持公式生成的数值字段!"),
-        this, false);
-    question.setWindowTitle(QStringLiteral("警告-从xlsx文件导入数据！"));
-    question.setModal(true);
-    ModalRunner::exec(&question);
-    if (!question.getBoolFlag())
+    // The import replaces the records of the open file.
+    if (!DialogMyTip::ask(
+            this, QStringLiteral("警告-从xlsx文件导入数据！"),
+            QStringLiteral("请确认是否从Excel导入数据到当前打开的OFD/类OFD/字段定长文件，此功能将会覆盖当前文件的数据,"
+                           "请注意备份，导入的Excel第一行的标题必须和本文件一致，建议使用本程序导出xlsx文件编辑后再导入！\r\n"
+                           "数值型数据将会按照字段小数长度四舍五入截取,建议在Excel中按数值存储精确数据,以免造成数据错误,"
+                           "本程序不支持公式生成的数值字段!"),
+            DialogMyTip::NoByDefault))
         return;
     const QString folder = currentOpenFilePath.left(currentOpenFilePath.lastIndexOf(QLatin1Char('/')) + 1);
     const QString path = ModalRunner::getOpenFileName(this, tr("打开"), folder, QStringLiteral("Excel文件(*.xlsx)"));

@@ -106,7 +106,8 @@ void MainWindow::copyRowData()
     const int k = rows.size();
     if (k > RecordStore::kLargeCopyRows
         && !askWarningQuestion(QStringLiteral("即将复制大量数据到剪切板,数据有") + QString::number(k)
-                               + QStringLiteral("行,可能会比较慢或者占用大量剪切板空间，确定继续吗？"))) {
+                               + QStringLiteral("行,可能会比较慢或者占用大量剪切板空间，确定继续吗？"),
+                               DialogMyTip::YesByDefault)) {
         statusBar_disPlayMessage(QStringLiteral("放弃复制..."));
         return;
     }
@@ -172,7 +173,8 @@ void MainWindow::addNewRowData(int where)
     const bool ofd = currentOpenFileType == FileType::OfdFile;
 
     if (where == BlankAtEnd) {
-        if (!askWarningQuestion(QStringLiteral("真的要为文件新增一行数据么？如果确定，请新增后编辑数据内容！"))) {
+        if (!askWarningQuestion(QStringLiteral("真的要为文件新增一行数据么？如果确定，请新增后编辑数据内容！"),
+                                DialogMyTip::YesByDefault)) {
             statusBar_disPlayMessage(QStringLiteral("放弃新增行..."));
             return;
         }
@@ -296,7 +298,7 @@ void MainWindow::deleteRowDataFromFileAndTable()
     const QList<FieldValidation::Range> ranges = selectionRanges(tableWidget);
     if (ranges.isEmpty())
         return;
-    if (!askWarningQuestion(QStringLiteral("真的要删除选择的数据行吗？"))) {
+    if (!askWarningQuestion(QStringLiteral("真的要删除选择的数据行吗？"), DialogMyTip::NoByDefault)) {
         statusBar_disPlayMessage(QStringLiteral("放弃删除..."));
         return;
     }

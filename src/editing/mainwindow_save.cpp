@@ -20,9 +20,9 @@ namespace {
 const char *const TxtFilter = "文本文件(*.TXT)";
 
 // A yes/no question of the save ("是" answers true; "否" and closing false).
-bool askBeforeSaving(MainWindow *window, const QString &text)
+bool askBeforeSaving(MainWindow *window, const QString &text, DialogMyTip::DefaultAnswer defaultAnswer)
 {
-    return DialogMyTip::ask(window, MainWindow::tr("温馨提示"), text);
+    return DialogMyTip::ask(window, MainWindow::tr("温馨提示"), text, defaultAnswer);
 }
 
 QString lineEndingName(const QByteArray &terminator)
@@ -143,7 +143,8 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
     if (path == currentOpenFilePath && openFileStamp.exists && onDisk.exists && onDisk != openFileStamp
         && !askBeforeSaving(this, tr("当前文件在打开之后已被其他程序修改过(文件大小或修改时间与打开时不同),"
                                      "继续保存将覆盖其他程序所做的修改,是否仍要保存？\r\n文件路径:%1")
-                                      .arg(path))) {
+                                      .arg(path),
+                            DialogMyTip::NoByDefault)) {
         statusBar_disPlayMessage(tr("已取消保存,磁盘上的文件没有被改动..."));
         return false;
     }
@@ -157,13 +158,15 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
                                       .arg(endings.crlf)
                                       .arg(endings.lf)
                                       .arg(endings.cr)
-                                      .arg(lineEndingName(fileTerminator)))) {
+                                      .arg(lineEndingName(fileTerminator)),
+                            DialogMyTip::YesByDefault)) {
         statusBar_disPlayMessage(tr("已取消保存,磁盘上的文件没有被改动..."));
         return false;
     }
     if (!lastLineHasNewLine
         && askBeforeSaving(this, tr("当前文件最后一行没有换行符,是否在保存时在最后一行添加换行符？\r\n"
-                                    "备注:如果你不确定,请选择\"否\"或关闭该弹窗,将按文件当前特性不添加换行符\r\n")))
+                                    "备注:如果你不确定,请选择\"否\"或关闭该弹窗,将按文件当前特性不添加换行符\r\n"),
+                           DialogMyTip::YesByDefault))
         lastLineHasNewLine = true;
 
     FileSaver::Content content;

@@ -1,11 +1,13 @@
 #include "frame/dialogmytip.h"
 #include "ui_dialogmytip.h"
 
+#include <QPushButton>
+
 #include "frame/modalrunner.h"
 #include "model/utils.h"
 
 DialogMyTip::DialogMyTip(QString text, QWidget *parent, bool infoOnly)
-    : QDialog(parent), ui(new Ui::DialogMyTip)
+    : QDialog(parent), ui(new Ui::DialogMyTip), infoOnly(infoOnly)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
@@ -17,6 +19,7 @@ DialogMyTip::DialogMyTip(QString text, QWidget *parent, bool infoOnly)
         ui->pushButton->hide();
         ui->pushButton_2->setText(QStringLiteral("关闭"));
     }
+    setDefaultAnswer(NoByDefault);
 }
 
 DialogMyTip::~DialogMyTip()
@@ -29,9 +32,20 @@ bool DialogMyTip::getBoolFlag() const
     return boolFlag;
 }
 
-bool DialogMyTip::ask(QWidget *parent, const QString &title, const QString &text)
+void DialogMyTip::setDefaultAnswer(DefaultAnswer answer)
+{
+    QPushButton *chosen = answer == YesByDefault && !infoOnly ? ui->pushButton : ui->pushButton_2;
+    QPushButton *other = chosen == ui->pushButton ? ui->pushButton_2 : ui->pushButton;
+    other->setDefault(false);
+    chosen->setDefault(true);
+    // The focused button is the one Enter presses, so the focus goes with the default.
+    chosen->setFocus(Qt::OtherFocusReason);
+}
+
+bool DialogMyTip::ask(QWidget *parent, const QString &title, const QString &text, DefaultAnswer defaultAnswer)
 {
     DialogMyTip dialog(text, parent, false);
+    dialog.setDefaultAnswer(defaultAnswer);
     dialog.setWindowTitle(title);
     dialog.setModal(true);
     ModalRunner::exec(&dialog);

@@ -5,9 +5,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRect>
+#include <QStyle>
 #include <QVariant>
 #include <QVector>
 
@@ -16,6 +18,10 @@
 namespace
 {
 const char *const kDesignedGeometry = "designedGeometry";
+const char *const kTextWhole = "formFitTextWhole";
+const char *const kDesignedWidth = "designedFixedWidth";
+// Room a line edit keeps on each side of its text (QLineEdit's own margin).
+constexpr int kLineEditMargin = 2;
 
 // Room a button keeps around its text (frame and margin of the button).
 constexpr int kButtonPadding = 12;
@@ -59,15 +65,69 @@ int FormFit::neededWidth(QWidget *widget, bool *elastic)
     }
     if (auto *button = qobject_cast<QPushButton *>(widget))
         return button->fontMetrics().horizontalAdvance(button->text()) + kButtonPadding;
-    if (qobject_cast<QLineEdit *>(widget)) {
+    if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+        const int narrowest = std::min(designed.width(), kNarrowestEdit);
+        if (edit->property(kTextWhole).toBool()) {
+            const int need = std::max(narrowest, lineEditWidthFor(edit, edit->text()));
+            *elastic = need < designed.width();
+            return need;
+        }
         *elastic = true;
-        return std::min(designed.width(), kNarrowestEdit);
+        return narrowest;
     }
     if (qobject_cast<QComboBox *>(widget)) {
         *elastic = true;
         return widget->sizeHint().width();
     }
     return widget->sizeHint().width();
+}
+
+void FormFit::showTextWhole(QLineEdit *edit)
+{
+    edit->setProperty(kTextWhole, true);
+}
+
+int FormFit::lineEditWidthFor(QLineEdit *edit, const QString &text)
+{
+    edit->ensurePolished();
+    const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+    const QMargins textMargins = edit->textMargins();
+    const QMargins contentsMargins = edit->contentsMargins();
+    // One pixel more for the cursor behind the last character.
+    return edit->fontMetrics().horizontalAdvance(text) + 2 * frame + 2 * kLineEditMargin + textMargins.left()
+           + textMargins.right() + contentsMargins.left() + contentsMargins.right() + 1;
+}
+
+void FormFit::fitHolderToLayout(QWidget *holder)
+{
+    const QRect designed = designedGeometry(holder);
+    // The fonts of a style sheet reach the children when they are polished.
+    for (QWidget *child : holder->findChildren<QWidget *>())
+        child->ensurePolished();
+    if (QLayout *layout = holder->layout())
+        layout->invalidate();
+    const int need = holder->sizeHint().width();
+    holder->setGeometry(designed.x(), designed.y(), std::max(designed.width(), need), designed.height());
+}
+
+void FormFit::fitFixedWidthPanel(QWidget *panel)
+{
+    QVariant designed = panel->property(kDesignedWidth);
+    if (!designed.isValid()) {
+        designed = panel->minimumWidth();
+        panel->setProperty(kDesignedWidth, designed);
+    }
+    int widest = 0;
+    for (QWidget *child : panel->findChildren<QWidget *>()) {
+        if (!qobject_cast<QPushButton *>(child) && !qobject_cast<QComboBox *>(child))
+            continue;
+        child->ensurePolished();
+        widest = std::max(widest, child->sizeHint().width());
+    }
+    const QMargins own = panel->contentsMargins();
+    const QMargins inner = panel->layout() ? panel->layout()->contentsMargins() : QMargins();
+    const int need = widest + own.left() + own.right() + inner.left() + inner.right();
+    panel->setFixedWidth(std::max(designed.toInt(), need));
 }
 
 void FormFit::fitRow(const QList<Slot> &row)

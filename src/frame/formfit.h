@@ -3,6 +3,8 @@
 
 #include <QList>
 
+class QLineEdit;
+class QString;
 class QWidget;
 
 // Widens the widgets of a form laid out at fixed places so that their texts
@@ -23,6 +25,24 @@ void fitRow(const QList<Slot> &row);
 // The width `widget` needs for its text with its current font, and whether it
 // may be narrower than designed (line edits, choosers, wrapped labels).
 int neededWidth(QWidget *widget, bool *elastic);
+
+// Marks a line edit whose value is short (a code, a type, a date) as one shown
+// whole: it needs the width of its text and gives room only down to that. Other
+// line edits give room down to a narrow stub and show the start of a long value.
+// Its row is to be fitted again whenever its text changes.
+void showTextWhole(QLineEdit *edit);
+
+// The width a line edit needs to show `text` whole with its current font.
+int lineEditWidthFor(QLineEdit *edit, const QString &text);
+
+// A widget at a fixed place that holds a row layout (the paging row) becomes as
+// wide as its layout needs, never narrower than designed.
+void fitHolderToLayout(QWidget *holder);
+
+// A panel of fixed width (a column of buttons and choosers beside a table)
+// becomes as wide as its widest button or chooser needs, never narrower than
+// designed.
+void fitFixedWidthPanel(QWidget *panel);
 
 } // namespace FormFit
 

@@ -108,6 +108,14 @@ MainWindow::MainWindow(int argc, char **argv, QWidget *parent) : QMainWindow(par
 
     Utils::setDefaultWindowFonts(this, true);
     Utils::setDefaultWindowFonts(statusLabelMessage, false);
+    // The short values of the information frame (codes, layout file, file type,
+    // date or section) are shown whole: their row is fitted again when one of
+    // them changes.
+    for (QLineEdit *edit : {ui->lineEditSendCode, ui->lineEditRecCode, ui->lineEditUseIni, ui->lineEditFileType,
+                            ui->lineEditFileTransferDate}) {
+        FormFit::showTextWhole(edit);
+        connect(edit, &QLineEdit::textChanged, this, &MainWindow::fitFormToFonts);
+    }
     fitFormToFonts();
     // The boxes of the information frame may be narrower than a long name or
     // description at a larger font: a value set there shows its start. The path
@@ -185,6 +193,8 @@ void MainWindow::fitFormToFonts()
     FormFit::fitRow({{f.lineTextText}, {f.pushButtonPreSearch}, {f.pushButtonNextSearch}, {f.lineTextText_2},
                      {f.pushButtonColumnJump}, {f.pushButtonColumnJump_2}, {f.pushButtonRowJump},
                      {f.pushButtonRowJump2}, {f.pushButtonExport}});
+    FormFit::fitHolderToLayout(f.layoutWidget2);
+    fitStatusLabels();
 }
 
 bool MainWindow::event(QEvent *event)
@@ -204,11 +214,11 @@ bool MainWindow::event(QEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     const bool busy = loadingData || taskRunning || poolJobRunning();
-    if (busy && !askWarningQuestion(tr("当前存在正在进行中的任务,确认要继续退出程序么？"))) {
+    if (busy && !askWarningQuestion(tr("当前存在正在进行中的任务,确认要继续退出程序么？"), DialogMyTip::NoByDefault)) {
         event->ignore();
         return;
     }
-    if (fileModified && !askWarningQuestion(tr("当前修改的文件还未保存,要放弃保存并退出工具么？"))) {
+    if (fileModified && !askWarningQuestion(tr("当前修改的文件还未保存,要放弃保存并退出工具么？"), DialogMyTip::NoByDefault)) {
         statusBar_disPlayMessage(tr("放弃退出工具,如果需要保存当前文件，可以使用Ctrl+S保存..."));
         event->ignore();
         return;
@@ -233,9 +243,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-bool MainWindow::askWarningQuestion(const QString &text)
+bool MainWindow::askWarningQuestion(const QString &text, DialogMyTip::DefaultAnswer defaultAnswer)
 {
-    return DialogMyTip::ask(this, tr("警告！"), text);
+    return DialogMyTip::ask(this, tr("警告！"), text, defaultAnswer);
 }
 
 bool MainWindow::poolJobRunning() const
@@ -287,7 +297,7 @@ bool MainWindow::ignoreFileChangeAndOpenNewFile()
 {
     if (!fileModified)
         return true;
-    if (askWarningQuestion(tr("当前修改的文件还未保存，要放弃保存并读取新的文件么？")))
+    if (askWarningQuestion(tr("当前修改的文件还未保存，要放弃保存并读取新的文件么？"), DialogMyTip::NoByDefault))
         return true;
     statusBar_disPlayMessage(tr("放弃读取新文件,如果需要保存当前文件，可以使用Ctrl+S保存..."));
     return false;
@@ -425,6 +435,7 @@ void MainWindow::applyPageSizeType(int pageSizeType)
 {
     pageRowSize = SettingsFile::pageRowSizeForType(pageSizeType);
     ui->labelPageSize->setText(SettingsFile::pageSizeLabelForType(pageSizeType));
+    FormFit::fitHolderToLayout(ui->layoutWidget2);
 }
 
 void MainWindow::init_Others()

@@ -19,6 +19,7 @@
 
 #include "checks/primarykeycheck.h"
 #include "frame/busyscope.h"
+#include "frame/dialogmytip.h"
 #include "loading/libucd.h"
 #include "loading/loadedrecords.h"
 #include "model/configfile.h"
@@ -98,8 +99,10 @@ public:
     void applyViewMode(int viewMode);
     // Sets pageRowSize and the page label for a page-size type 0..4 (others as 0).
     void applyPageSizeType(int pageSizeType);
-    // Fits the information frame and the tool row (widgets at fixed places) to
-    // their texts in the fonts in force; after every font pass over the window.
+    // Fits the information frame, the tool row, the paging row (widgets at fixed
+    // places) and the status bar's labels to their texts in the fonts in force;
+    // after every font pass over the window and whenever a short value of the
+    // information frame changes.
     void fitFormToFonts();
     // Start-up tips and the two character tables.
     void init_Others();
@@ -109,8 +112,9 @@ public:
     bool poolJobRunning() const;
     // Blocks until every thread-pool job of this window has finished.
     void waitForPoolJobs();
-    // Runs a modal yes/no DialogMyTip titled "警告！"; true only for "是".
-    bool askWarningQuestion(const QString &text);
+    // Runs a modal yes/no DialogMyTip titled "警告！"; true only for "是". A
+    // question whose "是" loses or deletes data defaults to "否".
+    bool askWarningQuestion(const QString &text, DialogMyTip::DefaultAnswer defaultAnswer);
     // The busy members below, for a BusyScope to set and clear:
     //     BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor, text);
     BusyFlags busyFlags();
@@ -137,6 +141,10 @@ public:
     void statusBar_display_rowsCount(int rows, QString extra);
     void statusBar_display_rowsAndCol(int line, int column, int length);
     void statusBar_clear_statusBar();
+    // The count and position labels never cut their texts; the message label,
+    // whose whole text is also its tooltip, gives them the room they need beyond
+    // their designed widths. After every text change of the two and every font pass.
+    void fitStatusLabels();
     void clear_Table_Info();
     void clear_Display_Info();
 

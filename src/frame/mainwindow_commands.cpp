@@ -108,7 +108,7 @@ bool MainWindow::confirmDiscardEditsOnClose()
 {
     if (!fileModified)
         return true;
-    if (askWarningQuestion(tr("当前修改的文件还未保存，要放弃保存并关闭当前文件么？")))
+    if (askWarningQuestion(tr("当前修改的文件还未保存，要放弃保存并关闭当前文件么？"), DialogMyTip::NoByDefault))
         return true;
     statusBar_disPlayMessage(tr("已取消关闭文件,如果需要保存当前文件，可以使用Ctrl+S保存..."));
     return false;

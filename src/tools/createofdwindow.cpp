@@ -269,7 +269,8 @@ void CreateOFDWindow::generate()
     OfdGenerator::RunHooks hooks;
     hooks.progress = &progress;
     hooks.confirmOverwrite = [this](const QString &question) {
-        return DialogMyTip::ask(this, tr("请确认！"), question);
+        // "是" deletes the files of the output folder.
+        return DialogMyTip::ask(this, tr("请确认！"), question, DialogMyTip::NoByDefault);
     };
     hooks.fileStarted = [this](const QString &targetName) {
         currentTarget = targetName;

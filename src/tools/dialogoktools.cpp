@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "frame/busyscope.h"
+#include "frame/formfit.h"
 #include "frame/formframe.h"
 #include "model/logcategories.h"
 #include "model/utils.h"
@@ -104,6 +105,8 @@ DialogOKTools::DialogOKTools(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
     Utils::setDefaultWindowFonts(this, false);
+    // At a larger font the choosers' column grows with their entries.
+    FormFit::fitFixedWidthPanel(ui->centralwidget);
 
     tableWidget->setHorizontalHeaderLabels({tr(" 选择 "), tr("文件路径"), tr("OK文件")});
     QHeaderView *header = tableWidget->horizontalHeader();
@@ -111,6 +114,8 @@ DialogOKTools::DialogOKTools(QWidget *parent)
     tableWidget->setColumnWidth(0, 50);
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    // A path too long for its column keeps its end, the file's name, in view.
+    tableWidget->setTextElideMode(Qt::ElideLeft);
 }
 
 DialogOKTools::~DialogOKTools()

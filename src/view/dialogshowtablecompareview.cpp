@@ -57,6 +57,8 @@ struct DialogShowTableCompareViewForm
         pushButton = button("pushButton", "列跳转", 0, 81);
         pushButton_2 = button("pushButton_2", "上一处不同", 80, 100);
         pushButton_3 = button("pushButton_3", "下一处不同", 180, 98);
+        // Enter in the box jumps as "列跳转" does.
+        QObject::connect(lineEdit, &QLineEdit::returnPressed, pushButton, &QPushButton::click);
         barLayout->addWidget(lineEdit, 0, 0);
         barLayout->addWidget(frame, 0, 1);
         gridLayout->addWidget(bar, 0, 0);

@@ -15,19 +15,28 @@
 
 #include "frame/mainwindow_ui.h"
 
+namespace
+{
+// The designed widths of the three labels, and the narrowest the message becomes.
+constexpr int kRowsCountWidth = 300;
+constexpr int kRowsAndColWidth = 200;
+constexpr int kMessageWidth = 500;
+constexpr int kNarrowestMessage = 200;
+} // namespace
+
 void MainWindow::initStatusBar()
 {
     statusLabelRowsCount = new QLabel(this);
-    statusLabelRowsCount->setMinimumSize(300, 20);
+    statusLabelRowsCount->setMinimumSize(kRowsCountWidth, 20);
     statusLabelRowsCount->setText(tr("记录数:0,共计0页"));
 
     statusLabelRowsAndCol = new QLabel(this);
-    statusLabelRowsAndCol->setMinimumSize(200, 20);
+    statusLabelRowsAndCol->setMinimumSize(kRowsAndColWidth, 20);
     statusLabelRowsAndCol->setText(tr("文件内0行0列"));
     statusLabelRowsAndCol->setToolTip(tr("此处显示当前选择的字段在原文件中的行和列(每个中文字符计两列)"));
 
     statusLabelMessage = new QLabel(this);
-    statusLabelMessage->setMinimumSize(500, 20);
+    statusLabelMessage->setMinimumSize(kMessageWidth, 20);
     statusLabelMessage->setToolTip(tr("此处显示各种信息,可右键复制"));
     // Messages quote file names and data: never interpret them as rich text.
     statusLabelMessage->setTextFormat(Qt::PlainText);
@@ -56,12 +65,14 @@ void MainWindow::statusBar_display_rowsCount(int rows)
 {
     const qint64 pages = pageRowSize > 0 ? (qint64(rows) + pageRowSize - 1) / pageRowSize : 0;
     statusLabelRowsCount->setText(tr("记录数:%1行,共计%2页").arg(rows).arg(pages));
+    fitStatusLabels();
 }
 
 void MainWindow::statusBar_display_rowsCount(int rows, QString extra)
 {
     const qint64 pages = pageRowSize > 0 ? (qint64(rows) + pageRowSize - 1) / pageRowSize : 0;
     statusLabelRowsCount->setText(tr("记录数:%1行,共计%2页-%3").arg(rows).arg(pages).arg(extra));
+    fitStatusLabels();
 }
 
 void MainWindow::statusBar_display_rowsAndCol(int line, int column, int length)
@@ -74,6 +85,7 @@ void MainWindow::statusBar_display_rowsAndCol(int line, int column, int length)
     else
         statusLabelRowsAndCol->setText(tr("源文件") + QString::number(line) + tr("行,") + QString::number(column) +
                                        tr("列,长度为") + QString::number(length));
+    fitStatusLabels();
 }
 
 void MainWindow::statusBar_clear_statusBar()
@@ -81,6 +93,20 @@ void MainWindow::statusBar_clear_statusBar()
     statusLabelRowsCount->setText(tr("记录数:0,共计0页"));
     statusLabelRowsAndCol->setText(tr("文件内0行0列"));
     statusLabelMessage->setText(QString());
+    fitStatusLabels();
+}
+
+void MainWindow::fitStatusLabels()
+{
+    int extra = 0;
+    for (const auto &label : {qMakePair(statusLabelRowsCount, kRowsCountWidth),
+                              qMakePair(statusLabelRowsAndCol, kRowsAndColWidth)}) {
+        label.first->ensurePolished();
+        const int need = qMax(label.second, label.first->sizeHint().width());
+        label.first->setMinimumWidth(need);
+        extra += need - label.second;
+    }
+    statusLabelMessage->setMinimumWidth(qMax(kNarrowestMessage, kMessageWidth - extra));
 }
 
 void MainWindow::clear_Table_Info()

@@ -534,12 +534,18 @@ void TestGuiRuleEditor::search()
     editor->ui->searchLineEdit->setText("不存在");
     editor->ui->searchPushButton->click();
     QCOMPARE(status(), QStringLiteral("搜索了一圈,没找到你要搜索的内容..."));
+
+    // Enter in the box searches as the button does.
+    editor->ui->searchLineEdit->setText("code");
+    QTest::keyClick(editor->ui->searchLineEdit, Qt::Key_Return);
+    QCOMPARE(fields()->currentRow(), 0);
+    QCOMPARE(fields()->currentColumn(), 1);
 }
 
 void TestGuiRuleEditor::closeWithUnwrittenChanges()
 {
     int asked = 0;
-    bool answer = false;
+    enum { No, Yes, Enter } answer = No;
     QStringList texts;
     ModalRunner::setDialogHandler([&](QDialog *dialog) {
         ++asked;
@@ -547,7 +553,14 @@ void TestGuiRuleEditor::closeWithUnwrittenChanges()
         if (!tip || dialog->windowTitle() != QStringLiteral("警告！"))
             return int(QDialog::Rejected);
         texts << tip->findChild<QLabel *>("label")->text();
-        tip->findChild<QPushButton *>(answer ? "pushButton" : "pushButton_2")->click();
+        if (answer == Enter) {
+            tip->show();
+            QTest::keyClick(tip->focusWidget() ? tip->focusWidget() : tip, Qt::Key_Return);
+            if (tip->isVisible())
+                tip->reject();
+        } else {
+            tip->findChild<QPushButton *>(answer == Yes ? "pushButton" : "pushButton_2")->click();
+        }
         return tip->result();
     });
     // A new rule never committed closes without a question.
@@ -567,9 +580,15 @@ void TestGuiRuleEditor::closeWithUnwrittenChanges()
     editor->close();
     QCOMPARE(asked, 1);
     QVERIFY(opened && opened->isVisible());
-    answer = true;
+    // Enter keeps the unwritten changes too.
+    answer = Enter;
     editor->close();
     QCOMPARE(asked, 2);
+    QVERIFY(opened && opened->isVisible());
+    QVERIFY(editor->configModified);
+    answer = Yes;
+    editor->close();
+    QCOMPARE(asked, 3);
     QCOMPARE(texts.first(), QStringLiteral("还有配置修改没写入到配置文件,放弃保存并退出？"));
     QTRY_VERIFY(!opened);
     QCOMPARE(TestFiles::read(layoutPath), kLayout);

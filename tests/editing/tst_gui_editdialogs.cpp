@@ -52,6 +52,8 @@ private slots:
     void cellDialogShowsTheField();
     void cellDialogRefusesThenAccepts();
     void cellDialogEmptyNumberHintAndCancel();
+    void cellDialogEnter_data();
+    void cellDialogEnter();
 
     void rowDialogListsFields();
     void rowDialogReportsChangedCellAtOnce();
@@ -129,6 +131,38 @@ void TestGuiEditDialogs::cellDialogEmptyNumberHintAndCancel()
     // A text field keeps commas and blanks as typed.
     DialogModifyCell text(QStringLiteral("C"), 10, 0, QStringLiteral(" 1,2 "), nullptr);
     QCOMPARE(text.getValueNew(), QStringLiteral(" 1,2 "));
+}
+
+void TestGuiEditDialogs::cellDialogEnter_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("in the value: saves") << "1,234.5" << "lineEdit_4" << true << false << "";
+    QTest::newRow("in the value: refused, stays open") << "12345678" << "lineEdit_4" << false << true
+                                                        << "数值的整数部分长度不能超过7";
+    QTest::newRow("on 取消: cancels") << "1" << "pushButton_2" << false << false << "";
+}
+
+void TestGuiEditDialogs::cellDialogEnter()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, focus);
+    DialogModifyCell dialog(QStringLiteral("N"), 9, 2, QStringLiteral("1.00"), nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto *value = dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit_4"));
+    QVERIFY(value->hasFocus());
+    value->setText(typed);
+    auto *target = dialog.findChild<QWidget *>(focus);
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    QTest::keyClick(target, Qt::Key_Return);
+    QTEST(dialog.getModifyFlag(), "saved");
+    QTEST(dialog.isVisible(), "open");
+    QTEST(dialog.findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText(), "message");
 }
 
 void TestGuiEditDialogs::rowDialogListsFields()
@@ -281,6 +315,14 @@ void TestGuiEditDialogs::rowDialogSearchWrapsAndCopies()
     dialog.on_pushButton_clicked();
     QCOMPARE(table->currentRow(), 3);
     QVERIFY(Toast::instance()->messages().size() <= 1);
+
+    // Enter in the search box searches as the button does, and saves nothing.
+    search->setText(QStringLiteral("账号"));
+    QTest::keyClick(search, Qt::Key_Return);
+    QCOMPARE(table->currentRow(), 2);
+    QCOMPARE(table->currentColumn(), 0);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.getSaveFlag());
 
     table->clearSelection();
     table->setRangeSelected(QTableWidgetSelectionRange(0, 2, 1, 4), true);

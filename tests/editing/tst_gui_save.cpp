@@ -63,6 +63,8 @@ struct Answers
     QStringList texts;
     QStringList boxTexts; // message boxes (warnings after a load)
     bool tipAnswer = false;
+    // The yes/no boxes are answered with Enter, as a user in a hurry does.
+    bool pressEnter = false;
     // Save as: the name typed and the filter chosen; empty name cancels.
     QString saveAsName;
     QString saveAsFilter;
@@ -73,7 +75,14 @@ struct Answers
             titles << dialog->windowTitle();
             if (auto *tip = qobject_cast<DialogMyTip *>(dialog)) {
                 texts << tip->findChild<QLabel *>("label")->text();
-                tip->findChild<QPushButton *>(tipAnswer ? "pushButton" : "pushButton_2")->click();
+                if (pressEnter) {
+                    tip->show();
+                    QTest::keyClick(tip->focusWidget() ? tip->focusWidget() : tip, Qt::Key_Return);
+                    if (tip->isVisible())
+                        tip->reject();
+                } else {
+                    tip->findChild<QPushButton *>(tipAnswer ? "pushButton" : "pushButton_2")->click();
+                }
                 return tip->result();
             }
             if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
@@ -597,15 +606,19 @@ void TestGuiSave::fileChangedOnDiskAsksFirst_data()
 {
     QTest::addColumn<bool>("sameSize");
     QTest::addColumn<bool>("agree");
-    QTest::newRow("another size, 否") << false << false;
-    QTest::newRow("same size, another time, 否") << true << false;
-    QTest::newRow("another size, 是") << false << true;
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("another size, 否") << false << false << false;
+    QTest::newRow("same size, another time, 否") << true << false << false;
+    QTest::newRow("another size, 是") << false << true << false;
+    // Their changes would be lost: Enter does not save over them.
+    QTest::newRow("another size, Enter") << false << false << true;
 }
 
 void TestGuiSave::fileChangedOnDiskAsksFirst()
 {
     QFETCH(bool, sameSize);
     QFETCH(bool, agree);
+    QFETCH(bool, byEnter);
     MainWindow &w = *window;
     const QByteArray original = joinLines(ofdLines(true), "\r\n", true);
     const QString path = writeFile("OFD_AAA_CCC_20240105_07.TXT", original);
@@ -626,6 +639,7 @@ void TestGuiSave::fileChangedOnDiskAsksFirst()
     }
 
     answers.tipAnswer = agree;
+    answers.pressEnter = byEnter;
     w.ui->actionSave->trigger();
     QCOMPARE(answers.texts, QStringList{"当前文件在打开之后已被其他程序修改过(文件大小或修改时间与打开时不同),"
                                         "继续保存将覆盖其他程序所做的修改,是否仍要保存？\r\n文件路径:" + path});

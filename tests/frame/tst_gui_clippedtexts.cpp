@@ -1,11 +1,13 @@
 // Texts shown whole at every font size: the labels and buttons of the information
-// frame and the tool row, the preferences dialog, the borders of the two frames
-// after the preferences are applied, and the cause column of the reasons tables
-// at the default window size.
+// frame and the tool row, the short values of the information frame, the paging
+// row, the status bar, the preferences dialog, the borders of the two frames
+// after the preferences are applied, the cause column of the reasons tables at
+// the default window size, and the rule editor.
 #include <algorithm>
 #include <memory>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -15,12 +17,15 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QtTest>
 
+#include "checks/formfieldcheckedittools.h"
 #include "frame/appsettings.h"
 #include "frame/dialogpreference.h"
 #include "frame/mainwindow.h"
@@ -55,6 +60,39 @@ QString clipped(QWidget *widget)
         if (widget->sizeHint().width() > widget->width())
             return name + QStringLiteral(": widest entry wider than the chooser");
     }
+    return QString();
+}
+
+// Why a line edit does not show its whole value; empty when it does.
+QString cutValue(QLineEdit *edit)
+{
+    edit->ensurePolished();
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    // QLineEdit keeps 2 pixels on each side of its text.
+    const int room = edit->contentsRect().width() - edit->textMargins().left() - edit->textMargins().right()
+                     - 2 * frame - 4;
+    if (edit->fontMetrics().horizontalAdvance(edit->text()) > room)
+        return edit->objectName() + QStringLiteral(": value \"") + edit->text() + QStringLiteral("\" cut");
+    return QString();
+}
+
+// Why a row of a word-wrapped table is taller than its texts need; empty when it
+// is not. One line of tolerance, for the wrapping of the delegate.
+QString tooTall(QTableWidget *table, int row)
+{
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const QFontMetrics metrics(table->font());
+    int needed = 0;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        const QTableWidgetItem *item = table->item(row, column);
+        if (!item)
+            continue;
+        const QRect wrapped = metrics.boundingRect(QRect(0, 0, table->columnWidth(column) - 2 * margin, 100000),
+                                                   Qt::TextWordWrap | Qt::TextWrapAnywhere, item->text());
+        needed = std::max(needed, wrapped.height());
+    }
+    if (table->rowHeight(row) >= needed + metrics.lineSpacing())
+        return QStringLiteral("row %1: %2 px for %3 px of text").arg(row).arg(table->rowHeight(row)).arg(needed);
     return QString();
 }
 
@@ -107,6 +145,14 @@ private slots:
     void preferencesShowTheirTexts();
     void preferencesKeepTheFrameBorders();
     void infoBoxesShowTheStartOfTheirValues();
+    void shortValuesShowWhole_data();
+    void shortValuesShowWhole();
+    void pagingRowShowsItsTexts_data();
+    void pagingRowShowsItsTexts();
+    void statusLabelsShowTheirTexts_data();
+    void statusLabelsShowTheirTexts();
+    void ruleEditorShowsItsTexts_data();
+    void ruleEditorShowsItsTexts();
     void reasonsTableShowsTheCause_data();
     void reasonsTableShowsTheCause();
 };
@@ -258,6 +304,154 @@ void TestClippedTexts::infoBoxesShowTheStartOfTheirValues()
     f.lineEditFileDescribe->end(false);
     QTest::keyClicks(f.lineEditFileDescribe, QStringLiteral("ab"));
     QCOMPARE(f.lineEditFileDescribe->cursorPosition(), f.lineEditFileDescribe->text().size());
+}
+
+void TestClippedTexts::shortValuesShowWhole_data()
+{
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<int>("fontSize");
+    QTest::newRow("OFD") << "OFD_98_001_20240102_05.TXT" << 0;
+    QTest::newRow("OFD, largest font") << "OFD_98_001_20240102_05.TXT" << 2;
+    QTest::newRow("CSV, largest font") << "NAV_20240102.csv" << 2;
+    QTest::newRow("FIXED, largest font") << "BANKSHARE_20240102.TXT" << 2;
+    QTest::newRow("DBF, largest font") << "QUOTE20240102.DBF" << 2;
+}
+
+void TestClippedTexts::shortValuesShowWhole()
+{
+    // The codes, the layout file, the file type and the date (or section) of the
+    // information frame are short values shown whole; the long ones give them the room.
+    QFETCH(QString, sample);
+    QFETCH(int, fontSize);
+    WindowFixture::Options options;
+    options.shippedConfig = true;
+    options.settings = {{QStringLiteral("standfontsize"), QString::number(fontSize)}};
+    options.size = QSize(960, 600);
+    WindowFixture window(options);
+    QVERIFY(window.isValid());
+    const Ui_MainWindow &f = *window->ui;
+    window->initFile(QStringLiteral(TAV_SOURCE_DIR "/samples/") + sample, false, false, false);
+    QVERIFY2(window->currentOpenFileType != int(FileType::NoFile), qPrintable(window->statusLabelMessage->text()));
+    QVERIFY(!f.lineEditFileType->text().isEmpty());
+    for (QLineEdit *edit : {f.lineEditSendCode, f.lineEditRecCode, f.lineEditUseIni, f.lineEditFileType,
+                            f.lineEditFileTransferDate}) {
+        const QString fault = cutValue(edit);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+    const int right = 960 - 6;
+    checkRow({f.labelSendCode, f.lineEditSendCode, f.labelSendInfo, f.lineEditSenfInfo, f.labelRecCode,
+              f.lineEditRecCode, f.labeTRecInfo, f.lineEditRecInfo},
+             right);
+    checkRow({f.labelUseIni, f.lineEditUseIni, f.labelFileType, f.lineEditFileType, f.labelFileDescribe,
+              f.lineEditFileDescribe, f.labelFileTransferDate, f.lineEditFileTransferDate, f.pushButtonOpenFile_2},
+             right);
+
+    // Closing the file empties the boxes; the row keeps within the frame.
+    f.actioncloseFile->trigger();
+    QVERIFY(f.lineEditFileType->text().isEmpty());
+    checkRow({f.labelUseIni, f.lineEditUseIni, f.labelFileType, f.lineEditFileType, f.labelFileDescribe,
+              f.lineEditFileDescribe, f.labelFileTransferDate, f.lineEditFileTransferDate, f.pushButtonOpenFile_2},
+             right);
+}
+
+void TestClippedTexts::pagingRowShowsItsTexts_data()
+{
+    QTest::addColumn<int>("fontSize");
+    QTest::addColumn<int>("pageSizeType");
+    QTest::newRow("standard, 10万") << 0 << 0;
+    QTest::newRow("largest, 10万") << 2 << 0;
+    QTest::newRow("largest, 20万") << 2 << 1;
+    QTest::newRow("largest, 200万") << 2 << 4;
+}
+
+void TestClippedTexts::pagingRowShowsItsTexts()
+{
+    QFETCH(int, fontSize);
+    QFETCH(int, pageSizeType);
+    WindowFixture::Options options;
+    options.settings = {{QStringLiteral("standfontsize"), QString::number(fontSize)},
+                        {QStringLiteral("defaultpagesizetype"), QString::number(pageSizeType)}};
+    WindowFixture window(options);
+    QVERIFY(window.isValid());
+    const Ui_MainWindow &f = *window->ui;
+    QVERIFY(f.labelPageSize->text().endsWith(QStringLiteral("万行/页)")));
+    f.framePage->show();
+    f.layoutWidget2->layout()->activate();
+    const QList<QWidget *> row{f.pushButtonPageFirst, f.pushButtonPagePrevious, f.pageText, f.pushButtonPageNext,
+                               f.pushButtonPageLast, f.pushButtonGo, f.labelPageSize};
+    checkRow(row, f.layoutWidget2->width() + 1);
+    // Never narrower than designed.
+    QVERIFY(f.layoutWidget2->width() >= 557);
+}
+
+void TestClippedTexts::statusLabelsShowTheirTexts_data()
+{
+    formRowsShowTheirTexts_data();
+}
+
+void TestClippedTexts::statusLabelsShowTheirTexts()
+{
+    // A long message does not squeeze the count and the position: it gives way.
+    QFETCH(int, fontSize);
+    WindowFixture::Options options;
+    options.settings = {{QStringLiteral("standfontsize"), QString::number(fontSize)}};
+    WindowFixture window(options);
+    QVERIFY(window.isValid());
+    window->statusBar_disPlayMessage(QString(20, QChar(0x957F)) + QStringLiteral("-") + QString(80, QLatin1Char('x')));
+    window->statusBar_display_rowsCount(2000000, QStringLiteral("GB18030"));
+    window->statusBar_display_rowsAndCol(1234567, 30, 30);
+    QTRY_VERIFY2(clipped(window->statusLabelRowsAndCol).isEmpty(), qPrintable(clipped(window->statusLabelRowsAndCol)));
+    QVERIFY2(clipped(window->statusLabelRowsCount).isEmpty(), qPrintable(clipped(window->statusLabelRowsCount)));
+    QVERIFY(window->statusLabelMessage->width() >= 200);
+}
+
+void TestClippedTexts::ruleEditorShowsItsTexts_data()
+{
+    formRowsShowTheirTexts_data();
+}
+
+void TestClippedTexts::ruleEditorShowsItsTexts()
+{
+    QFETCH(int, fontSize);
+    WindowFixture::Options options;
+    options.shippedConfig = true;
+    options.settings = {{QStringLiteral("standfontsize"), QString::number(fontSize)}};
+    WindowFixture window(options);
+    QVERIFY(window.isValid());
+    window->ui->action_fieldcheckconfigtools->trigger();
+    FormFieldCheckEditTools *editor = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<FormFieldCheckEditTools *>(widget))
+            editor = found;
+    }
+    QVERIFY(editor);
+    std::unique_ptr<FormFieldCheckEditTools> owner(editor);
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+
+    // Every button of the middle column shows its text.
+    for (QPushButton *button : editor->ui->frameButton->findChildren<QPushButton *>()) {
+        const QString fault = clipped(button);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+    // The window fits a screen 1000 pixels high.
+    QVERIFY(editor->minimumSizeHint().height() <= 1000);
+    QVERIFY(editor->frameGeometry().height() <= 1000);
+
+    // The rule rows are as tall as their wrapped texts, once the window is laid out.
+    QTableWidget *rules = editor->ui->tableWidgetCheckList;
+    QVERIFY(rules->rowCount() > 0);
+    auto rowsFit = [rules]() {
+        for (int row = 0; row < rules->rowCount(); ++row) {
+            const QString fault = tooTall(rules, row);
+            if (!fault.isEmpty())
+                return fault;
+        }
+        return QString();
+    };
+    QTRY_VERIFY2(rowsFit().isEmpty(), qPrintable(rowsFit()));
+    // Wider columns: the rows follow.
+    editor->resize(editor->width() + 300, editor->height());
+    QTRY_VERIFY2(rowsFit().isEmpty(), qPrintable(rowsFit()));
 }
 
 void TestClippedTexts::reasonsTableShowsTheCause_data()

@@ -16,6 +16,8 @@ private slots:
     void answers_data();
     void answers();
     void answeredThroughModalRunner();
+    void enterPressesTheDefault_data();
+    void enterPressesTheDefault();
     void form_data();
     void form();
     void messageIsPlainText();
@@ -24,6 +26,7 @@ private slots:
 
 enum Action { ClickYes, ClickSecond, CloseWindow, PressEscape };
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(DialogMyTip::DefaultAnswer)
 
 static QPushButton *button(QDialog *dialog, const char *name)
 {
@@ -96,6 +99,57 @@ void TestDialogMyTip::answeredThroughModalRunner()
     DialogMyTip no(QStringLiteral("确认删除?"), nullptr, false);
     ModalRunner::exec(&no);
     QVERIFY(!no.getBoolFlag());
+}
+
+void TestDialogMyTip::enterPressesTheDefault_data()
+{
+    QTest::addColumn<bool>("infoOnly");
+    QTest::addColumn<bool>("chooseDefault");
+    QTest::addColumn<DialogMyTip::DefaultAnswer>("defaultAnswer");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("new box: 否") << false << false << DialogMyTip::YesByDefault << "pushButton_2" << false;
+    QTest::newRow("否 by default") << false << true << DialogMyTip::NoByDefault << "pushButton_2" << false;
+    QTest::newRow("是 by default") << false << true << DialogMyTip::YesByDefault << "pushButton" << true;
+    QTest::newRow("info: 关闭") << true << true << DialogMyTip::YesByDefault << "pushButton_2" << false;
+}
+
+void TestDialogMyTip::enterPressesTheDefault()
+{
+    QFETCH(bool, infoOnly);
+    QFETCH(bool, chooseDefault);
+    QFETCH(DialogMyTip::DefaultAnswer, defaultAnswer);
+    QFETCH(QString, focused);
+    QFETCH(bool, answer);
+
+    QWidget parent;
+    DialogMyTip dialog(QStringLiteral("真的要删除选择的数据行吗？"), &parent, infoOnly);
+    if (chooseDefault)
+        dialog.setDefaultAnswer(defaultAnswer);
+    bool pressed = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        // The key goes where a user's key goes: to the focused button.
+        QTRY_VERIFY(dialog.focusWidget());
+        QCOMPARE(dialog.focusWidget()->objectName(), focused);
+        QVERIFY(button(&dialog, qPrintable(focused))->isDefault());
+        pressed = true;
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+    });
+    QTimer::singleShot(5000, &dialog, &QDialog::reject);
+    dialog.exec();
+    QVERIFY(pressed);
+    QCOMPARE(dialog.getBoolFlag(), answer);
+
+    // The same through the seam's question.
+    if (infoOnly)
+        return;
+    ModalRunner::setDialogHandler([](QDialog *asked) {
+        asked->show();
+        QTest::keyClick(asked->focusWidget() ? asked->focusWidget() : asked, Qt::Key_Return);
+        return asked->result();
+    });
+    QCOMPARE(DialogMyTip::ask(&parent, QStringLiteral("警告！"), QStringLiteral("确认?"), defaultAnswer),
+             defaultAnswer == DialogMyTip::YesByDefault);
 }
 
 void TestDialogMyTip::form_data()

@@ -51,9 +51,25 @@ struct Answerer
     }
 };
 
+// Presses Enter in a modal box as a user would: on the widget that has the focus
+// when the box opens. A box that Enter leaves open is closed by its title-bar button.
+int pressEnter(QDialog *dialog)
+{
+    dialog->show();
+    QWidget *target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+    QTest::keyClick(target, Qt::Key_Return);
+    if (dialog->isVisible())
+        dialog->reject();
+    return dialog->result();
+}
+
+enum class Command { OpenOther, Reload, CloseFile, TipsList, DeleteRows, Import, QuitDuringJob, QuitWithEdits, AddRow };
+
 const char *const kF5Hint = "配置文件发生了更新,F5刷新加载当前打开的文件,以使用最新的配置解析...";
 
 } // namespace
+
+Q_DECLARE_METATYPE(Command)
 
 class TestMainWindow : public QObject
 {
@@ -75,6 +91,8 @@ private slots:
     void unsavedEditsQuestion();
     void closeQuestions_data();
     void closeQuestions();
+    void enterNeverDiscardsWork_data();
+    void enterNeverDiscardsWork();
     void closeWaitsForPoolJob();
     void declinedCloseLeavesJobAndFlagAlone();
     void destructionWaitsForPoolJob();
@@ -406,6 +424,102 @@ void TestMainWindow::closeQuestions()
     QCOMPARE(bool(w->forceStopTask), forceStop);
     QCOMPARE(w->statusLabelMessage->text(), shown);
     w->loadingData = false;
+}
+
+void TestMainWindow::enterNeverDiscardsWork_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("goesAhead");
+
+    // "是" of these questions throws away the edits or deletes records: Enter says "否".
+    const QString discardAndRead = QStringLiteral("当前修改的文件还未保存，要放弃保存并读取新的文件么？");
+    const QString discardAndClose = QStringLiteral("当前修改的文件还未保存，要放弃保存并关闭当前文件么？");
+    QTest::newRow("another file in the path box") << Command::OpenOther << discardAndRead << false;
+    QTest::newRow("F5") << Command::Reload << discardAndRead << false;
+    QTest::newRow("Alt+C") << Command::CloseFile << discardAndClose << false;
+    QTest::newRow("tips list") << Command::TipsList << discardAndClose << false;
+    QTest::newRow("delete rows") << Command::DeleteRows << QStringLiteral("真的要删除选择的数据行吗？") << false;
+    QTest::newRow("import from xlsx") << Command::Import << QString() << false;
+    QTest::newRow("quit during a job") << Command::QuitDuringJob
+                                       << QStringLiteral("当前存在正在进行中的任务,确认要继续退出程序么？") << false;
+    QTest::newRow("quit with edits") << Command::QuitWithEdits
+                                     << QStringLiteral("当前修改的文件还未保存,要放弃保存并退出工具么？") << false;
+    // Adding a blank record loses nothing: Enter still goes ahead.
+    QTest::newRow("add a blank record") << Command::AddRow
+                                        << QStringLiteral("真的要为文件新增一行数据么？如果确定，请新增后编辑数据内容！")
+                                        << true;
+}
+
+void TestMainWindow::enterNeverDiscardsWork()
+{
+    QFETCH(Command, command);
+    QFETCH(QString, question);
+    QFETCH(bool, goesAhead);
+
+    auto fixture = makeWindow();
+    MainWindow *w = fixture->get();
+    openEditedFile(fixture.get());
+    const QString other = fixture->writeDataFile(QStringLiteral("other.txt"), "a|b\r\n1|2\r\n");
+    w->tableWidget->selectRow(0);
+    QStringList asked;
+    ModalRunner::setDialogHandler([&asked](QDialog *dialog) {
+        auto *label = dialog->findChild<QLabel *>(QStringLiteral("label"));
+        asked << (label ? label->text() : dialog->windowTitle());
+        return pressEnter(dialog);
+    });
+    int filesAsked = 0;
+    ModalRunner::setFileHandler([&filesAsked](const QString &) {
+        ++filesAsked;
+        return QStringList();
+    });
+
+    bool closed = false;
+    switch (command) {
+    case Command::OpenOther:
+        w->ui->currentOpenFilePathLineText->setText(other);
+        emit w->ui->currentOpenFilePathLineText->returnPressed();
+        break;
+    case Command::Reload:
+        w->ui->actionsss->trigger();
+        break;
+    case Command::CloseFile:
+        w->ui->actioncloseFile->trigger();
+        break;
+    case Command::TipsList:
+        w->ui->actiontipslist->trigger();
+        break;
+    case Command::DeleteRows:
+        w->actionDeleteRowData->trigger();
+        break;
+    case Command::Import:
+        w->ui->actionimportfromexcel->trigger();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked.first().contains(QStringLiteral("此功能将会覆盖当前文件的数据")));
+        QCOMPARE(filesAsked, 0);
+        break;
+    case Command::QuitDuringJob:
+        w->loadingData = true;
+        closed = w->close();
+        w->loadingData = false;
+        QVERIFY(!w->forceStopTask);
+        break;
+    case Command::QuitWithEdits:
+        closed = w->close();
+        break;
+    case Command::AddRow:
+        w->actionAddNewLineRowDataEndRow->trigger();
+        break;
+    }
+    if (!question.isEmpty())
+        QCOMPARE(asked, QStringList{question});
+
+    // The edited record is still there, unsaved, in the window that stayed open.
+    QVERIFY(!closed);
+    QCOMPARE(w->currentOpenFileType, int(FileType::OfdFile));
+    QVERIFY(w->fileModified);
+    QCOMPARE(w->fileContentList.value(0), QByteArray("b"));
+    QCOMPARE(w->fileContentList.size(), goesAhead ? 2 : 1);
 }
 
 void TestMainWindow::closeWaitsForPoolJob()

@@ -10,11 +10,14 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
+#include "frame/appsettings.h"
 #include "frame/mainwindow.h"
+#include "model/utils.h"
 #include "support/testfiles.h"
 #include "support/windowfixture.h"
 #include "frame/mainwindow_ui.h"
@@ -103,6 +106,8 @@ private slots:
     void deleteSkipsAndLetterCaseChoice();
     void failuresAreListedAsPlainText();
     void menuOpensIndependentWindows();
+    void textsFitAtEveryFontSize_data();
+    void textsFitAtEveryFontSize();
 };
 
 void TestGuiOkTools::dropListsFilesAndTheirMarkers()
@@ -327,6 +332,49 @@ void TestGuiOkTools::menuOpensIndependentWindows()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(first.isNull());
     QVERIFY(okWindows.at(1)->isVisible());
+}
+
+void TestGuiOkTools::textsFitAtEveryFontSize_data()
+{
+    QTest::addColumn<int>("fontSize");
+    QTest::newRow("standard") << 0;
+    QTest::newRow("largest") << 2;
+}
+
+void TestGuiOkTools::textsFitAtEveryFontSize()
+{
+    QFETCH(int, fontSize);
+    const auto restoreFont = qScopeGuard([old = fontSizeStand]() { fontSizeStand = old; });
+    fontSizeStand = SettingsFile::fontSizeStyle(fontSize);
+    QTemporaryDir tmp;
+    const QString name = QStringLiteral("OFD_98_001_20240102_05.TXT");
+    const QString path = tmp.path() + QStringLiteral("/基金销售机构每日对账数据/2024年01月02日/清算批次一/") + name;
+    writeFile(path);
+
+    DialogOKTools dialog;
+    Form form(&dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    drop(&dialog, {path});
+    QCOMPARE(form.path(0), path);
+
+    // Every entry of the two choosers fits.
+    for (QComboBox *box : {form.action, form.suffix}) {
+        for (int i = 0; i < box->count(); ++i)
+            QVERIFY2(box->fontMetrics().horizontalAdvance(box->itemText(i)) + 20 < box->width(),
+                     qPrintable(box->itemText(i)));
+    }
+    for (QPushButton *button : {form.clear, form.run})
+        QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) + 6 <= button->width());
+
+    // A path longer than its column shows the file's name, as the table draws it.
+    QTableWidget *table = form.table;
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const int room = table->columnWidth(1) - 2 * margin;
+    const QFontMetrics metrics(table->item(0, 1)->font().resolve(table->font()));
+    QVERIFY2(metrics.horizontalAdvance(path) > room, "the path fits its column: no test");
+    const QString shown = metrics.elidedText(path, table->textElideMode(), room);
+    QVERIFY2(shown.endsWith(name), qPrintable(shown));
 }
 
 QTEST_MAIN(TestGuiOkTools)

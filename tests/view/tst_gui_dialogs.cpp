@@ -508,12 +508,18 @@ void TestGuiDialogs::compareViewJumpsToAColumnByTitle()
     QFETCH(int, fromColumn);
     QFETCH(QString, text);
     QMap<int, QStringList> records{{1, {"1", "2", "3", "4"}}, {2, {"1", "2", "3", "4"}}};
-    DialogShowTableCompareView dialog({"数据行号", "Amount", "Name", "amount2", "Memo"}, {}, &records, nullptr);
-    dialog.table()->setCurrentCell(1, fromColumn);
-    dialog.setSearchText(text);
-    dialog.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
-    QTEST(dialog.table()->currentColumn(), "toColumn");
-    QCOMPARE(dialog.table()->currentRow(), 1);
+    // By the button "列跳转", and by Enter in the box.
+    for (const bool byEnter : {false, true}) {
+        DialogShowTableCompareView dialog({"数据行号", "Amount", "Name", "amount2", "Memo"}, {}, &records, nullptr);
+        dialog.table()->setCurrentCell(1, fromColumn);
+        dialog.setSearchText(text);
+        if (byEnter)
+            QTest::keyClick(dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit")), Qt::Key_Return);
+        else
+            dialog.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+        QTEST(dialog.table()->currentColumn(), "toColumn");
+        QCOMPARE(dialog.table()->currentRow(), 1);
+    }
 }
 
 void TestGuiDialogs::characterViewTitlesAndRows()
