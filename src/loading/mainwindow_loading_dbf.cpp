@@ -104,8 +104,13 @@ void MainWindow::load_dbfFile()
         WindowTaskProgress progress(this, DbfRowIndexBuilder::progressMessage);
         const TaskResult result = DbfRowIndexBuilder::build(dbfTable, dbfDataFilter, &dbfRowIndexHash, &progress);
         busy.hideWaitCursor();
+        if (result == TaskResult::Cancelled && progress.stoppedByUser()) {
+            busy.end();
+            loadStoppedByUser();
+            return;
+        }
         if (result == TaskResult::Cancelled) {
-            // Only closing the window cancels; no half-built table is left claiming to be loaded.
+            // The window is closing; no half-built table is left claiming to be loaded.
             currentOpenFileType = FileType::NoFile;
             busy.endAfterCancel();
             return;

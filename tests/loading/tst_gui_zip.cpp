@@ -187,7 +187,7 @@ void TestGuiZip::opensChosenEntry()
     QVERIFY(w->taskRunning);
     QCOMPARE(w->currentOpenFileType, int(FileType::NoFile));
     QVERIFY(w->updateOrBlcokCheck());
-    QCOMPARE(message(), QStringLiteral("正在解压缩文件,请耐心等待解压完成后再进行其他操作..."));
+    QCOMPARE(message(), QStringLiteral("正在解压缩文件,请耐心等待解压完成后再进行其他操作(按Esc键可取消)..."));
 
     QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning, 10000);
     const QString extracted = dataDir->filePath("Tavrello自动解压/bundle/a/" + SampleName);
@@ -242,7 +242,7 @@ void TestGuiZip::openCommandKeepsBusyUntilExtracted()
     QVERIFY(!w->loadingData);
     QVERIFY(w->taskRunning);
     QVERIFY(w->updateOrBlcokCheck());
-    QCOMPARE(message(), QStringLiteral("正在解压缩文件,请耐心等待解压完成后再进行其他操作..."));
+    QCOMPARE(message(), QStringLiteral("正在解压缩文件,请耐心等待解压完成后再进行其他操作(按Esc键可取消)..."));
 
     QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning, 10000);
     QVERIFY(!w->loadingData);
@@ -270,11 +270,11 @@ void TestGuiZip::extractAllReportsProgress()
     QCOMPARE(hint, QStringLiteral("在压缩包所在目录自动创建文件夹解压列出的所有文件然后开始解析你选择的文件"));
     QVERIFY(w->zipExtractAll);
     QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning, 10000);
-    // One report per written entry; each reads the counter when it runs, so the
-    // job may be further on by then, but the last one counts every entry.
-    QCOMPARE(progress.size(), 3);
-    QCOMPARE(progress.last(), QStringLiteral("正在解压文件,共计3个,已完成解压3个,请耐心等待..."));
+    // Reports come at most ten times a second, the first at once; each reads the
+    // counter when it runs, so the job may be further on by then.
+    QVERIFY(!progress.isEmpty() && progress.size() <= 3);
     QVERIFY(progress.first().startsWith("正在解压文件,共计3个,已完成解压"));
+    QVERIFY(progress.first().endsWith("个,请耐心等待(按Esc键可取消)..."));
     QCOMPARE(filesBelow(dataDir->filePath("Tavrello自动解压/all")),
              (QStringList{ SampleName, "docs/notes.txt", "readme.txt" }));
     QCOMPARE(w->zipFileEntryPath, SampleName);
