@@ -25,6 +25,7 @@
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "support/externaltool.h"
+#include "support/heldpool.h"
 #include "support/launcherdouble.h"
 #include "support/testfiles.h"
 #include "support/testlayouts.h"
@@ -142,6 +143,7 @@ private slots:
     void failedWriteKeepsTheTarget();
     void xlsxExportRunsAsAJob();
     void xlsxPageOverTheRowLimit();
+    void escapeDuringTheXlsxSaveJobWritesNothing();
     void closingWhileFillingWritesNothing();
     void csvAndDbfFiles();
     void openInSpreadsheet_data();
@@ -462,6 +464,31 @@ void TestGuiExport::xlsxPageOverTheRowLimit()
     QCOMPARE(status(), QStringLiteral("当前数据记录大于3行,请降低分页条数到1000000万行或者以下按分页导出Excel..."));
     QVERIFY(idle());
     QVERIFY(!QFileInfo::exists(fixture->dataPath("page.xlsx")));
+}
+
+void TestGuiExport::escapeDuringTheXlsxSaveJobWritesNothing()
+{
+    openOfdFile(2);
+    const QString path = fixture->dataPath(QStringLiteral("kept.xlsx"));
+    QVERIFY(TestFiles::write(path, "an earlier workbook"));
+    // The pool is held, so the save job waits until the key is in.
+    HeldPool pool;
+    answers.button = 1;
+    answers.saveAs = QStringLiteral("kept.xlsx");
+    window->ui->pushButtonExport->click();
+    QVERIFY(window->poolJobRunning());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QCOMPARE(status(), QStringLiteral("正在取消数据导出,请稍候..."));
+    pool.release();
+    waitForJob();
+    QCOMPARE(status(), QStringLiteral("已取消数据导出,没有写入任何文件..."));
+    QVERIFY(idle());
+    // The earlier file as it was, and no temporary file left beside it.
+    QCOMPARE(TestFiles::read(path), QByteArray("an earlier workbook"));
+    QCOMPARE(QDir(fixture->dataPath(QString())).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"kept.xlsx", "OFD_X.TXT"}));
+    // Escape after the job is an ordinary key again.
+    QVERIFY(!window->poolJobEscape);
 }
 
 void TestGuiExport::closingWhileFillingWritesNothing()

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QLoggingCategory>
 #include <QtTest>
 
 #include "fixtures/zip/zipbuilder.h"
@@ -23,6 +24,7 @@
 #include "frame/msgtoast.h"
 #include "loading/dialogchoosefilefromzip.h"
 #include "model/utils.h"
+#include "support/heldpool.h"
 #include "support/windowfixture.h"
 
 using TestZip::Entry;
@@ -85,6 +87,7 @@ private slots:
     void openCommandKeepsBusyUntilExtracted_data();
     void openCommandKeepsBusyUntilExtracted();
     void extractAllReportsProgress();
+    void escapeStopsTheExtraction();
     void nothingChosen_data();
     void nothingChosen();
     void noChooser_data();
@@ -279,6 +282,32 @@ void TestGuiZip::extractAllReportsProgress()
              (QStringList{ SampleName, "docs/notes.txt", "readme.txt" }));
     QCOMPARE(w->zipFileEntryPath, SampleName);
     QCOMPARE(w->currentOpenFileType, int(FileType::OfdFile));
+}
+
+void TestGuiZip::escapeStopsTheExtraction()
+{
+    const QString archive = dataDir->filePath("stopped.zip");
+    QVERIFY(TestZip::write(archive, { Entry::file(SampleName.toLatin1(), sample()) }));
+    // The pool is held, so the job waits until the key is in.
+    HeldPool pool;
+    openArchive(archive, [](DialogChooseFileFromZip *chooser) {
+        chooser->findChild<QPushButton *>("pushButton")->click();
+    });
+    QVERIFY(w->taskRunning);
+    w->show();
+    QTest::ignoreMessage(QtDebugMsg, "用户按Esc键终止任务");
+    QLoggingCategory::setFilterRules(QStringLiteral("tavrello.task.debug=true"));
+    QTest::keyClick(w, Qt::Key_Escape);
+    QCOMPARE(message(), QStringLiteral("正在取消解压..."));
+    pool.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning, 10000);
+    QLoggingCategory::setFilterRules(QString());
+
+    QCOMPARE(message(), QStringLiteral("已取消解压..."));
+    QCOMPARE(w->currentOpenFileType, int(FileType::NoFile));
+    QVERIFY(w->zipFilePath.isEmpty());
+    // Nothing extracted, nothing half-written.
+    QCOMPARE(filesBelow(dataDir->filePath("Tavrello自动解压")), QStringList());
 }
 
 void TestGuiZip::nothingChosen_data()
