@@ -2,6 +2,7 @@
 #define HELDPOOL_H
 
 #include <atomic>
+#include <memory>
 
 #include <QThread>
 #include <QThreadPool>
@@ -17,12 +18,14 @@ public:
     {
         QThreadPool *pool = QThreadPool::globalInstance();
         pool->setMaxThreadCount(1);
-        pool->start([this]() {
-            m_holding = true;
-            while (!m_released)
+        // The state outlives this object for as long as the holding task runs.
+        std::shared_ptr<State> state = m_state;
+        pool->start([state]() {
+            state->holding = true;
+            while (!state->released)
                 QThread::msleep(1);
         });
-        while (!m_holding)
+        while (!m_state->holding)
             QThread::msleep(1);
     }
     ~HeldPool()
@@ -33,12 +36,16 @@ public:
     HeldPool(const HeldPool &) = delete;
     HeldPool &operator=(const HeldPool &) = delete;
 
-    void release() { m_released = true; }
+    void release() { m_state->released = true; }
 
 private:
+    struct State
+    {
+        std::atomic<bool> holding{false};
+        std::atomic<bool> released{false};
+    };
     int m_threads;
-    std::atomic<bool> m_holding{false};
-    std::atomic<bool> m_released{false};
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 #endif // HELDPOOL_H
