@@ -67,7 +67,6 @@ void MainWindow::checkRowFieldSearch(int direction)
     TableSearch search;
     search.downwards = downwards;
     search.busyText = QStringLiteral("正在搜索字段必填缺失,请稍后再操作...");
-    search.progressRows = RequiredSearch::progressRows(downwards);
     search.enableCommands = [this](bool enabled) {
         ui->actionprefieldcheck->setEnabled(enabled);
         ui->actionnextfieldcheck->setEnabled(enabled);

@@ -137,7 +137,6 @@ void MainWindow::primaryCheck(int mode, QString path, int type, int openChoice)
     WindowTaskProgress checking(this, [](qint64 checked) {
         return QStringLiteral("正在分析主键冲突中,请勿进行其他操作,已检查%1行").arg(checked);
     });
-    checking.stopOnEscape();
     const PrimaryKeyCheck::Outcome outcome =
         PrimaryKeyCheck::run(fileContentList.size(), readKey, primaryKeyHash, primaryItemList, &checking);
     if (outcome != PrimaryKeyCheck::Outcome::Finished) {
@@ -181,7 +180,6 @@ void MainWindow::primaryCheck(int mode, QString path, int type, int openChoice)
     WindowTaskProgress writing(this, [conflicts](qint64 written) {
         return QStringLiteral("主键冲突检查报告导出中,请勿进行其他操作,已写入%1行,共计%2行").arg(written).arg(conflicts);
     });
-    writing.stopOnEscape();
     const PrimaryKeyCheck::Outcome written =
         PrimaryKeyCheck::writeReport(writer, ReportSkeleton::fileNameOf(path), primaryItemList, &writing);
     if (written == PrimaryKeyCheck::Outcome::Cancelled) {

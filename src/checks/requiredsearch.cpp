@@ -18,9 +18,4 @@ bool FailureMatcher::matches(int column) const
 {
     return m_failures.contains(column);
 }
-
-int progressRows(bool downwards)
-{
-    return downwards ? 500 : TableWalk::kProgressRows;
-}
 } // namespace RequiredSearch

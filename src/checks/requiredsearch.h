@@ -26,9 +26,6 @@ private:
     Evaluate m_evaluate;
     QMap<int, QString> m_failures;
 };
-
-// Rows between two progress points: 500 downwards, 100 upwards.
-int progressRows(bool downwards);
 } // namespace RequiredSearch
 
 #endif // REQUIREDSEARCH_H

@@ -253,7 +253,7 @@ void MainWindow::showModifyCellBatch()
     // (and the selection handler) away from the record store meanwhile. The wait
     // cursor stays until the table shows the new values.
     WaitCursor cursor;
-    BusyScope busy(busyFlags(), BusyScope::Task, QStringLiteral("批量更新中,请勿进行其他操作..."));
+    BusyScope busy(busyFlags(), BusyScope::Task, QStringLiteral("批量更新中,请勿进行其他操作(按Esc键可取消)..."));
     WindowTaskProgress progress(this, [](qint64 updated) {
         return QStringLiteral("批量更新中,请勿进行其他操作,已更新%1行").arg(updated);
     });
@@ -261,6 +261,9 @@ void MainWindow::showModifyCellBatch()
     const int end = f.rowBeginIndex + f.length;
     int written = 0;
     int failed = 0;
+    // The records as they were stored before this edit (shared, not copied), so
+    // that an edit stopped with Escape puts every one of them back.
+    QVector<QPair<int, QByteArray>> before;
     for (const QTableWidgetSelectionRange &range : ranges) {
         for (int r = range.topRow(); r <= range.bottomRow(); ++r) {
             const int index = recordIndexOfTableRow(r);
@@ -273,10 +276,19 @@ void MainWindow::showModifyCellBatch()
                 continue;
             }
             record.replace(f.rowBeginIndex, f.length, encoded);
+            before.append(qMakePair(index, fileContentList.at(index)));
             storeEditedRecord(index, record);
             refreshCompareRecord(index);
             ++written;
-            if (written % 1000 == 0 && !progress.step(written)) {
+            if (!progress.step(written)) {
+                if (progress.stoppedByUser()) {
+                    // Latest first: a record of overlapping ranges gets its first state back.
+                    for (int i = before.size() - 1; i >= 0; --i) {
+                        fileContentList[before.at(i).first] = before.at(i).second;
+                        refreshCompareRecord(before.at(i).first);
+                    }
+                    statusBar_disPlayMessage(QStringLiteral("已取消批量编辑,数据没有变化..."));
+                }
                 busy.endAfterCancel();
                 return;
             }

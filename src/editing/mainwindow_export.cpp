@@ -7,7 +7,6 @@
 #include <memory>
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QSaveFile>
@@ -31,7 +30,8 @@
 
 namespace
 {
-const char kExportBusyText[] = "正在进行数据导出,请稍后再操作...";
+const char kExportBusyText[] = "正在进行数据导出,请稍后再操作(按Esc键可取消)...";
+const char kExportStoppedText[] = "已取消数据导出,没有写入任何文件...";
 const char kReplaceFailedText[] = "覆盖文件失败,目标文件可能正在被占用...";
 
 // The encoding of a text export: UTF-8 when asked, else the open file's own
@@ -77,20 +77,6 @@ bool workbookNeedsZip64(const ExportRange &range, int columns, qint64 fileBytes,
     const qint64 dataBytes = totalRecords > 0 ? fileBytes * records / totalRecords : 0;
     const qint64 estimate = records * (40 + qint64(columns) * 60) + dataBytes * 2;
     return estimate > qint64(3) * 1024 * 1024 * 1024;
-}
-
-// The progress text of an export, shown at most ten times a second: events are
-// let through at every progress point, but redrawing the status bar at each one
-// would cost more than writing the records.
-WindowTaskProgress::Text atMostTenTimesASecond(WindowTaskProgress::Text text)
-{
-    auto shown = std::make_shared<QElapsedTimer>();
-    return [shown, text](qint64 done) {
-        if (shown->isValid() && shown->elapsed() < 100)
-            return QString();
-        shown->start();
-        return text(done);
-    };
 }
 
 QString textExportFailed(const QString &reason)
@@ -223,12 +209,14 @@ void runTextExport(MainWindow *w, const QString &path, int page, bool utf8, cons
         w->statusBar_disPlayMessage(textExportFailed(file.errorString()));
         return;
     }
-    WindowTaskProgress progress(w, atMostTenTimesASecond([](qint64 done) {
-                                    return MainWindow::tr("文件导出中,请勿进行其他操作,已导出%1行").arg(done);
-                                }));
+    WindowTaskProgress progress(w, [](qint64 done) {
+        return MainWindow::tr("文件导出中,请勿进行其他操作,已导出%1行").arg(done);
+    });
     const TextExport::Outcome outcome = write(&file, codec, charset, table, range, &progress);
     if (outcome == TextExport::Outcome::Cancelled) {
         file.cancelWriting();
+        if (progress.stoppedByUser())
+            w->statusBar_disPlayMessage(MainWindow::tr(kExportStoppedText));
         return;
     }
     if (outcome == TextExport::Outcome::WriteFailed || !file.commit()) {
@@ -289,29 +277,36 @@ bool MainWindow::save2Xlsx(QString path, int page)
         workbookNeedsZip64(range, table.columnCount(), QFileInfo(currentOpenFilePath).size(), total);
     XlsxExport::Outcome outcome = XlsxExport::Outcome::Failed;
     XlsxExport::ReplacementCells replaced;
+    bool stoppedByUser = false;
     if (xlsxDocument->begin(path, table, zip64)) {
-        WindowTaskProgress progress(this, atMostTenTimesASecond([this](qint64 done) {
-                                        return tr("正在生成xlsx文件数据记录,已生成%1行").arg(done);
-                                    }));
+        WindowTaskProgress progress(this, [this](qint64 done) {
+            return tr("正在生成xlsx文件数据记录,已生成%1行").arg(done);
+        });
         outcome = XlsxExport::fill(*xlsxDocument, table, range, &progress, &replaced);
+        stoppedByUser = progress.stoppedByUser();
     }
     save2XlsxNotice = replaced.notice(table.titles);
     if (outcome != XlsxExport::Outcome::Filled) {
         const QString reason = xlsxDocument->errorText();
         xlsxDocument->discard();
-        // A cancelled export: the window is closing, nothing is written.
+        // A cancelled export writes nothing; the window may be closing.
         if (outcome == XlsxExport::Outcome::Failed)
             statusBar_disPlayMessage(tr("数据导出写入到[%1]失败,请重试").arg(path) + QStringLiteral(":") + reason);
+        else if (stoppedByUser)
+            statusBar_disPlayMessage(tr(kExportStoppedText));
         return false;
     }
 
-    statusBar_disPlayMessage(tr("数据生成完毕,正在写入xlsx文件,请耐心等待..."));
+    statusBar_disPlayMessage(tr("数据生成完毕,正在写入xlsx文件,请耐心等待(按Esc键可取消)..."));
     cursor.hide();
     // The job holds the busy state (and the workbook) until save2XlsxFinished; the
     // command that called us leaves it to the job when it returns.
     BusyScope job(busyFlags(), BusyScope::Task | BusyScope::Export,
-                  tr("正在进行数据导出写入到xlsx文件,请稍后再操作..."));
+                  tr("正在进行数据导出写入到xlsx文件,请稍后再操作(按Esc键可取消)..."));
     save2XlsxError.clear();
+    // The workbook is packed in one call that cannot be interrupted: a stop asked
+    // meanwhile drops it before it replaces the target.
+    stopPoolJobOnEscape(tr("正在取消数据导出,请稍候..."));
     save2XlsxWatcher->setFuture(QtConcurrent::run(this, &MainWindow::save2XlxsFile));
     poolJobBusy = std::move(job);
     return true;
@@ -321,7 +316,7 @@ bool MainWindow::save2XlxsFile()
 {
     // Runs on the thread pool. It touches only the workbook and the error text,
     // which the GUI leaves alone while the busy state is set.
-    const bool saved = xlsxDocument->save();
+    const bool saved = xlsxDocument->save(&poolJobStopped);
     save2XlsxError = saved ? QString() : xlsxDocument->errorText();
     // The next export starts from an empty workbook, whatever the outcome.
     delete xlsxDocument;
@@ -331,10 +326,15 @@ bool MainWindow::save2XlxsFile()
 
 void MainWindow::save2XlsxFinished()
 {
+    const bool stoppedByUser = endPoolJobEscape();
     poolJobBusy.end();
     if (save2XlsxWatcher->future().resultCount() == 0)
         return;
     const QString path = save2XlsxFilePath;
+    if (!save2XlsxWatcher->result() && stoppedByUser && save2XlsxError.isEmpty()) {
+        statusBar_disPlayMessage(tr(kExportStoppedText));
+        return;
+    }
     if (!save2XlsxWatcher->result()) {
         QString text = tr("数据导出写入到[%1]失败,请重试").arg(path);
         if (!save2XlsxError.isEmpty())

@@ -303,9 +303,14 @@ void MainWindow::deleteRowDataFromFileAndTable()
         return;
     }
 
-    const QString busyText = QStringLiteral("正在删除数据,请稍候...");
+    const QString busyText = QStringLiteral("正在删除数据,请稍候(按Esc键可取消)...");
     BusyScope busy(busyFlags(), BusyScope::Task, busyText);
     statusBar_disPlayMessage(busyText);
+    // Stopped with Escape before the records changed: every record stays.
+    auto stoppedByUser = [this, &busy]() {
+        busy.end();
+        statusBar_disPlayMessage(QStringLiteral("已取消删除,数据没有变化..."));
+    };
     const int pageRows = tableWidget->rowCount();
     WindowTaskProgress collecting(this, [pageRows](qint64 found) {
         return QStringLiteral("正在评估数据中,本页%1行,已评估需删除%2行").arg(pageRows).arg(found);
@@ -313,6 +318,8 @@ void MainWindow::deleteRowDataFromFileAndTable()
     QVector<int> rows;
     switch (RecordStore::selectedRows(ranges, RecordStore::kMaxDeleteRows, &collecting, &rows)) {
     case RecordStore::RowsResult::Cancelled:
+        if (collecting.stoppedByUser())
+            stoppedByUser();
         return;
     case RecordStore::RowsResult::TooMany:
         busy.end();
@@ -335,7 +342,6 @@ void MainWindow::deleteRowDataFromFileAndTable()
         pageCount = currentPage = 1;
         ui->framePage->hide();
     } else {
-        compareData.clear();
         QVector<int> indexes;
         indexes.reserve(n);
         for (int row : qAsConst(rows))
@@ -345,9 +351,14 @@ void MainWindow::deleteRowDataFromFileAndTable()
             return QStringLiteral("正在删除数据中,选择%1行,已删除%2行...").arg(n).arg(removed);
         });
         int removed = 0;
-        if (RecordStore::removeRecords(fileContentList, indexes, &removing, &removed) == TaskResult::Cancelled)
+        if (RecordStore::removeRecords(fileContentList, indexes, &removing, &removed) == TaskResult::Cancelled) {
+            busy.hideWaitCursor();
+            if (removing.stoppedByUser())
+                stoppedByUser();
             return;
+        }
         busy.hideWaitCursor();
+        compareData.clear();
         renderedRows.clear();
         recordCountChanged();
 

@@ -72,7 +72,8 @@ void MainWindow::on_actionSave_triggered()
             return;
         }
     }
-    saveOFDOrFixedFileWithBackup(currentOpenFilePath, backup);
+    if (!saveOFDOrFixedFileWithBackup(currentOpenFilePath, backup))
+        return;
 
     if (fileFromZip) {
         qCDebug(lcEditing) << "保存的文件来自zip";
@@ -194,7 +195,8 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
         return false;
     }
 
-    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor, tr("正在保存写入文件,请稍后再操作..."));
+    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor,
+                   tr("正在保存写入文件,请稍后再操作(按Esc键可取消)..."));
     const bool targetExisted = QFileInfo::exists(path);
     QString reason;
     WindowTaskProgress progress(this, [](qint64 written) {
@@ -204,7 +206,11 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
     busy.hideWaitCursor();
 
     if (result == FileSaver::Result::Cancelled) {
-        // The window is closing; the file on disk is untouched, the busy flag stays.
+        // The file on disk is untouched. The window is closing: the busy flag stays.
+        if (progress.stoppedByUser()) {
+            busy.end();
+            statusBar_disPlayMessage(tr("已取消保存,磁盘上的文件没有被改动..."));
+        }
         return false;
     }
     busy.end();

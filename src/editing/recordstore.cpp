@@ -52,7 +52,7 @@ TaskResult removeRecords(QList<QByteArray> &store, const QVector<int> &indexes, 
     int next = 0; // next store index not yet taken over
     int count = 0;
     for (int listed = 0; listed < indexes.size(); ++listed) {
-        if (progress && listed % kProgressRows == 0 && !progress->step(count))
+        if (progress && !progress->step(count))
             return TaskResult::Cancelled;
         const int index = indexes.at(listed);
         if (index < next || index >= store.size())
@@ -101,7 +101,7 @@ RowsResult selectedRows(const QList<FieldValidation::Range> &ranges, int limit, 
     rows->reserve(int(total));
     for (const QPair<int, int> &span : qAsConst(merged)) {
         for (int row = span.first; row <= span.second; ++row) {
-            if (progress && row % kProgressRows == 0 && !progress->step(rows->size())) {
+            if (progress && !progress->step(rows->size())) {
                 rows->clear();
                 return RowsResult::Cancelled;
             }

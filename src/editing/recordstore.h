@@ -24,8 +24,6 @@ namespace RecordStore
 constexpr int kMaxDeleteRows = 200000;
 // Copies of more rows than this ask first.
 constexpr int kLargeCopyRows = 50000;
-// The row collection and the removal report every this many rows.
-constexpr int kProgressRows = 5000;
 
 // An OFD record of blanks: rowLength blanks.
 QByteArray blankOfdRecord(int rowLength);
@@ -38,8 +36,8 @@ QByteArray blankFixedRecord(const QHash<int, int> &allowedLengths);
 void insertRecords(QList<QByteArray> &store, int at, const QList<QByteArray> &records);
 
 // Removes the records at `indexes` (ascending, each once; indexes outside the
-// store are skipped). The progress steps with the count removed so far every
-// kProgressRows listed indexes (from the first one on). When it says stop, the
+// store are skipped). The progress steps with the count removed so far before
+// every listed index. When it says stop, the
 // store is left as it was and the result is Cancelled. *removed gets the count.
 TaskResult removeRecords(QList<QByteArray> &store, const QVector<int> &indexes, TaskProgress *progress,
                          int *removed);
@@ -47,8 +45,7 @@ TaskResult removeRecords(QList<QByteArray> &store, const QVector<int> &indexes, 
 enum class RowsResult { Ok, TooMany, Cancelled };
 // The table rows of the selected ranges, each once, ascending. More than
 // `limit` distinct rows: TooMany, found before any row is listed (rows then
-// empty). The progress steps with the count listed so far at every row whose
-// number is a multiple of kProgressRows.
+// empty). The progress steps with the count listed so far before every row.
 RowsResult selectedRows(const QList<FieldValidation::Range> &ranges, int limit, TaskProgress *progress,
                         QVector<int> *rows);
 

@@ -14,6 +14,7 @@
 
 #include <xlsxwriter.h>
 
+#include "model/logcategories.h"
 #include "model/taskprogress.h"
 
 namespace
@@ -287,7 +288,7 @@ bool XlsxWorkbookWriter::addRecord(const QStringList &values)
     return true;
 }
 
-bool XlsxWorkbookWriter::save()
+bool XlsxWorkbookWriter::save(const std::atomic<bool> *stop)
 {
     if (!d->workbook)
         return d->fail(QStringLiteral("xlsx工作簿未创建"));
@@ -311,6 +312,13 @@ bool XlsxWorkbookWriter::save()
         const QString text = libraryErrorText(closed);
         discard();
         return d->fail(text);
+    }
+
+    if (stop && stop->load()) {
+        qCDebug(lcTask) << "用户按Esc键终止任务";
+        discard();
+        d->error.clear();
+        return false;
     }
 
     const QFileInfo existing(d->target);

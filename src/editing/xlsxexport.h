@@ -1,6 +1,7 @@
 #ifndef XLSXEXPORT_H
 #define XLSXEXPORT_H
 
+#include <atomic>
 #include <memory>
 
 #include <QPair>
@@ -41,8 +42,10 @@ public:
     // cell blank. False, with errorText(), when a cell cannot be written.
     bool addRecord(const QStringList &values);
     // Sets the column widths, writes the package and puts it in place of the
-    // target. The workbook is finished afterwards, saved or not.
-    bool save();
+    // target. The workbook is finished afterwards, saved or not. When `stop` is
+    // set by the time the package is written, it is dropped and the target stays
+    // as it was: false with an empty errorText().
+    bool save(const std::atomic<bool> *stop = nullptr);
     // Forgets an unsaved workbook and removes its temporary files.
     void discard();
 

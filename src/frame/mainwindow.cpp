@@ -22,6 +22,7 @@
 #include "frame/appsettings.h"
 #include "frame/dialogmytip.h"
 #include "frame/formfit.h"
+#include "frame/mainwindow_progress.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/msgtoast.h"
 #include "frame/startupargs.h"
@@ -450,4 +451,19 @@ void MainWindow::randomTips()
     // The C generator is seeded here once; the game of the about dialog draws from it.
     std::srand(static_cast<unsigned int>(std::time(nullptr)));
     statusBar_disPlayMessage(StartupTips::randomTipText(tipsList));
+}
+
+void MainWindow::stopPoolJobOnEscape(const QString &stoppingText)
+{
+    poolJobStopped = false;
+    poolJobEscape.reset(new EscapeKeyWatch(this, [this, stoppingText]() {
+        poolJobStopped = true;
+        statusBar_disPlayMessage(stoppingText);
+    }));
+}
+
+bool MainWindow::endPoolJobEscape()
+{
+    poolJobEscape.reset();
+    return poolJobStopped.exchange(false);
 }

@@ -57,6 +57,7 @@ class OFDFaultCause;
 struct matchIndex;
 class FaultCause;
 class RecordArena;
+class EscapeKeyWatch;
 struct dbfMatchInfo;
 namespace ZipArchive
 {
@@ -176,7 +177,8 @@ protected:
     // ---- preferences and the about dialogs (src/frame/mainwindow_preferences.cpp) ----
 public:
     // Switches the records in memory to another compression level (0: plain),
-    // keeping every edit. False (nothing changed) when it was cancelled.
+    // keeping every edit. False (nothing changed) when it was cancelled: the window
+    // is closing, or the user pressed Escape.
     bool convertStoredRecords(int newLevel);
 public slots:
     void on_actionpreference_triggered();
@@ -203,6 +205,8 @@ public:
     void adoptIndexFile(const QHash<QString, QString> &header, const QStringList &entries);
     // Takes the lines as the open file's record store; the kind and the table are
     // left alone (a load cancelled by closing the window keeps its lines this way).
+    // A load stopped with Escape: the window is left with no file open.
+    void loadStoppedByUser();
     void takeLoadedLines(LoadedRecords lines);
     void open_file_Dialog();
     // OFD and OFD-like data files (src/loading/mainwindow_loading_ofd.cpp): header
@@ -268,6 +272,11 @@ public:
     bool dbfColIsNumber(int column);
     void clear_Table_Contents();
     void pageJump(int page, int rowHint);
+    // From now until endPoolJobEscape (the job's finished slot), Escape on the
+    // window sets poolJobStopped and shows `stoppingText`.
+    void stopPoolJobOnEscape(const QString &stoppingText);
+    // Ends the watch; true when the user asked the job to stop.
+    bool endPoolJobEscape();
     // The common start of the commands that work on the records of the open file: false
     // (having said why where there is something to say) while a task runs, when no
     // record file is open, or for an OFD index file.
@@ -336,7 +345,6 @@ public:
     {
         bool downwards = true;
         QString busyText;
-        int progressRows = TableWalk::kProgressRows;
         // Disables (false) and enables again (true) the commands of the search.
         std::function<void(bool enabled)> enableCommands;
         // No hit: true makes the start cell current again, or, when the walk left
@@ -760,6 +768,11 @@ public:
     // The busy state of the running thread-pool job, handed over by the command
     // that started it and ended by the job's finished slot.
     BusyScope poolJobBusy;
+    // Set when the user pressed Escape while a thread-pool job ran that stops on
+    // it (stopPoolJobOnEscape); the job stops at its next progress point and its
+    // finished slot says it was cancelled. Atomic because pool jobs read it.
+    std::atomic<bool> poolJobStopped{false};
+    std::unique_ptr<EscapeKeyWatch> poolJobEscape;
 
     // ---- encodings and automatic delimiter detection ----
     LibUcd::Handle charsetDetector = nullptr;

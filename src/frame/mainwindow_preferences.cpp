@@ -52,22 +52,19 @@ bool MainWindow::convertStoredRecords(int newLevel)
     // Runs on the pool; the GUI stays responsive and keeps showing the records as
     // they are until the converted list replaces them in one step.
     BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor,
-                   tr("正在转换内存中的数据,请稍后再使用该功能..."));
+                   tr("正在转换内存中的数据,请稍后再使用该功能(按Esc键可取消)..."));
     WindowTaskProgress progress(this, [](qint64 done) {
         return MainWindow::tr("正在转换内存中的数据,已处理%1行...").arg(done);
     });
     QFuture<QByteArray> future = QtConcurrent::mapped(fileContentList, RecordRecoder{compressLevel, newLevel});
-    int lastShown = -1;
     while (!future.isFinished()) {
-        // A new text only when another thousand records are done; events and the stop every round.
-        const int done = future.progressValue();
-        const bool news = done / 1000 != lastShown / 1000;
-        if (news)
-            lastShown = done;
-        if (!(news ? progress.step(done) : progress.poll())) {
+        if (!progress.step(future.progressValue())) {
+            // The records and the level stay as they were.
             future.cancel();
             future.waitForFinished();
             busy.endAfterCancel();
+            if (progress.stoppedByUser())
+                statusBar_disPlayMessage(tr("已取消转换,压缩设置没有改变,数据保持原样..."));
             return false;
         }
         QThread::msleep(5);

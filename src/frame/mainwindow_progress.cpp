@@ -1,80 +1,93 @@
 #include "frame/mainwindow_progress.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QWidget>
 
 #include "frame/mainwindow.h"
 #include "model/logcategories.h"
 
-// Takes every Escape key of the application while it is installed.
-class WindowTaskProgress::EscapeWatch : public QObject
+EscapeKeyWatch::EscapeKeyWatch(QWidget *window, std::function<void()> onPress)
+    : m_window(window)
+    , m_onPress(std::move(onPress))
 {
-public:
-    EscapeWatch() { QCoreApplication::instance()->installEventFilter(this); }
-    ~EscapeWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+}
 
-    bool pressed = false;
+EscapeKeyWatch::~EscapeKeyWatch()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+}
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-                if (event->type() == QEvent::KeyPress)
-                    pressed = true;
-                return true;
-            }
+bool EscapeKeyWatch::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride)
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == m_window && !QApplication::activeModalWidget()) {
+        if (type == QEvent::KeyPress && !m_pressed) {
+            m_pressed = true;
+            if (m_onPress)
+                m_onPress();
         }
-        return QObject::eventFilter(watched, event);
+        return true;
     }
-};
+    return QObject::eventFilter(watched, event);
+}
 
 WindowTaskProgress::WindowTaskProgress(MainWindow *window, Text text)
     : m_window(window)
     , m_text(std::move(text))
+    , m_escape(new EscapeKeyWatch(window))
 {
 }
 
 WindowTaskProgress::~WindowTaskProgress() = default;
 
-void WindowTaskProgress::stopOnEscape()
+QString WindowTaskProgress::withEscapeHint(const QString &text)
 {
-    if (!m_escape && QCoreApplication::instance())
-        m_escape.reset(new EscapeWatch);
+    int dots = text.size();
+    while (dots > 0 && text.at(dots - 1) == QLatin1Char('.'))
+        --dots;
+    return text.left(dots) + QStringLiteral("(按Esc键可取消)") + text.mid(dots);
 }
 
 bool WindowTaskProgress::step(qint64 done)
 {
+    if (m_stopped || !m_pace.due())
+        return goOn();
     if (m_text) {
         const QString message = m_text(done);
         if (!message.isEmpty())
-            m_window->statusBar_disPlayMessage(message);
+            m_window->statusBar_disPlayMessage(withEscapeHint(message));
     }
-    return poll();
+    QCoreApplication::processEvents();
+    return goOn();
 }
 
 bool WindowTaskProgress::poll()
 {
-    QCoreApplication::processEvents();
+    if (!m_stopped && m_pace.due())
+        QCoreApplication::processEvents();
     return goOn();
 }
 
 bool WindowTaskProgress::goOn()
 {
+    if (m_stopped)
+        return false;
     if (m_window->forceStopTask) {
-        if (!m_stopped) {
-            m_stopped = true;
-            TaskLog::forcedStop();
-        }
+        m_stopped = true;
+        TaskLog::forcedStop();
         return false;
     }
-    if (m_escape && m_escape->pressed) {
-        if (!m_stopped) {
-            m_stopped = true;
-            m_stoppedByUser = true;
-            qCDebug(lcTask) << "用户按Esc键终止任务";
-        }
+    if (m_escape->pressed()) {
+        m_stopped = true;
+        m_stoppedByUser = true;
+        qCDebug(lcTask) << "用户按Esc键终止任务";
         return false;
     }
     return true;

@@ -116,6 +116,16 @@ void MainWindow::beginFileLoad(const QString &path, bool keepDbfFilter, bool kee
     setWindowTitle(mainWindowTitle + QLatin1Char('-') + currentOpenFileName);
 }
 
+void MainWindow::loadStoppedByUser()
+{
+    // Nothing of the file stays: no half-loaded table, no records kept in memory.
+    currentOpenFileType = FileType::NoFile;
+    clear_OldData(false, false);
+    clear_Display_Info();
+    clear_Table_Info();
+    statusBar_disPlayMessage(tr("已取消文件加载..."));
+}
+
 void MainWindow::takeLoadedLines(LoadedRecords lines)
 {
     fileHeaderList = lines.headerLines;

@@ -125,6 +125,10 @@ void MainWindow::load_csvFileData(QStringList titles)
         statusBar_disPlayMessage(tr("文件:") + currentOpenFileName + tr("读取过程中出现错误,请重试"));
         return;
     case CsvRecordReadResult::Cancelled:
+        if (!forceStopTask) {
+            loadStoppedByUser();
+            return;
+        }
         // The window is closing: keep what was read, but show no half-loaded table.
         takeLoadedLines(takeLinesWithFooterLines(read));
         currentOpenFileType = FileType::NoFile;

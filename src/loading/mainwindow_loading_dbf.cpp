@@ -52,7 +52,8 @@ void MainWindow::load_dbfFile()
     markCurrentChoice({ ui->actionalldata, ui->actionnotdelete, ui->actionjustdelete }, dbfDataFilter);
     markCurrentChoice({ ui->actionleftright, ui->actionleft, ui->actionright }, dbfSpaceTrimType);
 
-    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Loading, tr("正在处理DBF数据记录,请稍候..."));
+    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Loading,
+                   tr("正在处理DBF数据记录,请稍候(按Esc键可取消)..."));
 
     // Fields as the table describes them.
     const QList<DbfFieldDefinition> fields = DbfConfigMatcher::fieldsOfTable(dbfTable);
@@ -108,8 +109,13 @@ void MainWindow::load_dbfFile()
         WindowTaskProgress progress(this, DbfRowIndexBuilder::progressMessage);
         const TaskResult result = DbfRowIndexBuilder::build(dbfTable, dbfDataFilter, &dbfRowIndexHash, &progress);
         busy.hideWaitCursor();
+        if (result == TaskResult::Cancelled && progress.stoppedByUser()) {
+            busy.end();
+            loadStoppedByUser();
+            return;
+        }
         if (result == TaskResult::Cancelled) {
-            // Only closing the window cancels; no half-built table is left claiming to be loaded.
+            // The window is closing; no half-built table is left claiming to be loaded.
             currentOpenFileType = FileType::NoFile;
             busy.endAfterCancel();
             return;

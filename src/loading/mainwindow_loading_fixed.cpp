@@ -100,6 +100,10 @@ void MainWindow::load_fixedFileData()
         statusBar_disPlayMessage(FixedLayoutMatcher::openFailedMessage(currentOpenFilePath));
         return;
     case FixedRecordReadResult::Cancelled:
+        if (!forceStopTask) {
+            loadStoppedByUser();
+            return;
+        }
         // The window is closing: keep what was read, but show no half-loaded table.
         takeLoadedLines(takeLinesWithFooterLines(read));
         currentOpenFileType = FileType::NoFile;

@@ -192,6 +192,10 @@ void MainWindow::load_ofdDataFile(QString type, QString sender, QString receiver
                                                                   read.failedLineNumber, read.failedLineLength));
         return;
     case OFDRecordReadResult::Cancelled:
+        if (!forceStopTask) {
+            loadStoppedByUser();
+            return;
+        }
         // The window is closing: keep what was read, but show no half-loaded table.
         takeLoadedLines(linesOf(read));
         currentOpenFileType = FileType::NoFile;

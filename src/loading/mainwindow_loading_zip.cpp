@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "frame/mainwindow_progress.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "loading/dialogchoosefilefromzip.h"
@@ -53,8 +54,10 @@ void MainWindow::openZipArchive(const QString &path, bool keepDbfFilter, bool ke
     zipExtractDir = ZipArchive::extractionFolder(archive.absolutePath(), FileNameParts::fromPath(path).baseName);
     zipExtractCount = 0;
     zipExtractError.clear();
-    BusyScope busy(busyFlags(), BusyScope::Task, tr("正在解压缩文件,请耐心等待解压完成后再进行其他操作..."));
+    BusyScope busy(busyFlags(), BusyScope::Task,
+                   tr("正在解压缩文件,请耐心等待解压完成后再进行其他操作(按Esc键可取消)..."));
     statusBar_disPlayMessage(taskRunningMessage);
+    stopPoolJobOnEscape(tr("正在取消解压..."));
     extractZipWatcher->setFuture(QtConcurrent::run(this, &MainWindow::extractFileFromZipFile));
     // Busy until extractZipFinished.
     poolJobBusy = std::move(busy);
@@ -75,24 +78,28 @@ bool MainWindow::extractFileFromZipFile()
 
     zipExtractCount = 0;
     // The GUI thread reads the counter in update_zip_extract_status when the signal arrives.
-    CounterTaskProgress progress(&zipExtractCount, &forceStopTask,
-                                 [this]() { emit signals_update_zip_extract_status(); });
+    CounterTaskProgress progress(
+        &zipExtractCount, &forceStopTask, [this]() { emit signals_update_zip_extract_status(); }, &poolJobStopped);
     QString error;
     const TaskResult result = ZipArchive::extract(request, &progress, &error);
-    // A stopped extraction has no message: only closing the window stops it.
+    // A stopped extraction leaves no partial entry; its message is the finished slot's.
     zipExtractError = result == TaskResult::Error ? error : QString();
     return result == TaskResult::Success;
 }
 
 void MainWindow::update_zip_extract_status()
 {
-    statusBar_disPlayMessage(tr("正在解压文件,共计%1个,已完成解压%2个,请耐心等待...")
-                                 .arg(zipFileInfoList->size())
-                                 .arg(zipExtractCount.load()));
+    // Escape already pressed: the job is stopping, and the text says so.
+    if (poolJobStopped)
+        return;
+    statusBar_disPlayMessage(WindowTaskProgress::withEscapeHint(tr("正在解压文件,共计%1个,已完成解压%2个,请耐心等待...")
+                                                                    .arg(zipFileInfoList->size())
+                                                                    .arg(zipExtractCount.load())));
 }
 
 void MainWindow::extractZipFinished()
 {
+    const bool stoppedByUser = endPoolJobEscape();
     poolJobBusy.end();
     // Only an extraction started by openZipArchive has a result to act on.
     if (zipExtractDir.isEmpty() || zipFileEntryPath.isEmpty() || extractZipWatcher->future().resultCount() == 0)
@@ -107,5 +114,5 @@ void MainWindow::extractZipFinished()
     zipFileEntryPath.clear();
     zipExtractDir.clear();
     zipExtractAll = false;
-    statusBar_disPlayMessage(zipExtractError);
+    statusBar_disPlayMessage(stoppedByUser && zipExtractError.isEmpty() ? tr("已取消解压...") : zipExtractError);
 }

@@ -11,7 +11,9 @@
 #include <QTableWidgetItem>
 
 #include <functional>
+#include <memory>
 
+#include "frame/mainwindow_progress.h"
 #include "model/datatext.h"
 #include "model/logcategories.h"
 #include "model/utils.h"
@@ -364,7 +366,7 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
     const int runId = ++statisticsTaskId;
     qCDebug(lcView) << "本次统计任务id" << runId;
     if (total > 10000)
-        statusBar_disPlayMessage(QStringLiteral("统计中,请稍等..."));
+        statusBar_disPlayMessage(WindowTaskProgress::withEscapeHint(QStringLiteral("统计中,请稍等...")));
 
     bool numeric = false;
     int decimals = 0;
@@ -418,18 +420,25 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
                recordCountOfOpenFile() != records;
     };
     SelectionStats::ColumnCounter counter;
-    qint64 processed = 0;
+    // A long run lets events (and the Escape key) through at the pace of the
+    // progress runner; the waiting text stays as it is. A short one takes no time.
+    std::unique_ptr<WindowTaskProgress> progress;
+    if (total > 10000)
+        progress.reset(new WindowTaskProgress(this));
     for (const SelectionStats::CellRange &range : qAsConst(ranges)) {
         for (int row = range.top; row <= range.bottom; ++row) {
             const int record = recordIndexOfTableRow(row);
             counter.add(valueOf(record), record);
-            ++processed;
-            if (processed % 1000 == 0 || processed == total) {
-                if (overtaken()) {
-                    qCDebug(lcView) << runId << "终止,不再展示统计结果";
-                    return;
-                }
-                QCoreApplication::processEvents();
+            if (!progress)
+                continue;
+            if (!progress->poll()) {
+                if (progress->stoppedByUser())
+                    statusBar_disPlayMessage(QStringLiteral("已取消统计..."));
+                return;
+            }
+            if (overtaken()) {
+                qCDebug(lcView) << runId << "终止,不再展示统计结果";
+                return;
             }
         }
     }

@@ -62,7 +62,6 @@ void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &m
     start.columnCount = tableWidget->columnCount();
     start.row = qBound(0, currentTableRow, qMax(0, start.rowCount - 1));
     start.column = qBound(0, currentTableColumn, qMax(0, start.columnCount - 1));
-    start.progressRows = search.progressRows;
 
     if (TableWalk::atEdgeOfFile(start)) {
         tableWidget->setCurrentCell(start.row, start.column);
@@ -74,7 +73,8 @@ void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &m
 
     // Busy before the event loop runs, so that a queued command cannot start a
     // second search inside this one.
-    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor, search.busyText);
+    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor,
+                   WindowTaskProgress::withEscapeHint(search.busyText));
     search.enableCommands(false);
     QCoreApplication::processEvents();
 
@@ -89,6 +89,18 @@ void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &m
     const TableWalk::Result result = TableWalk::run(start, matcher, hooks);
     if (result.status == TableWalk::Result::Stopped) {
         // The window is closing: leave everything as it is.
+        if (!progress.stoppedByUser())
+            return;
+        // Stopped with Escape: back to the page and the cell the search started from.
+        if (result.leftStartPage)
+            pageJump(start.page, start.row);
+        tableWidget->setCurrentCell(start.row, start.column);
+        tableWidget->setFocus(Qt::OtherFocusReason);
+        search.enableCommands(true);
+        busy.end();
+        reCalculateTableBeginAndEnd();
+        on_tableWidget_itemSelectionChanged();
+        statusBar_disPlayMessage(QStringLiteral("已取消搜索..."));
         return;
     }
 

@@ -33,7 +33,6 @@ QString progressText(qint64 recordNumber)
 Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks)
 {
     const bool down = start.downwards;
-    const int every = qMax(1, start.progressRows);
     const int lastColumn = start.columnCount - 1;
     int page = start.page;
     int rows = start.rowCount;
@@ -45,7 +44,7 @@ Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks)
     for (;;) {
         for (; down ? row < rows : row >= 0; down ? ++row : --row, column = down ? 0 : lastColumn) {
             const qint64 record = qint64(page - 1) * start.pageRowSize + row;
-            if (row % every == 0 && hooks.progress && !hooks.progress->step(record + 1))
+            if (hooks.progress && !hooks.progress->step(record + 1))
                 return Result{Result::Stopped, page, row, column, page != start.page};
             endRow = row;
             const int width = qMin(matcher.load(record), start.columnCount);

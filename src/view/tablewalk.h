@@ -17,9 +17,6 @@
 // rows never rendered are walked as well.
 namespace TableWalk
 {
-// Rows between two progress points of a search, unless the search says otherwise.
-constexpr int kProgressRows = 100;
-
 struct Start
 {
     bool downwards = true;
@@ -30,8 +27,6 @@ struct Start
     int pageRowSize = 1;
     int rowCount = 0;    // rows of the page shown now
     int columnCount = 0; // columns of the table
-    // A progress point comes before every row whose table row is a multiple of this.
-    int progressRows = kProgressRows;
 };
 
 // True when nothing is left in the walk's direction: downwards the last cell of
@@ -76,9 +71,9 @@ struct Hooks
     // Shows a page (the next one downwards, the previous one upwards) and returns
     // the number of its rows.
     std::function<int(int page)> showPage;
-    // Steps at every progress point with the 1-based number of the record about
-    // to be tested (the window shows progressText of it); a false answer stops the
-    // walk at once.
+    // Steps before every row with the 1-based number of the record about to be
+    // tested (the window shows progressText of it at its own pace); a false answer
+    // stops the walk at once.
     TaskProgress *progress = nullptr;
 };
 
@@ -101,8 +96,8 @@ struct Result
 // Walks from the start cell (which is itself not tested) in the start's
 // direction. In the start row the columns after (before) the current one are
 // tested, in every later row all columns from the first (last) one; only the
-// columns that both the record and the table have. Before every row whose table
-// row is a multiple of start.progressRows comes a progress point. At the end of a
+// columns that both the record and the table have. Before every row comes a
+// progress point. At the end of a
 // page the next (previous) page is shown, until the last page (page 1); the walk
 // does not wrap around.
 Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks);

@@ -9,6 +9,7 @@
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "support/testlayouts.h"
+#include "support/progressclock.h"
 #include "support/windowfixture.h"
 
 namespace
@@ -155,16 +156,19 @@ void TestGuiCheckSearch::requiredSearchAcrossPages()
 
     BusyProbe probe;
     probe.arm(w, {w->ui->actionprefieldcheck, w->ui->actionnextfieldcheck});
-    w->ui->actionnextfieldcheck->trigger();
+    {
+        EveryProgressPointShown shown;
+        w->ui->actionnextfieldcheck->trigger();
+    }
     probe.disarm();
     QVERIFY(probe.seen.size() >= 2);
     for (const BusyProbe::Snapshot &s : probe.seen) {
         QVERIFY(s.taskRunning);
-        QCOMPARE(s.taskText, QStringLiteral("正在搜索字段必填缺失,请稍后再操作..."));
+        QCOMPARE(s.taskText, QStringLiteral("正在搜索字段必填缺失,请稍后再操作(按Esc键可取消)..."));
     }
     QCOMPARE(probe.seen.last().enabled, (QList<bool>{false, false}));
-    // Row 0 of page 3 is a progress point, numbered over the whole file.
-    QCOMPARE(probe.seen.last().status, QStringLiteral("正在搜索第21行,请耐心等待..."));
+    // Row 2 of page 3 is the last progress point, numbered over the whole file.
+    QCOMPARE(probe.seen.last().status, QStringLiteral("正在搜索第23行,请耐心等待(按Esc键可取消)..."));
 
     QCOMPARE(w->currentPage, 3);
     QCOMPARE(table->currentRow(), 2);
@@ -355,7 +359,7 @@ void TestGuiCheckSearch::invisibleSearchOverOfdPages()
     QVERIFY(!probe.seen.isEmpty());
     for (const BusyProbe::Snapshot &s : probe.seen) {
         QVERIFY(s.taskRunning);
-        QCOMPARE(s.taskText, QStringLiteral("正在搜索,请稍后再操作..."));
+        QCOMPARE(s.taskText, QStringLiteral("正在搜索,请稍后再操作(按Esc键可取消)..."));
         // The zero-width entry of the direction is disabled, also in the ASCII mode.
         QCOMPARE(s.enabled, (QList<bool>{true, false}));
     }

@@ -24,7 +24,6 @@ class TestRequiredSearch : public QObject
 private slots:
     void walk_data();
     void walk();
-    void progressRows();
 };
 
 void TestRequiredSearch::walk_data()
@@ -76,12 +75,6 @@ void TestRequiredSearch::walk()
         QTEST(result.row, "hitRow");
         QTEST(result.column, "hitColumn");
     }
-}
-
-void TestRequiredSearch::progressRows()
-{
-    QCOMPARE(RequiredSearch::progressRows(true), 500);
-    QCOMPARE(RequiredSearch::progressRows(false), 100);
 }
 
 QTEST_GUILESS_MAIN(TestRequiredSearch)

@@ -27,6 +27,7 @@
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "support/externaltool.h"
+#include "support/heldpool.h"
 #include "support/launcherdouble.h"
 #include "support/testfiles.h"
 #include "support/testlayouts.h"
@@ -144,6 +145,7 @@ private slots:
     void failedWriteKeepsTheTarget();
     void xlsxExportRunsAsAJob();
     void xlsxPageOverTheRowLimit();
+    void escapeDuringTheXlsxSaveJobWritesNothing();
     void closingWhileFillingWritesNothing();
     void csvAndDbfFiles();
     void openInSpreadsheet_data();
@@ -356,7 +358,7 @@ void TestGuiExport::refusals_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("message");
-    QTest::newRow("busy") << "busy" << "正在进行数据导出,请稍后再操作...";
+    QTest::newRow("busy") << "busy" << "正在进行数据导出,请稍后再操作(按Esc键可取消)...";
     QTest::newRow("index file") << "index" << "索引数据不支持导出";
     QTest::newRow("chooser closed") << "closed" << "没有选择有效的导出方案,导出取消...";
     QTest::newRow("save dialog cancelled") << "cancelled" << "取消导出...";
@@ -387,7 +389,7 @@ void TestGuiExport::refusals()
         answers.saveAs = QStringLiteral("taken.csv");
     }
     if (situation == QLatin1String("busy")) {
-        BusyScope busy(window->busyFlags(), BusyScope::Task, QStringLiteral("正在进行数据导出,请稍后再操作..."));
+        BusyScope busy(window->busyFlags(), BusyScope::Task, QStringLiteral("正在进行数据导出,请稍后再操作(按Esc键可取消)..."));
         window->ui->pushButtonExport->click();
         QCOMPARE(status(), message);
         QVERIFY(answers.titles.isEmpty());
@@ -432,7 +434,7 @@ void TestGuiExport::xlsxExportRunsAsAJob()
         answers.saveAs = QStringLiteral("book%1").arg(button);
         window->ui->pushButtonExport->click();
         QVERIFY(window->taskRunning && window->exportRunning);
-        QCOMPARE(window->taskRunningMessage, QStringLiteral("正在进行数据导出写入到xlsx文件,请稍后再操作..."));
+        QCOMPARE(window->taskRunningMessage, QStringLiteral("正在进行数据导出写入到xlsx文件,请稍后再操作(按Esc键可取消)..."));
         waitForJob();
         const QString path = fixture->dataPath(QStringLiteral("book%1.xlsx").arg(button));
         QCOMPARE(status(), QStringLiteral("数据成功导出到:%1").arg(path));
@@ -466,6 +468,31 @@ void TestGuiExport::xlsxPageOverTheRowLimit()
     QVERIFY(!QFileInfo::exists(fixture->dataPath("page.xlsx")));
 }
 
+void TestGuiExport::escapeDuringTheXlsxSaveJobWritesNothing()
+{
+    openOfdFile(2);
+    const QString path = fixture->dataPath(QStringLiteral("kept.xlsx"));
+    QVERIFY(TestFiles::write(path, "an earlier workbook"));
+    // The pool is held, so the save job waits until the key is in.
+    HeldPool pool;
+    answers.button = 1;
+    answers.saveAs = QStringLiteral("kept.xlsx");
+    window->ui->pushButtonExport->click();
+    QVERIFY(window->poolJobRunning());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QCOMPARE(status(), QStringLiteral("正在取消数据导出,请稍候..."));
+    pool.release();
+    waitForJob();
+    QCOMPARE(status(), QStringLiteral("已取消数据导出,没有写入任何文件..."));
+    QVERIFY(idle());
+    // The earlier file as it was, and no temporary file left beside it.
+    QCOMPARE(TestFiles::read(path), QByteArray("an earlier workbook"));
+    QCOMPARE(QDir(fixture->dataPath(QString())).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"kept.xlsx", "OFD_X.TXT"}));
+    // Escape after the job is an ordinary key again.
+    QVERIFY(!window->poolJobEscape);
+}
+
 void TestGuiExport::closingWhileFillingWritesNothing()
 {
     QList<QByteArray> records;
@@ -477,7 +504,7 @@ void TestGuiExport::closingWhileFillingWritesNothing()
     QTimer::singleShot(0, window, [this] { window->forceStopTask = true; });
     window->ui->pushButtonExport->click();
     // Stopped at its first progress point; no save job started.
-    QCOMPARE(status(), QStringLiteral("正在生成xlsx文件数据记录,已生成100行"));
+    QCOMPARE(status(), QStringLiteral("正在生成xlsx文件数据记录,已生成100行(按Esc键可取消)"));
     QVERIFY(!window->poolJobRunning());
     QCOMPARE(QDir(fixture->dataPath(QString())).entryList(QDir::Files | QDir::Hidden).size(), 0);
     // A fresh workbook for whatever comes next.

@@ -120,15 +120,17 @@ void TestRecordStore::removalStoppedLeavesTheStore()
     RecordingProgress progress;
     int removed = -1;
     QCOMPARE(RecordStore::removeRecords(store, indexes, &progress, &removed), TaskResult::Success);
-    // A step at listed positions 0 and 5000 with the records removed before them.
-    QCOMPARE(progress.steps, (QList<qint64>{0, 5000}));
+    // A step before every listed index with the records removed before it.
+    QCOMPARE(progress.steps.size(), 6000);
+    QCOMPARE(progress.steps.mid(0, 3), (QList<qint64>{0, 1, 2}));
+    QCOMPARE(progress.steps.last(), qint64(5999));
     QCOMPARE(removed, 6000);
     QCOMPARE(store.size(), 6000);
     QCOMPARE(store.first(), QByteArray("r1"));
 
     store = numbered(12000);
     RecordingProgress stopping;
-    stopping.stopAfter = 1;
+    stopping.stopAfter = 5000;
     QCOMPARE(RecordStore::removeRecords(store, indexes, &stopping, &removed), TaskResult::Cancelled);
     QCOMPARE(removed, 0);
     QCOMPARE(store, numbered(12000));
@@ -149,11 +151,12 @@ void TestRecordStore::selectedRows()
     QCOMPARE(RecordStore::selectedRows({Range{0, 5, 0, 0}}, 5, nullptr, &rows), RecordStore::RowsResult::TooMany);
     QVERIFY(rows.isEmpty());
 
-    // Progress at rows 0, 5000 and 10000, with the rows collected before them.
+    // Progress before every row, with the rows collected before it.
     RecordingProgress progress;
-    QCOMPARE(RecordStore::selectedRows({Range{0, 10000, 0, 0}}, RecordStore::kMaxDeleteRows, &progress, &rows),
+    QCOMPARE(RecordStore::selectedRows({Range{3, 5, 0, 0}, Range{8, 8, 0, 0}}, RecordStore::kMaxDeleteRows,
+                                       &progress, &rows),
              RecordStore::RowsResult::Ok);
-    QCOMPARE(progress.steps, (QList<qint64>{0, 5000, 10000}));
+    QCOMPARE(progress.steps, (QList<qint64>{0, 1, 2, 3}));
     RecordingProgress stopping;
     stopping.stopAfter = 0;
     QCOMPARE(RecordStore::selectedRows({Range{0, 10, 0, 0}}, 100, &stopping, &rows),

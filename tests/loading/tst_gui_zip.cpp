@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QLoggingCategory>
 #include <QtTest>
 
 #include "fixtures/zip/zipbuilder.h"
@@ -23,6 +24,7 @@
 #include "frame/msgtoast.h"
 #include "loading/dialogchoosefilefromzip.h"
 #include "model/utils.h"
+#include "support/heldpool.h"
 #include "support/windowfixture.h"
 
 using TestZip::Entry;
@@ -85,6 +87,7 @@ private slots:
     void openCommandKeepsBusyUntilExtracted_data();
     void openCommandKeepsBusyUntilExtracted();
     void extractAllReportsProgress();
+    void escapeStopsTheExtraction();
     void nothingChosen_data();
     void nothingChosen();
     void noChooser_data();
@@ -187,7 +190,7 @@ void TestGuiZip::opensChosenEntry()
     QVERIFY(w->taskRunning);
     QCOMPARE(w->currentOpenFileType, int(FileType::NoFile));
     QVERIFY(w->updateOrBlcokCheck());
-    QCOMPARE(message(), QStringLiteral("正在解压缩文件,请耐心等待解压完成后再进行其他操作..."));
+    QCOMPARE(message(), QStringLiteral("正在解压缩文件,请耐心等待解压完成后再进行其他操作(按Esc键可取消)..."));
 
     QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning, 10000);
     const QString extracted = dataDir->filePath("Tavrello自动解压/bundle/a/" + SampleName);
@@ -242,7 +245,7 @@ void TestGuiZip::openCommandKeepsBusyUntilExtracted()
     QVERIFY(!w->loadingData);
     QVERIFY(w->taskRunning);
     QVERIFY(w->updateOrBlcokCheck());
-    QCOMPARE(message(), QStringLiteral("正在解压缩文件,请耐心等待解压完成后再进行其他操作..."));
+    QCOMPARE(message(), QStringLiteral("正在解压缩文件,请耐心等待解压完成后再进行其他操作(按Esc键可取消)..."));
 
     QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning, 10000);
     QVERIFY(!w->loadingData);
@@ -270,15 +273,41 @@ void TestGuiZip::extractAllReportsProgress()
     QCOMPARE(hint, QStringLiteral("在压缩包所在目录自动创建文件夹解压列出的所有文件然后开始解析你选择的文件"));
     QVERIFY(w->zipExtractAll);
     QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning, 10000);
-    // One report per written entry; each reads the counter when it runs, so the
-    // job may be further on by then, but the last one counts every entry.
-    QCOMPARE(progress.size(), 3);
-    QCOMPARE(progress.last(), QStringLiteral("正在解压文件,共计3个,已完成解压3个,请耐心等待..."));
+    // Reports come at most ten times a second, the first at once; each reads the
+    // counter when it runs, so the job may be further on by then.
+    QVERIFY(!progress.isEmpty() && progress.size() <= 3);
     QVERIFY(progress.first().startsWith("正在解压文件,共计3个,已完成解压"));
+    QVERIFY(progress.first().endsWith("个,请耐心等待(按Esc键可取消)..."));
     QCOMPARE(filesBelow(dataDir->filePath("Tavrello自动解压/all")),
              (QStringList{ SampleName, "docs/notes.txt", "readme.txt" }));
     QCOMPARE(w->zipFileEntryPath, SampleName);
     QCOMPARE(w->currentOpenFileType, int(FileType::OfdFile));
+}
+
+void TestGuiZip::escapeStopsTheExtraction()
+{
+    const QString archive = dataDir->filePath("stopped.zip");
+    QVERIFY(TestZip::write(archive, { Entry::file(SampleName.toLatin1(), sample()) }));
+    // The pool is held, so the job waits until the key is in.
+    HeldPool pool;
+    openArchive(archive, [](DialogChooseFileFromZip *chooser) {
+        chooser->findChild<QPushButton *>("pushButton")->click();
+    });
+    QVERIFY(w->taskRunning);
+    w->show();
+    QTest::ignoreMessage(QtDebugMsg, "用户按Esc键终止任务");
+    QLoggingCategory::setFilterRules(QStringLiteral("tavrello.task.debug=true"));
+    QTest::keyClick(w, Qt::Key_Escape);
+    QCOMPARE(message(), QStringLiteral("正在取消解压..."));
+    pool.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning, 10000);
+    QLoggingCategory::setFilterRules(QString());
+
+    QCOMPARE(message(), QStringLiteral("已取消解压..."));
+    QCOMPARE(w->currentOpenFileType, int(FileType::NoFile));
+    QVERIFY(w->zipFilePath.isEmpty());
+    // Nothing extracted, nothing half-written.
+    QCOMPARE(filesBelow(dataDir->filePath("Tavrello自动解压")), QStringList());
 }
 
 void TestGuiZip::nothingChosen_data()

@@ -34,8 +34,7 @@ struct PagedFile
     }
 
     // Searches for cells containing text, ignoring case.
-    Result walk(bool downwards, const QString &text, int startPage, int row, int column, int columns = 3,
-                int progressRows = TableWalk::kProgressRows)
+    Result walk(bool downwards, const QString &text, int startPage, int row, int column, int columns = 3)
     {
         page = startPage;
         TableWalk::Start s;
@@ -47,7 +46,6 @@ struct PagedFile
         s.pageRowSize = pageRowSize;
         s.rowCount = rowsOnPage();
         s.columnCount = columns;
-        s.progressRows = progressRows;
         TableWalk::ValueMatcher matcher(
             [this](qint64 record) {
                 loaded << record;
@@ -198,7 +196,6 @@ void TestTableWalk::walk()
 void TestTableWalk::progressPoints_data()
 {
     QTest::addColumn<bool>("downwards");
-    QTest::addColumn<int>("every");
     QTest::addColumn<int>("records");
     QTest::addColumn<int>("pageRowSize");
     QTest::addColumn<int>("startPage");
@@ -206,24 +203,18 @@ void TestTableWalk::progressPoints_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<qint64>>("points");
 
-    // Table rows count within the page; the points give the 1-based record
-    // numbers over the whole file.
-    QTest::newRow("down every 100, from row 0") << true << 100 << 250 << 300 << 1 << 0 << "zzz"
-                                                << QList<qint64>{1, 101, 201};
-    QTest::newRow("down every 500") << true << 500 << 1200 << 2000 << 1 << 0 << "zzz"
-                                    << QList<qint64>{1, 501, 1001};
-    QTest::newRow("up every 100, over two pages") << false << 100 << 300 << 150 << 2 << 120 << "zzz"
-                                                  << QList<qint64>{251, 151, 101, 1};
-    QTest::newRow("down, the point comes before the row of the hit") << true << 100 << 250 << 300 << 1 << 0
-                                                                     << "v100" << QList<qint64>{1, 101};
-    QTest::newRow("down, records without values have their points too") << true << 100 << 250 << 300 << 1 << 150
-                                                                        << "zzz" << QList<qint64>{201};
+    // A point before every row walked, with the 1-based record number over the
+    // whole file (record 3, index 2, has no values).
+    QTest::newRow("down from row 0, the start row too") << true << 5 << 10 << 1 << 0 << "zzz"
+                                                        << QList<qint64>{1, 2, 3, 4, 5};
+    QTest::newRow("up over two pages") << false << 5 << 3 << 2 << 1 << "zzz" << QList<qint64>{5, 4, 3, 2, 1};
+    QTest::newRow("down, the point comes before the row of the hit") << true << 5 << 10 << 1 << 0 << "v3"
+                                                                     << QList<qint64>{1, 2, 3, 4};
 }
 
 void TestTableWalk::progressPoints()
 {
     QFETCH(bool, downwards);
-    QFETCH(int, every);
     QFETCH(int, records);
     QFETCH(int, pageRowSize);
     QFETCH(int, startPage);
@@ -232,20 +223,20 @@ void TestTableWalk::progressPoints()
     QFETCH(QList<qint64>, points);
     PagedFile file;
     file.records = numbered(records);
-    file.records[200] = QStringList{};
+    file.records[2] = QStringList{};
     file.pageRowSize = pageRowSize;
-    file.walk(downwards, text, startPage, row, 0, 1, every);
+    file.walk(downwards, text, startPage, row, 0, 1);
     QCOMPARE(file.progress.steps, points);
 }
 
 void TestTableWalk::stopAtAProgressPoint()
 {
-    // Stopped at the 13th point, row 200 of page 2 of 3: the row of that point is
-    // not taken up and no further page is shown.
+    // Stopped at the 1201st point, row 200 of page 2 of 3: the row of that point
+    // is not taken up and no further page is shown.
     PagedFile file;
     file.records = numbered(2500);
     file.pageRowSize = 1000;
-    file.progress.stopAfter = 12;
+    file.progress.stopAfter = 1200;
     const Result result = file.walk(true, "nowhere", 1, 0, 0, 1);
     QCOMPARE(int(result.status), int(Result::Stopped));
     QCOMPARE(result.page, 2);
