@@ -68,6 +68,19 @@ void MainWindow::dropEvent(QDropEvent *event)
     case DropDecision::OpenHere:
         break;
     }
+    // A zip archive keeps the open file until one of its entries is chosen: the
+    // pending-file timer asks about unsaved edits, and declining the entry chooser
+    // leaves everything as it was.
+    if (!decision.path.isEmpty()
+        && OpenFileRoute::beforeSniff(FileNameParts::fromPath(decision.path).fileName).action
+               == OpenFileRoute::OpenZip) {
+        if (updateOrBlcokCheck())
+            return;
+        activateWindow();
+        raise();
+        pendingOpenFilePath = decision.path;
+        return;
+    }
     if (!ignoreFileChangeAndOpenNewFile())
         return;
     if (updateOrBlcokCheck())

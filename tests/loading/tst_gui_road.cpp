@@ -654,6 +654,10 @@ void TestGuiRoad::drop_data()
     QTest::newRow("mode 1, other file") << QStringList{ "b.txt" } << 1 << false << false << "" << "" << false << true;
     QTest::newRow("mode 1, same file") << QStringList{ "a.txt" } << 1 << false << false << "" << "a.txt" << true << false;
     QTest::newRow("mode 2, same file") << QStringList{ "a.txt" } << 2 << false << false << "" << "" << false << true;
+    // An archive keeps the open file until an entry is chosen; the timer asks then.
+    QTest::newRow("zip archive") << QStringList{ "c.zip" } << 0 << false << false << "" << "c.zip" << false << false;
+    QTest::newRow("zip archive, edits") << QStringList{ "c.zip" } << 0 << true << false << "" << "c.zip" << false
+                                        << false;
     QTest::newRow("edits kept") << QStringList{ "b.txt" } << 0 << true << false
                                 << "放弃读取新文件,如果需要保存当前文件，可以使用Ctrl+S保存..." << "" << false << false;
     QTest::newRow("loading") << QStringList{ "b.txt" } << 0 << false << true
@@ -680,6 +684,7 @@ void TestGuiRoad::drop()
     QDir().mkpath(window->dataPath("dir"));
     const QString open = file("a.txt");
     file("b.txt");
+    file("c.zip");
     openRecords(open);
     if (modified)
         window->editRecord(0, "record 9");

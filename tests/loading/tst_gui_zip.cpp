@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -74,6 +76,12 @@ Entry sized(const QByteArray &name, qint64 claimedSize)
 
 } // namespace
 
+// Reaches the window's protected drop handler.
+struct DropAccess : MainWindow
+{
+    using MainWindow::dropEvent;
+};
+
 class TestGuiZip : public QObject
 {
     Q_OBJECT
@@ -109,7 +117,8 @@ private slots:
     void chooserHintShownWhole();
 
 private:
-    // Opens the archive through the road; the handler answers the chooser.
+    // Opens the archive through the road (an empty path: the pending file, as the
+    // timer opens it); the handler answers the chooser.
     void openArchive(const QString &path, std::function<void(DialogChooseFileFromZip *)> answer);
     QString message() const;
 
@@ -161,6 +170,11 @@ void TestGuiZip::openArchive(const QString &path, std::function<void(DialogChoos
         }
         return int(QDialog::Accepted);
     });
+    if (path.isEmpty()) {
+        // The pending file, as the timer opens it.
+        w->loadFileOnWindowisOpenOrDragEnter();
+        return;
+    }
     w->loadingData = true;
     w->initFile(path, false, false, false);
     w->loadingData = false;
@@ -313,14 +327,19 @@ void TestGuiZip::escapeStopsTheExtraction()
 void TestGuiZip::nothingChosen_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("cancel button") << "cancel";
-    QTest::newRow("window closed") << "close";
-    QTest::newRow("escape") << "reject";
+    QTest::addColumn<bool>("dropped"); // dropped on the window, else typed into the path box
+    for (const bool dropped : { false, true }) {
+        const char *road = dropped ? "dropped, " : "path box, ";
+        QTest::newRow(qPrintable(road + QStringLiteral("cancel button"))) << "cancel" << dropped;
+        QTest::newRow(qPrintable(road + QStringLiteral("window closed"))) << "close" << dropped;
+        QTest::newRow(qPrintable(road + QStringLiteral("escape"))) << "reject" << dropped;
+    }
 }
 
 void TestGuiZip::nothingChosen()
 {
     QFETCH(QString, how);
+    QFETCH(bool, dropped);
     // Declining leaves the open file as it was, as declining any other open does.
     const QString plain = dataDir->filePath(SampleName);
     QVERIFY(TestZip::write(plain, sample()));
@@ -333,9 +352,7 @@ void TestGuiZip::nothingChosen()
 
     const QString archive = dataDir->filePath("bundle.zip");
     QVERIFY(TestZip::write(archive, { Entry::file("a.txt", "a") }));
-    // Typed into the path box: afterwards the box names the open file again.
-    w->ui->currentOpenFilePathLineText->setText(archive);
-    openArchive(archive, [&](DialogChooseFileFromZip *chooser) {
+    const auto decline = [&](DialogChooseFileFromZip *chooser) {
         chooser->findChild<QCheckBox *>("checkBox")->setChecked(true);
         if (how == "cancel")
             chooser->findChild<QPushButton *>("pushButton_2")->click();
@@ -343,7 +360,19 @@ void TestGuiZip::nothingChosen()
             chooser->close();
         else
             chooser->reject();
-    });
+    };
+    if (dropped) {
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(archive) });
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        (w->*(&DropAccess::dropEvent))(&event);
+        QCOMPARE(w->pendingOpenFilePath, archive);
+        openArchive(QString(), decline);
+    } else {
+        // Typed into the path box: afterwards the box names the open file again.
+        w->ui->currentOpenFilePathLineText->setText(archive);
+        openArchive(archive, decline);
+    }
     QCOMPARE(choosers, 1);
     QCOMPARE(message(), QStringLiteral("没有从压缩包中选择需要解析的文件,放弃解析..."));
     QVERIFY(w->zipFilePath.isEmpty());
