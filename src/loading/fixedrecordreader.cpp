@@ -15,6 +15,7 @@
 #include "model/datatext.h"
 #include "model/fixedfiledefinition.h"
 #include "model/storedrecord.h"
+#include "model/textslices.h"
 #include "model/taskprogress.h"
 
 namespace {
@@ -108,7 +109,7 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
         } else {
             int length = size;
             if (options.countCharacters && !(fastCharacters && isAsciiBytes(data, size)))
-                length = codec->toUnicode(data, size).size();
+                length = TextSlices::decode(codec, data, size).size();
             lastAllowed = allowed.contains(length);
             if (!lastAllowed && firstBad < 0) {
                 firstBad = recordCount;
