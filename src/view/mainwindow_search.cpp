@@ -119,9 +119,10 @@ void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &m
     QCoreApplication::processEvents();
 
     TableWalk::Hooks hooks;
+    // The page is painted at the next progress point: painting every page as it
+    // is reached cost more than walking its records.
     hooks.showPage = [this, downwards](int page) {
         pageJump(page, downwards ? -2 : -1);
-        QCoreApplication::processEvents();
         return tableWidget->rowCount();
     };
     WindowTaskProgress progress(this, TableWalk::progressText);
