@@ -39,7 +39,9 @@ int main(int argc, char **argv)
     Bench::Figure search;
     search.title = QStringLiteral("search through every page of %1%2")
                        .arg(QFileInfo(file).fileName(), level ? QStringLiteral(", compresslevel %1").arg(level) : QString());
-    search.program.name = QStringLiteral("search down from the first cell, not found");
+    search.program.name = bench.option(QStringLiteral("--text")).isEmpty()
+                              ? QStringLiteral("search down from the first cell, not found")
+                              : QStringLiteral("search down from the first cell for \"%1\"").arg(text);
     search.program.freshProcess = true;
     search.program.prepare = [&]() {
         window.reset(new Bench::Window(bench.configDir(), bench.workDir(), level));
