@@ -121,6 +121,9 @@ Converters &convertersOf(const QTextCodec *codec)
     return c;
 }
 
+// Slices up to this long go through the kept converter and buffer.
+constexpr int kLongestKept = 64 * 1024;
+
 bool hasSubstitute(const QString &text)
 {
     // ICU writes U+001A for what it cannot read where the code page's own
@@ -147,7 +150,9 @@ QString TextSlices::decode(QTextCodec *codec, const char *p, int n)
     const CodecFacts &facts = factsOf(codec);
     if (facts.asciiAsLatin1 && isAsciiBytes(p, n))
         return QString::fromLatin1(p, n);
-    if (!keepsConverter(facts.mib))
+    // A long text pays the opening of a converter only once; the kept buffer
+    // stays small.
+    if (!keepsConverter(facts.mib) || n > kLongestKept)
         return codec->toUnicode(p, n);
 
     thread_local QByteArray input;
@@ -172,7 +177,7 @@ QByteArray TextSlices::encode(QTextCodec *codec, const QString &text)
     if (!codec)
         return QByteArray();
     const int mib = mibOf(codec);
-    if (!keepsConverter(mib))
+    if (!keepsConverter(mib) || text.size() > kLongestKept)
         return codec->fromUnicode(text);
     bool ascii = factsOf(codec).asciiAsLatin1;
     for (const QChar ch : text) {

@@ -714,7 +714,7 @@ bool Utils::updateOFDOrFixedFieldValue(const QString &type, int length, int decL
             return false;
         intPart.insert(num.negative ? 1 : 0, QString(width - intPart.size(), QLatin1Char('0')));
         const QString frac = num.fracDigits + QString(decLength - num.fracDigits.size(), QLatin1Char('0'));
-        out = codec->fromUnicode(intPart + frac);
+        out = TextSlices::encode(codec, intPart + frac);
         if (out.size() != length) {
             out.clear();
             return false;
