@@ -77,7 +77,7 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
     int longestAllowed = -1;
     for (auto it = allowed.keyBegin(); it != allowed.keyEnd(); ++it)
         longestAllowed = qMax(longestAllowed, *it);
-    std::vector<char> allowedLength(size_t(qBound(0, longestAllowed + 1, 1 << 24)), 0);
+    std::vector<char> allowedLength(size_t(qBound(0, longestAllowed, 1 << 20) + 1), 0);
     for (auto it = allowed.keyBegin(); it != allowed.keyEnd(); ++it) {
         if (*it >= 0 && size_t(*it) < allowedLength.size())
             allowedLength[size_t(*it)] = 1;
