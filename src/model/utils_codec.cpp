@@ -57,6 +57,16 @@ inline QString decodeBytes(QTextCodec *codec, bool ascii, const char *p, int n)
     return TextSlices::decode(codec, p, n);
 }
 
+// Appends a value made for the list without copying it: a copy of a QString
+// counts its references up and the temporary's end counts them down again, two
+// atomic operations per value of every decoded row. The empty text that is
+// appended instead is static and counts nothing.
+inline void appendTaken(QStringList &list, QString &&value)
+{
+    list.append(QString());
+    list.last().swap(value);
+}
+
 inline QByteArray recordBytes(const QList<QByteArray> *records, int row, int compressLevel)
 {
     return StoredRecord::plain(records->at(row), compressLevel);
@@ -568,7 +578,7 @@ QStringList fixedWidthRow(QList<QByteArray> *records, FileDef *layout, int compr
             const auto &def = fields.at(i);
             if (def.getRowBeginIndex() < 0 || text.size() < def.getRowBeginIndex() + def.getLength())
                 break;
-            values.append(formatByType(text.mid(def.getRowBeginIndex(), def.getLength()), def.getFieldType(),
+            appendTaken(values, formatByType(text.mid(def.getRowBeginIndex(), def.getLength()), def.getFieldType(),
                                        def.getLength(), def.getDecLength()));
         }
         return values;
@@ -585,7 +595,7 @@ QStringList fixedWidthRow(QList<QByteArray> *records, FileDef *layout, int compr
             break;
         const char *p = rec.constData() + begin;
         const bool ascii = asciiRecord || (latin1Safe && isAsciiBytes(p, length));
-        values.append(formatBytes(codec, ascii, p, length, shownOf(def.getFieldType()), length, def.getDecLength()));
+        appendTaken(values, formatBytes(codec, ascii, p, length, shownOf(def.getFieldType()), length, def.getDecLength()));
     }
     return values;
 }
@@ -843,7 +853,7 @@ QStringList Utils::getFormatRowValuesFromdbfTableFile(DbfTable *table, DbfFileDe
     values.reserve(count + 1);
     for (int i = 0; i < count; ++i) {
         if (i < fields.size() && i < record.count())
-            values.append(formatDbfValue(record.value(i), fields.at(i).getFieldType(), fields.at(i).getDecLength(),
+            appendTaken(values, formatDbfValue(record.value(i), fields.at(i).getFieldType(), fields.at(i).getDecLength(),
                                          trimMode));
         else
             values.append(QString());
