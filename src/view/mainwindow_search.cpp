@@ -65,6 +65,8 @@ void MainWindow::searchCells(bool downwards)
                     return true; // the decoder tells what such a row holds
                 return filter.mayMatch(dbfTable.recordBytes());
             }
+            if (record < 0 || record >= fileContentList.size())
+                return true;
             const QByteArray &stored = fileContentList.at(int(record));
             if (compressLevel == 0)
                 return filter.mayMatch(stored);
