@@ -3,6 +3,7 @@
 #include <QTextCodec>
 
 #include "checks/fieldanalysis.h"
+#include "model/textslices.h"
 
 namespace FieldValidation
 {
@@ -10,7 +11,7 @@ namespace
 {
 int encodedLength(const QString &text, QTextCodec *codec)
 {
-    return codec ? codec->fromUnicode(text).size() : text.toUtf8().size();
+    return codec ? TextSlices::encode(codec, text).size() : text.toUtf8().size();
 }
 
 QTextCodec *gb18030()

@@ -8,6 +8,7 @@
 #include "model/asciibytes.h"
 #include "model/fixedfiledefinition.h"
 #include "model/ofdfiledefinition.h"
+#include "model/textslices.h"
 
 namespace
 {
@@ -114,9 +115,6 @@ template <typename Layout>
 void FixedWidthCsvLines::setUp(const Layout &layout, QTextCodec *recordCodec, QTextCodec *outputCodec,
                                QChar separator)
 {
-    m_decodeState = std::make_unique<QTextCodec::ConverterState>();
-    // No byte-order mark before the first value.
-    m_encodeState = std::make_unique<QTextCodec::ConverterState>(QTextCodec::IgnoreHeader);
     m_recordCodec = recordCodec;
     m_outputCodec = outputCodec;
     m_separator = separator;
@@ -143,34 +141,12 @@ FixedWidthCsvLines::~FixedWidthCsvLines() = default;
 
 QString FixedWidthCsvLines::decode(const char *bytes, int length) const
 {
-    // Decoded with the kept state, followed by a line feed: bytes that end in the
-    // middle of a character would otherwise wait in the state for the next field.
-    // Whatever is not clean (an incomplete or invalid sequence) is decoded again
-    // the way the record decoders do it, and the state starts afresh; so is a field
-    // that starts with a UTF-8 byte-order mark, which a fresh decoder drops.
-    if (length >= 3 && uchar(bytes[0]) == 0xef && uchar(bytes[1]) == 0xbb && uchar(bytes[2]) == 0xbf)
-        return m_recordCodec->toUnicode(bytes, length);
-    QByteArray input(bytes, length);
-    input += '\n';
-    QString text = m_recordCodec->toUnicode(input.constData(), input.size(), m_decodeState.get());
-    const bool clean = text.endsWith(QLatin1Char('\n')) && !text.contains(QChar(QChar::ReplacementCharacter))
-                       && !text.contains(QChar(0x1a));
-    if (clean) {
-        text.chop(1);
-        return text;
-    }
-    m_decodeState = std::make_unique<QTextCodec::ConverterState>();
-    return m_recordCodec->toUnicode(bytes, length);
+    return TextSlices::decode(m_recordCodec, bytes, length);
 }
 
 QByteArray FixedWidthCsvLines::encode(const QString &text) const
 {
-    // A lone surrogate would wait in the state; such text is encoded on its own.
-    for (const QChar c : text) {
-        if (c.isSurrogate())
-            return m_outputCodec->fromUnicode(text);
-    }
-    return m_outputCodec->fromUnicode(text.constData(), text.size(), m_encodeState.get());
+    return TextSlices::encode(m_outputCodec, text);
 }
 
 void FixedWidthCsvLines::appendDecoded(const Field &field, const char *bytes, QByteArray &out) const

@@ -54,11 +54,6 @@ private:
     QString decode(const char *bytes, int length) const;
     QByteArray encode(const QString &text) const;
 
-    // Conversion states kept from one field to the next: a codec converts without
-    // one by opening and closing a converter for every call, which costs more than
-    // the rest of a field's work.
-    mutable std::unique_ptr<QTextCodec::ConverterState> m_decodeState;
-    mutable std::unique_ptr<QTextCodec::ConverterState> m_encodeState;
     QList<Field> m_fields;
     QTextCodec *m_recordCodec = nullptr;
     QTextCodec *m_outputCodec = nullptr;

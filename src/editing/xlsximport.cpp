@@ -11,6 +11,7 @@
 #include "model/fixedfiledefinition.h"
 #include "model/logcategories.h"
 #include "model/ofdfiledefinition.h"
+#include "model/textslices.h"
 #include "model/utils.h"
 
 namespace XlsxImport
@@ -38,7 +39,7 @@ bool isTextType(const QString &type)
 // Length of a value in bytes of the codec.
 int encodedLength(QTextCodec *codec, const QString &value)
 {
-    return codec ? codec->fromUnicode(value).size() : value.toUtf8().size();
+    return codec ? TextSlices::encode(codec, value).size() : value.toUtf8().size();
 }
 
 // Checks the text v of a field at workbook row `row`; adds a message per fault to

@@ -35,6 +35,7 @@
 #include "model/linesasread.h"
 #include "model/ofdcodeinfo.h"
 #include "model/ofdfiledefinition.h"
+#include "view/cellsearchfilter.h"
 #include "view/tablewalk.h"
 
 struct AppSettings;
@@ -339,6 +340,8 @@ public:
     void gotoRecordIndex(int index);
     // Upwards or downwards through every page from the current cell.
     void searchCells(bool downwards);
+    // The byte test that tells the records a search for `text` must decode.
+    CellSearchFilter cellSearchFilter(const QString &text) const;
     // What tells the searches of the table's cells apart (cell text, missing
     // required fields, invisible characters); the walk and where it lands are shared.
     struct TableSearch

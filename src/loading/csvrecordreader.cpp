@@ -29,14 +29,17 @@ public:
 
     RecordArena *readInto() const { return m_sink.readInto(); }
 
-    // One line without its terminator. False when the reader must stop.
-    bool line(const char *data, int length)
+    // One line without its terminator (of `terminator` bytes). False when the
+    // reader must stop.
+    bool line(const char *data, int length, int terminator)
     {
         const int index = m_result->linesRead;
-        if (index < m_options.dataBeginRow - 1)
+        if (index < m_options.dataBeginRow - 1) {
             m_result->headerLines.append(decode(data, length));
-        else
+        } else {
             m_sink.add(data, length);
+            reserveFromFirstLines(length + terminator);
+        }
         m_result->linesRead = index + 1;
         if (m_result->linesRead % CsvRecordReader::ProgressInterval == 0 && m_options.progress
             && !m_options.progress->step(m_result->linesRead)) {
@@ -48,15 +51,37 @@ public:
 
     void finish() { m_sink.finish(); }
 
+    // The record list is reserved once, from the length of the first lines and the
+    // size of the file, rather than grown a million times.
+    void reserveFromFirstLines(int lineBytes)
+    {
+        if (m_sampled < 0)
+            return;
+        m_sampledBytes += lineBytes;
+        if (++m_sampled < kSampleLines)
+            return;
+        m_sampled = -1;
+        const qint64 rest = m_fileSize - m_sampledBytes;
+        const qint64 average = qMax<qint64>(1, m_sampledBytes / kSampleLines);
+        const qint64 expected = m_result->records.size() + rest / average + rest / average / 8 + 16;
+        m_result->records.reserve(int(qMin<qint64>(expected, 200000000)));
+    }
+
+    void setFileSize(qint64 size) { m_fileSize = size; }
+
     QString decode(const char *data, int length) const
     {
         return m_options.codec ? m_options.codec->toUnicode(data, length) : QString::fromUtf8(data, length);
     }
 
 private:
+    static constexpr int kSampleLines = 4096;
     const CsvRecordReader::Options &m_options;
     CsvRecordReadResult *m_result;
     RecordSink m_sink;
+    qint64 m_fileSize = 0;
+    qint64 m_sampledBytes = 0;
+    int m_sampled = 0; // -1 once the list is reserved
 };
 
 QString recordText(const CsvRecordReader::Options &options, const QByteArray &stored)
@@ -134,6 +159,7 @@ CsvRecordReadResult CsvRecordReader::read(const Options &options)
     }
 
     Pass pass(options, &result);
+    pass.setFileSize(file.size());
     BlockLineReader reader(file, qMax(options.blockSize, 4096), pass.readInto());
     bool stopped = false;
     const char *data = nullptr;
@@ -143,7 +169,7 @@ CsvRecordReadResult CsvRecordReader::read(const Options &options)
         // The last line may end without a line feed; one ending in a lone "\r" still counts as ended.
         if (terminator == 0 && reader.atEnd())
             result.lastLineHasNewLine = false;
-        if (!pass.line(data, int(qMin<qint64>(size, INT_MAX)))) {
+        if (!pass.line(data, int(qMin<qint64>(size, INT_MAX)), terminator)) {
             stopped = true;
             break;
         }

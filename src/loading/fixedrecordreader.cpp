@@ -15,6 +15,7 @@
 #include "model/datatext.h"
 #include "model/fixedfiledefinition.h"
 #include "model/storedrecord.h"
+#include "model/textslices.h"
 #include "model/taskprogress.h"
 
 namespace {
@@ -71,6 +72,21 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
     QTextCodec *codec = options.codec ? options.codec : QTextCodec::codecForName("GB18030");
     const bool fastCharacters = options.countCharacters && asciiTransparent(codec);
     const QHash<int, int> &allowed = options.rowLengthHash;
+    // The allowed lengths as a table, asked for every record (a hash look-up was a
+    // good part of a record's work).
+    int longestAllowed = -1;
+    for (auto it = allowed.keyBegin(); it != allowed.keyEnd(); ++it)
+        longestAllowed = qMax(longestAllowed, *it);
+    std::vector<char> allowedLength(size_t(qBound(0, longestAllowed, 1 << 20) + 1), 0);
+    for (auto it = allowed.keyBegin(); it != allowed.keyEnd(); ++it) {
+        if (*it >= 0 && size_t(*it) < allowedLength.size())
+            allowedLength[size_t(*it)] = 1;
+    }
+    auto isAllowed = [&](int length) {
+        if (length >= 0 && size_t(length) < allowedLength.size())
+            return allowedLength[size_t(length)] != 0;
+        return allowed.contains(length);
+    };
     const int headerCount = qMax(0, options.dataRowBeginIndex - 1);
 
     RecordSink sink(&result.records, &result.arena, options.compressLevel, options.arenaBlockSize,
@@ -108,8 +124,8 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
         } else {
             int length = size;
             if (options.countCharacters && !(fastCharacters && isAsciiBytes(data, size)))
-                length = codec->toUnicode(data, size).size();
-            lastAllowed = allowed.contains(length);
+                length = TextSlices::decode(codec, data, size).size();
+            lastAllowed = isAllowed(length);
             if (!lastAllowed && firstBad < 0) {
                 firstBad = recordCount;
                 firstBadLength = length;

@@ -13,6 +13,8 @@
 #include <climits>
 #include <cstring>
 
+#include "model/textslices.h"
+
 namespace {
 
 quint16 readLe16(const uchar *p)
@@ -236,7 +238,7 @@ QVariant DbfRecord::value(int index) const
     auto text = [this](const char *s, int n) {
         while (n > 0 && s[n - 1] == '\0')
             --n;
-        return m_codec ? m_codec->toUnicode(s, n) : QString::fromLatin1(s, n);
+        return m_codec ? TextSlices::decode(m_codec, s, n) : QString::fromLatin1(s, n);
     };
     QVariant value;
 

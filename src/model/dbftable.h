@@ -138,6 +138,9 @@ public:
     bool seek(int index);
     // The current record; before a successful seek, the field layout without values.
     DbfRecord record() const;
+    // The bytes of the current record as stored (its deletion mark first); empty
+    // before a successful seek.
+    QByteArray recordBytes() const { return m_currentBytes; }
     // Whether the table has a memo file it can read memo values from.
     bool hasMemoFile() const;
 

@@ -1,18 +1,8 @@
 #include "model/positionedfielddefinition.h"
 
-QString PositionedFieldDefinition::getFieldType() const
-{
-    return fieldType;
-}
-
 void PositionedFieldDefinition::setFieldType(const QString &value)
 {
     fieldType = value;
-}
-
-int PositionedFieldDefinition::getRowBeginIndex() const
-{
-    return rowBeginIndex;
 }
 
 void PositionedFieldDefinition::setRowBeginIndex(int value)
@@ -20,19 +10,9 @@ void PositionedFieldDefinition::setRowBeginIndex(int value)
     rowBeginIndex = value;
 }
 
-int PositionedFieldDefinition::getLength() const
-{
-    return length;
-}
-
 void PositionedFieldDefinition::setLength(int value)
 {
     length = value;
-}
-
-int PositionedFieldDefinition::getDecLength() const
-{
-    return decLength;
 }
 
 void PositionedFieldDefinition::setDecLength(int value)

@@ -9,13 +9,14 @@
 class PositionedFieldDefinition
 {
 public:
-    QString getFieldType() const;
+    // Asked for every field of every decoded row: kept inline, no copy.
+    const QString &getFieldType() const { return fieldType; }
     void setFieldType(const QString &value);
-    int getRowBeginIndex() const;
+    int getRowBeginIndex() const { return rowBeginIndex; }
     void setRowBeginIndex(int value);
-    int getLength() const;
+    int getLength() const { return length; }
     void setLength(int value);
-    int getDecLength() const;
+    int getDecLength() const { return decLength; }
     void setDecLength(int value);
     QString getFieldName() const;
     void setFieldName(const QString &value);

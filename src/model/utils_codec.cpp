@@ -12,13 +12,16 @@
 
 #include <QTextCodec>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <type_traits>
 
 #include "model/asciibytes.h"
 #include "model/dbftable.h"
 #include "model/selectedfieldsdecoder.h"
 #include "model/storedrecord.h"
+#include "model/textslices.h"
 
 namespace {
 
@@ -28,9 +31,11 @@ QTextCodec *gb18030Codec()
     return codec;
 }
 
-// The codec's MIB number. Asking a codec for it can look its name up each time
-// (the ICU codecs do), which costs more than decoding a short record: the answer
-// for the last codec asked is kept. Codecs live as long as the program.
+bool asciiCompatible(const QTextCodec *codec)
+{
+    return TextSlices::readsAsciiAsAscii(codec);
+}
+
 int mibOf(const QTextCodec *codec)
 {
     thread_local const QTextCodec *last = nullptr;
@@ -42,36 +47,6 @@ int mibOf(const QTextCodec *codec)
     return lastMib;
 }
 
-// Codecs that decode bytes 0x00-0x7F as ASCII, so an ASCII-only slice can be
-// taken as Latin-1 without going through the codec.
-bool asciiCompatibleMib(int mib)
-{
-    switch (mib) {
-    case 3:    // US-ASCII
-    case 4:    // ISO-8859-1
-    case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13:
-    case 106:  // UTF-8
-    case 111:  // ISO-8859-15
-    case 113:  // GBK
-    case 114:  // GB18030
-    case 2025: // GB2312
-    case 2026: // Big5
-    case 2009: // IBM850
-    case 2011: // IBM437
-    case 2086: // IBM866
-    case 2084: // KOI8-R
-    case 2250: case 2251: case 2252: case 2253: case 2254: case 2255: case 2256: case 2257: case 2258:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool asciiCompatible(const QTextCodec *codec)
-{
-    return asciiCompatibleMib(mibOf(codec));
-}
-
 // Decodes `n` bytes; `ascii` says the whole record is known to be plain ASCII.
 inline QString decodeBytes(QTextCodec *codec, bool ascii, const char *p, int n)
 {
@@ -79,7 +54,17 @@ inline QString decodeBytes(QTextCodec *codec, bool ascii, const char *p, int n)
         return QString();
     if (ascii)
         return QString::fromLatin1(p, n);
-    return codec->toUnicode(p, n);
+    return TextSlices::decode(codec, p, n);
+}
+
+// Appends a value made for the list without copying it: a copy of a QString
+// counts its references up and the temporary's end counts them down again, two
+// atomic operations per value of every decoded row. The empty text that is
+// appended instead is static and counts nothing.
+inline void appendTaken(QStringList &list, QString &&value)
+{
+    list.append(QString());
+    list.last().swap(value);
 }
 
 inline QByteArray recordBytes(const QList<QByteArray> *records, int row, int compressLevel)
@@ -98,50 +83,159 @@ inline void chopTrailingSpace(QString &text)
         text.truncate(n);
 }
 
-// Shown value of an "N" field: leading zeros dropped (one digit of the integer
-// part always stays) and the implied decimal point put in.
-QString formatNumberText(const QString &t, int length, int decLength)
+// The characters of a slice, as decoded text or as ASCII bytes (which read as
+// Latin-1): the number format below works on either without decoding first.
+inline ushort unit(QChar c) { return c.unicode(); }
+inline ushort unit(char c) { return uchar(c); }
+inline bool isSpaceUnit(QChar c) { return c.isSpace(); }
+// QChar::isSpace for the ASCII range.
+inline bool isSpaceUnit(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The shown number from its pieces: the sign, the integer digits, the point and
+// the decimals. Made at its final size; ASCII pieces are put together as bytes
+// and widened at once.
+QString assembleNumber(const QChar *sign, int signLength, const QChar *digits, int digitCount, bool point,
+                       const QChar *decimals, int decimalCount, int total)
 {
-    int first = 0;
-    int last = t.size() - 1;
-    while (first <= last && t.at(first).isSpace())
-        ++first;
-    if (first > last)
-        return QString();
-    while (t.at(last).isSpace())
-        --last;
-    if (first == last && t.at(first) == QLatin1Char('0'))
-        return QStringLiteral("0");
-    const int width = qMax(0, length - decLength);
-    const int sign = t.startsWith(QLatin1Char('-')) ? 1 : 0;
-    const int limit = width - sign - 1;
-    int zeros = 0;
-    while (zeros < limit && sign + zeros < t.size() && t.at(sign + zeros) == QLatin1Char('0'))
-        ++zeros;
-    const int intEnd = qMin(width, t.size());
-    QString out;
-    out.reserve(t.size() + 1);
-    out.append(t.constData(), sign);
-    if (sign + zeros < intEnd)
-        out.append(t.constData() + sign + zeros, intEnd - sign - zeros);
-    if (decLength > 0) {
-        out.append(QLatin1Char('.'));
-        const int from = qMax(0, t.size() - decLength);
-        out.append(t.constData() + from, t.size() - from);
+    QString out(total, Qt::Uninitialized);
+    QChar *o = out.data();
+    std::copy(sign, sign + signLength, o);
+    o += signLength;
+    std::copy(digits, digits + digitCount, o);
+    o += digitCount;
+    if (point) {
+        *o++ = QLatin1Char('.');
+        std::copy(decimals, decimals + decimalCount, o);
     }
     return out;
 }
 
-// Applies the shown format of a fixed-width field type to a decoded slice.
-QString formatByType(QString slice, const QString &type, int length, int decLength)
+QString assembleNumber(const char *sign, int signLength, const char *digits, int digitCount, bool point,
+                       const char *decimals, int decimalCount, int total)
 {
-    if (type == QLatin1String("C") || type == QLatin1String("A") || type == QLatin1String("TEXT")) {
+    char stack[128];
+    std::vector<char> heap;
+    char *buffer = stack;
+    if (total > int(sizeof stack)) {
+        heap.resize(size_t(total));
+        buffer = heap.data();
+    }
+    char *o = buffer;
+    std::memcpy(o, sign, size_t(signLength));
+    o += signLength;
+    std::memcpy(o, digits, size_t(digitCount));
+    o += digitCount;
+    if (point) {
+        *o++ = '.';
+        std::memcpy(o, decimals, size_t(decimalCount));
+    }
+    return QString::fromLatin1(buffer, total);
+}
+
+// Shown value of an "N" field: leading zeros dropped (one digit of the integer
+// part always stays) and the implied decimal point put in. The text is made in
+// one piece, at its final size.
+template <typename Char>
+QString formatNumberUnits(const Char *t, int size, int length, int decLength)
+{
+    int first = 0;
+    int last = size - 1;
+    while (first <= last && isSpaceUnit(t[first]))
+        ++first;
+    if (first > last)
+        return QString();
+    while (isSpaceUnit(t[last]))
+        --last;
+    if (first == last && unit(t[first]) == '0')
+        return QStringLiteral("0");
+    const int width = qMax(0, length - decLength);
+    const int sign = size > 0 && unit(t[0]) == '-' ? 1 : 0;
+    const int limit = width - sign - 1;
+    int zeros = 0;
+    while (zeros < limit && sign + zeros < size && unit(t[sign + zeros]) == '0')
+        ++zeros;
+    const int intEnd = qMin(width, size);
+    const int intLength = sign + zeros < intEnd ? intEnd - sign - zeros : 0;
+    const int from = qMax(0, size - decLength);
+    const int total = sign + intLength + (decLength > 0 ? 1 + size - from : 0);
+    return assembleNumber(t, sign, t + sign + zeros, intLength, decLength > 0, t + from, size - from, total);
+}
+
+QString formatNumberText(const QString &t, int length, int decLength)
+{
+    return formatNumberUnits(t.constData(), t.size(), length, decLength);
+}
+
+// How a fixed-width field type is shown.
+enum class Shown { Trimmed, Number, AsStored };
+
+// "C", "A" and "TEXT" are trimmed, "N" is a number, any other type (letter case
+// counts) is shown as stored. Asked for every field of every row decoded: the
+// letters are compared here rather than through text comparisons.
+Shown shownOf(const QString &type)
+{
+    const QChar *d = type.constData();
+    switch (type.size()) {
+    case 1: {
+        const ushort c = d[0].unicode();
+        if (c == 'C' || c == 'A')
+            return Shown::Trimmed;
+        return c == 'N' ? Shown::Number : Shown::AsStored;
+    }
+    case 4:
+        return d[0] == QLatin1Char('T') && d[1] == QLatin1Char('E') && d[2] == QLatin1Char('X') && d[3] == QLatin1Char('T')
+                   ? Shown::Trimmed
+                   : Shown::AsStored;
+    default:
+        return Shown::AsStored;
+    }
+}
+
+// Applies the shown format of a fixed-width field kind to a decoded slice.
+QString formatDecoded(Shown shown, QString slice, int length, int decLength)
+{
+    switch (shown) {
+    case Shown::Trimmed:
         chopTrailingSpace(slice);
         return slice;
-    }
-    if (type == QLatin1String("N"))
+    case Shown::Number:
         return formatNumberText(slice, length, decLength);
+    case Shown::AsStored:
+        break;
+    }
     return slice;
+}
+
+QString formatByType(const QString &slice, const QString &type, int length, int decLength)
+{
+    return formatDecoded(shownOf(type), slice, length, decLength);
+}
+
+// The shown value of the `n` bytes of a field, as formatDecoded gives it for the
+// decoded slice; an ASCII slice is formatted straight from its bytes (one text
+// made instead of two).
+QString formatBytes(QTextCodec *codec, bool ascii, const char *p, int n, Shown shown, int length, int decLength)
+{
+    if (n <= 0 || !ascii)
+        return formatDecoded(shown, decodeBytes(codec, false, p, n), length, decLength);
+    switch (shown) {
+    case Shown::Trimmed: {
+        int size = n;
+        // Padding blanks eight at a time, then the rest of the white space.
+        quint64 word;
+        while (size >= 8 && (std::memcpy(&word, p + size - 8, 8), word == Q_UINT64_C(0x2020202020202020)))
+            size -= 8;
+        while (size > 0 && isSpaceUnit(p[size - 1]))
+            --size;
+        // Blanks only: the empty text, as trimming the decoded slice leaves it.
+        return size > 0 ? QString::fromLatin1(p, size) : QString(QLatin1String(""));
+    }
+    case Shown::Number:
+        return formatNumberUnits(p, n, length, decLength);
+    case Shown::AsStored:
+        break;
+    }
+    return QString::fromLatin1(p, n);
 }
 
 // A plain decimal number: optional sign, digits, optional point and digits, at
@@ -398,9 +492,7 @@ QStringList splitCsvLine(const QByteArray &bytes, const CsvFileDefinition *layou
     QTextCodec *codec = layout->getCodec();
     if (!codec)
         return QStringList();
-    const QString line = (asciiCompatible(codec) && isAsciiBytes(bytes.constData(), bytes.size()))
-                             ? QString::fromLatin1(bytes)
-                             : codec->toUnicode(bytes);
+    const QString line = TextSlices::decode(codec, bytes);
     const QString split = layout->getSplit();
     if (split.isEmpty())
         return QStringList(line);
@@ -445,25 +537,25 @@ QString fixedWidthField(QList<QByteArray> *records, FileDef *layout, int compres
         return QString();
     const QByteArray rec = recordBytes(records, row, compressLevel);
 
-    QString slice;
+    const Shown shown = formatted ? shownOf(def.getFieldType()) : Shown::AsStored;
     if (countsCharacters(layout)) {
-        const QString text = codec->toUnicode(rec);
+        const QString text = TextSlices::decode(codec, rec);
         if (text.size() < begin + length)
             return QString();
-        slice = text.mid(begin, length);
-    } else if (!ofd) {
+        return formatDecoded(shown, text.mid(begin, length), length, def.getDecLength());
+    }
+    int n = length;
+    if (!ofd) {
         if (rec.size() < begin + length)
             return QString();
-        slice = decodeBytes(codec, asciiCompatible(codec) && isAsciiBytes(rec.constData() + begin, length),
-                            rec.constData() + begin, length);
     } else {
         // OFD: the part of the field that the record holds.
-        const int n = qMin(length, rec.size() - begin);
+        n = qMin(length, rec.size() - begin);
         if (n <= 0)
             return QString();
-        slice = decodeBytes(codec, isAsciiBytes(rec.constData() + begin, n), rec.constData() + begin, n);
     }
-    return formatted ? formatByType(slice, def.getFieldType(), length, def.getDecLength()) : slice;
+    const char *p = rec.constData() + begin;
+    return formatBytes(codec, asciiCompatible(codec) && isAsciiBytes(p, n), p, n, shown, length, def.getDecLength());
 }
 
 template <typename FileDef>
@@ -481,12 +573,12 @@ QStringList fixedWidthRow(QList<QByteArray> *records, FileDef *layout, int compr
     values.reserve(count);
 
     if (countsCharacters(layout)) {
-        const QString text = codec->toUnicode(rec);
+        const QString text = TextSlices::decode(codec, rec);
         for (int i = 0; i < count; ++i) {
             const auto &def = fields.at(i);
             if (def.getRowBeginIndex() < 0 || text.size() < def.getRowBeginIndex() + def.getLength())
                 break;
-            values.append(formatByType(text.mid(def.getRowBeginIndex(), def.getLength()), def.getFieldType(),
+            appendTaken(values, formatByType(text.mid(def.getRowBeginIndex(), def.getLength()), def.getFieldType(),
                                        def.getLength(), def.getDecLength()));
         }
         return values;
@@ -503,8 +595,7 @@ QStringList fixedWidthRow(QList<QByteArray> *records, FileDef *layout, int compr
             break;
         const char *p = rec.constData() + begin;
         const bool ascii = asciiRecord || (latin1Safe && isAsciiBytes(p, length));
-        values.append(formatByType(decodeBytes(codec, ascii, p, length), def.getFieldType(), length,
-                                   def.getDecLength()));
+        appendTaken(values, formatBytes(codec, ascii, p, length, shownOf(def.getFieldType()), length, def.getDecLength()));
     }
     return values;
 }
@@ -633,7 +724,7 @@ bool Utils::updateOFDOrFixedFieldValue(const QString &type, int length, int decL
             return false;
         intPart.insert(num.negative ? 1 : 0, QString(width - intPart.size(), QLatin1Char('0')));
         const QString frac = num.fracDigits + QString(decLength - num.fracDigits.size(), QLatin1Char('0'));
-        out = codec->fromUnicode(intPart + frac);
+        out = TextSlices::encode(codec, intPart + frac);
         if (out.size() != length) {
             out.clear();
             return false;
@@ -661,10 +752,10 @@ bool Utils::encodeWithoutSubstitutes(QTextCodec *codec, const QString &text, QBy
 {
     if (!codec)
         return false;
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    *bytes = codec->fromUnicode(text.constData(), text.size(), &state);
-    // Some codecs do not count what they replace: the way back must give the text.
-    return state.invalidChars == 0 && codec->toUnicode(*bytes) == text;
+    // What the codec cannot hold it writes as a substitute, which the way back
+    // does not give as the text.
+    *bytes = TextSlices::encode(codec, text);
+    return TextSlices::decode(codec, *bytes) == text;
 }
 
 bool Utils::decodeWithoutLoss(QTextCodec *codec, const QByteArray &bytes, QString *text)
@@ -734,7 +825,7 @@ QString Utils::getRowCsvValueFromcsvFileContentQStringList(QList<QByteArray> *re
         return QString();
     const char *p = bytes.constData() + begin;
     const int n = end - begin;
-    const QString value = isAsciiBytes(p, n) ? QString::fromLatin1(p, n) : codec->toUnicode(p, n);
+    const QString value = TextSlices::decode(codec, p, n);
     return finishCsvValue(value, layout->getClearQuotes(), layout->getTrim(),
                           csvDecimalShift(layout->getFieldList(), column));
 }
@@ -766,7 +857,7 @@ QStringList Utils::getFormatRowValuesFromdbfTableFile(DbfTable *table, DbfFileDe
     values.reserve(count + 1);
     for (int i = 0; i < count; ++i) {
         if (i < fields.size() && i < record.count())
-            values.append(formatDbfValue(record.value(i), fields.at(i).getFieldType(), fields.at(i).getDecLength(),
+            appendTaken(values, formatDbfValue(record.value(i), fields.at(i).getFieldType(), fields.at(i).getDecLength(),
                                          trimMode));
         else
             values.append(QString());
@@ -890,7 +981,7 @@ bool SelectedFieldsDecoder::decode(const QList<QByteArray> &records, int compres
     }
 
     if (kind == Kind::FixedCharacters) {
-        const QString text = codec->toUnicode(rec);
+        const QString text = TextSlices::decode(codec, rec);
         for (int i = 0; i < n; ++i) {
             const Chosen &c = chosen[size_t(i)];
             if (c.needed < 0 || text.size() < c.needed)
@@ -909,8 +1000,8 @@ bool SelectedFieldsDecoder::decode(const QList<QByteArray> &records, int compres
             continue;
         }
         const char *p = rec.constData() + c.begin;
-        values[i] = formatByType(decodeBytes(codec, latin1Safe && isAsciiBytes(p, c.length), p, c.length), c.type, c.length,
-                                 c.decimals);
+        values[i] = formatBytes(codec, latin1Safe && isAsciiBytes(p, c.length), p, c.length, shownOf(c.type), c.length,
+                                c.decimals);
     }
     return true;
 }

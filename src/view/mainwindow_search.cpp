@@ -12,6 +12,8 @@
 #include <QTableWidget>
 
 #include "frame/mainwindow_progress.h"
+#include "model/storedrecord.h"
+#include "view/cellsearchfilter.h"
 
 void MainWindow::on_pushButtonPreSearch_clicked()
 {
@@ -45,9 +47,49 @@ void MainWindow::searchCells(bool downwards)
     search.enableCommands = [button](bool enabled) { button->setEnabled(enabled); };
     search.notFoundText = downwards ? QStringLiteral("再往下没有你要搜索的内容了...")
                                     : QStringLiteral("再往上没有你要搜索的内容了...");
-    TableWalk::ValueMatcher matcher([this](qint64 record) { return formattedRecordValues(int(record)); },
-                                    [text](const QString &value) { return value.contains(text, Qt::CaseInsensitive); });
+    auto decode = [this](qint64 record) { return formattedRecordValues(int(record)); };
+    auto test = [text](const QString &value) { return value.contains(text, Qt::CaseInsensitive); };
+    // Most records cannot hold the text at all, which their bytes tell without
+    // decoding them; only the others are decoded and tested.
+    const CellSearchFilter filter = cellSearchFilter(text);
+    if (filter.passesAll()) {
+        TableWalk::ValueMatcher matcher(decode, test);
+        searchTable(search, matcher);
+        return;
+    }
+    TableWalk::FilteredValueMatcher matcher(
+        [this, &filter](qint64 record) {
+            if (currentOpenFileType == FileType::DbfFile) {
+                const auto it = dbfRowIndexHash.constFind(int(record));
+                if (it == dbfRowIndexHash.constEnd() || !dbfTable.seek(it.value()))
+                    return true; // the decoder tells what such a row holds
+                return filter.mayMatch(dbfTable.recordBytes());
+            }
+            if (record < 0 || record >= fileContentList.size())
+                return true;
+            const QByteArray &stored = fileContentList.at(int(record));
+            if (compressLevel == 0)
+                return filter.mayMatch(stored);
+            return filter.mayMatch(StoredRecord::plain(stored, compressLevel));
+        },
+        decode, test);
     searchTable(search, matcher);
+}
+
+CellSearchFilter MainWindow::cellSearchFilter(const QString &text) const
+{
+    switch (currentOpenFileType) {
+    case FileType::OfdFile:
+        return CellSearchFilter::forOfd(text, ofdFileDefinition);
+    case FileType::CsvFile:
+        return CellSearchFilter::forCsv(text, csvFileDefinition);
+    case FileType::FixedFile:
+        return CellSearchFilter::forFixed(text, fixedFileDefinition);
+    case FileType::DbfFile:
+        return CellSearchFilter::forDbf(text, dbfFileDefinition, dbfTable);
+    default:
+        return CellSearchFilter();
+    }
 }
 
 void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &matcher)
@@ -79,9 +121,10 @@ void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &m
     QCoreApplication::processEvents();
 
     TableWalk::Hooks hooks;
+    // The page is painted at the next progress point: painting every page as it
+    // is reached cost more than walking its records.
     hooks.showPage = [this, downwards](int page) {
         pageJump(page, downwards ? -2 : -1);
-        QCoreApplication::processEvents();
         return tableWidget->rowCount();
     };
     WindowTaskProgress progress(this, TableWalk::progressText);

@@ -1,6 +1,7 @@
 #include "view/tablewalk.h"
 
 #include <utility>
+#include <vector>
 
 namespace TableWalk
 {
@@ -30,16 +31,67 @@ QString progressText(qint64 recordNumber)
     return QStringLiteral("正在搜索第%1行,请耐心等待...").arg(recordNumber);
 }
 
+FilteredValueMatcher::FilteredValueMatcher(Filter mayMatch, Decode decode, Test test)
+    : ValueMatcher(std::move(decode), std::move(test)), m_mayMatch(std::move(mayMatch))
+{
+}
+
+int FilteredValueMatcher::load(qint64 record)
+{
+    if (!m_mayMatch(record)) {
+        m_values.clear();
+        return kNoHit;
+    }
+    return ValueMatcher::load(record);
+}
+
+int FilteredValueMatcher::width(qint64 record)
+{
+    return ValueMatcher::load(record);
+}
+
 Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks)
 {
     const bool down = start.downwards;
     const int lastColumn = start.columnCount - 1;
+    const qint64 startRecord = qint64(start.page - 1) * start.pageRowSize + start.row;
+    const int startColumn = down ? start.column + 1 : start.column - 1;
     int page = start.page;
     int rows = start.rowCount;
     int row = start.row;
-    int column = down ? start.column + 1 : start.column - 1;
+    int column = startColumn;
     int endRow = row;
     int endColumn = start.column;
+    // Records passed over as kNoHit since the last row that set endColumn, as
+    // runs of consecutive records in walk order: their widths are asked only if
+    // the walk ends without a hit.
+    std::vector<std::pair<qint64, qint64>> unsettled;
+
+    // The column a row that had a cell tested leaves as endColumn, or -1 when no
+    // cell of the row was tested.
+    auto endColumnOf = [&](int from, int width) {
+        if (down)
+            return from < width ? width - 1 : -1;
+        return qMin(from, width - 1) >= 0 ? 0 : -1;
+    };
+
+    auto finish = [&](Result::Status status, int r, int c) {
+        if (status == Result::NotFound) {
+            for (auto run = unsettled.rbegin(); run != unsettled.rend(); ++run) {
+                const qint64 step = down ? -1 : 1;
+                for (qint64 record = run->second;; record += step) {
+                    const int width = qMin(matcher.width(record), start.columnCount);
+                    const int from = record == startRecord ? startColumn : (down ? 0 : lastColumn);
+                    const int end = endColumnOf(down ? qMax(0, from) : from, width);
+                    if (end >= 0)
+                        return Result{status, page, r, end, page != start.page};
+                    if (record == run->first)
+                        break;
+                }
+            }
+        }
+        return Result{status, page, r, c, page != start.page};
+    };
 
     for (;;) {
         for (; down ? row < rows : row >= 0; down ? ++row : --row, column = down ? 0 : lastColumn) {
@@ -47,23 +99,32 @@ Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks)
             if (hooks.progress && !hooks.progress->step(record + 1))
                 return Result{Result::Stopped, page, row, column, page != start.page};
             endRow = row;
-            const int width = qMin(matcher.load(record), start.columnCount);
+            const int loaded = matcher.load(record);
+            if (loaded == RowMatcher::kNoHit) {
+                if (!unsettled.empty() && unsettled.back().second + (down ? 1 : -1) == record)
+                    unsettled.back().second = record;
+                else
+                    unsettled.emplace_back(record, record);
+                continue;
+            }
+            const int width = qMin(loaded, start.columnCount);
             if (down) {
                 const int from = qMax(0, column);
                 for (int c = from; c < width; ++c) {
                     if (matcher.matches(c))
                         return Result{Result::Found, page, row, c, page != start.page};
                 }
-                if (from < width)
-                    endColumn = width - 1;
             } else {
                 const int from = qMin(column, width - 1);
                 for (int c = from; c >= 0; --c) {
                     if (matcher.matches(c))
                         return Result{Result::Found, page, row, c, page != start.page};
                 }
-                if (from >= 0)
-                    endColumn = 0;
+            }
+            const int end = endColumnOf(down ? qMax(0, column) : column, width);
+            if (end >= 0) {
+                endColumn = end;
+                unsettled.clear();
             }
         }
         if (down ? page >= start.pageCount : page <= 1)
@@ -73,6 +134,6 @@ Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks)
         row = down ? 0 : rows - 1;
         column = down ? 0 : lastColumn;
     }
-    return Result{Result::NotFound, page, endRow, endColumn, page != start.page};
+    return finish(Result::NotFound, endRow, endColumn);
 }
 } // namespace TableWalk

@@ -38,9 +38,16 @@ class RowMatcher
 {
 public:
     virtual ~RowMatcher() = default;
+    // load() of a record known to have no hit, when telling how many cells it has
+    // would cost more than that: the walk asks width() if it needs the number.
+    static constexpr int kNoHit = -1;
+
     // Takes up the record of an absolute index and returns how many of its cells,
-    // from column 0, can be tested; 0 passes the record over.
+    // from column 0, can be tested; 0 passes the record over; kNoHit: none of its
+    // cells is a hit.
     virtual int load(qint64 record) = 0;
+    // How many cells load() would give for the record, had it to test them.
+    virtual int width(qint64 record) { return load(record); }
     // True when cell `column` (below what load returned) of the record taken up
     // last is a hit.
     virtual bool matches(int column) const = 0;
@@ -59,10 +66,25 @@ public:
     int load(qint64 record) override;
     bool matches(int column) const override;
 
-private:
+protected:
     Decode m_decode;
     Test m_test;
     QStringList m_values;
+};
+
+// A value matcher that decodes only the records a cheap test lets through (the
+// test must let through every record that has a hit): the others are kNoHit.
+class FilteredValueMatcher : public ValueMatcher
+{
+public:
+    using Filter = std::function<bool(qint64 record)>;
+
+    FilteredValueMatcher(Filter mayMatch, Decode decode, Test test);
+    int load(qint64 record) override;
+    int width(qint64 record) override;
+
+private:
+    Filter m_mayMatch;
 };
 
 // What the walk needs from the window.
@@ -96,10 +118,11 @@ struct Result
 // Walks from the start cell (which is itself not tested) in the start's
 // direction. In the start row the columns after (before) the current one are
 // tested, in every later row all columns from the first (last) one; only the
-// columns that both the record and the table have. Before every row comes a
-// progress point. At the end of a
-// page the next (previous) page is shown, until the last page (page 1); the walk
-// does not wrap around.
+// columns that both the record and the table have (for a record that the matcher
+// passes over as kNoHit, the number is asked only where the result needs it).
+// Before every row comes a progress point. At the end of a page the next
+// (previous) page is shown, until the last page (page 1); the walk does not wrap
+// around.
 Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks);
 } // namespace TableWalk
 

@@ -51,6 +51,8 @@ private slots:
     void fixedShortRecordYieldsWholeFieldsOnly();
     void fixedCharacterLengths();
     void invalidIndexesAndUnknownCodec();
+    void asciiBytesReadAsTheCodecReadsThem_data();
+    void asciiBytesReadAsTheCodecReadsThem();
 };
 
 void TestOfdFixedDecoders::numberRule_data()
@@ -242,6 +244,39 @@ void TestOfdFixedDecoders::invalidIndexesAndUnknownCodec()
     QVERIFY(Utils::getFormatRowValuesFromfixedFileContentQStringList(&records, &unknown, 0, 0).isEmpty());
     QVERIFY(Utils::getFormatRowValuesFromfixedFileContentQStringList(nullptr, &fixed, 0, 0).isEmpty());
     QVERIFY(Utils::getFormatValuesFromofdFileContentQByteArrayList(&records, nullptr, 0, 0, 0).isEmpty());
+}
+
+void TestOfdFixedDecoders::asciiBytesReadAsTheCodecReadsThem_data()
+{
+    QTest::addColumn<QString>("encoding");
+    // The DOS code pages read 0x1a, 0x1c and 0x7f as other characters than ASCII
+    // does: a record of such bytes must not be taken as Latin-1.
+    QTest::newRow("IBM437") << "IBM437";
+    QTest::newRow("IBM866") << "IBM866";
+    QTest::newRow("GB18030") << "GB18030";
+    QTest::newRow("windows-1252") << "windows-1252";
+}
+
+void TestOfdFixedDecoders::asciiBytesReadAsTheCodecReadsThem()
+{
+    QFETCH(QString, encoding);
+    QTextCodec *codec = QTextCodec::codecForName(encoding.toLatin1());
+    QVERIFY(codec);
+    const QByteArray field = QByteArray("A\x7f\x1a\x1c") + "B";
+    const QByteArray record = field + "ZZ";
+    FIXEDFileDefinition fixed = fixedLayout({{"X", 5, 0}, {"C", 2, 0}}, encoding);
+    const QString expected = codec->toUnicode(field);
+    for (int level : compressLevels) {
+        QList<QByteArray> records = store({record}, level);
+        QCOMPARE(Utils::getFormatRowValuesFromfixedFileContentQStringList(&records, &fixed, level, 0),
+                 QStringList({expected, "ZZ"}));
+        QCOMPARE(Utils::getOriginalValuesFromfixedFileContentQStringList(&records, &fixed, level, 0, 0), expected);
+    }
+    CsvFileDefinition csv = TestLayouts::csv({"a", "b"});
+    csv.setEcoding(encoding);
+    QList<QByteArray> rows = {field + ",ZZ"};
+    QCOMPARE(Utils::getRowCsvValuesFromcsvFileContentQStringList(&rows, &csv, 0, 0), QStringList({expected, "ZZ"}));
+    QCOMPARE(Utils::getRowCsvValueFromcsvFileContentQStringList(&rows, &csv, 0, 0, 0), expected);
 }
 
 QTEST_GUILESS_MAIN(TestOfdFixedDecoders)

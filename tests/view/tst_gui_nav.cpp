@@ -1,3 +1,4 @@
+#include <QTextCodec>
 #include <QtTest>
 
 #include <QAction>
@@ -73,6 +74,8 @@ private slots:
     void cellSearchWithoutMatchRestoresTheCursor();
     void cellSearchRefusals_data();
     void cellSearchRefusals();
+    void cellSearchFindsWhatDecodingEveryRecordFinds_data();
+    void cellSearchFindsWhatDecodingEveryRecordFinds();
 
     void statisticsOfANumericColumn();
     void statisticsCountOnly_data();
@@ -415,6 +418,101 @@ void TestGuiNav::cellSearchRefusals()
     openOfd({}, 10);
     (downwards ? w->ui->pushButtonNextSearch : w->ui->pushButtonPreSearch)->click();
     QCOMPARE(status(w), QStringLiteral("打开的文件没有数据记录..."));
+}
+
+void TestGuiNav::cellSearchFindsWhatDecodingEveryRecordFinds_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("compress");
+    QTest::addColumn<QString>("text");
+    const QStringList texts{QStringLiteral("nowhere"), QStringLiteral("NEEDLE"), QStringLiteral("-1"),
+                            QStringLiteral("3.4"), QStringLiteral("华夏"), QStringLiteral("0.00"),
+                            QStringLiteral("e5"), QStringLiteral("1,2")};
+    for (const char *kind : {"OFD", "FIXED", "CSV", "DBF"}) {
+        for (const int compress : {0, 6}) {
+            if (QByteArray(kind) == "DBF" && compress != 0)
+                continue; // a DBF table is read from its file
+            for (const QString &text : texts)
+                QTest::addRow("%s, compresslevel %d, %s", kind, compress, qPrintable(text))
+                    << QString::fromLatin1(kind) << compress << text;
+        }
+    }
+}
+
+void TestGuiNav::cellSearchFindsWhatDecodingEveryRecordFinds()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, compress);
+    QFETCH(QString, text);
+    WindowFixture::Options options;
+    options.settings.insert(QStringLiteral("compresslevel"), QString::number(compress));
+    makeWindow(options);
+
+    QTextCodec *gb = QTextCodec::codecForName("GB18030");
+    QList<QByteArray> list;
+    for (int i = 0; i < 25; ++i) {
+        const QByteArray memo = i == 17 ? gb->fromUnicode(QStringLiteral("华夏")) : i == 21 ? QByteArray("needle") : "m";
+        list << record(i, i == 12 ? QByteArray("-000000000012345") : QByteArray::number(123456789 + i * 7), memo);
+    }
+    if (kind == QLatin1String("OFD")) {
+        openOfd(list, 10);
+    } else if (kind == QLatin1String("FIXED")) {
+        window->setRowsPerPage(10);
+        window->openFixed(TestLayouts::fixed({{"C", 6}, {"C", 8}, {"N", 16, 2}, {"C", 10}}), list);
+    } else if (kind == QLatin1String("CSV")) {
+        QList<QByteArray> rows;
+        for (const QByteArray &r : list)
+            rows << r.left(6) + ',' + r.mid(6, 8).trimmed() + ',' + r.mid(14, 16) + ",\"" + gb->toUnicode(r.mid(30)).toUtf8() + '"';
+        CsvFileDefinition layout = TestLayouts::csv({"A", "B", "C", "D"});
+        layout.setClearQuotes(true);
+        window->setRowsPerPage(10);
+        window->openCsv(layout, {"A", "B", "C", "D"}, rows);
+    } else {
+        window->setRowsPerPage(10);
+        w->initFile(DbfFixtures + "gbk.dbf", false, false, false);
+    }
+    QVERIFY(w->pageCount >= 1);
+
+    // What the search finds when every record is decoded: the first cell after
+    // (0, 0) of page 1 whose value holds the text.
+    const int columns = w->tableWidget->columnCount();
+    int records = 0;
+    switch (w->currentOpenFileType) {
+    case FileType::DbfFile: records = w->dbfRowIndexHash.size(); break;
+    default: records = w->fileContentList.size(); break;
+    }
+    int hitRecord = -1;
+    int hitColumn = -1;
+    for (int r = 0; r < records && hitRecord < 0; ++r) {
+        const QStringList values = w->formattedRecordValues(r);
+        for (int c = r == 0 ? 1 : 0; c < qMin(values.size(), columns); ++c) {
+            if (values.at(c).contains(text, Qt::CaseInsensitive)) {
+                hitRecord = r;
+                hitColumn = c;
+                break;
+            }
+        }
+    }
+
+    w->tableWidget->setCurrentCell(0, 0);
+    w->ui->lineTextText->setText(text);
+    w->ui->pushButtonNextSearch->click();
+    QVERIFY(!w->taskRunning);
+    if (hitRecord < 0) {
+        QCOMPARE(status(w), QStringLiteral("再往下没有你要搜索的内容了..."));
+        QCOMPARE(w->currentPage, w->pageCount);
+        // The cursor lands on the last row, in the last column searched there.
+        int lastWidth = 0;
+        for (int r = records - 1; r >= 0 && lastWidth == 0; --r)
+            lastWidth = qMin(w->formattedRecordValues(r).size(), columns);
+        const bool leftPage1 = w->pageCount > 1;
+        QCOMPARE(w->tableWidget->currentRow(), leftPage1 ? w->tableWidget->rowCount() - 1 : 0);
+        QCOMPARE(w->tableWidget->currentColumn(), leftPage1 ? lastWidth - 1 : 0);
+    } else {
+        QCOMPARE(w->currentPage, hitRecord / w->pageRowSize + 1);
+        QCOMPARE(w->tableWidget->currentRow(), hitRecord % w->pageRowSize);
+        QCOMPARE(w->tableWidget->currentColumn(), hitColumn);
+    }
 }
 
 void TestGuiNav::statisticsOfANumericColumn()

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QtTest>
 
 #include "support/recordingprogress.h"
@@ -34,7 +36,10 @@ struct PagedFile
     }
 
     // Searches for cells containing text, ignoring case.
-    Result walk(bool downwards, const QString &text, int startPage, int row, int column, int columns = 3)
+    // filtered: only records with a hit (and record 0) are decoded; the others are
+    // passed over as having none, as the cell search's byte test does.
+    Result walk(bool downwards, const QString &text, int startPage, int row, int column, int columns = 3,
+                bool filtered = false)
     {
         page = startPage;
         TableWalk::Start s;
@@ -46,12 +51,21 @@ struct PagedFile
         s.pageRowSize = pageRowSize;
         s.rowCount = rowsOnPage();
         s.columnCount = columns;
-        TableWalk::ValueMatcher matcher(
-            [this](qint64 record) {
-                loaded << record;
-                return records.value(int(record));
-            },
-            [text](const QString &value) { return value.contains(text, Qt::CaseInsensitive); });
+        auto decode = [this](qint64 record) {
+            loaded << record;
+            return records.value(int(record));
+        };
+        auto test = [text](const QString &value) { return value.contains(text, Qt::CaseInsensitive); };
+        if (filtered) {
+            TableWalk::FilteredValueMatcher matcher(
+                [this, test](qint64 record) {
+                    const QStringList values = records.value(int(record));
+                    return record == 0 || std::any_of(values.begin(), values.end(), test);
+                },
+                decode, test);
+            return TableWalk::run(s, matcher, hooks());
+        }
+        TableWalk::ValueMatcher matcher(decode, test);
         return TableWalk::run(s, matcher, hooks());
     }
 };
@@ -181,6 +195,8 @@ void TestTableWalk::walk()
     file.records[7] = QStringList{"NEEDLE", "B7"};
     file.records[8] = QStringList{};
 
+    PagedFile filteredFile;
+    filteredFile.records = file.records;
     const Result result = file.walk(downwards, text, startPage, row, column, columns);
     QTEST(int(result.status), "status");
     QTEST(result.page, "endPage");
@@ -191,6 +207,17 @@ void TestTableWalk::walk()
     QCOMPARE(result.leftStartPage, result.page != startPage);
     // Every record is taken up at most once per walk.
     QCOMPARE(QSet<qint64>(file.loaded.begin(), file.loaded.end()).size(), file.loaded.size());
+
+    // Records passed over without decoding change nothing of the result, not even
+    // where the cursor lands when nothing is found.
+    const Result filtered = filteredFile.walk(downwards, text, startPage, row, column, columns, true);
+    QCOMPARE(int(filtered.status), int(result.status));
+    QCOMPARE(filtered.page, result.page);
+    QCOMPARE(filtered.row, result.row);
+    QCOMPARE(filtered.column, result.column);
+    QCOMPARE(filtered.leftStartPage, result.leftStartPage);
+    QCOMPARE(filteredFile.pagesShown, file.pagesShown);
+    QCOMPARE(QSet<qint64>(filteredFile.loaded.begin(), filteredFile.loaded.end()).size(), filteredFile.loaded.size());
 }
 
 void TestTableWalk::progressPoints_data()

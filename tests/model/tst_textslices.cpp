@@ -1,0 +1,140 @@
+// Decoding and encoding many fields with one kept converter gives, field by field,
+// exactly what the codec's own call gives for that field alone.
+#include <QRandomGenerator>
+#include <QTextCodec>
+#include <QtTest>
+
+#include "model/textslices.h"
+
+class TestTextSlices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decodesEachFieldOnItsOwn_data();
+    void decodesEachFieldOnItsOwn();
+    void decodesRandomBytesAsTheCodec_data();
+    void decodesRandomBytesAsTheCodec();
+    void encodesAsTheCodec_data();
+    void encodesAsTheCodec();
+};
+
+namespace {
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
+} // namespace
+
+void TestTextSlices::decodesEachFieldOnItsOwn_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QList<QByteArray>>("fields");
+
+    const QByteArray zhong = hex("d6d0");          // 中
+    const QByteArray euro = hex("a2e3");           // €
+    const QByteArray fourByte = hex("8139ee39");   // a four-byte character (U+3400)
+    const QByteArray emoji = hex("9439da33");      // U+1F600, beyond the BMP
+    QTest::newRow("two-byte characters") << QByteArray("GB18030")
+                                         << QList<QByteArray>{zhong + zhong, "AB" + zhong + "CD", euro};
+    QTest::newRow("four-byte characters") << QByteArray("GB18030")
+                                          << QList<QByteArray>{fourByte, "x" + fourByte + emoji, emoji + " "};
+    QTest::newRow("invalid sequences") << QByteArray("GB18030")
+                                       << QList<QByteArray>{hex("80"), hex("ff41"), hex("81ff") + zhong,
+                                                            hex("8130ff30"), hex("fe39fe39")};
+    // A field that ends inside a character must not hand its bytes to the next
+    // field: alone, its cut character is dropped, and the next field starts afresh.
+    QTest::newRow("truncated lead byte, then a trail byte") << QByteArray("GB18030")
+                                                            << QList<QByteArray>{"A" + hex("d6"), hex("d0") + "B",
+                                                                                 hex("d6"), "@@"};
+    QTest::newRow("truncated four-byte sequences") << QByteArray("GB18030")
+                                                   << QList<QByteArray>{hex("8139"), hex("ee39"), hex("8139ee"),
+                                                                        hex("39") + zhong, hex("81"), hex("39ee39")};
+    QTest::newRow("substitute and control bytes") << QByteArray("GB18030")
+                                                  << QList<QByteArray>{hex("1a"), "a" + hex("1a") + zhong,
+                                                                       hex("84319730"), hex("0a0d")};
+    QTest::newRow("ASCII only, empty fields") << QByteArray("GB18030")
+                                              << QList<QByteArray>{"", "plain", QByteArray(), "   "};
+    QTest::newRow("GBK cut pairs") << QByteArray("GBK")
+                                   << QList<QByteArray>{"x" + hex("d6"), hex("d0"), hex("80"), hex("a1")};
+    QTest::newRow("Big5 cut pairs") << QByteArray("Big5")
+                                    << QList<QByteArray>{hex("a4a4"), hex("a4"), hex("a4") + "x", hex("ff")};
+    QTest::newRow("UTF-8 byte-order marks and cut sequences")
+        << QByteArray("UTF-8")
+        << QList<QByteArray>{hex("efbbbf") + "a", hex("e4b8"), hex("ad"), "b" + hex("efbbbf"), hex("efbbbf")};
+}
+
+void TestTextSlices::decodesEachFieldOnItsOwn()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(QList<QByteArray>, fields);
+    QTextCodec *c = QTextCodec::codecForName(codec);
+    QVERIFY(c);
+    // Twice over, so that every field also follows every other.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < fields.size(); ++i) {
+            const QByteArray &f = fields.at(i);
+            QCOMPARE(TextSlices::decode(c, f.constData(), f.size()), c->toUnicode(f.constData(), f.size()));
+        }
+    }
+}
+
+void TestTextSlices::decodesRandomBytesAsTheCodec_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    for (const char *name : {"GB18030", "GBK", "GB2312", "Big5", "UTF-8", "windows-1252", "IBM437", "ISO-8859-1"})
+        QTest::newRow(name) << QByteArray(name);
+}
+
+void TestTextSlices::decodesRandomBytesAsTheCodec()
+{
+    QFETCH(QByteArray, codec);
+    QTextCodec *c = QTextCodec::codecForName(codec);
+    QVERIFY(c);
+    // Bytes drawn mostly from the ranges of lead, trail and four-byte digits, so
+    // that whole, cut and broken sequences all come up, fields following fields.
+    QRandomGenerator random(20240103);
+    const QByteArray alphabet = hex("81 82 a1 a4 b0 d6 e4 ef fe ff 80 30 35 39 40 41 5a 61 7e 7f d0 ad bb bf 0a 20 1a");
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray field(int(random.bounded(7)), Qt::Uninitialized);
+        for (char &b : field)
+            b = random.bounded(4) == 0 ? char(random.bounded(256)) : alphabet.at(int(random.bounded(alphabet.size())));
+        const QString expected = c->toUnicode(field.constData(), field.size());
+        const QString got = TextSlices::decode(c, field.constData(), field.size());
+        if (got != expected)
+            QFAIL(qPrintable(QStringLiteral("field %1 (%2)").arg(i).arg(QString::fromLatin1(field.toHex(' ')))));
+    }
+}
+
+void TestTextSlices::encodesAsTheCodec_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QStringList>("texts");
+    const QStringList texts{QStringLiteral("中文"),
+                            QStringLiteral("plain"),
+                            QString(),
+                            QStringLiteral("混合 text €"),
+                            QStringLiteral("😀 beyond the BMP"),
+                            QString(QChar(0xd83d)) + QStringLiteral("lone high surrogate"),
+                            QStringLiteral("ends with a lone one ") + QChar(0xd83d),
+                            QString(QChar(0xdc00)),
+                            QStringLiteral("ÄÖÜ ß"),
+                            QStringLiteral("second line\n")};
+    for (const char *name : {"GB18030", "GBK", "Big5", "UTF-8", "windows-1252"})
+        QTest::newRow(name) << QByteArray(name) << texts;
+}
+
+void TestTextSlices::encodesAsTheCodec()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(QStringList, texts);
+    QTextCodec *c = QTextCodec::codecForName(codec);
+    QVERIFY(c);
+    for (int round = 0; round < 2; ++round) {
+        for (const QString &t : texts)
+            QCOMPARE(TextSlices::encode(c, t), c->fromUnicode(t));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTextSlices)
+#include "tst_textslices.moc"

@@ -1,0 +1,260 @@
+// The byte test of the cell search never turns down a record that has a cell
+// holding the search text (as the search decodes and compares it), for every
+// kind of file, and turns down the records that cannot.
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+#include "model/dbffiledefinition.h"
+#include "model/dbftable.h"
+#include "model/utils.h"
+#include "support/testfiles.h"
+#include "support/testlayouts.h"
+#include "view/cellsearchfilter.h"
+
+namespace {
+
+QTextCodec *gb()
+{
+    return QTextCodec::codecForName("GB18030");
+}
+
+QByteArray enc(const QString &text, int width = -1)
+{
+    QByteArray b = gb()->fromUnicode(text);
+    if (width >= 0)
+        b = b.leftJustified(width, ' ', true);
+    return b;
+}
+
+const QChar kKelvin(0x212a);
+
+// One table of records of a kind, its decoder and its filter maker.
+struct Kind
+{
+    QString name;
+    QList<QByteArray> records; // bytes as stored (plain)
+    std::function<QStringList(int)> decode;
+    std::function<CellSearchFilter(const QString &)> filter;
+};
+
+QByteArray le16(int v)
+{
+    QByteArray b(2, '\0');
+    b[0] = char(v & 0xff);
+    b[1] = char((v >> 8) & 0xff);
+    return b;
+}
+
+QByteArray le32(int v)
+{
+    return le16(v & 0xffff) + le16((v >> 16) & 0xffff);
+}
+
+// A dBase III table in code page GB18030: NAME C(12), AMOUNT N(10,2), BDATE D, FLAG L.
+QByteArray dbfFile(const QList<QByteArray> &records)
+{
+    struct F { const char *name; char type; int length; int decimals; };
+    const F fields[] = {{"NAME", 'C', 12, 0}, {"AMOUNT", 'N', 10, 2}, {"BDATE", 'D', 8, 0}, {"FLAG", 'L', 1, 0}};
+    int recordLength = 1;
+    for (const F &f : fields)
+        recordLength += f.length;
+    const int headerLength = 32 + 32 * 4 + 1;
+    QByteArray out(32, '\0');
+    out[0] = 0x03;
+    out[1] = 124;
+    out[2] = 1;
+    out[3] = 3;
+    out.replace(4, 4, le32(records.size()));
+    out.replace(8, 2, le16(headerLength));
+    out.replace(10, 2, le16(recordLength));
+    out[29] = char(0x7a);
+    for (const F &f : fields) {
+        QByteArray d(32, '\0');
+        d.replace(0, int(qstrlen(f.name)), f.name);
+        d[11] = f.type;
+        d[16] = char(f.length);
+        d[17] = char(f.decimals);
+        out += d;
+    }
+    out += char(0x0d);
+    for (const QByteArray &r : records)
+        out += r;
+    out += char(0x1a);
+    return out;
+}
+
+} // namespace
+
+class TestCellSearchFilter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void letsThroughEveryRecordWithAHit_data();
+    void letsThroughEveryRecordWithAHit();
+
+private:
+    QList<Kind> kinds;
+    QTemporaryDir dir;
+    OFDFileDefinition ofdLayout;
+    FIXEDFileDefinition fixedLayout;
+    CsvFileDefinition csvLayout;
+    DbfFileDefinition dbfLayout;
+    DbfTable dbf;
+    QList<QByteArray> ofdRecords, fixedRecords, csvRecords;
+};
+
+void TestCellSearchFilter::initTestCase()
+{
+    QVERIFY(dir.isValid());
+
+    // OFD: C 10, N 9.2, A 6, C 12, X 4 (a type shown as stored).
+    ofdLayout = TestLayouts::ofd({{QStringLiteral("C"), 10}, {QStringLiteral("N"), 9, 2}, {QStringLiteral("A"), 6},
+                                  {QStringLiteral("C"), 12}, {QStringLiteral("X"), 4}});
+    ofdRecords = {
+        enc(QStringLiteral("ACCTdesk"), 10) + "000012345" + "000001" + enc(QStringLiteral("华夏成长混合"), 12) + "ab  ",
+        enc(kKelvin + QStringLiteral("elvin"), 10) + "-00012345" + "A1B2C3" + enc(QStringLiteral("1,234"), 12) + "1234",
+        enc(QStringLiteral("ＡＢＣ"), 10) + "000000000" + "      " + enc(QStringLiteral("€ 招商"), 12) + " .- ",
+        enc(QStringLiteral("ACCTDESK12"), 10) + "000123456" + "000002" + enc(QStringLiteral("a\"b"), 12) + "xyz ",
+        enc(QStringLiteral("  0012345"), 10) + "  0012345" + "12.345" + enc(QStringLiteral("易方达"), 12) + "    ",
+        enc(QStringLiteral("short"), 10) + "000000100", // shorter than the layout
+        QByteArray("ab") + QByteArray::fromHex("d6") + "       " + "00000-100" + "K12000" + enc(QStringLiteral("inf"), 12) + "true",
+    };
+    kinds.append({QStringLiteral("OFD"), ofdRecords,
+                  [this](int r) {
+                      return Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&ofdRecords, &ofdLayout, 0, r);
+                  },
+                  [this](const QString &t) { return CellSearchFilter::forOfd(t, ofdLayout); }});
+
+    // FIXED, lengths in characters: C 6, N 7.2, C 4.
+    fixedLayout = TestLayouts::fixed({{QStringLiteral("C"), 6}, {QStringLiteral("N"), 7, 2}, {QStringLiteral("C"), 4}}, 1);
+    fixedRecords = {
+        enc(QStringLiteral("华夏成长混合") + QStringLiteral("0012345") + QStringLiteral("ACCT")),
+        enc(QStringLiteral("desk  ") + QStringLiteral("-001234") + QStringLiteral("ＡＢＣ ")),
+        enc(QStringLiteral("€1,234") + QStringLiteral("0000000") + kKelvin + QStringLiteral("elv")),
+        enc(QStringLiteral("招商") + QStringLiteral("  ") + QStringLiteral("12.3456") + QStringLiteral("true")),
+    };
+    kinds.append({QStringLiteral("FIXED"), fixedRecords,
+                  [this](int r) {
+                      return Utils::getFormatRowValuesFromfixedFileContentQStringList(&fixedRecords, &fixedLayout, 0, r);
+                  },
+                  [this](const QString &t) { return CellSearchFilter::forFixed(t, fixedLayout); }});
+
+    // CSV, UTF-8, quotes cleared, values trimmed, the second column scaled by 10^2.
+    csvLayout = TestLayouts::csv({QStringLiteral("名称"), QStringLiteral("金额"), QStringLiteral("备注"),
+                                  QStringLiteral("其他")});
+    QList<CsvFieldDefinition> columns = csvLayout.getFieldList();
+    columns[1].setIsNumber(1);
+    columns[1].setDecimalPointShift(2);
+    csvLayout.setFieldList(columns);
+    csvLayout.setClearQuotes(true);
+    csvLayout.setTrim(true);
+    csvRecords = {
+        QStringLiteral("ACCTdesk,12345,\"a\"\"b\",华夏成长混合").toUtf8(),
+        QStringLiteral("x,-500,\"q,r\",  spaced  ").toUtf8(),
+        QStringLiteral("y,5,\"\"\"quoted\"\"\",1,234").toUtf8(),
+        QStringLiteral("z,1e3,inf,K12000").toUtf8(),
+        (QStringLiteral("\"ＡＢＣ\",0.5,") + kKelvin + QStringLiteral("elvin,€")).toUtf8(),
+        QStringLiteral("only").toUtf8(),
+    };
+    kinds.append({QStringLiteral("CSV"), csvRecords,
+                  [this](int r) {
+                      return Utils::getRowCsvValuesFromcsvFileContentQStringList(&csvRecords, &csvLayout, 0, r);
+                  },
+                  [this](const QString &t) { return CellSearchFilter::forCsv(t, csvLayout); }});
+
+    // DBF.
+    const QList<QByteArray> dbfRecords = {
+        " " + enc(QStringLiteral("华夏成长"), 12) + QByteArray("1234.5").rightJustified(10) + "20240115" + "T",
+        " " + enc(QStringLiteral("ACCTdesk"), 12) + QByteArray("-5").rightJustified(10) + "19991231" + "F",
+        "*" + enc(QStringLiteral("  ＡＢＣ  "), 12) + QByteArray("0.25").rightJustified(10) + "        " + "?",
+        " " + enc(kKelvin + QStringLiteral("elvin 1,234"), 12) + QByteArray("abc").rightJustified(10) + "2024011x" + "Y",
+    };
+    const QString path = dir.filePath(QStringLiteral("T.DBF"));
+    QVERIFY(TestFiles::write(path, dbfFile(dbfRecords)));
+    QVERIFY2(dbf.open(path), qPrintable(dbf.errorString()));
+    QList<DbfFieldDefinition> dbfFields;
+    for (const int type : {0, 5, 1, 3}) {
+        DbfFieldDefinition f;
+        f.setFieldType(type);
+        f.setDecLength(type == 5 ? 2 : 0);
+        dbfFields << f;
+    }
+    dbfLayout.setFieldList(dbfFields);
+    dbfLayout.setFieldCount(dbfFields.size());
+    kinds.append({QStringLiteral("DBF"), dbfRecords,
+                  [this](int r) { return Utils::getFormatRowValuesFromdbfTableFile(&dbf, &dbfLayout, r, nullptr, false, 0); },
+                  [this](const QString &t) { return CellSearchFilter::forDbf(t, dbfLayout, dbf); }});
+}
+
+void TestCellSearchFilter::letsThroughEveryRecordWithAHit_data()
+{
+    QTest::addColumn<QString>("text");
+    // True: no record of any kind holds the text, and the test turns them all down.
+    QTest::addColumn<bool>("nowhere");
+
+    QTest::newRow("nowhere") << QStringLiteral("zqzqzq") << true;
+    QTest::newRow("Chinese, nowhere") << QStringLiteral("华夏成长混合基金") << true;
+    QTest::newRow("ASCII") << QStringLiteral("ACCT") << false;
+    QTest::newRow("lower case") << QStringLiteral("acctdesk") << false;
+    QTest::newRow("mixed case") << QStringLiteral("aCcTdEsK") << false;
+    QTest::newRow("Chinese") << QStringLiteral("成长混") << false;
+    QTest::newRow("Chinese and ASCII") << QStringLiteral("€ 招") << false;
+    QTest::newRow("full-width letters, other case") << QStringLiteral("ａｂｃ") << false;
+    QTest::newRow("Kelvin sign for k") << QStringLiteral("KELVIN") << false;
+    QTest::newRow("digits") << QStringLiteral("12345") << false;
+    QTest::newRow("digits with a point") << QStringLiteral("123.45") << false;
+    QTest::newRow("point put in by the format") << QStringLiteral("3.4") << false;
+    QTest::newRow("sign joined to digits") << QStringLiteral("-1") << false;
+    QTest::newRow("negative amount") << QStringLiteral("-123.45") << false;
+    QTest::newRow("zero amount") << QStringLiteral("0.00") << false;
+    QTest::newRow("thousands separator") << QStringLiteral("1,234") << false;
+    QTest::newRow("scaled number") << QStringLiteral("0.005") << false;
+    QTest::newRow("scaled exponent") << QStringLiteral("10.00") << false;
+    QTest::newRow("infinity") << QStringLiteral("inf") << false;
+    QTest::newRow("quote") << QStringLiteral("\"") << false;
+    QTest::newRow("doubled quote cleared") << QStringLiteral("a\"b") << false;
+    QTest::newRow("quoted value") << QStringLiteral("\"quoted\"") << false;
+    QTest::newRow("across a field boundary") << QStringLiteral("K12000") << false;
+    QTest::newRow("across fields, nowhere") << QStringLiteral("desk0000") << false;
+    QTest::newRow("blank") << QStringLiteral(" ") << false;
+    QTest::newRow("point") << QStringLiteral(".") << false;
+    QTest::newRow("date") << QStringLiteral("2024-01") << false;
+    QTest::newRow("logical") << QStringLiteral("TRUE") << false;
+    QTest::newRow("cut character") << QStringLiteral("ab") + QChar(0xfffd) << false;
+}
+
+void TestCellSearchFilter::letsThroughEveryRecordWithAHit()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, nowhere);
+    int allHits = 0;
+    for (const Kind &kind : kinds) {
+        const CellSearchFilter filter = kind.filter(text);
+        int hits = 0;
+        int passed = 0;
+        for (int r = 0; r < kind.records.size(); ++r) {
+            const QStringList values = kind.decode(r);
+            bool hit = false;
+            for (const QString &v : values)
+                hit = hit || v.contains(text, Qt::CaseInsensitive);
+            const bool may = filter.mayMatch(kind.records.at(r));
+            hits += hit;
+            passed += may;
+            QVERIFY2(!hit || may, qPrintable(QStringLiteral("%1 record %2: %3").arg(kind.name).arg(r).arg(values.join(QLatin1Char('|')))));
+        }
+        if (nowhere) {
+            QCOMPARE(hits, 0);
+            QVERIFY2(!filter.passesAll() && passed == 0, qPrintable(kind.name));
+        }
+        allHits += hits;
+    }
+    // Every other text is somewhere, so the test above was made.
+    if (!nowhere && QByteArray(QTest::currentDataTag()) != "across fields, nowhere")
+        QVERIFY(allHits > 0);
+}
+
+QTEST_GUILESS_MAIN(TestCellSearchFilter)
+#include "tst_cellsearchfilter.moc"
