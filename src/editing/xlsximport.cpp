@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
 
 #include <QFileInfo>
 #include <QTextCodec>
@@ -35,25 +38,123 @@ bool isTextType(const QString &type)
     return type == QLatin1String("C") || type == QLatin1String("TEXT") || type == QLatin1String("A");
 }
 
-// Length of a value in bytes of the codec.
-int encodedLength(QTextCodec *codec, const QString &value)
+// Whether a codec reads and writes the 128 ASCII characters as their own bytes.
+bool keepsAscii(QTextCodec *codec)
 {
-    return codec ? codec->fromUnicode(value).size() : value.toUtf8().size();
+    QByteArray ascii(128, '\0');
+    for (int i = 0; i < 128; ++i)
+        ascii[i] = char(i);
+    const QString text = QString::fromLatin1(ascii);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return codec->toUnicode(ascii) == text && codec->fromUnicode(text.constData(), text.size(), &state) == ascii;
+}
+
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Field texts in the layout's encoding, as the record encoder writes them
+// (Utils::encodeWithoutSubstitutes), each text encoded once. The conversion states
+// are kept for the whole import: a codec that converts without one opens and closes
+// a converter (ICU's, for GB18030) on every call, which costs more than the rest of
+// a field's work. Texts of ASCII characters are their own bytes in every codec that
+// keeps ASCII.
+class FieldEncoder
+{
+public:
+    explicit FieldEncoder(QTextCodec *codec)
+        : m_codec(codec ? codec : QTextCodec::codecForName("UTF-8"))
+        , m_keepsAscii(keepsAscii(m_codec))
+        , m_hasCodec(codec != nullptr)
+    {
+        reset();
+    }
+
+    // Without the layout's codec lengths are counted in UTF-8, and no record is built.
+    bool hasCodec() const { return m_hasCodec; }
+
+    // The bytes of the text (with the codec's substitutes for characters it cannot
+    // hold); false when there were such characters, or the bytes do not read back
+    // as the text.
+    bool encode(const QString &text, QByteArray *bytes)
+    {
+        if (m_keepsAscii && isAscii(text)) {
+            *bytes = text.toLatin1();
+            return true;
+        }
+        const int invalidBefore = m_encode->invalidChars;
+        *bytes = m_codec->fromUnicode(text.constData(), text.size(), m_encode.get());
+        bool ok = m_encode->invalidChars == invalidBefore && m_encode->remainingChars == 0;
+        if (ok) {
+            const int undecodableBefore = m_decode->invalidChars;
+            ok = m_codec->toUnicode(bytes->constData(), bytes->size(), m_decode.get()) == text
+                 && m_decode->invalidChars == undecodableBefore && m_decode->remainingChars == 0;
+        }
+        // A state left in the middle of a character would carry it into the next text.
+        if (!ok)
+            reset();
+        return ok;
+    }
+
+    // Numbers are written as ASCII digits: in a codec that keeps ASCII, as Latin-1
+    // (which needs no converter).
+    QTextCodec *numberCodec() const
+    {
+        if (!m_hasCodec)
+            return nullptr;
+        return m_keepsAscii ? QTextCodec::codecForName("ISO-8859-1") : m_codec;
+    }
+
+private:
+    void reset()
+    {
+        m_encode = std::make_unique<QTextCodec::ConverterState>(QTextCodec::IgnoreHeader);
+        m_decode = std::make_unique<QTextCodec::ConverterState>(QTextCodec::IgnoreHeader);
+    }
+
+    QTextCodec *m_codec;
+    bool m_keepsAscii;
+    bool m_hasCodec;
+    std::unique_ptr<QTextCodec::ConverterState> m_encode;
+    std::unique_ptr<QTextCodec::ConverterState> m_decode;
+};
+
+// A field's text, and its bytes in the layout's encoding once they were needed.
+struct FieldValue
+{
+    QString text;
+    QByteArray bytes;
+    bool encoded = false;   // bytes hold the text's encoding
+    bool encodable = false; // ... without substitutes
+};
+
+// Length of a value in bytes of the codec; the value keeps its bytes for the record.
+int encodedLength(FieldEncoder &encoder, FieldValue *v)
+{
+    v->encodable = encoder.encode(v->text, &v->bytes);
+    v->encoded = true;
+    return v->bytes.size();
 }
 
 // Checks the text v of a field at workbook row `row`; adds a message per fault to
 // `errors`. An "N" value with more decimals than the field holds is cut to them.
-void checkValue(const fieldType &field, int row, QTextCodec *codec, QString *v, QStringList *errors)
+void checkValue(const fieldType &field, int row, FieldEncoder &encoder, FieldValue *value, QStringList *errors)
 {
+    QString *v = &value->text;
     const QString rowText = QString::number(row);
     if (isTextType(field.type)) {
-        if (encodedLength(codec, *v) > field.length)
+        if (encodedLength(encoder, value) > field.length)
             *errors << QStringLiteral("Excel第[%1]行,字段[%2]长度不应当大于[%3]")
                            .arg(rowText, field.describe, QString::number(field.length));
         return;
     }
     if (field.type != QLatin1String("N")) {
-        if (encodedLength(codec, *v) > field.length)
+        if (encodedLength(encoder, value) > field.length)
             *errors << QStringLiteral("Excel第[%1]行,字段[%2]的长度不应当大于[%3]")
                            .arg(rowText, field.describe, QString::number(field.length));
         return;
@@ -69,7 +170,7 @@ void checkValue(const fieldType &field, int row, QTextCodec *codec, QString *v, 
     const int integerDigits = field.length - field.decimals;
     const int point = v->indexOf(QLatin1Char('.'));
     if (point < 0) {
-        if (encodedLength(codec, *v) > integerDigits)
+        if (encodedLength(encoder, value) > integerDigits)
             *errors << QStringLiteral("Excel第[%1]行,字段[%2]整数部分长度不能超过[%3]")
                            .arg(rowText, field.describe, QString::number(integerDigits));
         return;
@@ -83,8 +184,29 @@ void checkValue(const fieldType &field, int row, QTextCodec *codec, QString *v, 
         v->truncate(point + 1 + qMax(0, field.decimals));
 }
 
-// Builds the record of one row's texts, or adds the message of a failed encoding.
-bool buildRecord(const Layout &layout, const QStringList &texts, int row, QByteArray *record, QStringList *errors)
+// Writes one field's value into the record, as Utils::updateOFDOrFixedFieldValueFromRow
+// does, from the bytes the check already made where it made them.
+bool placeValue(const fieldType &f, FieldEncoder &encoder, FieldValue &value, QByteArray *record)
+{
+    if (f.type == QLatin1String("N") || f.rowBeginIndex < 0 || f.length < 0
+        || f.rowBeginIndex + f.length > record->size())
+        return Utils::updateOFDOrFixedFieldValueFromRow(f.type, f.length, f.decimals, f.rowBeginIndex, 0,
+                                                        encoder.numberCodec(), value.text, *record);
+    if (!encoder.hasCodec())
+        return false;
+    if (!value.encoded)
+        encodedLength(encoder, &value);
+    if (!value.encodable || value.bytes.size() > f.length)
+        return false;
+    char *out = record->data() + f.rowBeginIndex;
+    std::memcpy(out, value.bytes.constData(), size_t(value.bytes.size()));
+    std::memset(out + value.bytes.size(), ' ', size_t(f.length - value.bytes.size()));
+    return true;
+}
+
+// Builds the record of one row's values, or adds the message of a failed encoding.
+bool buildRecord(const Layout &layout, FieldEncoder &encoder, QVector<FieldValue> &values, int row, QByteArray *record,
+                 QStringList *errors)
 {
     const int n = layout.fields.size();
     int used = n;
@@ -92,7 +214,7 @@ bool buildRecord(const Layout &layout, const QStringList &texts, int row, QByteA
     if (layout.fieldCounts.size() >= 2) {
         // The shortest record shape that holds every value given.
         int last = n;
-        while (last > 1 && texts.at(last - 1).isEmpty())
+        while (last > 1 && values.at(last - 1).text.isEmpty())
             --last;
         if (last < n) {
             const auto fit = std::lower_bound(layout.fieldCounts.cbegin(), layout.fieldCounts.cend(), last);
@@ -104,9 +226,7 @@ bool buildRecord(const Layout &layout, const QStringList &texts, int row, QByteA
         }
     }
     for (int j = 0; j < used; ++j) {
-        const fieldType &f = layout.fields.at(j);
-        if (!Utils::updateOFDOrFixedFieldValueFromRow(f.type, f.length, f.decimals, f.rowBeginIndex, 0, layout.codec,
-                                                      texts.at(j), *record)) {
+        if (!placeValue(layout.fields.at(j), encoder, values[j], record)) {
             *errors << QStringLiteral("Excel第[%1]行数据导入时生成行数据异常,请重试...").arg(row);
             return false;
         }
@@ -130,9 +250,54 @@ Result fromReader(const XlsxReader &reader, const QString &path)
         return result;
     }
     qCDebug(lcEditing) << "xlsx" << path << "cannot be read:" << reader.errorDetail();
-    return failed(messageCannotLoad());
+    return failed(reader.status() == XlsxReader::Status::TooLarge ? messageTooLarge() : messageCannotLoad());
 }
+
+// The fault texts of an import, at most kMaxListedErrors of them; the rest are
+// counted, and named by one last line.
+void capErrors(QStringList *errors, int *unlisted)
+{
+    if (errors->size() <= kMaxListedErrors)
+        return;
+    *unlisted += errors->size() - kMaxListedErrors;
+    errors->erase(errors->begin() + kMaxListedErrors, errors->end());
+}
+
+Result runUnguarded(const QString &path, const Layout &layout, TaskProgress *progress);
 } // namespace
+
+qint64 worksheetLimit(const Layout &layout)
+{
+    const qint64 perRow = 2 * qint64(layout.blankRecord.size()) + 128 * qint64(layout.fields.size()) + 128;
+    return qMax(kMinWorksheetLimit, 2 * (kMaxDataRows + 1) * perRow);
+}
+
+qint64 sharedCharLimit(const Layout &layout)
+{
+    const qint64 perRow = qint64(layout.blankRecord.size()) + 2 * qint64(layout.fields.size());
+    return kMinSharedChars + 2 * (kMaxDataRows + 1) * perRow;
+}
+
+QString messageTooLarge()
+{
+    return QStringLiteral("Excel文件中的数据远多于导入1,000,000行当前格式的数据所需,文件可能已损坏或者被恶意构造,导入取消...");
+}
+
+QString messageOutOfMemory()
+{
+    return QStringLiteral("内存不足,导入失败,请关闭其他程序释放内存后重试...");
+}
+
+QString messageMergedCells(const QString &range)
+{
+    return QStringLiteral("Excel中[%1]是合并单元格,合并区域内除左上角以外的单元格读出来都是空值,请取消合并并补全数据后再导入...")
+        .arg(range);
+}
+
+QString messageMoreErrors(int unlisted)
+{
+    return QStringLiteral("另有%1处错误未列出,请先修正以上错误后再导入...").arg(unlisted);
+}
 
 QString messageCannotLoad()
 {
@@ -250,11 +415,26 @@ QString cellText(const XlsxReader::Cell &cell, const fieldType &field)
 
 Result run(const QString &path, const Layout &layout, TaskProgress *progress)
 {
+    // Memory may run out in a valid import of many records on a small machine; the
+    // import then ends with a message like any other failure.
+    try {
+        return runUnguarded(path, layout, progress);
+    } catch (const std::bad_alloc &) {
+        qCWarning(lcEditing) << "xlsx import of" << path << "ran out of memory";
+    }
+    return failed(messageOutOfMemory());
+}
+
+namespace
+{
+Result runUnguarded(const QString &path, const Layout &layout, TaskProgress *progress)
+{
     if (!Utils::isFileExist(path))
         return failed(messageCannotLoad());
     const int n = layout.fields.size();
     XlsxReader reader(path);
     reader.setColumnLimit(n);
+    reader.setSizeLimits(worksheetLimit(layout), sharedCharLimit(layout));
     if (!reader.open(progress))
         return fromReader(reader, path);
 
@@ -283,20 +463,23 @@ Result run(const QString &path, const Layout &layout, TaskProgress *progress)
     std::unique_ptr<RecordCompressor> compressor;
     if (layout.compressLevel != 0)
         compressor = std::make_unique<RecordCompressor>(layout.compressLevel);
+    FieldEncoder encoder(layout.codec);
     int lastDataRow = 1;
     bool gapReported = false;
-    QStringList texts;
+    int unlisted = 0;
+    QVector<FieldValue> values(n);
     QVector<const XlsxReader::Cell *> cellOf(n);
     for (; more; more = reader.readRow(&row)) {
         std::fill(cellOf.begin(), cellOf.end(), nullptr);
         for (const XlsxReader::Cell &cell : qAsConst(row.cells))
             cellOf[cell.column] = &cell;
-        texts.clear();
         bool blank = true;
         for (int c = 0; c < n; ++c) {
             const XlsxReader::Cell *cell = cellOf.at(c);
-            texts << (cell ? cellText(*cell, layout.fields.at(c)) : QString());
-            blank = blank && texts.last().isEmpty()
+            FieldValue &value = values[c];
+            value.text = cell ? cellText(*cell, layout.fields.at(c)) : QString();
+            value.encoded = false;
+            blank = blank && value.text.isEmpty()
                     && !(cell && cell->type == XlsxReader::Cell::Type::FormulaWithoutValue);
         }
         if (blank)
@@ -318,13 +501,14 @@ Result run(const QString &path, const Layout &layout, TaskProgress *progress)
                 result.errors << QStringLiteral("Excel第[%1]行,字段[%2]是公式,但是文件中没有保存它的计算结果,请在Excel中打开并保存后再导入...")
                                      .arg(row.number)
                                      .arg(field.describe);
-            checkValue(field, row.number, layout.codec, &texts[c], &result.errors);
+            checkValue(field, row.number, encoder, &values[c], &result.errors);
         }
         if (result.errors.isEmpty()) {
             QByteArray record;
-            if (buildRecord(layout, texts, row.number, &record, &result.errors))
+            if (buildRecord(layout, encoder, values, row.number, &record, &result.errors))
                 result.records << (compressor ? compressor->store(record) : record);
         }
+        capErrors(&result.errors, &unlisted);
         if (result.rowsRead % kProgressRows == 0 && progress && !progress->step(result.rowsRead)) {
             Result cancelled;
             cancelled.outcome = TaskResult::Cancelled;
@@ -333,9 +517,23 @@ Result run(const QString &path, const Layout &layout, TaskProgress *progress)
     }
     if (reader.status() != XlsxReader::Status::Ok)
         return fromReader(reader, path);
+
+    // A merged range over the titles or the data: its cells but the first read as
+    // empty, and the user would not know why.
+    const QVector<XlsxReader::MergedRange> merged = reader.mergedRanges();
+    for (const XlsxReader::MergedRange &range : merged) {
+        if (range.firstRow <= lastDataRow)
+            result.errors << messageMergedCells(XlsxReader::referenceOfRange(range));
+    }
+    capErrors(&result.errors, &unlisted);
+    // Ranges beyond those the reader keeps are counted with the faults not listed.
+    unlisted += reader.mergedRangeCount() - merged.size();
+    if (unlisted > 0)
+        result.errors << messageMoreErrors(unlisted);
     if (!result.errors.isEmpty())
         result.records.clear();
     result.outcome = result.errors.isEmpty() ? TaskResult::Success : TaskResult::Error;
     return result;
 }
+} // namespace
 } // namespace XlsxImport
