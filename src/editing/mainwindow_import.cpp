@@ -4,6 +4,8 @@
 
 #include "frame/mainwindow.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTableWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -13,7 +15,59 @@
 #include "frame/dialogmytip.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
+#include "model/logcategories.h"
 #include "view/paging.h"
+
+namespace
+{
+// While the import job runs on the pool, the Escape key (of any window of the
+// program) asks it to stop; the job sees the request at its next progress point.
+class ImportEscapeWatch : public QObject
+{
+public:
+    explicit ImportEscapeWatch(std::atomic<bool> *stop) : m_stop(stop)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~ImportEscapeWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+                if (event->type() == QEvent::KeyPress && !m_stop->exchange(true))
+                    qCDebug(lcTask) << "用户按Esc键终止任务";
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::atomic<bool> *m_stop;
+};
+
+// The progress of the import job: the row counter and signal of a pool job, and a
+// stop as well when the user asked for one.
+class ImportProgress : public TaskProgress
+{
+public:
+    ImportProgress(std::atomic<int> *counter, const std::atomic<bool> *closing, const std::atomic<bool> *userStop,
+                   std::function<void()> notify)
+        : m_counter(counter, closing, std::move(notify))
+        , m_userStop(userStop)
+    {
+    }
+
+    bool step(qint64 done) override { return m_counter.step(done) && !m_userStop->load(); }
+    bool poll() override { return m_counter.poll() && !m_userStop->load(); }
+
+private:
+    CounterTaskProgress m_counter;
+    const std::atomic<bool> *m_userStop;
+};
+} // namespace
 
 void MainWindow::on_actionimportfromexcel_triggered()
 {
@@ -42,10 +96,13 @@ void MainWindow::on_actionimportfromexcel_triggered()
     importExcelFilePath = path;
     importExcelRowCount = 0;
 
-    BusyScope busy(busyFlags(), BusyScope::Task, QStringLiteral("正在装载Excel文件,请耐心等待..."));
-    statusBar_disPlayMessage(QStringLiteral("正在分析校验Excel文件，请耐心等待..."));
+    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor,
+                   QStringLiteral("正在装载Excel文件,请耐心等待(按Esc键可取消)..."));
+    statusBar_disPlayMessage(QStringLiteral("正在分析校验Excel文件，请耐心等待(按Esc键可取消)..."));
+    importStopRequested = false;
+    importEscapeWatch = std::make_unique<ImportEscapeWatch>(&importStopRequested);
     importFromXlsxWatcher->setFuture(QtConcurrent::run(this, &MainWindow::importFromExcel));
-    // Busy until importFromXlsxFinished.
+    // Busy, with the wait cursor, until importFromXlsxFinished.
     poolJobBusy = std::move(busy);
 }
 
@@ -58,16 +115,27 @@ bool MainWindow::importFromExcel()
     importExcelErrorList.clear();
     importExcelContentList.clear();
     importExcelRowCount = 0;
-    const XlsxImport::Layout layout = currentOpenFileType == FileType::OfdFile
-                                          ? XlsxImport::layoutOf(ofdFileDefinition, ofdCodec, compressLevel)
-                                          : XlsxImport::layoutOf(fixedFileDefinition, compressLevel);
-    CounterTaskProgress progress(&importExcelRowCount, &forceStopTask,
-                                 [this]() { emit signals_update_import_excel_status(); });
-    XlsxImport::Result result = XlsxImport::run(importExcelFilePath, layout, &progress);
-    importExcelRowCount = result.rowsRead;
-    importExcelErrorList = result.errors;
-    importExcelContentList.swap(result.records);
-    return result.outcome == TaskResult::Success;
+    // No exception may leave a pool job: the future would hold it, and whoever waits
+    // for the job (its finished slot, or the window while it closes) would get it.
+    try {
+        const XlsxImport::Layout layout = currentOpenFileType == FileType::OfdFile
+                                              ? XlsxImport::layoutOf(ofdFileDefinition, ofdCodec, compressLevel)
+                                              : XlsxImport::layoutOf(fixedFileDefinition, compressLevel);
+        ImportProgress progress(&importExcelRowCount, &forceStopTask, &importStopRequested,
+                                [this]() { emit signals_update_import_excel_status(); });
+        XlsxImport::Result result = XlsxImport::run(importExcelFilePath, layout, &progress);
+        importExcelRowCount = result.rowsRead;
+        importExcelErrorList = result.errors;
+        importExcelContentList.swap(result.records);
+        return result.outcome == TaskResult::Success;
+    } catch (const std::exception &e) {
+        qCWarning(lcEditing) << "xlsx import failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcEditing) << "xlsx import failed";
+    }
+    importExcelContentList.clear();
+    importExcelErrorList = QStringList{XlsxImport::messageOutOfMemory()};
+    return false;
 }
 
 void MainWindow::update_import_excel_status()
@@ -78,12 +146,19 @@ void MainWindow::update_import_excel_status()
 
 void MainWindow::importFromXlsxFinished()
 {
+    importEscapeWatch.reset();
     const bool succeeded = importFromXlsxWatcher->future().resultCount() > 0 && importFromXlsxWatcher->result();
     if (!succeeded) {
         // The open file, its records and its modified state stay as they were.
         importExcelContentList.clear();
-        // Without a fault the job was stopped: the window is closing.
-        if (!importExcelErrorList.isEmpty()) {
+        poolJobBusy.hideWaitCursor();
+        // Without a fault the job was stopped: by the user, or the window is closing.
+        if (importExcelErrorList.isEmpty()) {
+            if (importStopRequested)
+                statusBar_disPlayMessage(QStringLiteral("已取消从Excel导入数据,当前文件没有任何改动..."));
+            else if (!forceStopTask)
+                statusBar_disPlayMessage(QStringLiteral("导入失败,请重试..."));
+        } else {
             statusBar_disPlayMessage(QStringLiteral("导入失败,请查看具体失败原因..."));
             if (importExcelErrorList.size() == 1) {
                 DialogMyTip dialog(importExcelErrorList.first(), this, true);

@@ -727,6 +727,10 @@ public:
     // Data rows the import job has analysed; written by the job, read by the progress slot.
     std::atomic<int> importExcelRowCount{0};
     QList<QByteArray> importExcelContentList;
+    // Set by the Escape key while the import job runs (the watch is installed by the
+    // command and removed by the finished slot); the job stops at its next progress point.
+    std::atomic<bool> importStopRequested{false};
+    std::unique_ptr<QObject> importEscapeWatch;
     // The workbook the xlsx export fills and its save job writes; empty between exports.
     XlsxWorkbookWriter *xlsxDocument = nullptr;
     QString save2XlsxFilePath;
