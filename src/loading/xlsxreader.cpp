@@ -82,6 +82,23 @@ QString resolveTarget(const QString &from, const QString &target)
     return parts.join(QLatin1Char('/'));
 }
 
+// The type attribute of a cell; the usual ones without a copy of their text each.
+QString cellTypeName(const QStringRef &type)
+{
+    static const QString kInline = QStringLiteral("inlineStr");
+    static const QString kShared = QStringLiteral("s");
+    static const QString kNumber = QStringLiteral("n");
+    static const QString kString = QStringLiteral("str");
+    static const QString kBoolean = QStringLiteral("b");
+    if (type.isEmpty())
+        return QString();
+    for (const QString *known : {&kInline, &kShared, &kNumber, &kString, &kBoolean}) {
+        if (type == *known)
+            return *known;
+    }
+    return type.toString();
+}
+
 // "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels"
 QString relationshipsPartOf(const QString &part)
 {
@@ -201,11 +218,10 @@ public:
         allowNextItem();
     }
 
-    // The text of the current `si` or `is` element: its `t` and the `t` of its runs,
-    // without phonetic runs. Leaves the reader on the element's end.
-    QString richText()
+    // The text of the current `si` or `is` element (`element`): its `t` and the `t`
+    // of its runs, without phonetic runs. Leaves the reader on the element's end.
+    QString richText(QLatin1String element)
     {
-        const QString element = xml.name().toString();
         QString text;
         while (!xml.atEnd()) {
             const QXmlStreamReader::TokenType token = next();
@@ -419,7 +435,7 @@ bool XlsxReader::Private::readSharedStrings(const QString &part)
     while (p->nextStart()) {
         if (p->xml.name() != QLatin1String("si"))
             continue;
-        sharedText += p->richText();
+        sharedText += p->richText(QLatin1String("si"));
         sharedStart.append(sharedText.size());
         kept = sharedText.size() + 2 * qint64(sharedStart.size());
         if (kept > sharedCharLimit)
@@ -631,26 +647,32 @@ bool XlsxReader::Private::readAfterSheetData(XlsxPart &p)
 bool XlsxReader::Private::readCell(XlsxPart &p, int *column, Cell *cell)
 {
     QXmlStreamReader &xml = p.xml;
-    const QXmlStreamAttributes a = xml.attributes();
-    const QStringRef ref = a.value(QLatin1String("r"));
-    const int before = *column;
-    if (ref.isEmpty()) {
-        *column += 1;
-    } else {
-        int letters = 0;
-        while (letters < ref.size() && ref.at(letters).isLetter())
-            ++letters;
-        *column = XlsxReader::columnOfLetters(ref.left(letters));
+    QString type;
+    int style = 0;
+    {
+        // Taken before the cell's content is read: a copy of the attributes kept
+        // meanwhile would make the XML reader copy its own for every element inside.
+        const QXmlStreamAttributes a = xml.attributes();
+        const QStringRef ref = a.value(QLatin1String("r"));
+        const int before = *column;
+        if (ref.isEmpty()) {
+            *column += 1;
+        } else {
+            int letters = 0;
+            while (letters < ref.size() && ref.at(letters).isLetter())
+                ++letters;
+            *column = XlsxReader::columnOfLetters(ref.left(letters));
+        }
+        if (*column < 0 || *column >= MaxColumns)
+            return fail(Status::Damaged, QStringLiteral("cell reference %1 lies outside a worksheet").arg(ref.toString()));
+        if (*column <= before)
+            return fail(Status::Damaged, QStringLiteral("cell %1 comes after a cell of its column or one to its right in row %2")
+                                             .arg(ref.toString())
+                                             .arg(lastRow));
+        type = cellTypeName(a.value(QLatin1String("t")));
+        style = a.value(QLatin1String("s")).toInt();
     }
-    if (*column < 0 || *column >= MaxColumns)
-        return fail(Status::Damaged, QStringLiteral("cell reference %1 lies outside a worksheet").arg(ref.toString()));
-    if (*column <= before)
-        return fail(Status::Damaged, QStringLiteral("cell %1 comes after a cell of its column or one to its right in row %2")
-                                         .arg(ref.toString())
-                                         .arg(lastRow));
     cell->column = *column;
-    const QString type = a.value(QLatin1String("t")).toString();
-    const int style = a.value(QLatin1String("s")).toInt();
 
     QString value;
     bool hasValue = false;
@@ -666,7 +688,7 @@ bool XlsxReader::Private::readCell(XlsxPart &p, int *column, Cell *cell)
             value = p.elementText();
             hasValue = true;
         } else if (n == QLatin1String("is")) {
-            value = p.richText();
+            value = p.richText(QLatin1String("is"));
             hasValue = true;
         } else {
             formula = formula || n == QLatin1String("f");
