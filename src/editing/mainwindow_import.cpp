@@ -5,6 +5,7 @@
 #include "frame/mainwindow.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTableWidget>
 #include <QtConcurrent/QtConcurrentRun>
@@ -29,7 +30,11 @@ public:
     {
         QCoreApplication::instance()->installEventFilter(this);
     }
-    ~ImportEscapeWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    ~ImportEscapeWatch() override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -121,8 +126,15 @@ bool MainWindow::importFromExcel()
         const XlsxImport::Layout layout = currentOpenFileType == FileType::OfdFile
                                               ? XlsxImport::layoutOf(ofdFileDefinition, ofdCodec, compressLevel)
                                               : XlsxImport::layoutOf(fixedFileDefinition, compressLevel);
-        ImportProgress progress(&importExcelRowCount, &forceStopTask, &importStopRequested,
-                                [this]() { emit signals_update_import_excel_status(); });
+        // The rows analysed are shown at most ten times a second: redrawing the status
+        // bar at every progress point would cost a tenth of the import.
+        QElapsedTimer shown;
+        ImportProgress progress(&importExcelRowCount, &forceStopTask, &importStopRequested, [this, &shown]() {
+            if (shown.isValid() && shown.elapsed() < 100)
+                return;
+            shown.start();
+            emit signals_update_import_excel_status();
+        });
         XlsxImport::Result result = XlsxImport::run(importExcelFilePath, layout, &progress);
         importExcelRowCount = result.rowsRead;
         importExcelErrorList = result.errors;

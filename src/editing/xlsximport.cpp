@@ -101,14 +101,11 @@ public:
         return ok;
     }
 
-    // Numbers are written as ASCII digits: in a codec that keeps ASCII, as Latin-1
-    // (which needs no converter).
-    QTextCodec *numberCodec() const
-    {
-        if (!m_hasCodec)
-            return nullptr;
-        return m_keepsAscii ? QTextCodec::codecForName("ISO-8859-1") : m_codec;
-    }
+    // The layout's codec (null without one).
+    QTextCodec *codec() const { return m_hasCodec ? m_codec : nullptr; }
+    // Numbers are written as ASCII digits: in a codec that keeps ASCII, as their
+    // own bytes (which needs no converter).
+    bool numbersAsLatin1() const { return m_keepsAscii; }
 
 private:
     void reset()
@@ -146,17 +143,18 @@ int encodedLength(FieldEncoder &encoder, FieldValue *v)
 void checkValue(const fieldType &field, int row, FieldEncoder &encoder, FieldValue *value, QStringList *errors)
 {
     QString *v = &value->text;
-    const QString rowText = QString::number(row);
+    // Made only for a message: most values pass.
+    const auto rowText = [row]() { return QString::number(row); };
     if (isTextType(field.type)) {
         if (encodedLength(encoder, value) > field.length)
             *errors << QStringLiteral("Excel第[%1]行,字段[%2]长度不应当大于[%3]")
-                           .arg(rowText, field.describe, QString::number(field.length));
+                           .arg(rowText(), field.describe, QString::number(field.length));
         return;
     }
     if (field.type != QLatin1String("N")) {
         if (encodedLength(encoder, value) > field.length)
             *errors << QStringLiteral("Excel第[%1]行,字段[%2]的长度不应当大于[%3]")
-                           .arg(rowText, field.describe, QString::number(field.length));
+                           .arg(rowText(), field.describe, QString::number(field.length));
         return;
     }
     if (v->isEmpty())
@@ -164,7 +162,7 @@ void checkValue(const fieldType &field, int row, FieldEncoder &encoder, FieldVal
     bool number = false;
     v->toDouble(&number);
     if (!number) {
-        *errors << QStringLiteral("Excel第[%1]行,字段[%2]应当是一个数值或者为空,但是现在看起来并不是").arg(rowText, field.describe);
+        *errors << QStringLiteral("Excel第[%1]行,字段[%2]应当是一个数值或者为空,但是现在看起来并不是").arg(rowText(), field.describe);
         return;
     }
     const int integerDigits = field.length - field.decimals;
@@ -172,28 +170,80 @@ void checkValue(const fieldType &field, int row, FieldEncoder &encoder, FieldVal
     if (point < 0) {
         if (encodedLength(encoder, value) > integerDigits)
             *errors << QStringLiteral("Excel第[%1]行,字段[%2]整数部分长度不能超过[%3]")
-                           .arg(rowText, field.describe, QString::number(integerDigits));
+                           .arg(rowText(), field.describe, QString::number(integerDigits));
         return;
     }
     if (point > integerDigits) {
         *errors << QStringLiteral("Excel第[%1]行,字段[%2]的整数部分长度不能超过[%3]")
-                       .arg(rowText, field.describe, QString::number(integerDigits));
+                       .arg(rowText(), field.describe, QString::number(integerDigits));
         return;
     }
     if (v->size() - point - 1 > field.decimals)
         v->truncate(point + 1 + qMax(0, field.decimals));
 }
 
+// Writes an "N" value as Utils::updateOFDOrFixedFieldValue lays it out in a codec
+// that keeps ASCII: the sign, zeros, the integer digits and the decimals (padded
+// with zeros) in `length` bytes, with the point implied; an empty value as blanks.
+// False for anything but a plain decimal ("-", digits, an optional "." and
+// digits), and for one that does not fit.
+bool placeNumber(const fieldType &f, const QString &text, char *out)
+{
+    if (text.isEmpty()) {
+        std::memset(out, ' ', size_t(f.length));
+        return true;
+    }
+    const QChar *t = text.constData();
+    const int n = text.size();
+    int i = 0;
+    const bool negative = t[0] == QLatin1Char('-');
+    if (negative)
+        ++i;
+    const int intStart = i;
+    while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
+        ++i;
+    const int intLength = i - intStart;
+    int fracStart = i;
+    int fracLength = 0;
+    if (i < n && t[i] == QLatin1Char('.')) {
+        fracStart = ++i;
+        while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
+            ++i;
+        fracLength = i - fracStart;
+    }
+    if (i != n || intLength + fracLength == 0)
+        return false;
+    const int width = f.length - f.decimals;
+    const int signedLength = (negative ? 1 : 0) + intLength;
+    if (signedLength > width || fracLength > f.decimals)
+        return false;
+    char *p = out;
+    if (negative)
+        *p++ = '-';
+    for (int k = signedLength; k < width; ++k)
+        *p++ = '0';
+    for (int k = 0; k < intLength; ++k)
+        *p++ = char(t[intStart + k].unicode());
+    for (int k = 0; k < fracLength; ++k)
+        *p++ = char(t[fracStart + k].unicode());
+    for (int k = fracLength; k < f.decimals; ++k)
+        *p++ = '0';
+    return true;
+}
+
 // Writes one field's value into the record, as Utils::updateOFDOrFixedFieldValueFromRow
 // does, from the bytes the check already made where it made them.
 bool placeValue(const fieldType &f, FieldEncoder &encoder, FieldValue &value, QByteArray *record)
 {
-    if (f.type == QLatin1String("N") || f.rowBeginIndex < 0 || f.length < 0
-        || f.rowBeginIndex + f.length > record->size())
+    const bool inRecord = f.rowBeginIndex >= 0 && f.length >= 0 && f.rowBeginIndex + f.length <= record->size();
+    const bool number = f.type == QLatin1String("N");
+    if (!inRecord || (number && !encoder.numbersAsLatin1()))
         return Utils::updateOFDOrFixedFieldValueFromRow(f.type, f.length, f.decimals, f.rowBeginIndex, 0,
-                                                        encoder.numberCodec(), value.text, *record);
+                                                        encoder.codec(), value.text, *record);
     if (!encoder.hasCodec())
         return false;
+    if (number)
+        return placeNumber(f, value.text, record->data() + f.rowBeginIndex);
     if (!value.encoded)
         encodedLength(encoder, &value);
     if (!value.encodable || value.bytes.size() > f.length)
@@ -362,6 +412,82 @@ QString plainNumberText(double value)
     return negative ? QLatin1Char('-') + text : text;
 }
 
+namespace
+{
+// plainNumberText of the number a cell's text was written as, when that text is a
+// plain decimal of at most 15 significant digits (as nearly every number cell's
+// is): such a decimal comes back unchanged from the double it reads as, so its
+// digits are taken as they stand, without the round trip through the double.
+// False for anything else.
+bool plainDecimalText(const QString &written, QString *text)
+{
+    const QChar *t = written.constData();
+    const int n = written.size();
+    int i = 0;
+    const bool negative = n > 0 && t[0] == QLatin1Char('-');
+    if (negative)
+        ++i;
+    const int intStart = i;
+    while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
+        ++i;
+    const int intEnd = i;
+    int fracStart = i;
+    int fracEnd = i;
+    if (i < n && t[i] == QLatin1Char('.')) {
+        fracStart = ++i;
+        while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
+            ++i;
+        fracEnd = i;
+    }
+    if (i != n || intEnd - intStart + fracEnd - fracStart == 0)
+        return false;
+    // The digits without the point: from the first that is not a zero to the last
+    // that is not one. pointAt: how many of them stand before the point.
+    QString digits;
+    digits.reserve(intEnd - intStart + fracEnd - fracStart);
+    int pointAt = 0;
+    for (int k = intStart; k < intEnd; ++k) {
+        if (!digits.isEmpty() || t[k] != QLatin1Char('0'))
+            digits += t[k];
+    }
+    pointAt = digits.size();
+    for (int k = fracStart; k < fracEnd; ++k) {
+        if (digits.isEmpty() && t[k] == QLatin1Char('0'))
+            --pointAt;
+        else
+            digits += t[k];
+    }
+    while (!digits.isEmpty() && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    if (digits.isEmpty()) {
+        *text = QStringLiteral("0");
+        return true;
+    }
+    // Beyond 15 digits, or near the ends of the double's range, the double decides.
+    if (digits.size() > 15 || pointAt > 300 || pointAt < -300)
+        return false;
+    QString out;
+    if (negative)
+        out += QLatin1Char('-');
+    if (pointAt <= 0)
+        out += QStringLiteral("0.") + QString(-pointAt, QLatin1Char('0')) + digits;
+    else if (pointAt >= digits.size())
+        out += digits + QString(pointAt - digits.size(), QLatin1Char('0'));
+    else
+        out += digits.leftRef(pointAt) + QLatin1Char('.') + digits.midRef(pointAt);
+    *text = out;
+    return true;
+}
+
+QString numberCellText(const XlsxReader::Cell &cell)
+{
+    QString text;
+    if (plainDecimalText(cell.text, &text))
+        return text;
+    return plainNumberText(cell.number);
+}
+} // namespace
+
 QString roundedDecimalText(const QString &plainDecimal, int decimals)
 {
     decimals = qMax(0, decimals);
@@ -399,9 +525,9 @@ QString cellText(const XlsxReader::Cell &cell, const fieldType &field)
 {
     using Type = XlsxReader::Cell::Type;
     if (field.type != QLatin1String("N"))
-        return cell.type == Type::Number ? plainNumberText(cell.number) : cell.text;
+        return cell.type == Type::Number ? numberCellText(cell) : cell.text;
     if (cell.type == Type::Number)
-        return roundedDecimalText(plainNumberText(cell.number), field.decimals);
+        return roundedDecimalText(numberCellText(cell), field.decimals);
     // A text that reads as a number is rounded the same way: digit by digit when
     // it is a plain decimal, else through the number it reads as.
     if (FieldValidation::isPlainDecimal(cell.text))

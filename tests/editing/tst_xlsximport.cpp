@@ -1,6 +1,7 @@
 // The xlsx import without a window: values of every cell type turned into field
 // texts, the checks of every field type, titles, rows, record shapes, the row
 // limit, progress and stop, and workbooks written by other programs.
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -68,6 +69,7 @@ private slots:
 
     void cellText_data();
     void cellText();
+    void numberCellsGiveTheTextOfTheirDouble();
     void valuesAndTheirChecks_data();
     void valuesAndTheirChecks();
     void titles_data();
@@ -171,6 +173,46 @@ void TestXlsxImport::cellText()
     field.length = 30;
     field.decimals = decimals;
     QCOMPARE(XlsxImport::cellText(cell, field), expected);
+}
+
+void TestXlsxImport::numberCellsGiveTheTextOfTheirDouble()
+{
+    // The text of a number cell is the decimal its double shows with 15 significant
+    // digits, whether it is taken from the digits written in the file or from the
+    // double: decimals of every shape, with leading and trailing zeros, signs, many
+    // digits and few, far from the point and near it.
+    QRandomGenerator random(20240101);
+    QStringList written{"0", "-0", "0.000", "-0.0", ".5", "-.5", "5.", "007.50", "100", "123456789012345",
+                        "1234567890123456", "0.000000000000001234", "99999999999999.9", "-999999999999999"};
+    for (int i = 0; i < 20000; ++i) {
+        QString digits;
+        const int count = 1 + int(random.bounded(20));
+        for (int k = 0; k < count; ++k)
+            digits += QChar('0' + int(random.bounded(10)));
+        const int point = int(random.bounded(count + 1));
+        QString w = digits.left(point);
+        if (point < count || random.bounded(2))
+            w += QLatin1Char('.') + digits.mid(point);
+        if (random.bounded(3) == 0)
+            w.prepend(QLatin1Char('-'));
+        written << w;
+    }
+    ::fieldType text;
+    text.type = QStringLiteral("C");
+    ::fieldType amount;
+    amount.type = QStringLiteral("N");
+    for (const QString &w : qAsConst(written)) {
+        XlsxReader::Cell cell;
+        cell.type = XlsxReader::Cell::Type::Number;
+        cell.text = w;
+        bool ok = false;
+        cell.number = w.toDouble(&ok);
+        QVERIFY2(ok, qPrintable(w));
+        const QString shown = XlsxImport::plainNumberText(cell.number);
+        QCOMPARE(XlsxImport::cellText(cell, text), shown);
+        amount.decimals = int(random.bounded(5));
+        QCOMPARE(XlsxImport::cellText(cell, amount), XlsxImport::roundedDecimalText(shown, amount.decimals));
+    }
 }
 
 void TestXlsxImport::valuesAndTheirChecks_data()
