@@ -9,7 +9,7 @@
 // Figure 1: the import of that workbook (at most 1,000,000 records: the command,
 // the job on the pool reading and checking every cell and building the records,
 // until its finished slot has put them in place) against the xlsx export of the
-// same records (the export command, until its finished slot). Goal: 2 x.
+// same records (the export command, until its finished slot). Goal: 1.5 x.
 // Figure 2: memory of the same import against a copy of the open file's records
 // (every record copied into a new list: the records' size). Goal: 3 x.
 //
@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     time.reference.freshProcess = true;
     time.reference.prepare = openWindow;
     time.reference.run = [&]() { return Bench::exportXlsx(window->main(), exported, 1); };
-    time.timeGoal = 2.0;
+    time.timeGoal = 1.5;
     time.bytes = QFileInfo(file).size();
     bench.compare(time);
 

@@ -1,6 +1,7 @@
-// An xlsx workbook: every row of its first sheet read by the xlsx reader, and the
-// import of the workbook into a small layout (titles, values of each field type,
-// record shapes of a layout with several record lengths).
+// An xlsx workbook: every row of its first sheet and its merged ranges read by the
+// xlsx reader within small size limits, and the import of the workbook into a
+// small layout (titles, values of each field type, record shapes of a layout with
+// several record lengths).
 
 #include <QTextCodec>
 
@@ -40,11 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     XlsxReader reader(path);
     reader.setColumnLimit(64);
+    // Small bounds, so that the inputs reach them too.
+    reader.setSizeLimits(qint64(1) << 20, qint64(1) << 18);
     FuzzSupport::GoOn progress;
     if (reader.open(&progress)) {
         XlsxReader::Row row;
         while (reader.readRow(&row)) {
         }
+        for (const XlsxReader::MergedRange &range : reader.mergedRanges())
+            XlsxReader::referenceOfRange(range);
     }
     reader.errorDetail();
 

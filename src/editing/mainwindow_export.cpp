@@ -3,8 +3,11 @@
 
 #include "frame/mainwindow.h"
 
+#include <cerrno>
 #include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -25,6 +28,7 @@
 #include "frame/mainwindow_progress.h"
 #include "frame/modalrunner.h"
 #include "frame/screenshotfile.h"
+#include "model/logcategories.h"
 #include "model/storedrecord.h"
 #include "model/utils.h"
 
@@ -77,6 +81,33 @@ bool workbookNeedsZip64(const ExportRange &range, int columns, qint64 fileBytes,
     const qint64 dataBytes = totalRecords > 0 ? fileBytes * records / totalRecords : 0;
     const qint64 estimate = records * (40 + qint64(columns) * 60) + dataBytes * 2;
     return estimate > qint64(3) * 1024 * 1024 * 1024;
+}
+
+// The system's reason why a write to the file failed. A write the disk could take
+// only part of leaves the file device without one ("Unknown error"); writing the
+// rest again then fails at once, and with the reason.
+QString writeFailureReason(QFileDevice &file)
+{
+    // What a device says that has no reason to give.
+    const QString unknown = QFile().errorString();
+    if (file.errorString() == unknown && file.isOpen()) {
+        file.unsetError();
+        if (file.flush() || file.errorString() == unknown)
+            return QStringLiteral("磁盘空间可能已满");
+    }
+    return file.errorString();
+}
+
+// Empty when everything written has reached the disk, else the system's reason.
+// Some file systems report a full disk only here, and the commit of a save file
+// does not look.
+QString syncFailure(QFileDevice &file)
+{
+    if (!file.flush())
+        return writeFailureReason(file);
+    if (::fsync(file.handle()) != 0)
+        return qt_error_string(errno);
+    return QString();
 }
 
 QString textExportFailed(const QString &reason)
@@ -219,8 +250,14 @@ void runTextExport(MainWindow *w, const QString &path, int page, bool utf8, cons
             w->statusBar_disPlayMessage(MainWindow::tr(kExportStoppedText));
         return;
     }
-    if (outcome == TextExport::Outcome::WriteFailed || !file.commit()) {
-        w->statusBar_disPlayMessage(textExportFailed(file.errorString()));
+    // An export that was not committed leaves no file behind.
+    if (outcome == TextExport::Outcome::WriteFailed) {
+        w->statusBar_disPlayMessage(textExportFailed(writeFailureReason(file)));
+        return;
+    }
+    const QString unsynced = syncFailure(file);
+    if (!unsynced.isEmpty() || !file.commit()) {
+        w->statusBar_disPlayMessage(textExportFailed(unsynced.isEmpty() ? file.errorString() : unsynced));
         return;
     }
     w->statusBar_disPlayMessage(MainWindow::tr("数据成功导出到%1").arg(path));
@@ -315,9 +352,17 @@ bool MainWindow::save2Xlsx(QString path, int page)
 bool MainWindow::save2XlxsFile()
 {
     // Runs on the thread pool. It touches only the workbook and the error text,
-    // which the GUI leaves alone while the busy state is set.
-    const bool saved = xlsxDocument->save(&poolJobStopped);
-    save2XlsxError = saved ? QString() : xlsxDocument->errorText();
+    // which the GUI leaves alone while the busy state is set. No exception may leave
+    // it: whoever waits for the job would get it.
+    bool saved = false;
+    try {
+        saved = xlsxDocument->save(&poolJobStopped);
+        save2XlsxError = saved ? QString() : xlsxDocument->errorText();
+    } catch (const std::exception &e) {
+        xlsxDocument->discard();
+        save2XlsxError = QStringLiteral("内存不足");
+        qCWarning(lcEditing) << "xlsx export failed:" << e.what();
+    }
     // The next export starts from an empty workbook, whatever the outcome.
     delete xlsxDocument;
     xlsxDocument = new XlsxWorkbookWriter();

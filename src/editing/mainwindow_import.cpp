@@ -4,6 +4,7 @@
 
 #include "frame/mainwindow.h"
 
+#include <QCoreApplication>
 #include <QTableWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -11,8 +12,10 @@
 #include "editing/edittexts.h"
 #include "editing/xlsximport.h"
 #include "frame/dialogmytip.h"
+#include "frame/mainwindow_progress.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
+#include "model/logcategories.h"
 #include "view/paging.h"
 
 void MainWindow::on_actionimportfromexcel_triggered()
@@ -40,10 +43,12 @@ void MainWindow::on_actionimportfromexcel_triggered()
     importExcelFilePath = path;
     importExcelRowCount = 0;
 
-    BusyScope busy(busyFlags(), BusyScope::Task, QStringLiteral("正在装载Excel文件,请耐心等待..."));
-    statusBar_disPlayMessage(QStringLiteral("正在分析校验Excel文件，请耐心等待..."));
+    BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor,
+                   QStringLiteral("正在装载Excel文件,请耐心等待(按Esc键可取消)..."));
+    statusBar_disPlayMessage(QStringLiteral("正在分析校验Excel文件，请耐心等待(按Esc键可取消)..."));
+    stopPoolJobOnEscape(QStringLiteral("正在取消从Excel导入数据,请稍候..."));
     importFromXlsxWatcher->setFuture(QtConcurrent::run(this, &MainWindow::importFromExcel));
-    // Busy until importFromXlsxFinished.
+    // Busy, with the wait cursor, until importFromXlsxFinished.
     poolJobBusy = std::move(busy);
 }
 
@@ -56,16 +61,29 @@ bool MainWindow::importFromExcel()
     importExcelErrorList.clear();
     importExcelContentList.clear();
     importExcelRowCount = 0;
-    const XlsxImport::Layout layout = currentOpenFileType == FileType::OfdFile
-                                          ? XlsxImport::layoutOf(ofdFileDefinition, ofdCodec, compressLevel)
-                                          : XlsxImport::layoutOf(fixedFileDefinition, compressLevel);
-    CounterTaskProgress progress(&importExcelRowCount, &forceStopTask,
-                                 [this]() { emit signals_update_import_excel_status(); });
-    XlsxImport::Result result = XlsxImport::run(importExcelFilePath, layout, &progress);
-    importExcelRowCount = result.rowsRead;
-    importExcelErrorList = result.errors;
-    importExcelContentList.swap(result.records);
-    return result.outcome == TaskResult::Success;
+    // No exception may leave a pool job: the future would hold it, and whoever waits
+    // for the job (its finished slot, or the window while it closes) would get it.
+    try {
+        const XlsxImport::Layout layout = currentOpenFileType == FileType::OfdFile
+                                              ? XlsxImport::layoutOf(ofdFileDefinition, ofdCodec, compressLevel)
+                                              : XlsxImport::layoutOf(fixedFileDefinition, compressLevel);
+        // The count of rows analysed reaches the status bar at most ten times a second.
+        CounterTaskProgress progress(
+            &importExcelRowCount, &forceStopTask, [this]() { emit signals_update_import_excel_status(); },
+            &poolJobStopped);
+        XlsxImport::Result result = XlsxImport::run(importExcelFilePath, layout, &progress);
+        importExcelRowCount = result.rowsRead;
+        importExcelErrorList = result.errors;
+        importExcelContentList.swap(result.records);
+        return result.outcome == TaskResult::Success;
+    } catch (const std::exception &e) {
+        qCWarning(lcEditing) << "xlsx import failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcEditing) << "xlsx import failed";
+    }
+    importExcelContentList.clear();
+    importExcelErrorList = QStringList{XlsxImport::messageOutOfMemory()};
+    return false;
 }
 
 void MainWindow::update_import_excel_status()
@@ -76,12 +94,19 @@ void MainWindow::update_import_excel_status()
 
 void MainWindow::importFromXlsxFinished()
 {
+    const bool stoppedByUser = endPoolJobEscape();
     const bool succeeded = importFromXlsxWatcher->future().resultCount() > 0 && importFromXlsxWatcher->result();
     if (!succeeded) {
         // The open file, its records and its modified state stay as they were.
         importExcelContentList.clear();
-        // Without a fault the job was stopped: the window is closing.
-        if (!importExcelErrorList.isEmpty()) {
+        poolJobBusy.hideWaitCursor();
+        // Without a fault the job was stopped: by the user, or the window is closing.
+        if (importExcelErrorList.isEmpty()) {
+            if (stoppedByUser)
+                statusBar_disPlayMessage(QStringLiteral("已取消从Excel导入数据,当前文件没有任何改动..."));
+            else if (!forceStopTask)
+                statusBar_disPlayMessage(QStringLiteral("导入失败,请重试..."));
+        } else {
             statusBar_disPlayMessage(QStringLiteral("导入失败,请查看具体失败原因..."));
             if (importExcelErrorList.size() == 1) {
                 DialogMyTip dialog(importExcelErrorList.first(), this, true);

@@ -4,7 +4,9 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <locale.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,7 @@
 
 #include <xlsxwriter.h>
 
+#include "loading/ziparchive.h"
 #include "model/logcategories.h"
 #include "model/taskprogress.h"
 
@@ -111,6 +114,91 @@ QFileDevice::Permissions defaultPermissions()
     return permissions;
 }
 
+// The system's reason for the last failed call, for the user.
+QString systemReason(int error)
+{
+    if (error == 0)
+        return QStringLiteral("写入失败,磁盘空间可能已满");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The bytes of the file reach the disk. Some file systems report a full disk (or
+// another write error) only here.
+bool syncFile(const QByteArray &path, int *error)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    *error = synced ? 0 : errno;
+    ::close(fd);
+    return synced;
+}
+
+// Reads a written package back: every part inflates to the size and CRC its
+// directory gives, and the worksheet ends as a worksheet ends and holds `rows`
+// rows. The library writes the sheet's rows to a temporary file, and the sheet
+// from it, without checking those writes: on a full disk the package is complete
+// and consistent, but its sheet is cut short. Empty when all is well, else what is
+// wrong.
+QString packageFault(const QString &path, int rows, bool zip64)
+{
+    const ZipArchive::Directory directory = ZipArchive::readDirectory(path, QTextCodec::codecForName("UTF-8"));
+    if (directory.status != ZipArchive::Directory::Ok) {
+        // The zip64 records of a package beyond 4 GB are beyond our reader; only
+        // its end record is looked for then.
+        if (zip64) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly) && file.size() > 22 && file.seek(file.size() - 22)
+                && file.read(4) == QByteArray("PK\x05\x06", 4))
+                return QString();
+        }
+        return QStringLiteral("写入的xlsx文件不完整");
+    }
+    QFile archive(path);
+    if (!archive.open(QIODevice::ReadOnly))
+        return QStringLiteral("写入的xlsx文件无法读回:") + archive.errorString();
+    const QByteArray rowEnd("</row>");
+    const QByteArray sheetEnd("</worksheet>");
+    bool sheetFound = false;
+    std::vector<char> buffer(256 * 1024);
+    for (const ZipArchive::Entry &entry : directory.entries) {
+        const bool sheet = entry.rawName == "xl/worksheets/sheet1.xml";
+        sheetFound = sheetFound || sheet;
+        ZipArchive::EntryReader reader(&archive, entry, entry.info.size);
+        if (!reader.open(QIODevice::ReadOnly))
+            return QStringLiteral("写入的xlsx文件中%1无法读回").arg(QString::fromUtf8(entry.rawName));
+        // The end of the data read so far, for a tag that spans two reads.
+        QByteArray tail;
+        int rowsFound = 0;
+        qint64 got = 0;
+        while ((got = reader.read(buffer.data(), qint64(buffer.size()))) > 0) {
+            if (!sheet)
+                continue;
+            const QByteArray text = tail + QByteArray::fromRawData(buffer.data(), int(got));
+            for (int at = text.indexOf(rowEnd); at >= 0; at = text.indexOf(rowEnd, at + rowEnd.size()))
+                ++rowsFound;
+            // Kept: less than a whole tag, so that none is counted twice; enough to
+            // see how the sheet ends.
+            tail = text.right(sheetEnd.size() + 8);
+            const int cut = tail.lastIndexOf(rowEnd);
+            if (cut >= 0)
+                tail.remove(0, cut + rowEnd.size());
+        }
+        if (reader.outcome() != ZipArchive::EntryReader::Outcome::Complete)
+            return QStringLiteral("写入的xlsx文件中%1已损坏").arg(QString::fromUtf8(entry.rawName));
+        if (sheet && rowsFound != rows)
+            return QStringLiteral("写入的xlsx文件不完整:工作表应有%1行,读回%2行").arg(rows).arg(rowsFound);
+        if (sheet && !tail.trimmed().endsWith(sheetEnd))
+            return QStringLiteral("写入的xlsx文件不完整:工作表的结尾缺失");
+    }
+    if (!sheetFound)
+        return QStringLiteral("写入的xlsx文件中没有工作表");
+    return QString();
+}
+
 QString libraryErrorText(lxw_error error)
 {
     switch (error) {
@@ -142,7 +230,11 @@ struct XlsxWorkbookWriter::Private
     QString temporary;
     QByteArray temporaryName;
     QByteArray tmpdir;
+    bool zip64 = false;
     int records = 0;
+    // Rows of the sheet that hold a cell (the title row and every record that is not
+    // all empty): the rows the written package must hold.
+    int rowsWithCells = 0;
     QString error;
 
     int byteLength(const QString &text) const
@@ -172,6 +264,19 @@ struct XlsxWorkbookWriter::Private
         error = text;
         return false;
     }
+
+    // The library writes the rows to a temporary file without checking the writes;
+    // the file's error flag tells whether one failed. `error` is errno after the
+    // writes looked at.
+    bool rowFileFailed(int *errorNumber) const
+    {
+        FILE *rows = sheet ? sheet->optimize_tmpfile : nullptr;
+        const int saved = errno;
+        if (!rows || !std::ferror(rows))
+            return false;
+        *errorNumber = saved;
+        return true;
+    }
 };
 
 XlsxWorkbookWriter::XlsxWorkbookWriter() : d(new Private) {}
@@ -187,6 +292,8 @@ bool XlsxWorkbookWriter::begin(const QString &targetPath, const ExportTable &tab
     d->error.clear();
     d->records = 0;
     d->target = targetPath;
+    d->zip64 = zip64;
+    d->rowsWithCells = 0;
     d->utf8Locale = localeIsUtf8();
     d->numberWidth = table.numberWidth;
 
@@ -249,6 +356,7 @@ bool XlsxWorkbookWriter::begin(const QString &targetPath, const ExportTable &tab
             discard();
             return d->fail(text);
         }
+        d->rowsWithCells = 1;
         if (table.isNumberColumn(c)) {
             d->decimals[c] = table.decimals.value(c);
             lxw_format *format = workbook_add_format(d->workbook);
@@ -267,10 +375,13 @@ bool XlsxWorkbookWriter::addRecord(const QStringList &values)
     const lxw_row_t row = lxw_row_t(d->records + 1);
     const int columns = qMin(values.size(), d->widths.size());
     CNumericLocale cLocale;
+    bool written = false;
+    errno = 0;
     for (int c = 0; c < columns; ++c) {
         const QString &value = values.at(c);
         if (value.isEmpty())
             continue;
+        written = true;
         lxw_format *numberFormat = d->numberFormats.at(c);
         const int w = d->byteLength(value) + 5;
         if (d->widths.at(c) < w)
@@ -284,6 +395,11 @@ bool XlsxWorkbookWriter::addRecord(const QStringList &values)
             return d->fail(QStringLiteral("第%1条记录第%2列无法写入:").arg(d->records + 1).arg(c + 1)
                            + libraryErrorText(error));
     }
+    // A new row sends the one before to the row file.
+    int writeError = 0;
+    if (d->rowFileFailed(&writeError))
+        return d->fail(QStringLiteral("第%1条记录无法写入临时文件:").arg(d->records + 1) + systemReason(writeError));
+    d->rowsWithCells += written ? 1 : 0;
     ++d->records;
     return true;
 }
@@ -302,6 +418,14 @@ bool XlsxWorkbookWriter::save(const std::atomic<bool> *stop)
             return d->fail(text);
         }
     }
+    int writeError = 0;
+    errno = 0;
+    if (d->sheet->optimize_tmpfile)
+        std::fflush(d->sheet->optimize_tmpfile);
+    if (d->rowFileFailed(&writeError)) {
+        discard();
+        return d->fail(QStringLiteral("无法写入临时文件:") + systemReason(writeError));
+    }
     // The library frees the workbook whatever the outcome.
     const lxw_error closed = workbook_close(d->workbook);
     d->workbook = nullptr;
@@ -310,6 +434,18 @@ bool XlsxWorkbookWriter::save(const std::atomic<bool> *stop)
     d->numberFormats.clear();
     if (closed != LXW_NO_ERROR) {
         const QString text = libraryErrorText(closed);
+        discard();
+        return d->fail(text);
+    }
+    // What the library wrote is read back before it may take the target's place.
+    const QString fault = packageFault(d->temporary, d->rowsWithCells, d->zip64);
+    if (!fault.isEmpty()) {
+        const QString text = fault + QStringLiteral(",磁盘空间可能已满");
+        discard();
+        return d->fail(text);
+    }
+    if (!syncFile(d->temporaryName, &writeError)) {
+        const QString text = QStringLiteral("xlsx文件无法写入磁盘:") + systemReason(writeError);
         discard();
         return d->fail(text);
     }

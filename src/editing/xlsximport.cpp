@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
 
 #include <QFileInfo>
 #include <QTextCodec>
@@ -36,33 +39,107 @@ bool isTextType(const QString &type)
     return type == QLatin1String("C") || type == QLatin1String("TEXT") || type == QLatin1String("A");
 }
 
-// Length of a value in bytes of the codec.
-int encodedLength(QTextCodec *codec, const QString &value)
+// Whether a codec reads and writes the 128 ASCII characters as their own bytes.
+bool keepsAscii(QTextCodec *codec)
 {
-    return codec ? TextSlices::encode(codec, value).size() : value.toUtf8().size();
+    QByteArray ascii(128, '\0');
+    for (int i = 0; i < 128; ++i)
+        ascii[i] = char(i);
+    const QString text = QString::fromLatin1(ascii);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return codec->toUnicode(ascii) == text && codec->fromUnicode(text.constData(), text.size(), &state) == ascii;
+}
+
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Field texts in the layout's encoding, as the record encoder writes them
+// (Utils::encodeWithoutSubstitutes, through the kept converters of TextSlices),
+// each text encoded once. Texts of ASCII characters are their own bytes in every
+// codec that keeps ASCII.
+class FieldEncoder
+{
+public:
+    explicit FieldEncoder(QTextCodec *codec)
+        : m_codec(codec ? codec : QTextCodec::codecForName("UTF-8"))
+        , m_keepsAscii(keepsAscii(m_codec))
+        , m_hasCodec(codec != nullptr)
+    {
+    }
+
+    // Without the layout's codec lengths are counted in UTF-8, and no record is built.
+    bool hasCodec() const { return m_hasCodec; }
+
+    // The bytes of the text (with the codec's substitutes for characters it cannot
+    // hold); false when there were such characters, or the bytes do not read back
+    // as the text.
+    bool encode(const QString &text, QByteArray *bytes)
+    {
+        if (m_keepsAscii && isAscii(text)) {
+            *bytes = text.toLatin1();
+            return true;
+        }
+        return Utils::encodeWithoutSubstitutes(m_codec, text, bytes);
+    }
+
+    // The layout's codec (null without one).
+    QTextCodec *codec() const { return m_hasCodec ? m_codec : nullptr; }
+    // Numbers are written as ASCII digits: in a codec that keeps ASCII, as their
+    // own bytes (which needs no converter).
+    bool numbersAsLatin1() const { return m_keepsAscii; }
+
+private:
+    QTextCodec *m_codec;
+    bool m_keepsAscii;
+    bool m_hasCodec;
+};
+
+// A field's text, and its bytes in the layout's encoding once they were needed.
+struct FieldValue
+{
+    QString text;
+    QByteArray bytes;
+    bool encoded = false;   // bytes hold the text's encoding
+    bool encodable = false; // ... without substitutes
+};
+
+// Length of a value in bytes of the codec; the value keeps its bytes for the record.
+int encodedLength(FieldEncoder &encoder, FieldValue *v)
+{
+    v->encodable = encoder.encode(v->text, &v->bytes);
+    v->encoded = true;
+    return v->bytes.size();
 }
 
 // Checks the text v of a field at workbook row `row`; adds a message per fault to
 // `errors`. An "N" value with more decimals than the field holds is cut to them.
-void checkValue(const fieldType &field, int row, QTextCodec *codec, QString *v, QStringList *errors)
+void checkValue(const fieldType &field, int row, FieldEncoder &encoder, FieldValue *value, QStringList *errors)
 {
-    const QString rowText = QString::number(row);
+    QString *v = &value->text;
+    // Made only for a message: most values pass.
+    const auto rowText = [row]() { return QString::number(row); };
     const int unstorable = FieldValidation::unstorableCharacterAt(*v);
     if (unstorable >= 0) {
-        *errors << QStringLiteral("Excel第[%1]行,字段[%2]").arg(rowText, field.describe)
+        *errors << QStringLiteral("Excel第[%1]行,字段[%2]").arg(rowText(), field.describe)
                        + FieldValidation::unstorableText(*v, unstorable) + QStringLiteral(",请修正");
         return;
     }
     if (isTextType(field.type)) {
-        if (encodedLength(codec, *v) > field.length)
+        if (encodedLength(encoder, value) > field.length)
             *errors << QStringLiteral("Excel第[%1]行,字段[%2]长度不应当大于[%3]")
-                           .arg(rowText, field.describe, QString::number(field.length));
+                           .arg(rowText(), field.describe, QString::number(field.length));
         return;
     }
     if (field.type != QLatin1String("N")) {
-        if (encodedLength(codec, *v) > field.length)
+        if (encodedLength(encoder, value) > field.length)
             *errors << QStringLiteral("Excel第[%1]行,字段[%2]的长度不应当大于[%3]")
-                           .arg(rowText, field.describe, QString::number(field.length));
+                           .arg(rowText(), field.describe, QString::number(field.length));
         return;
     }
     if (v->isEmpty())
@@ -70,28 +147,101 @@ void checkValue(const fieldType &field, int row, QTextCodec *codec, QString *v, 
     bool number = false;
     v->toDouble(&number);
     if (!number) {
-        *errors << QStringLiteral("Excel第[%1]行,字段[%2]应当是一个数值或者为空,但是现在看起来并不是").arg(rowText, field.describe);
+        *errors << QStringLiteral("Excel第[%1]行,字段[%2]应当是一个数值或者为空,但是现在看起来并不是").arg(rowText(), field.describe);
         return;
     }
     const int integerDigits = field.length - field.decimals;
     const int point = v->indexOf(QLatin1Char('.'));
     if (point < 0) {
-        if (encodedLength(codec, *v) > integerDigits)
+        if (encodedLength(encoder, value) > integerDigits)
             *errors << QStringLiteral("Excel第[%1]行,字段[%2]整数部分长度不能超过[%3]")
-                           .arg(rowText, field.describe, QString::number(integerDigits));
+                           .arg(rowText(), field.describe, QString::number(integerDigits));
         return;
     }
     if (point > integerDigits) {
         *errors << QStringLiteral("Excel第[%1]行,字段[%2]的整数部分长度不能超过[%3]")
-                       .arg(rowText, field.describe, QString::number(integerDigits));
+                       .arg(rowText(), field.describe, QString::number(integerDigits));
         return;
     }
     if (v->size() - point - 1 > field.decimals)
         v->truncate(point + 1 + qMax(0, field.decimals));
 }
 
-// Builds the record of one row's texts, or adds the message of a failed encoding.
-bool buildRecord(const Layout &layout, const QStringList &texts, int row, QByteArray *record, QStringList *errors)
+// Writes an "N" value as Utils::updateOFDOrFixedFieldValue lays it out in a codec
+// that keeps ASCII: the sign, zeros, the integer digits and the decimals (padded
+// with zeros) in `length` bytes, with the point implied; an empty value as blanks.
+// False for anything but a plain decimal ("-", digits, an optional "." and
+// digits), and for one that does not fit.
+bool placeNumber(const fieldType &f, const QString &text, char *out)
+{
+    if (text.isEmpty()) {
+        std::memset(out, ' ', size_t(f.length));
+        return true;
+    }
+    const QChar *t = text.constData();
+    const int n = text.size();
+    int i = 0;
+    const bool negative = t[0] == QLatin1Char('-');
+    if (negative)
+        ++i;
+    const int intStart = i;
+    while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
+        ++i;
+    const int intLength = i - intStart;
+    int fracStart = i;
+    int fracLength = 0;
+    if (i < n && t[i] == QLatin1Char('.')) {
+        fracStart = ++i;
+        while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
+            ++i;
+        fracLength = i - fracStart;
+    }
+    if (i != n || intLength + fracLength == 0)
+        return false;
+    const int width = f.length - f.decimals;
+    const int signedLength = (negative ? 1 : 0) + intLength;
+    if (signedLength > width || fracLength > f.decimals)
+        return false;
+    char *p = out;
+    if (negative)
+        *p++ = '-';
+    for (int k = signedLength; k < width; ++k)
+        *p++ = '0';
+    for (int k = 0; k < intLength; ++k)
+        *p++ = char(t[intStart + k].unicode());
+    for (int k = 0; k < fracLength; ++k)
+        *p++ = char(t[fracStart + k].unicode());
+    for (int k = fracLength; k < f.decimals; ++k)
+        *p++ = '0';
+    return true;
+}
+
+// Writes one field's value into the record, as Utils::updateOFDOrFixedFieldValueFromRow
+// does, from the bytes the check already made where it made them.
+bool placeValue(const fieldType &f, FieldEncoder &encoder, FieldValue &value, QByteArray *record)
+{
+    const bool inRecord = f.rowBeginIndex >= 0 && f.length >= 0 && f.rowBeginIndex + f.length <= record->size();
+    const bool number = f.type == QLatin1String("N");
+    if (!inRecord || (number && !encoder.numbersAsLatin1()))
+        return Utils::updateOFDOrFixedFieldValueFromRow(f.type, f.length, f.decimals, f.rowBeginIndex, 0,
+                                                        encoder.codec(), value.text, *record);
+    if (!encoder.hasCodec())
+        return false;
+    if (number)
+        return placeNumber(f, value.text, record->data() + f.rowBeginIndex);
+    if (!value.encoded)
+        encodedLength(encoder, &value);
+    if (!value.encodable || value.bytes.size() > f.length)
+        return false;
+    char *out = record->data() + f.rowBeginIndex;
+    std::memcpy(out, value.bytes.constData(), size_t(value.bytes.size()));
+    std::memset(out + value.bytes.size(), ' ', size_t(f.length - value.bytes.size()));
+    return true;
+}
+
+// Builds the record of one row's values, or adds the message of a failed encoding.
+bool buildRecord(const Layout &layout, FieldEncoder &encoder, QVector<FieldValue> &values, int row, QByteArray *record,
+                 QStringList *errors)
 {
     const int n = layout.fields.size();
     int used = n;
@@ -99,7 +249,7 @@ bool buildRecord(const Layout &layout, const QStringList &texts, int row, QByteA
     if (layout.fieldCounts.size() >= 2) {
         // The shortest record shape that holds every value given.
         int last = n;
-        while (last > 1 && texts.at(last - 1).isEmpty())
+        while (last > 1 && values.at(last - 1).text.isEmpty())
             --last;
         if (last < n) {
             const auto fit = std::lower_bound(layout.fieldCounts.cbegin(), layout.fieldCounts.cend(), last);
@@ -111,9 +261,7 @@ bool buildRecord(const Layout &layout, const QStringList &texts, int row, QByteA
         }
     }
     for (int j = 0; j < used; ++j) {
-        const fieldType &f = layout.fields.at(j);
-        if (!Utils::updateOFDOrFixedFieldValueFromRow(f.type, f.length, f.decimals, f.rowBeginIndex, 0, layout.codec,
-                                                      texts.at(j), *record)) {
+        if (!placeValue(layout.fields.at(j), encoder, values[j], record)) {
             *errors << QStringLiteral("Excel第[%1]行数据导入时生成行数据异常,请重试...").arg(row);
             return false;
         }
@@ -137,9 +285,54 @@ Result fromReader(const XlsxReader &reader, const QString &path)
         return result;
     }
     qCDebug(lcEditing) << "xlsx" << path << "cannot be read:" << reader.errorDetail();
-    return failed(messageCannotLoad());
+    return failed(reader.status() == XlsxReader::Status::TooLarge ? messageTooLarge() : messageCannotLoad());
 }
+
+// The fault texts of an import, at most kMaxListedErrors of them; the rest are
+// counted, and named by one last line.
+void capErrors(QStringList *errors, int *unlisted)
+{
+    if (errors->size() <= kMaxListedErrors)
+        return;
+    *unlisted += errors->size() - kMaxListedErrors;
+    errors->erase(errors->begin() + kMaxListedErrors, errors->end());
+}
+
+Result runUnguarded(const QString &path, const Layout &layout, TaskProgress *progress);
 } // namespace
+
+qint64 worksheetLimit(const Layout &layout)
+{
+    const qint64 perRow = 2 * qint64(layout.blankRecord.size()) + 128 * qint64(layout.fields.size()) + 128;
+    return qMax(kMinWorksheetLimit, 2 * (kMaxDataRows + 1) * perRow);
+}
+
+qint64 sharedCharLimit(const Layout &layout)
+{
+    const qint64 perRow = qint64(layout.blankRecord.size()) + 2 * qint64(layout.fields.size());
+    return kMinSharedChars + 2 * (kMaxDataRows + 1) * perRow;
+}
+
+QString messageTooLarge()
+{
+    return QStringLiteral("Excel文件中的数据远多于导入1,000,000行当前格式的数据所需,文件可能已损坏或者被恶意构造,导入取消...");
+}
+
+QString messageOutOfMemory()
+{
+    return QStringLiteral("内存不足,导入失败,请关闭其他程序释放内存后重试...");
+}
+
+QString messageMergedCells(const QString &range)
+{
+    return QStringLiteral("Excel中[%1]是合并单元格,合并区域内除左上角以外的单元格读出来都是空值,请取消合并并补全数据后再导入...")
+        .arg(range);
+}
+
+QString messageMoreErrors(int unlisted)
+{
+    return QStringLiteral("另有%1处错误未列出,请先修正以上错误后再导入...").arg(unlisted);
+}
 
 QString messageCannotLoad()
 {
@@ -204,6 +397,82 @@ QString plainNumberText(double value)
     return negative ? QLatin1Char('-') + text : text;
 }
 
+namespace
+{
+// plainNumberText of the number a cell's text was written as, when that text is a
+// plain decimal of at most 15 significant digits (as nearly every number cell's
+// is): such a decimal comes back unchanged from the double it reads as, so its
+// digits are taken as they stand, without the round trip through the double.
+// False for anything else.
+bool plainDecimalText(const QString &written, QString *text)
+{
+    const QChar *t = written.constData();
+    const int n = written.size();
+    int i = 0;
+    const bool negative = n > 0 && t[0] == QLatin1Char('-');
+    if (negative)
+        ++i;
+    const int intStart = i;
+    while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
+        ++i;
+    const int intEnd = i;
+    int fracStart = i;
+    int fracEnd = i;
+    if (i < n && t[i] == QLatin1Char('.')) {
+        fracStart = ++i;
+        while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
+            ++i;
+        fracEnd = i;
+    }
+    if (i != n || intEnd - intStart + fracEnd - fracStart == 0)
+        return false;
+    // The digits without the point: from the first that is not a zero to the last
+    // that is not one. pointAt: how many of them stand before the point.
+    QString digits;
+    digits.reserve(intEnd - intStart + fracEnd - fracStart);
+    int pointAt = 0;
+    for (int k = intStart; k < intEnd; ++k) {
+        if (!digits.isEmpty() || t[k] != QLatin1Char('0'))
+            digits += t[k];
+    }
+    pointAt = digits.size();
+    for (int k = fracStart; k < fracEnd; ++k) {
+        if (digits.isEmpty() && t[k] == QLatin1Char('0'))
+            --pointAt;
+        else
+            digits += t[k];
+    }
+    while (!digits.isEmpty() && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    if (digits.isEmpty()) {
+        *text = QStringLiteral("0");
+        return true;
+    }
+    // Beyond 15 digits, or near the ends of the double's range, the double decides.
+    if (digits.size() > 15 || pointAt > 300 || pointAt < -300)
+        return false;
+    QString out;
+    if (negative)
+        out += QLatin1Char('-');
+    if (pointAt <= 0)
+        out += QStringLiteral("0.") + QString(-pointAt, QLatin1Char('0')) + digits;
+    else if (pointAt >= digits.size())
+        out += digits + QString(pointAt - digits.size(), QLatin1Char('0'));
+    else
+        out += digits.leftRef(pointAt) + QLatin1Char('.') + digits.midRef(pointAt);
+    *text = out;
+    return true;
+}
+
+QString numberCellText(const XlsxReader::Cell &cell)
+{
+    QString text;
+    if (plainDecimalText(cell.text, &text))
+        return text;
+    return plainNumberText(cell.number);
+}
+} // namespace
+
 QString roundedDecimalText(const QString &plainDecimal, int decimals)
 {
     decimals = qMax(0, decimals);
@@ -241,9 +510,9 @@ QString cellText(const XlsxReader::Cell &cell, const fieldType &field)
 {
     using Type = XlsxReader::Cell::Type;
     if (field.type != QLatin1String("N"))
-        return cell.type == Type::Number ? plainNumberText(cell.number) : cell.text;
+        return cell.type == Type::Number ? numberCellText(cell) : cell.text;
     if (cell.type == Type::Number)
-        return roundedDecimalText(plainNumberText(cell.number), field.decimals);
+        return roundedDecimalText(numberCellText(cell), field.decimals);
     // A text that reads as a number is rounded the same way: digit by digit when
     // it is a plain decimal, else through the number it reads as.
     if (FieldValidation::isPlainDecimal(cell.text))
@@ -257,11 +526,26 @@ QString cellText(const XlsxReader::Cell &cell, const fieldType &field)
 
 Result run(const QString &path, const Layout &layout, TaskProgress *progress)
 {
+    // Memory may run out in a valid import of many records on a small machine; the
+    // import then ends with a message like any other failure.
+    try {
+        return runUnguarded(path, layout, progress);
+    } catch (const std::bad_alloc &) {
+        qCWarning(lcEditing) << "xlsx import of" << path << "ran out of memory";
+    }
+    return failed(messageOutOfMemory());
+}
+
+namespace
+{
+Result runUnguarded(const QString &path, const Layout &layout, TaskProgress *progress)
+{
     if (!Utils::isFileExist(path))
         return failed(messageCannotLoad());
     const int n = layout.fields.size();
     XlsxReader reader(path);
     reader.setColumnLimit(n);
+    reader.setSizeLimits(worksheetLimit(layout), sharedCharLimit(layout));
     if (!reader.open(progress))
         return fromReader(reader, path);
 
@@ -290,20 +574,23 @@ Result run(const QString &path, const Layout &layout, TaskProgress *progress)
     std::unique_ptr<RecordCompressor> compressor;
     if (layout.compressLevel != 0)
         compressor = std::make_unique<RecordCompressor>(layout.compressLevel);
+    FieldEncoder encoder(layout.codec);
     int lastDataRow = 1;
     bool gapReported = false;
-    QStringList texts;
+    int unlisted = 0;
+    QVector<FieldValue> values(n);
     QVector<const XlsxReader::Cell *> cellOf(n);
     for (; more; more = reader.readRow(&row)) {
         std::fill(cellOf.begin(), cellOf.end(), nullptr);
         for (const XlsxReader::Cell &cell : qAsConst(row.cells))
             cellOf[cell.column] = &cell;
-        texts.clear();
         bool blank = true;
         for (int c = 0; c < n; ++c) {
             const XlsxReader::Cell *cell = cellOf.at(c);
-            texts << (cell ? cellText(*cell, layout.fields.at(c)) : QString());
-            blank = blank && texts.last().isEmpty()
+            FieldValue &value = values[c];
+            value.text = cell ? cellText(*cell, layout.fields.at(c)) : QString();
+            value.encoded = false;
+            blank = blank && value.text.isEmpty()
                     && !(cell && cell->type == XlsxReader::Cell::Type::FormulaWithoutValue);
         }
         if (blank)
@@ -325,13 +612,14 @@ Result run(const QString &path, const Layout &layout, TaskProgress *progress)
                 result.errors << QStringLiteral("Excel第[%1]行,字段[%2]是公式,但是文件中没有保存它的计算结果,请在Excel中打开并保存后再导入...")
                                      .arg(row.number)
                                      .arg(field.describe);
-            checkValue(field, row.number, layout.codec, &texts[c], &result.errors);
+            checkValue(field, row.number, encoder, &values[c], &result.errors);
         }
         if (result.errors.isEmpty()) {
             QByteArray record;
-            if (buildRecord(layout, texts, row.number, &record, &result.errors))
+            if (buildRecord(layout, encoder, values, row.number, &record, &result.errors))
                 result.records << (compressor ? compressor->store(record) : record);
         }
+        capErrors(&result.errors, &unlisted);
         if (result.rowsRead % kProgressRows == 0 && progress && !progress->step(result.rowsRead)) {
             Result cancelled;
             cancelled.outcome = TaskResult::Cancelled;
@@ -340,9 +628,23 @@ Result run(const QString &path, const Layout &layout, TaskProgress *progress)
     }
     if (reader.status() != XlsxReader::Status::Ok)
         return fromReader(reader, path);
+
+    // A merged range over the titles or the data: its cells but the first read as
+    // empty, and the user would not know why.
+    const QVector<XlsxReader::MergedRange> merged = reader.mergedRanges();
+    for (const XlsxReader::MergedRange &range : merged) {
+        if (range.firstRow <= lastDataRow)
+            result.errors << messageMergedCells(XlsxReader::referenceOfRange(range));
+    }
+    capErrors(&result.errors, &unlisted);
+    // Ranges beyond those the reader keeps are counted with the faults not listed.
+    unlisted += reader.mergedRangeCount() - merged.size();
+    if (unlisted > 0)
+        result.errors << messageMoreErrors(unlisted);
     if (!result.errors.isEmpty())
         result.records.clear();
     result.outcome = result.errors.isEmpty() ? TaskResult::Success : TaskResult::Error;
     return result;
 }
+} // namespace
 } // namespace XlsxImport

@@ -25,6 +25,11 @@ namespace XlsxImport
 constexpr int kMaxDataRows = 1000000;
 // Data rows between two progress steps.
 constexpr int kProgressRows = 100;
+// Fault texts listed; the others are counted in one more line.
+constexpr int kMaxListedErrors = 1000;
+// The least of the bounds below, for the titles of a small layout.
+constexpr qint64 kMinWorksheetLimit = qint64(64) << 20;
+constexpr qint64 kMinSharedChars = qint64(1) << 20;
 
 // The layout the records are built for.
 struct Layout
@@ -41,20 +46,31 @@ struct Layout
 Layout layoutOf(const OFDFileDefinition &definition, QTextCodec *codec, int compressLevel);
 Layout layoutOf(const FIXEDFileDefinition &definition, int compressLevel);
 
+// What a valid import can use of a workbook, twice over: 1,000,001 rows (titles and
+// data) of the layout's fields, with their markup. A workbook that inflates to more
+// (a few megabytes can inflate to gigabytes) is refused, with messageTooLarge().
+// The most bytes of the worksheet's XML read (and of the shared strings' XML) ...
+qint64 worksheetLimit(const Layout &layout);
+// ... and the most characters of shared strings kept.
+qint64 sharedCharLimit(const Layout &layout);
+
 struct Result
 {
     TaskResult outcome = TaskResult::Error;
     // The new records (stored as the window stores them), only when outcome is Success.
     QList<QByteArray> records;
-    // One text per fault, in workbook order; empty on Success and Cancelled.
+    // One text per fault, in workbook order (merged ranges last); empty on Success and
+    // Cancelled. At most kMaxListedErrors of them, then messageMoreErrors with the rest.
     QStringList errors;
     // Data rows read and checked.
     int rowsRead = 0;
 };
 
 // Reads the workbook at `path`. The progress steps with the data rows read after
-// every kProgressRows of them, and is polled while the workbook's strings are read;
-// a progress point that answers stop ends the import with Cancelled.
+// every kProgressRows of them, and is polled while the workbook's strings are read
+// and through long stretches of the sheet; a progress point that answers stop ends
+// the import with Cancelled. Every failure, running out of memory included, ends
+// with Error and at least one text.
 Result run(const QString &path, const Layout &layout, TaskProgress *progress = nullptr);
 
 // The text a cell gives a field. Numbers are taken as the decimal Excel shows
@@ -73,6 +89,10 @@ QString roundedDecimalText(const QString &plainDecimal, int decimals);
 // Messages the import shows.
 QString messageCannotLoad();
 QString messageTooManyRows();
+QString messageTooLarge();
+QString messageOutOfMemory();
+QString messageMergedCells(const QString &range);
+QString messageMoreErrors(int unlisted);
 } // namespace XlsxImport
 
 #endif // XLSXIMPORT_H

@@ -25,6 +25,8 @@ const QLatin1String kStyles("/styles");
 
 // Shared strings read between two progress polls.
 constexpr int kStringsPerPoll = 4096;
+// Bytes of the worksheet inflated between two progress polls.
+constexpr qint64 kSheetBytesPerPoll = qint64(16) << 20;
 
 // Text of `t` elements with the escapes of the format for characters XML cannot
 // hold: "_x000D_" is a carriage return, "_x005F_" an underscore.
@@ -80,6 +82,23 @@ QString resolveTarget(const QString &from, const QString &target)
     return parts.join(QLatin1Char('/'));
 }
 
+// The type attribute of a cell; the usual ones without a copy of their text each.
+QString cellTypeName(const QStringRef &type)
+{
+    static const QString kInline = QStringLiteral("inlineStr");
+    static const QString kShared = QStringLiteral("s");
+    static const QString kNumber = QStringLiteral("n");
+    static const QString kString = QStringLiteral("str");
+    static const QString kBoolean = QStringLiteral("b");
+    if (type.isEmpty())
+        return QString();
+    for (const QString *known : {&kInline, &kShared, &kNumber, &kString, &kBoolean}) {
+        if (type == *known)
+            return *known;
+    }
+    return type.toString();
+}
+
 // "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels"
 QString relationshipsPartOf(const QString &part)
 {
@@ -95,17 +114,28 @@ struct Relationship
 };
 
 // One part of the package, inflated as its XML is read.
+//
+// Every item of the XML is taken through next(), which lets the inflater deliver
+// at most MaxItemSize bytes more before the next item: the XML reader holds an
+// item (a text, a run of white space, a comment, a tag with its attributes) whole
+// in memory, so without that bound one item of a few gigabytes that a small file
+// inflates to would be held whole. The part as a whole stops at `cap`.
 class XlsxPart
 {
 public:
     XlsxPart(QFile *archive, const ZipArchive::Entry &entry, qint64 cap, const QString &name)
-        : reader(archive, entry, cap), name(name)
+        : reader(archive, entry, cap), name(name), cap(cap)
     {
-        if (reader.open(QIODevice::ReadOnly))
+        if (reader.open(QIODevice::ReadOnly)) {
             xml.setDevice(&reader);
-        else
+            allowNextItem();
+        } else {
             openFailed = true;
+        }
     }
+
+    // Whether the part stopped because it, or one of its items, grew too large.
+    bool tooLarge() const { return overlong || reader.outcome() == ZipArchive::EntryReader::Outcome::OverCap; }
 
     // The reason the part could not be read to its end, or empty.
     QString fault()
@@ -113,9 +143,13 @@ public:
         if (openFailed)
             return QStringLiteral("part %1 cannot be read from the archive").arg(name);
         if (xml.hasError()) {
+            if (overlong)
+                return QStringLiteral("part %1, line %2: %3").arg(name).arg(xml.lineNumber()).arg(xml.errorString());
             switch (reader.outcome()) {
             case ZipArchive::EntryReader::Outcome::OverCap:
-                return QStringLiteral("part %1 is too large").arg(name);
+                return QStringLiteral("part %1 (or one item of it) is too large: %2 bytes read")
+                    .arg(name)
+                    .arg(reader.produced());
             case ZipArchive::EntryReader::Outcome::LongerThanClaimed:
             case ZipArchive::EntryReader::Outcome::Unreadable:
                 return QStringLiteral("part %1 is damaged in the archive").arg(name);
@@ -133,19 +167,30 @@ public:
         QString problem = fault();
         if (!problem.isEmpty())
             return problem;
+        reader.setCap(cap);
         char buffer[4096];
         while (reader.read(buffer, sizeof buffer) > 0) {
         }
+        if (reader.outcome() == ZipArchive::EntryReader::Outcome::OverCap)
+            return QStringLiteral("part %1 is too large").arg(name);
         if (reader.outcome() != ZipArchive::EntryReader::Outcome::Complete)
             return QStringLiteral("part %1 is damaged in the archive").arg(name);
         return QString();
+    }
+
+    // The next item of the XML.
+    QXmlStreamReader::TokenType next()
+    {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        allowNextItem();
+        return token;
     }
 
     // Reads to the next start element; false at the end of the document or at an error.
     bool nextStart()
     {
         while (!xml.atEnd()) {
-            const QXmlStreamReader::TokenType token = xml.readNext();
+            const QXmlStreamReader::TokenType token = next();
             if (token == QXmlStreamReader::StartElement)
                 return true;
             // No part of a workbook declares a document type: one that does may try
@@ -158,23 +203,42 @@ public:
         return false;
     }
 
-    // The text of the current `si` or `is` element: its `t` and the `t` of its runs,
-    // without phonetic runs. Leaves the reader on the element's end.
-    QString richText()
+    // The text of the current element (a `v` or a `t`), which holds no other element.
+    QString elementText()
     {
-        const QString element = xml.name().toString();
+        const QString text = xml.readElementText(QXmlStreamReader::SkipChildElements);
+        allowNextItem();
+        return text;
+    }
+
+    // Skips the current element with what it holds.
+    void skipElement()
+    {
+        xml.skipCurrentElement();
+        allowNextItem();
+    }
+
+    // The text of the current `si` or `is` element (`element`): its `t` and the `t`
+    // of its runs, without phonetic runs. Leaves the reader on the element's end.
+    QString richText(QLatin1String element)
+    {
         QString text;
         while (!xml.atEnd()) {
-            const QXmlStreamReader::TokenType token = xml.readNext();
+            const QXmlStreamReader::TokenType token = next();
             if (token == QXmlStreamReader::EndElement && xml.name() == element)
                 break;
             if (token != QXmlStreamReader::StartElement)
                 continue;
             const QStringRef n = xml.name();
             if (n == QLatin1String("t"))
-                text += xml.readElementText(QXmlStreamReader::SkipChildElements);
+                text += elementText();
             else if (n != QLatin1String("r"))
-                xml.skipCurrentElement(); // rPh, rPr, phoneticPr
+                skipElement(); // rPh, rPr, phoneticPr
+            if (text.size() > XlsxReader::MaxTextLength) {
+                overlong = true;
+                xml.raiseError(QStringLiteral("a text of more than %1 characters").arg(XlsxReader::MaxTextLength));
+                break;
+            }
         }
         return decodeEscapes(text);
     }
@@ -182,7 +246,12 @@ public:
     ZipArchive::EntryReader reader;
     QXmlStreamReader xml;
     QString name;
+    qint64 cap;
     bool openFailed = false;
+    bool overlong = false; // a text of many runs passed MaxTextLength
+
+private:
+    void allowNextItem() { reader.setCap(qMin(cap, reader.produced() + XlsxReader::MaxItemSize)); }
 };
 } // namespace
 
@@ -201,10 +270,17 @@ struct XlsxReader::Private
     QString sharedText;
     QVector<int> sharedStart; // string i is sharedText[sharedStart[i], sharedStart[i + 1])
 
+    qint64 partLimit = std::numeric_limits<qint64>::max();
+    qint64 sharedCharLimit = MaxSharedStringsSize;
+    TaskProgress *progress = nullptr;
+
     std::unique_ptr<XlsxPart> sheet;
     bool inSheetData = false;
     bool sheetEnded = false;
     int lastRow = 0;
+    qint64 nextPoll = kSheetBytesPerPoll;
+    QVector<MergedRange> merged;
+    int mergedCount = 0;
 
     bool fail(Status s, const QString &why)
     {
@@ -213,6 +289,12 @@ struct XlsxReader::Private
             detail = why;
         }
         return false;
+    }
+
+    // A part that could not be read on: too large, or damaged.
+    bool failPart(const XlsxPart &p, const QString &why)
+    {
+        return fail(p.tooLarge() ? Status::TooLarge : Status::Damaged, why);
     }
 
     // The entry of a part, or null.
@@ -232,10 +314,12 @@ struct XlsxReader::Private
 
     bool readRelationships(const QString &part, QList<Relationship> *out);
     bool readWorkbook(const QString &part, QString *sheetId);
-    bool readSharedStrings(const QString &part, TaskProgress *progress);
+    bool readSharedStrings(const QString &part);
     bool readStyles(const QString &part);
     bool readCell(XlsxPart &p, int *column, Cell *cell);
     bool valueCell(const QString &type, const QString &value, int style, Cell *cell);
+    bool readAfterSheetData(XlsxPart &p);
+    bool pollDuringSheet(const XlsxPart &p);
 };
 
 XlsxReader::XlsxReader(const QString &path) : d(new Private)
@@ -248,6 +332,22 @@ XlsxReader::~XlsxReader() = default;
 void XlsxReader::setColumnLimit(int columns)
 {
     d->columnLimit = qBound(0, columns, int(MaxColumns));
+}
+
+void XlsxReader::setSizeLimits(qint64 partBytes, qint64 sharedChars)
+{
+    d->partLimit = qMax<qint64>(0, partBytes);
+    d->sharedCharLimit = qBound<qint64>(0, sharedChars, MaxSharedStringsSize);
+}
+
+QVector<XlsxReader::MergedRange> XlsxReader::mergedRanges() const
+{
+    return d->merged;
+}
+
+int XlsxReader::mergedRangeCount() const
+{
+    return d->mergedCount;
 }
 
 XlsxReader::Status XlsxReader::status() const
@@ -285,7 +385,7 @@ bool XlsxReader::Private::readRelationships(const QString &part, QList<Relations
             out->append(r);
     }
     const QString problem = p->finish();
-    return problem.isEmpty() || fail(Status::Damaged, problem);
+    return problem.isEmpty() || failPart(*p, problem);
 }
 
 bool XlsxReader::Private::readWorkbook(const QString &part, QString *sheetId)
@@ -308,7 +408,7 @@ bool XlsxReader::Private::readWorkbook(const QString &part, QString *sheetId)
     }
     const QString problem = p->finish();
     if (!problem.isEmpty())
-        return fail(Status::Damaged, problem);
+        return failPart(*p, problem);
     QList<Relationship> relationships;
     if (!readRelationships(part, &relationships))
         return false;
@@ -324,22 +424,27 @@ bool XlsxReader::Private::readWorkbook(const QString &part, QString *sheetId)
     return fail(Status::Damaged, QStringLiteral("the workbook has no worksheet"));
 }
 
-bool XlsxReader::Private::readSharedStrings(const QString &part, TaskProgress *progress)
+bool XlsxReader::Private::readSharedStrings(const QString &part)
 {
-    std::unique_ptr<XlsxPart> p = openPart(part, MaxSharedStringsSize);
+    std::unique_ptr<XlsxPart> p = openPart(part, qMin(partLimit, MaxSharedStringsSize));
     if (!p)
         return fail(Status::Damaged, QStringLiteral("the shared strings part %1 is missing").arg(part));
     sharedStart.append(0);
+    // What the strings take: their characters and an index entry (two characters' worth) each.
+    qint64 kept = 0;
     while (p->nextStart()) {
         if (p->xml.name() != QLatin1String("si"))
             continue;
-        sharedText += p->richText();
+        sharedText += p->richText(QLatin1String("si"));
         sharedStart.append(sharedText.size());
+        kept = sharedText.size() + 2 * qint64(sharedStart.size());
+        if (kept > sharedCharLimit)
+            return fail(Status::TooLarge, QStringLiteral("the shared strings pass %1 characters").arg(sharedCharLimit));
         if (sharedStart.size() % kStringsPerPoll == 0 && progress && !progress->poll())
             return fail(Status::Cancelled, QStringLiteral("stopped"));
     }
     const QString problem = p->finish();
-    return problem.isEmpty() || fail(Status::Damaged, problem);
+    return problem.isEmpty() || failPart(*p, problem);
 }
 
 bool XlsxReader::Private::readStyles(const QString &part)
@@ -350,7 +455,7 @@ bool XlsxReader::Private::readStyles(const QString &part)
     QHash<int, DateKind> custom;
     bool inCellXfs = false;
     while (!p->xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = p->xml.readNext();
+        const QXmlStreamReader::TokenType token = p->next();
         if (token == QXmlStreamReader::DTD)
             return fail(Status::Damaged, QStringLiteral("part %1 declares a document type").arg(part));
         const QStringRef n = p->xml.name();
@@ -370,13 +475,14 @@ bool XlsxReader::Private::readStyles(const QString &part)
         }
     }
     const QString problem = p->finish();
-    return problem.isEmpty() || fail(Status::Damaged, problem);
+    return problem.isEmpty() || failPart(*p, problem);
 }
 
 bool XlsxReader::open(TaskProgress *progress)
 {
     d->status = Status::Ok;
     d->detail.clear();
+    d->progress = progress;
     const QFileInfo info(d->path);
     d->archive.setFileName(d->path);
     if (!info.isFile() || !d->archive.open(QIODevice::ReadOnly))
@@ -412,14 +518,15 @@ bool XlsxReader::open(TaskProgress *progress)
     if (!d->readRelationships(workbook, &relationships))
         return false;
     for (const Relationship &r : qAsConst(relationships)) {
-        if (r.type.endsWith(kSharedStrings) && !d->readSharedStrings(r.target, progress))
+        if (r.type.endsWith(kSharedStrings) && !d->readSharedStrings(r.target))
             return false;
         if (r.type.endsWith(kStyles) && !d->readStyles(r.target))
             return false;
     }
 
-    // The worksheet is read as it streams: only the directory's size bounds it.
-    d->sheet = d->openPart(sheet, std::numeric_limits<qint64>::max());
+    // The worksheet is read as it streams: memory does not grow with it, and only
+    // the limit set for it (if any) bounds what is inflated.
+    d->sheet = d->openPart(sheet, d->partLimit);
     if (d->sheet->openFailed)
         return d->fail(Status::Damaged, d->sheet->fault());
     return true;
@@ -434,13 +541,15 @@ bool XlsxReader::readRow(Row *row)
     XlsxPart &p = *d->sheet;
     QXmlStreamReader &xml = p.xml;
     while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
+        const QXmlStreamReader::TokenType token = p.next();
+        if (!d->pollDuringSheet(p))
+            return false;
         if (token == QXmlStreamReader::DTD)
             return d->fail(Status::Damaged, QStringLiteral("the worksheet declares a document type"));
         if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("sheetData")) {
             d->sheetEnded = true;
-            const QString problem = p.finish();
-            return problem.isEmpty() ? false : d->fail(Status::Damaged, problem);
+            d->readAfterSheetData(p);
+            return false;
         }
         if (token != QXmlStreamReader::StartElement)
             continue;
@@ -449,7 +558,7 @@ bool XlsxReader::readRow(Row *row)
             continue;
         }
         if (xml.name() != QLatin1String("row")) {
-            xml.skipCurrentElement();
+            p.skipElement();
             continue;
         }
         // A row without its number follows the one before.
@@ -466,15 +575,17 @@ bool XlsxReader::readRow(Row *row)
         d->lastRow = number;
         row->number = number;
 
+        // Cells stand in the order of their columns, each column once: a row holds
+        // at most MaxColumns of them.
         int column = -1;
         while (!xml.atEnd()) {
-            const QXmlStreamReader::TokenType t = xml.readNext();
+            const QXmlStreamReader::TokenType t = p.next();
             if (t == QXmlStreamReader::EndElement && xml.name() == QLatin1String("row"))
                 break;
             if (t != QXmlStreamReader::StartElement)
                 continue;
             if (xml.name() != QLatin1String("c")) {
-                xml.skipCurrentElement();
+                p.skipElement();
                 continue;
             }
             Cell cell;
@@ -485,6 +596,8 @@ bool XlsxReader::readRow(Row *row)
         }
         if (xml.hasError())
             break;
+        if (!d->pollDuringSheet(p))
+            return false;
         if (!row->cells.isEmpty())
             return true;
         row->number = 0;
@@ -492,8 +605,41 @@ bool XlsxReader::readRow(Row *row)
     // The document ended (or broke) inside the sheet's data.
     d->sheetEnded = true;
     const QString problem = p.fault();
-    return d->fail(Status::Damaged,
-                   problem.isEmpty() ? QStringLiteral("the worksheet ends before its data ends") : problem);
+    return d->failPart(p, problem.isEmpty() ? QStringLiteral("the worksheet ends before its data ends") : problem);
+}
+
+bool XlsxReader::Private::pollDuringSheet(const XlsxPart &p)
+{
+    // A stretch of the sheet without rows that would end in an import (white space,
+    // skipped elements, empty rows) still lets the job be stopped.
+    if (p.reader.produced() < nextPoll)
+        return true;
+    nextPoll = p.reader.produced() + kSheetBytesPerPoll;
+    return !progress || progress->poll() || fail(Status::Cancelled, QStringLiteral("stopped"));
+}
+
+// After the sheet's data: the merged ranges (the cells of a range but its first
+// are empty in the data), then the rest of the part, so that it is checked whole.
+bool XlsxReader::Private::readAfterSheetData(XlsxPart &p)
+{
+    while (p.nextStart()) {
+        if (!pollDuringSheet(p))
+            return false;
+        if (p.xml.name() != QLatin1String("mergeCell"))
+            continue;
+        const QStringRef ref = p.xml.attributes().value(QLatin1String("ref"));
+        MergedRange range;
+        if (!XlsxReader::rangeOfReference(ref, &range))
+            return fail(Status::Damaged, QStringLiteral("merged range %1 is no range").arg(ref.left(40).toString()));
+        const bool oneCell = range.firstRow == range.lastRow && range.firstColumn == range.lastColumn;
+        if (oneCell || range.firstColumn >= columnLimit)
+            continue;
+        ++mergedCount;
+        if (merged.size() < MaxMergedRanges)
+            merged.append(range);
+    }
+    const QString problem = p.finish();
+    return problem.isEmpty() || failPart(p, problem);
 }
 
 // Reads the cell the reader stands on, to its end. `column` is the column of the
@@ -501,45 +647,56 @@ bool XlsxReader::readRow(Row *row)
 bool XlsxReader::Private::readCell(XlsxPart &p, int *column, Cell *cell)
 {
     QXmlStreamReader &xml = p.xml;
-    const QXmlStreamAttributes a = xml.attributes();
-    const QStringRef ref = a.value(QLatin1String("r"));
-    if (ref.isEmpty()) {
-        *column += 1;
-    } else {
-        int letters = 0;
-        while (letters < ref.size() && ref.at(letters).isLetter())
-            ++letters;
-        *column = XlsxReader::columnOfLetters(ref.left(letters));
+    QString type;
+    int style = 0;
+    {
+        // Taken before the cell's content is read: a copy of the attributes kept
+        // meanwhile would make the XML reader copy its own for every element inside.
+        const QXmlStreamAttributes a = xml.attributes();
+        const QStringRef ref = a.value(QLatin1String("r"));
+        const int before = *column;
+        if (ref.isEmpty()) {
+            *column += 1;
+        } else {
+            int letters = 0;
+            while (letters < ref.size() && ref.at(letters).isLetter())
+                ++letters;
+            *column = XlsxReader::columnOfLetters(ref.left(letters));
+        }
+        if (*column < 0 || *column >= MaxColumns)
+            return fail(Status::Damaged, QStringLiteral("cell reference %1 lies outside a worksheet").arg(ref.toString()));
+        if (*column <= before)
+            return fail(Status::Damaged, QStringLiteral("cell %1 comes after a cell of its column or one to its right in row %2")
+                                             .arg(ref.toString())
+                                             .arg(lastRow));
+        type = cellTypeName(a.value(QLatin1String("t")));
+        style = a.value(QLatin1String("s")).toInt();
     }
-    if (*column < 0 || *column >= MaxColumns)
-        return fail(Status::Damaged, QStringLiteral("cell reference %1 lies outside a worksheet").arg(ref.toString()));
     cell->column = *column;
-    const QString type = a.value(QLatin1String("t")).toString();
-    const int style = a.value(QLatin1String("s")).toInt();
 
     QString value;
     bool hasValue = false;
     bool formula = false;
     while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType t = xml.readNext();
+        const QXmlStreamReader::TokenType t = p.next();
         if (t == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c"))
             break;
         if (t != QXmlStreamReader::StartElement)
             continue;
         const QStringRef n = xml.name();
         if (n == QLatin1String("v")) {
-            value = xml.readElementText(QXmlStreamReader::SkipChildElements);
+            value = p.elementText();
             hasValue = true;
         } else if (n == QLatin1String("is")) {
-            value = p.richText();
+            value = p.richText(QLatin1String("is"));
             hasValue = true;
         } else {
             formula = formula || n == QLatin1String("f");
-            xml.skipCurrentElement();
+            p.skipElement();
         }
     }
     if (xml.hasError())
-        return fail(Status::Damaged, p.fault());
+        return failPart(p, p.fault());
     // A formula saved without its result (some writers leave an empty value): a
     // text result may be empty, a number result may not.
     const bool numberResult = type.isEmpty() || type == QLatin1String("n");
@@ -612,6 +769,48 @@ bool XlsxReader::Private::valueCell(const QString &type, const QString &value, i
     }
     // "str" (the text a formula gave) and any type of a later version: the text.
     return text(Cell::Type::Text, decodeEscapes(value));
+}
+
+bool XlsxReader::rangeOfReference(const QStringRef &reference, MergedRange *range)
+{
+    // "A1" -> row 1, column 0: letters, then digits.
+    auto cellOf = [](const QStringRef &cell, int *row, int *column) {
+        int letters = 0;
+        while (letters < cell.size() && cell.at(letters).isLetter())
+            ++letters;
+        int digits = letters;
+        while (digits < cell.size() && cell.at(digits).isDigit())
+            ++digits;
+        if (letters == 0 || digits == letters || digits != cell.size() || digits - letters > 7)
+            return false;
+        *column = columnOfLetters(cell.left(letters));
+        *row = cell.mid(letters).toInt();
+        return *column >= 0 && *row >= 1 && *row <= MaxRows;
+    };
+    const int colon = reference.indexOf(QLatin1Char(':'));
+    const QStringRef first = colon < 0 ? reference : reference.left(colon);
+    const QStringRef last = colon < 0 ? reference : reference.mid(colon + 1);
+    MergedRange r;
+    if (!cellOf(first, &r.firstRow, &r.firstColumn) || !cellOf(last, &r.lastRow, &r.lastColumn))
+        return false;
+    if (r.firstRow > r.lastRow)
+        std::swap(r.firstRow, r.lastRow);
+    if (r.firstColumn > r.lastColumn)
+        std::swap(r.firstColumn, r.lastColumn);
+    *range = r;
+    return true;
+}
+
+QString XlsxReader::referenceOfRange(const MergedRange &range)
+{
+    auto letters = [](int column) {
+        QString text;
+        for (int n = column + 1; n > 0; n = (n - 1) / 26)
+            text.prepend(QChar('A' + (n - 1) % 26));
+        return text;
+    };
+    return letters(range.firstColumn) + QString::number(range.firstRow) + QLatin1Char(':')
+           + letters(range.lastColumn) + QString::number(range.lastRow);
 }
 
 int XlsxReader::columnOfLetters(const QStringRef &letters)

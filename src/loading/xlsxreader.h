@@ -16,8 +16,13 @@ class TaskProgress;
 // The worksheet is inflated and parsed as it is read, so memory does not grow with
 // it; the shared strings are held in one block of text. What comes from the file is
 // checked as any outside input: a damaged archive or XML part, a reference outside
-// the sheet's bounds, rows out of order or a string index beyond the shared strings
-// end the reading with status Damaged, never with a crash.
+// the sheet's bounds, rows or cells out of order or a string index beyond the
+// shared strings end the reading with status Damaged, never with a crash.
+//
+// A small file may inflate to gigabytes. No single item of the XML (a text, a run
+// of white space, a tag) is taken beyond MaxItemSize bytes, and the caller may
+// bound the worksheet and the shared strings to what it can use
+// (setSizeLimits); beyond that the reading ends with status TooLarge.
 class XlsxReader
 {
 public:
@@ -25,6 +30,7 @@ public:
         Ok,
         CannotOpen, // no such file, or it cannot be opened
         Damaged,    // not an xlsx workbook, or a part of it cannot be read
+        TooLarge,   // a part, or an item of its XML, is larger than the limits allow
         Cancelled,  // a progress point answered stop
     };
 
@@ -48,7 +54,16 @@ public:
     struct Row
     {
         int number = 0;      // 1-based row number of the sheet
-        QVector<Cell> cells; // the row's cells that hold something, in the order of the file
+        QVector<Cell> cells; // the row's cells that hold something, by column
+    };
+
+    // A range of merged cells: only its first (top left) cell holds a value.
+    struct MergedRange
+    {
+        int firstRow = 0; // 1-based rows, 0-based columns
+        int firstColumn = 0;
+        int lastRow = 0;
+        int lastColumn = 0;
     };
 
     // Largest row and column numbers of a worksheet (1-based).
@@ -58,23 +73,41 @@ public:
     static constexpr qint64 MaxSharedStringsSize = qint64(1) << 30;
     // Largest unpacked size of the other small parts (relationships, workbook, styles).
     static constexpr qint64 MaxSmallPartSize = qint64(64) << 20;
+    // Most bytes of XML inflated for one item (a cell's text, white space, a tag);
+    // a cell holds at most 32767 characters, which take far less.
+    static constexpr qint64 MaxItemSize = qint64(4) << 20;
+    // Longest text of one cell or shared string put together from its runs.
+    static constexpr int MaxTextLength = 4 << 20;
+    // Merged ranges kept (mergedRangeCount() counts them all).
+    static constexpr int MaxMergedRanges = 1000;
 
     explicit XlsxReader(const QString &path);
     ~XlsxReader();
     XlsxReader(const XlsxReader &) = delete;
     XlsxReader &operator=(const XlsxReader &) = delete;
 
-    // Cells of columns from `columns` on are skipped (not kept in rows).
+    // Cells of columns from `columns` on are skipped (not kept in rows), and so are
+    // merged ranges that begin there.
     void setColumnLimit(int columns);
+    // The most bytes inflated of the worksheet and of the shared strings (each), and
+    // the most characters of shared strings kept (an entry of the table counts as two
+    // more). Unbounded by default, but for MaxSharedStringsSize.
+    void setSizeLimits(qint64 partBytes, qint64 sharedChars);
 
     // Reads the package up to the first row of the first worksheet. False when it
     // cannot be read (status() says why). The progress is polled while the shared
-    // strings are read.
+    // strings are read, and then every 16 MiB of the worksheet read by readRow.
     bool open(TaskProgress *progress = nullptr);
     // The next row of the sheet that holds at least one cell (rows the file leaves
     // out are empty rows); false at the end of the sheet or when it cannot be read
     // further (status() is then not Ok).
     bool readRow(Row *row);
+
+    // Once readRow has reached the end of the sheet: its merged ranges of more than
+    // one cell that begin left of the column limit, the first MaxMergedRanges of
+    // them, and how many there are.
+    QVector<MergedRange> mergedRanges() const;
+    int mergedRangeCount() const;
 
     Status status() const;
     // What was wrong, in words for the log.
@@ -93,6 +126,10 @@ public:
     static QString dateText(double serial, bool dates1904, DateKind kind);
     // "A" -> 0, "Z" -> 25, "AA" -> 26; -1 for anything else or beyond XFD.
     static int columnOfLetters(const QStringRef &letters);
+    // "A2:C3" (or "B5", a range of one cell) as a range; false for anything else.
+    static bool rangeOfReference(const QStringRef &reference, MergedRange *range);
+    // The range as "A2:C3".
+    static QString referenceOfRange(const MergedRange &range);
 
 private:
     struct Private;

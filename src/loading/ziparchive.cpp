@@ -504,6 +504,16 @@ EntryReader::Outcome EntryReader::outcome() const
     return d->outcome;
 }
 
+qint64 EntryReader::produced() const
+{
+    return d->produced;
+}
+
+void EntryReader::setCap(qint64 cap)
+{
+    d->cap = cap;
+}
+
 qint64 EntryReader::readData(char *data, qint64 maxSize)
 {
     if (d->outcome == Outcome::Complete)

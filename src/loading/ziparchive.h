@@ -116,6 +116,13 @@ public:
     bool atEnd() const override;
     Outcome outcome() const;
 
+    // Bytes of output delivered so far.
+    qint64 produced() const;
+    // Moves the cap: the output stops (OverCap) as soon as it would pass `cap`
+    // bytes in all, counted from the start of the entry. A reader of the output
+    // may move it forward as it goes, to bound what it takes between two points.
+    void setCap(qint64 cap);
+
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
     qint64 writeData(const char *data, qint64 size) override;

@@ -1,6 +1,8 @@
 // The export command, its chooser, the open-in-spreadsheet command and the window
 // screenshot through the main window: what is proposed and written, the refusals,
 // the save job of the xlsx export and the files a failure leaves alone.
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <QAction>
@@ -27,6 +29,7 @@
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "support/externaltool.h"
+#include "support/fulldisk.h"
 #include "support/heldpool.h"
 #include "support/launcherdouble.h"
 #include "support/testfiles.h"
@@ -143,6 +146,8 @@ private slots:
     void refusals_data();
     void refusals();
     void failedWriteKeepsTheTarget();
+    void fullDiskGivesTheReason_data();
+    void fullDiskGivesTheReason();
     void xlsxExportRunsAsAJob();
     void xlsxPageOverTheRowLimit();
     void escapeDuringTheXlsxSaveJobWritesNothing();
@@ -422,6 +427,49 @@ void TestGuiExport::failedWriteKeepsTheTarget()
              qPrintable(status()));
     QVERIFY(idle());
     QCOMPARE(TestFiles::read(book), QByteArray("the user's book"));
+}
+
+void TestGuiExport::fullDiskGivesTheReason_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<QString>("failure");
+    const QString reason = QStringLiteral("(") + QString::fromLocal8Bit(std::strerror(EFBIG)) + QStringLiteral(")");
+    QTest::newRow("HTML") << 1 << "out.html" << (16 << 10) << "数据导出失败,请重试" + reason;
+    QTest::newRow("HTML without room for its head") << 1 << "out.html" << 100 << "数据导出失败,请重试" + reason;
+    QTest::newRow("CSV") << 4 << "out.csv" << (16 << 10) << "数据导出失败,请重试" + reason;
+    QTest::newRow("xlsx") << 0 << "out.xlsx" << (16 << 10) << QStringLiteral("数据导出写入到[%1]失败,请重试:");
+}
+
+void TestGuiExport::fullDiskGivesTheReason()
+{
+    // 3,000 records of about 40 bytes, with room for a part of them: the export
+    // fails with the system's reason, and the file of that name stays as it was.
+    QFETCH(int, entry);
+    QFETCH(QString, name);
+    QFETCH(int, room);
+    QFETCH(QString, failure);
+    QList<QByteArray> records;
+    for (int i = 0; i < 3000; ++i)
+        records << QByteArray("rec") + QByteArray::number(i).leftJustified(7) + QByteArray::number(i).rightJustified(12, '0')
+                       + "000001";
+    fixture->openOfd(ofdLayout(), records, fixture->writeDataFile("OFD_X.TXT", "stand-in"));
+    const QString target = fixture->writeDataFile(name, "the user's file");
+    answers.entry = entry;
+    answers.saveAs = name;
+    {
+        FileSizeLimit disk(room);
+        QVERIFY(disk.isActive());
+        window->ui->pushButtonExport->click();
+        waitForJob();
+    }
+    QVERIFY2(status().startsWith(failure.contains("%1") ? failure.arg(target) : failure), qPrintable(status()));
+    QVERIFY(!status().contains(QStringLiteral("Unknown error")));
+    QVERIFY(idle());
+    QCOMPARE(TestFiles::read(target), QByteArray("the user's file"));
+    QCOMPARE(QDir(fixture->dataPath(QString())).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{"OFD_X.TXT", name}));
 }
 
 void TestGuiExport::xlsxExportRunsAsAJob()

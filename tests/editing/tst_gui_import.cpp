@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -112,6 +113,7 @@ private slots:
     void failuresLeaveTheFileAsItWas_data();
     void failuresLeaveTheFileAsItWas();
     void busyWhileTheJobRuns();
+    void escapeStopsTheJob();
     void closingStopsTheJob();
     void sampleFileComesBackThroughAWorkbook();
 
@@ -352,6 +354,10 @@ void TestGuiImport::failuresLeaveTheFileAsItWas_data()
         << failed;
     QTest::newRow("no data rows") << QByteArray() << QStringList{"名称", "金额"} << QString() << QStringList()
                                   << "导入的Excel有效数据行数为0...";
+    // A small workbook that inflates to gigabytes ends with its message, not in
+    // silence with the memory full.
+    QTest::newRow("a workbook that inflates beyond use") << QByteArray("inflating") << QStringList() << "导入失败警告！"
+                                                         << QStringList{XlsxImport::messageTooLarge()} << failed;
 }
 
 void TestGuiImport::failuresLeaveTheFileAsItWas()
@@ -368,10 +374,21 @@ void TestGuiImport::failuresLeaveTheFileAsItWas()
     const QList<QByteArray> before = plainRecords();
 
     QString path;
-    if (workbook == "damaged")
+    if (workbook == "damaged") {
         path = window->writeDataFile(QStringLiteral("import.xlsx"), "PK no workbook");
-    else
+    } else if (workbook == "inflating") {
+        // A shared string of 1 GiB, in 1 MiB.
+        TestXlsx::Book book;
+        book.withSharedStrings = true;
+        book.sheetData = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+        QList<TestZip::Entry> entries = TestXlsx::entries(book);
+        entries[5] = TestZip::repeated(entries.at(5).name, TestXlsx::sharedStringsHead() + "<si><t>",
+                                       QByteArray(1 << 20, 'x'), 1024, "</t></si></sst>");
+        path = window->dataPath(QStringLiteral("import.xlsx"));
+        QVERIFY(TestZip::write(path, entries));
+    } else {
         path = writeBook(workbook, titles);
+    }
     runImport(path);
 
     QCOMPARE(dialogs.titles.mid(1), dialogTitle.isEmpty() ? QStringList() : QStringList{dialogTitle});
@@ -393,20 +410,50 @@ void TestGuiImport::busyWhileTheJobRuns()
     openOfd(3, 100);
     const QString path = writeBook(importedRows(20000));
     dialogs.chosenWorkbook = path;
+    QVERIFY(!QGuiApplication::overrideCursor());
     w->ui->actionimportfromexcel->trigger();
-    // Until the finished slot runs, other commands are refused with the busy text.
+    // Until the finished slot runs, other commands are refused with the busy text,
+    // and the wait cursor shows.
     QVERIFY(w->taskRunning);
-    QCOMPARE(status(), QStringLiteral("正在分析校验Excel文件，请耐心等待..."));
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QCOMPARE(status(), QStringLiteral("正在分析校验Excel文件，请耐心等待(按Esc键可取消)..."));
     w->ui->actionimportfromexcel->trigger();
-    QCOMPARE(status(), QStringLiteral("正在装载Excel文件,请耐心等待..."));
+    QCOMPARE(status(), QStringLiteral("正在装载Excel文件,请耐心等待(按Esc键可取消)..."));
     QCOMPARE(dialogs.titles.size(), 1);
     // Progress arrives by the signal and shows the rows analysed.
     QTRY_VERIFY_WITH_TIMEOUT(status().startsWith(QStringLiteral("已分析数据")) || !w->taskRunning, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning && !w->poolJobRunning(), 30000);
     QCOMPARE(plainRecords().size(), 20000);
+    QVERIFY(!QGuiApplication::overrideCursor());
     w->importExcelRowCount = 300;
     emit w->signals_update_import_excel_status();
     QCOMPARE(status(), QStringLiteral("已分析数据300行,请耐心等待..."));
+}
+
+void TestGuiImport::escapeStopsTheJob()
+{
+    openOfd(3, 100);
+    const QList<QByteArray> before = plainRecords();
+    const QString title = w->windowTitle();
+    dialogs.chosenWorkbook = writeBook(importedRows(200000));
+    w->ui->actionimportfromexcel->trigger();
+    QVERIFY(w->poolJobRunning());
+    // Escape stops the job at its next progress point: nothing of it reaches the
+    // records, the window is idle again and says so.
+    QTest::keyClick(w, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning && !w->poolJobRunning(), 30000);
+    QCOMPARE(status(), QStringLiteral("已取消从Excel导入数据,当前文件没有任何改动..."));
+    QVERIFY(w->importExcelRowCount < 200000);
+    QCOMPARE(plainRecords(), before);
+    QVERIFY(!w->fileModified);
+    QCOMPARE(w->windowTitle(), title);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(dialogs.titles.size(), 1);
+
+    // Escape means nothing to the next import.
+    runImport(writeBook(importedRows(3)));
+    QCOMPARE(plainRecords().size(), 3);
 }
 
 void TestGuiImport::closingStopsTheJob()

@@ -3,8 +3,10 @@
 // fonts, fills and widths; a failed or cancelled export leaves the folder as it was.
 #include <QtTest>
 
-#include <cmath>
+#include <cerrno>
 #include <clocale>
+#include <cmath>
+#include <cstring>
 #include <unistd.h>
 
 #include <QDir>
@@ -14,7 +16,9 @@
 #include <QTemporaryDir>
 
 #include "editing/xlsxexport.h"
+#include "loading/ziparchive.h"
 #include "support/externaltool.h"
+#include "support/fulldisk.h"
 #include "support/recordingprogress.h"
 
 namespace
@@ -81,6 +85,8 @@ private slots:
     void pageGoesToRowsFromTwo();
     void replacementCharactersAreNamed();
     void failureAndCancelLeaveTheFolderAsItWas();
+    void fullDiskFailsTheExport_data();
+    void fullDiskFailsTheExport();
     void replacedFileKeepsItsPermissions();
     void numbersIgnoreTheDecimalComma();
 };
@@ -359,6 +365,84 @@ void TestXlsxExport::failureAndCancelLeaveTheFolderAsItWas()
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(filesIn(locked).isEmpty());
     }
+}
+
+void TestXlsxExport::fullDiskFailsTheExport_data()
+{
+    // 20,000 records give about 4 MB of rows, packed into about 300 KB. The library
+    // writes the rows to a temporary file without checking those writes: with room
+    // for only part of them it used to pack a sheet cut short and report success.
+    // Room is counted back from the size of the whole sheet when negative: the rows
+    // fit, the sheet that the library puts together from them at the end does not,
+    // and only reading the package back shows it. The failure names the system's
+    // reason where the writes were ours to see; empty: the export succeeds.
+    QTest::addColumn<qint64>("room");
+    QTest::addColumn<QString>("reason");
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    QTest::newRow("room for 256 KiB") << qint64(256 << 10) << tooLarge;
+    QTest::newRow("room for 1 MiB") << qint64(1 << 20) << tooLarge;
+    QTest::newRow("room for 3 MiB") << qint64(3 << 20) << tooLarge;
+    QTest::newRow("room for all but the end of the sheet") << qint64(-20) << "写入的xlsx文件不完整:工作表的结尾缺失";
+    QTest::newRow("room for all but the last rows of the sheet") << qint64(-600) << "写入的xlsx文件不完整:工作表应有20001行";
+    QTest::newRow("room for 64 MiB") << qint64(64 << 20) << QString();
+}
+
+void TestXlsxExport::fullDiskFailsTheExport()
+{
+    QFETCH(qint64, room);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kept.xlsx"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("the user's workbook");
+    old.close();
+
+    QList<QStringList> rows;
+    for (int i = 0; i < 20000; ++i)
+        rows << QStringList{QStringLiteral("name%1").arg(i), QString::number(i * 7.25, 'f', 2),
+                            QString::number(i).rightJustified(6, QLatin1Char('0'))};
+    const ExportTable table = tableOf({QStringLiteral("名称"), QStringLiteral("金额"), QStringLiteral("代码")},
+                                      {false, true, false}, {0, 2, 0}, rows);
+    if (room < 0) {
+        XlsxWorkbookWriter full;
+        const QString scratch = dir.filePath(QStringLiteral("scratch/full.xlsx"));
+        QVERIFY(QDir().mkpath(QFileInfo(scratch).path()));
+        QVERIFY(full.begin(scratch, table));
+        QCOMPARE(XlsxExport::fill(full, table, ExportRange::of(rows.size(), 0, 100)), XlsxExport::Outcome::Filled);
+        QVERIFY(full.save());
+        const ZipArchive::Directory directory = ZipArchive::readDirectory(scratch);
+        for (const ZipArchive::Entry &entry : directory.entries) {
+            if (entry.rawName == "xl/worksheets/sheet1.xml")
+                room += entry.info.size;
+        }
+        QVERIFY(room > 0);
+        QVERIFY(QDir(QFileInfo(scratch).path()).removeRecursively());
+    }
+    XlsxWorkbookWriter writer;
+    bool saved = false;
+    XlsxExport::Outcome outcome = XlsxExport::Outcome::Failed;
+    {
+        FileSizeLimit disk{rlim_t(room)};
+        QVERIFY(disk.isActive());
+        QVERIFY(writer.begin(path, table));
+        outcome = XlsxExport::fill(writer, table, ExportRange::of(rows.size(), 0, 100));
+        if (outcome == XlsxExport::Outcome::Filled)
+            saved = writer.save();
+        else
+            writer.discard();
+    }
+    if (reason.isEmpty()) {
+        QVERIFY2(saved, qPrintable(writer.errorText()));
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("kept.xlsx")});
+        QVERIFY(QFileInfo(path).size() > 100000);
+        return;
+    }
+    QVERIFY(!saved);
+    QVERIFY2(writer.errorText().contains(reason), qPrintable(writer.errorText()));
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("kept.xlsx")});
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("the user's workbook"));
 }
 
 void TestXlsxExport::replacedFileKeepsItsPermissions()

@@ -1,6 +1,7 @@
 // The xlsx import without a window: values of every cell type turned into field
 // texts, the checks of every field type, titles, rows, record shapes, the row
 // limit, progress and stop, and workbooks written by other programs.
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -68,6 +69,7 @@ private slots:
 
     void cellText_data();
     void cellText();
+    void numberCellsGiveTheTextOfTheirDouble();
     void valuesAndTheirChecks_data();
     void valuesAndTheirChecks();
     void titles_data();
@@ -78,6 +80,11 @@ private slots:
     void recordShapesOfFixedFiles();
     void compressedRecords();
     void rowLimit();
+    void inflatedWorkbooksAreRefused_data();
+    void inflatedWorkbooksAreRefused();
+    void floodOfErrorsIsCounted();
+    void mergedCellsAreNamed();
+    void runningOutOfMemoryEndsWithAMessage();
     void progressAndStop();
     void workbookOfOpenpyxl();
     void workbookOfLibxlsxwriter_data();
@@ -166,6 +173,46 @@ void TestXlsxImport::cellText()
     field.length = 30;
     field.decimals = decimals;
     QCOMPARE(XlsxImport::cellText(cell, field), expected);
+}
+
+void TestXlsxImport::numberCellsGiveTheTextOfTheirDouble()
+{
+    // The text of a number cell is the decimal its double shows with 15 significant
+    // digits, whether it is taken from the digits written in the file or from the
+    // double: decimals of every shape, with leading and trailing zeros, signs, many
+    // digits and few, far from the point and near it.
+    QRandomGenerator random(20240101);
+    QStringList written{"0", "-0", "0.000", "-0.0", ".5", "-.5", "5.", "007.50", "100", "123456789012345",
+                        "1234567890123456", "0.000000000000001234", "99999999999999.9", "-999999999999999"};
+    for (int i = 0; i < 20000; ++i) {
+        QString digits;
+        const int count = 1 + int(random.bounded(20));
+        for (int k = 0; k < count; ++k)
+            digits += QChar('0' + int(random.bounded(10)));
+        const int point = int(random.bounded(count + 1));
+        QString w = digits.left(point);
+        if (point < count || random.bounded(2))
+            w += QLatin1Char('.') + digits.mid(point);
+        if (random.bounded(3) == 0)
+            w.prepend(QLatin1Char('-'));
+        written << w;
+    }
+    ::fieldType text;
+    text.type = QStringLiteral("C");
+    ::fieldType amount;
+    amount.type = QStringLiteral("N");
+    for (const QString &w : qAsConst(written)) {
+        XlsxReader::Cell cell;
+        cell.type = XlsxReader::Cell::Type::Number;
+        cell.text = w;
+        bool ok = false;
+        cell.number = w.toDouble(&ok);
+        QVERIFY2(ok, qPrintable(w));
+        const QString shown = XlsxImport::plainNumberText(cell.number);
+        QCOMPARE(XlsxImport::cellText(cell, text), shown);
+        amount.decimals = int(random.bounded(5));
+        QCOMPARE(XlsxImport::cellText(cell, amount), XlsxImport::roundedDecimalText(shown, amount.decimals));
+    }
 }
 
 void TestXlsxImport::valuesAndTheirChecks_data()
@@ -296,6 +343,11 @@ void TestXlsxImport::rows_data()
         << QStringList{"Excel第[3]行,字段[金额（元）]应当是一个数值或者为空,但是现在看起来并不是",
                        "Excel第[7]行,字段[金额（元）]应当是一个数值或者为空,但是现在看起来并不是"};
     QTest::newRow("no data rows") << QByteArray() << QStringList() << QStringList();
+    // A value that ends inside a character (a lone surrogate, which no encoding
+    // holds) fails its record and leaves nothing behind for the next value.
+    QTest::newRow("a value ending in half a character")
+        << rowOf(2, "a_xD800_") + rowOf(3, "abcdefghij") << QStringList()
+        << QStringList{"Excel第[2]行数据导入时生成行数据异常,请重试..."};
 }
 
 void TestXlsxImport::rows()
@@ -384,6 +436,121 @@ void TestXlsxImport::rowLimit()
     result = XlsxImport::run(path, ofdLayout(fields));
     QCOMPARE(result.errors, QStringList{XlsxImport::messageTooManyRows()});
     QCOMPARE(result.records.size(), 0);
+}
+
+void TestXlsxImport::inflatedWorkbooksAreRefused_data()
+{
+    // Small workbooks that inflate to far more than an import of 1,000,000 rows of
+    // a one-byte layout can use (about 7 million characters of strings): refused
+    // with a message, without taking what they inflate to.
+    QTest::addColumn<int>("part"); // 4 the worksheet, 5 the shared strings
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<int>("repeats");
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<QString>("error");
+
+    const QByteArray titleRow = TestXlsx::textRow(1, {"T"});
+    const QByteArray sheetEnd = "</sheetData></worksheet>";
+    const QByteArray mib(1 << 20, 'x');
+    QByteArray strings;
+    for (int i = 0; i < 10000; ++i)
+        strings += "<si><t>" + QByteArray(98, 's') + "</t></si>";
+    QTest::newRow("one shared string of 64 MiB")
+        << 5 << TestXlsx::sharedStringsHead() + "<si><t>T</t></si><si><t>" << mib << 64 << QByteArray("</t></si></sst>")
+        << XlsxImport::messageTooLarge();
+    QTest::newRow("10 million characters of shared strings")
+        << 5 << TestXlsx::sharedStringsHead() + "<si><t>T</t></si>" << strings << 10 << QByteArray("</sst>")
+        << XlsxImport::messageTooLarge();
+    QTest::newRow("an inline string of 64 MiB")
+        << 4 << TestXlsx::worksheetHead() + titleRow + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" << mib << 64
+        << "</t></is></c></row>" + sheetEnd << XlsxImport::messageTooLarge();
+    QTest::newRow("64 MiB of white space in a row")
+        << 4 << TestXlsx::worksheetHead() + titleRow + "<row r=\"2\">" << QByteArray(1 << 20, ' ') << 64
+        << TestXlsx::text("A2", "x") + "</row>" + sheetEnd << XlsxImport::messageTooLarge();
+    QByteArray sameCell;
+    for (int i = 0; i < 40000; ++i)
+        sameCell += TestXlsx::text("A2", "x");
+    QTest::newRow("a million cells of one column in a row")
+        << 4 << TestXlsx::worksheetHead() + titleRow + "<row r=\"2\">" << sameCell << 25
+        << "</row>" + sheetEnd << XlsxImport::messageCannotLoad();
+}
+
+void TestXlsxImport::inflatedWorkbooksAreRefused()
+{
+    QFETCH(int, part);
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, chunk);
+    QFETCH(int, repeats);
+    QFETCH(QByteArray, tail);
+    QFETCH(QString, error);
+    TestXlsx::Book book;
+    book.withSharedStrings = part == 5;
+    book.sheetData = book.withSharedStrings ? "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                                              "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c></row>"
+                                            : QByteArray();
+    QList<TestZip::Entry> entries = TestXlsx::entries(book);
+    entries[part] = TestZip::repeated(entries.at(part).name, head, chunk, repeats, tail);
+    const QByteArray bytes = TestZip::build(entries);
+    QVERIFY(bytes.size() < 2 << 20);
+    QVERIFY(TestZip::write(path, bytes));
+
+    const Result result = XlsxImport::run(path, ofdLayout({{"C", 1, 0, "T", "T"}}));
+    QCOMPARE(result.outcome, TaskResult::Error);
+    QCOMPARE(result.errors, QStringList{error});
+    QVERIFY(result.records.isEmpty());
+}
+
+void TestXlsxImport::floodOfErrorsIsCounted()
+{
+    // 600 rows of two faults each: the first 1,000 faults are listed, the other 200
+    // counted in one more line.
+    QByteArray sheet;
+    for (int row = 2; row <= 601; ++row)
+        sheet += TestXlsx::textRow(row, {"a", "x", "ABCD"});
+    const Result result = importSheet(sheet);
+    QCOMPARE(result.outcome, TaskResult::Error);
+    QCOMPARE(result.errors.size(), XlsxImport::kMaxListedErrors + 1);
+    QCOMPARE(result.errors.first(), QStringLiteral("Excel第[2]行,字段[金额（元）]应当是一个数值或者为空,但是现在看起来并不是"));
+    QCOMPARE(result.errors.at(999), QStringLiteral("Excel第[501]行,字段[代码]长度不应当大于[3]"));
+    QCOMPARE(result.errors.last(), XlsxImport::messageMoreErrors(200));
+    QCOMPARE(result.rowsRead, 600);
+}
+
+void TestXlsxImport::mergedCellsAreNamed()
+{
+    // A merged range leaves every cell but its first empty: the import names the
+    // ranges over its titles and data instead of taking the blanks. Ranges of one
+    // cell, right of the layout's columns or below the data do no harm.
+    TestXlsx::Book book;
+    book.sheetData = TestXlsx::textRow(1, kTitles) + TestXlsx::textRow(2, {"a", "1", "A01"})
+                     + TestXlsx::textRow(3, {"", "2", "A02"}) + TestXlsx::textRow(4, {"c", "3"});
+    book.afterSheetData = "<mergeCells count=\"5\"><mergeCell ref=\"A2:A3\"/><mergeCell ref=\"D4\"/>"
+                          "<mergeCell ref=\"F2:G4\"/><mergeCell ref=\"C4:E4\"/><mergeCell ref=\"A6:B6\"/></mergeCells>";
+    QVERIFY(TestXlsx::write(path, book));
+    const Result result = XlsxImport::run(path, ofdLayout());
+    QCOMPARE(result.errors, (QStringList{XlsxImport::messageMergedCells("A2:A3"), XlsxImport::messageMergedCells("C4:E4")}));
+    QVERIFY(result.errors.first().contains(QStringLiteral("Excel中[A2:A3]是合并单元格")));
+    QVERIFY(result.records.isEmpty());
+
+    book.afterSheetData = "<mergeCells count=\"2\"><mergeCell ref=\"D4\"/><mergeCell ref=\"A6:B6\"/></mergeCells>";
+    QVERIFY(TestXlsx::write(path, book));
+    QCOMPARE(XlsxImport::run(path, ofdLayout()).records.size(), 3);
+}
+
+void TestXlsxImport::runningOutOfMemoryEndsWithAMessage()
+{
+    // Memory may run out anywhere in a large import: the import ends with a message
+    // as any other failure does, and nothing escapes it.
+    QByteArray sheet;
+    for (int row = 2; row <= 201; ++row)
+        sheet += TestXlsx::textRow(row, {"n"});
+    RecordingProgress progress;
+    progress.onStep = [](qint64) { throw std::bad_alloc(); };
+    const Result result = importSheet(sheet, ofdLayout(), &progress);
+    QCOMPARE(result.outcome, TaskResult::Error);
+    QCOMPARE(result.errors, QStringList{XlsxImport::messageOutOfMemory()});
+    QVERIFY(result.records.isEmpty());
 }
 
 void TestXlsxImport::progressAndStop()

@@ -1,5 +1,7 @@
 // The xlsx reader without a window: the cells of the first worksheet as the
 // package's parts hold them, and workbooks that are damaged or hostile.
+#include <limits>
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -36,11 +38,15 @@ QString typeLetter(XlsxReader::Cell::Type type)
 }
 
 // Every row as "number: column=type:text, ...", rows joined by " | "; the reader's
-// status follows when it is not Ok.
-QString readAll(const QString &path, int columnLimit = XlsxReader::MaxColumns)
+// status follows when it is not Ok. Size limits of -1 are left as they are.
+QString readAll(const QString &path, int columnLimit = XlsxReader::MaxColumns, qint64 partBytes = -1,
+                qint64 sharedChars = -1)
 {
     XlsxReader reader(path);
     reader.setColumnLimit(columnLimit);
+    if (partBytes >= 0 || sharedChars >= 0)
+        reader.setSizeLimits(partBytes >= 0 ? partBytes : std::numeric_limits<qint64>::max(),
+                             sharedChars >= 0 ? sharedChars : XlsxReader::MaxSharedStringsSize);
     QStringList rows;
     if (reader.open()) {
         XlsxReader::Row row;
@@ -57,6 +63,21 @@ QString readAll(const QString &path, int columnLimit = XlsxReader::MaxColumns)
 }
 
 const QString kDamaged = QStringLiteral("status %1").arg(int(XlsxReader::Status::Damaged));
+const QString kTooLarge = QStringLiteral("status %1").arg(int(XlsxReader::Status::TooLarge));
+
+// A workbook whose worksheet (or, with `sharedStrings`, whose shared strings part)
+// inflates to head + chunk x repeats + tail.
+QByteArray inflatingBook(const QByteArray &head, const QByteArray &chunk, int repeats, const QByteArray &tail,
+                         bool sharedStrings = false)
+{
+    Book book;
+    book.withSharedStrings = sharedStrings;
+    book.sheetData = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+    QList<TestZip::Entry> entries = TestXlsx::entries(book);
+    const int part = sharedStrings ? 5 : 4;
+    entries[part] = TestZip::repeated(entries.at(part).name, head, chunk, repeats, tail);
+    return TestZip::build(entries);
+}
 
 } // namespace
 
@@ -75,6 +96,9 @@ private slots:
     void damagedArchives_data();
     void damagedArchives();
     void sharedStringsCanBeStopped();
+    void inflatedBeyondTheLimits_data();
+    void inflatedBeyondTheLimits();
+    void mergedRanges();
     void dateKindOfFormat_data();
     void dateKindOfFormat();
     void dateText_data();
@@ -219,6 +243,14 @@ void TestXlsxReader::damagedWorkbooks_data()
     // Entities that would grow to gigabytes: the document type is refused.
     entity.sheetData = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&lol9;</t></is></c></row>";
     QTest::newRow("document type with entities") << entity << kDamaged;
+    // Cells stand in the order of their columns: a row cannot hold more cells than
+    // a sheet has columns (a flood of cells of one column would fill the memory).
+    Book again;
+    again.sheetData = "<row r=\"1\"><c r=\"B1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>";
+    QTest::newRow("a column twice in a row") << again << kDamaged;
+    Book left;
+    left.sheetData = "<row r=\"1\"><c r=\"B1\"><v>1</v></c><c r=\"A1\"><v>2</v></c></row>";
+    QTest::newRow("a cell left of the one before") << left << kDamaged;
 }
 
 void TestXlsxReader::damagedWorkbooks()
@@ -296,6 +328,120 @@ void TestXlsxReader::sharedStringsCanBeStopped()
     QCOMPARE(reader.status(), XlsxReader::Status::Cancelled);
     QCOMPARE(progress.polls, 2);
     QCOMPARE(readAll(path), QStringLiteral("1: 0=T:9999"));
+}
+
+void TestXlsxReader::inflatedBeyondTheLimits_data()
+{
+    // Workbooks of a few hundred kilobytes that inflate to tens of megabytes: no
+    // item of their XML is taken whole, and no part beyond the limits set.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("partBytes");
+    QTest::addColumn<qint64>("sharedChars");
+    QTest::addColumn<QString>("rows");
+
+    const QByteArray mib(1 << 20, 'a');
+    const QByteArray sheetEnd = "</sheetData></worksheet>";
+    QTest::newRow("a shared string of 64 MiB")
+        << inflatingBook(TestXlsx::sharedStringsHead() + "<si><t>", mib, 64, "</t></si></sst>", true) << qint64(-1)
+        << qint64(-1) << kTooLarge;
+    QTest::newRow("an inline string of 64 MiB")
+        << inflatingBook(TestXlsx::worksheetHead() + "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>", mib, 64,
+                         "</t></is></c></row>" + sheetEnd)
+        << qint64(-1) << qint64(-1) << kTooLarge;
+    QTest::newRow("64 MiB of white space between two cells")
+        << inflatingBook(TestXlsx::worksheetHead() + "<row r=\"1\"><c r=\"A1\"><v>1</v></c>", QByteArray(1 << 20, ' '),
+                         64, "<c r=\"B1\"><v>2</v></c></row>" + sheetEnd)
+        << qint64(-1) << qint64(-1) << kTooLarge;
+    QTest::newRow("a tag of 64 MiB")
+        << inflatingBook(TestXlsx::worksheetHead() + "<row r=\"1\"><c r=\"A1\" x=\"", mib, 64,
+                         "\"><v>1</v></c></row>" + sheetEnd)
+        << qint64(-1) << qint64(-1) << kTooLarge;
+    // 5,000 runs of 1,000 characters: no run is large, the text they make is.
+    QByteArray runs;
+    for (int i = 0; i < 1000; ++i)
+        runs += "<r><t>" + QByteArray(1000, 'r') + "</t></r>";
+    QTest::newRow("a text of 5 million characters in runs")
+        << inflatingBook(TestXlsx::worksheetHead() + "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>", runs, 5,
+                         "</is></c></row>" + sheetEnd)
+        << qint64(-1) << qint64(-1) << kTooLarge;
+    // Small items, many of them: the limits set by the caller.
+    QByteArray skipped;
+    for (int i = 0; i < (1 << 18); ++i)
+        skipped += "<x/>";
+    const QByteArray firstRow = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+    QTest::newRow("a worksheet of 8 MiB against a limit of 4 MiB")
+        << inflatingBook(TestXlsx::worksheetHead() + firstRow, skipped, 8, sheetEnd) << qint64(4 << 20)
+        << qint64(-1) << "1: 0=N:1 | " + kTooLarge;
+    QTest::newRow("a worksheet of 8 MiB within a limit of 16 MiB")
+        << inflatingBook(TestXlsx::worksheetHead() + firstRow, skipped, 8, sheetEnd) << qint64(16 << 20)
+        << qint64(-1) << "1: 0=N:1";
+    QByteArray strings;
+    for (int i = 0; i < 10000; ++i)
+        strings += "<si><t>" + QByteArray(90, 's') + "</t></si>";
+    QTest::newRow("1.8 million characters of shared strings against a limit of 1 million")
+        << inflatingBook(TestXlsx::sharedStringsHead(), strings, 2, "</sst>", true) << qint64(-1)
+        << qint64(1000000) << kTooLarge;
+    QTest::newRow("1.8 million characters of shared strings within a limit of 2 million")
+        << inflatingBook(TestXlsx::sharedStringsHead(), strings, 2, "</sst>", true) << qint64(-1)
+        << qint64(2000000) << "1: 0=T:" + QString(90, QLatin1Char('s'));
+    QTest::newRow("shared strings of 8 MiB against a part limit of 4 MiB")
+        << inflatingBook(TestXlsx::sharedStringsHead(), strings, 8, "</sst>", true) << qint64(4 << 20)
+        << qint64(-1) << kTooLarge;
+}
+
+void TestXlsxReader::inflatedBeyondTheLimits()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, partBytes);
+    QFETCH(qint64, sharedChars);
+    QFETCH(QString, rows);
+    QVERIFY(bytes.size() < 1 << 20);
+    QVERIFY(TestZip::write(path, bytes));
+    QCOMPARE(readAll(path, XlsxReader::MaxColumns, partBytes, sharedChars), rows);
+}
+
+void TestXlsxReader::mergedRanges()
+{
+    // Ranges of more than one cell that begin left of the column limit (3), in
+    // the order of the file, corners in any order.
+    Book book;
+    book.sheetData = TestXlsx::textRow(1, {"a", "b", "c", "d"});
+    book.afterSheetData = "<mergeCells count=\"5\"><mergeCell ref=\"A2:B3\"/><mergeCell ref=\"C4\"/>"
+                          "<mergeCell ref=\"D2:E5\"/><mergeCell ref=\"C9:B7\"/><mergeCell ref=\"c10:c11\"/>"
+                          "</mergeCells><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+                          "header=\"0.3\" footer=\"0.3\"/>";
+    QVERIFY(TestXlsx::write(path, book));
+    XlsxReader reader(path);
+    reader.setColumnLimit(3);
+    QVERIFY(reader.open());
+    XlsxReader::Row row;
+    QVERIFY(reader.readRow(&row));
+    QVERIFY(!reader.readRow(&row));
+    QCOMPARE(reader.status(), XlsxReader::Status::Ok);
+    QStringList ranges;
+    for (const XlsxReader::MergedRange &range : reader.mergedRanges())
+        ranges << XlsxReader::referenceOfRange(range);
+    QCOMPARE(ranges, (QStringList{"A2:B3", "B7:C9", "C10:C11"}));
+    QCOMPARE(reader.mergedRangeCount(), 3);
+
+    // Only the first of many are kept; all are counted.
+    book.afterSheetData = "<mergeCells>";
+    for (int i = 0; i < 1500; ++i)
+        book.afterSheetData += "<mergeCell ref=\"A" + QByteArray::number(2 * i + 2) + ":A" + QByteArray::number(2 * i + 3) + "\"/>";
+    book.afterSheetData += "</mergeCells>";
+    QVERIFY(TestXlsx::write(path, book));
+    XlsxReader many(path);
+    QVERIFY(many.open());
+    while (many.readRow(&row)) {
+    }
+    QCOMPARE(many.status(), XlsxReader::Status::Ok);
+    QCOMPARE(many.mergedRanges().size(), XlsxReader::MaxMergedRanges);
+    QCOMPARE(many.mergedRangeCount(), 1500);
+
+    // A range that is none.
+    book.afterSheetData = "<mergeCells><mergeCell ref=\"A0:B2\"/></mergeCells>";
+    QVERIFY(TestXlsx::write(path, book));
+    QCOMPARE(readAll(path), "1: 0=T:a, 1=T:b, 2=T:c, 3=T:d | " + kDamaged);
 }
 
 void TestXlsxReader::dateKindOfFormat_data()
