@@ -10,6 +10,7 @@
 #include "frame/mainwindow_progress.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
+#include "model/logcategories.h"
 #include "loading/dialogchoosefilefromzip.h"
 #include "loading/openfileroute.h"
 #include "loading/ziparchive.h"
@@ -81,7 +82,14 @@ bool MainWindow::extractFileFromZipFile()
     CounterTaskProgress progress(
         &zipExtractCount, &forceStopTask, [this]() { emit signals_update_zip_extract_status(); }, &poolJobStopped);
     QString error;
-    const TaskResult result = ZipArchive::extract(request, &progress, &error);
+    TaskResult result = TaskResult::Error;
+    // No exception may leave a pool job: whoever waits for it would get it.
+    try {
+        result = ZipArchive::extract(request, &progress, &error);
+    } catch (const std::exception &e) {
+        qCWarning(lcLoading) << "zip extraction failed:" << e.what();
+        error = tr("从压缩包中提取文件失败,内存不足,请重试...");
+    }
     // A stopped extraction leaves no partial entry; its message is the finished slot's.
     zipExtractError = result == TaskResult::Error ? error : QString();
     return result == TaskResult::Success;
