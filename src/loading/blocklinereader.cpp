@@ -28,7 +28,7 @@ bool BlockLineReader::atEnd()
     return m_begin >= m_end;
 }
 
-bool BlockLineReader::next(const char **data, qint64 *size, int *terminator)
+bool BlockLineReader::nextAfterRead(const char **data, qint64 *size, int *terminator)
 {
     if (atEnd())
         return false;

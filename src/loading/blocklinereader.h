@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 class QFile;
@@ -22,8 +23,30 @@ public:
     bool atEnd();
 
     // One line without its terminator; terminator is 2 ("\r\n"), 1 ("\n", or a "\r"
-    // that ends the file) or 0 (the file ends without one).
-    bool next(const char **data, qint64 *size, int *terminator);
+    // that ends the file) or 0 (the file ends without one). A line that lies whole in
+    // the buffer is handed out here; the rest (reading more, the end of the file)
+    // takes the longer road.
+    bool next(const char **data, qint64 *size, int *terminator)
+    {
+        if (m_begin < m_end) {
+            const char *start = m_data + m_begin;
+            const auto *lf = static_cast<const char *>(std::memchr(start, '\n', m_end - m_begin));
+            if (lf) {
+                qint64 length = lf - start;
+                m_begin += size_t(length) + 1;
+                int cut = 1;
+                if (length > 0 && start[length - 1] == '\r') {
+                    --length;
+                    cut = 2;
+                }
+                *data = start;
+                *size = length;
+                *terminator = cut;
+                return true;
+            }
+        }
+        return nextAfterRead(data, size, terminator);
+    }
 
     // Everything not handed out as a line yet, to the end of the file, into *rest as
     // it stands. False, *rest empty, when it is more than `limit` bytes or a read
@@ -34,6 +57,7 @@ public:
     bool failed() const { return m_failed; }
 
 private:
+    bool nextAfterRead(const char **data, qint64 *size, int *terminator);
     void fill();
 
     QFile &m_file;

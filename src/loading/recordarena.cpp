@@ -93,18 +93,6 @@ char *RecordArena::pack(size_t bytes, size_t align)
     return p;
 }
 
-QByteArray RecordArena::view(const char *data, int size)
-{
-    if (size <= 0)
-        return QByteArray();
-    void *slot = pack(sizeof(QByteArrayData), alignof(QByteArrayData));
-    // What QByteArrayLiteral builds at compile time: a header that is never counted
-    // nor freed, whose offset leads to the bytes.
-    auto *header = new (slot) QByteArrayData{Q_REFCOUNT_INITIALIZE_STATIC, size, 0, 0,
-                                             data - static_cast<const char *>(slot)};
-    return QByteArray(QByteArrayDataPtr{header});
-}
-
 QByteArray RecordArena::copy(const char *data, int size)
 {
     if (size <= 0)

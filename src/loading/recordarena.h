@@ -2,6 +2,7 @@
 #define RECORDARENA_H
 
 #include <cstddef>
+#include <new>
 #include <vector>
 
 #include <QByteArray>
@@ -44,8 +45,26 @@ public:
     char *newBlock(qint64 minimum, qint64 *size, qint64 enough = 0);
 
     // A record of `size` bytes at `data`, which must lie in this arena's blocks (or
-    // elsewhere for at least as long as the arena lives).
-    QByteArray view(const char *data, int size);
+    // elsewhere for at least as long as the arena lives). Runs once for every record
+    // of a file: the header goes behind the last one while there is room.
+    QByteArray view(const char *data, int size)
+    {
+        if (size <= 0)
+            return QByteArray();
+        void *slot;
+        if (m_packLeft >= sizeof(QByteArrayData) && (reinterpret_cast<quintptr>(m_packAt) & (alignof(QByteArrayData) - 1)) == 0) {
+            slot = m_packAt;
+            m_packAt += sizeof(QByteArrayData);
+            m_packLeft -= sizeof(QByteArrayData);
+        } else {
+            slot = pack(sizeof(QByteArrayData), alignof(QByteArrayData));
+        }
+        // What QByteArrayLiteral builds at compile time: a header that is never counted
+        // nor freed, whose offset leads to the bytes.
+        auto *header = new (slot) QByteArrayData{Q_REFCOUNT_INITIALIZE_STATIC, size, 0, 0,
+                                                 data - static_cast<const char *>(slot)};
+        return QByteArray(QByteArrayDataPtr{header});
+    }
     // A record holding a copy of `size` bytes at `data`, packed into the arena's own
     // smaller blocks (for records that were not read into the arena).
     QByteArray copy(const char *data, int size);

@@ -15,6 +15,7 @@ RecordSink::RecordSink(QList<QByteArray> *records, std::shared_ptr<RecordArena> 
     if (compressLevel != 0)
         m_compressor.reset(new ParallelRecordCompressor(compressLevel, records, m_arena,
                                                         threads > 0 ? threads : QThread::idealThreadCount()));
+    m_viewsOnly = !m_compressor && m_arena;
 }
 
 RecordSink::~RecordSink() = default;
@@ -24,12 +25,10 @@ RecordArena *RecordSink::readInto() const
     return m_compressor ? nullptr : m_arena;
 }
 
-void RecordSink::add(const char *data, int size)
+void RecordSink::addOther(const char *data, int size)
 {
     if (m_compressor)
         m_compressor->add(data, size);
-    else if (m_arena)
-        m_records->append(m_arena->view(data, size));
     else
         m_records->append(QByteArray(data, size));
 }
