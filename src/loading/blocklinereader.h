@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 class QFile;
@@ -15,10 +16,22 @@ class RecordArena;
 // valid until the next call. With an arena the file is read straight into the
 // arena's blocks and every line stays where it is for the arena's life; a line
 // cut by the end of a block is moved to the start of the next one.
+//
+// With an arena, a file of more than a few reads is read ahead on a thread of the
+// reader's own: while the lines of what was read are handed out, the next piece
+// of the file is read behind them into the same block (the thread makes the
+// block's fresh pages present first). Reading and handing out lines then cost
+// about what the longer of the two costs, not their sum. The thread writes only
+// behind the last byte handed over, and is done before the reader is.
 class BlockLineReader
 {
 public:
-    BlockLineReader(QFile &file, int blockSize, RecordArena *arena);
+    // `arena` (may be null) stays alive at least as long as the reader: a piece read
+    // ahead may be on its way into it until the reader is gone.
+    BlockLineReader(QFile &file, int blockSize, std::shared_ptr<RecordArena> arena);
+    ~BlockLineReader();
+    BlockLineReader(const BlockLineReader &) = delete;
+    BlockLineReader &operator=(const BlockLineReader &) = delete;
 
     bool atEnd();
 
@@ -56,12 +69,24 @@ public:
     // Reading stopped on an error rather than at the end of the file.
     bool failed() const { return m_failed; }
 
+    // Whether the file is read ahead on a thread (known after the first read).
+    bool readsAhead() const { return bool(m_ahead); }
+
 private:
+    class ReadAhead;
+
     bool nextAfterRead(const char **data, qint64 *size, int *terminator);
     void fill();
+    void fillArena();
+    // Reads up to `size` bytes at the reading position; the bytes read, -1 on an error.
+    qint64 readNow(char *to, qint64 size);
+    // Takes the piece read ahead, when one is on its way, into the buffer.
+    void takeReadAhead();
+    void applyRead(qint64 got);
+    size_t aheadSize() const;
 
     QFile &m_file;
-    RecordArena *m_arena;
+    std::shared_ptr<RecordArena> m_arena;
     size_t m_readSize;
     std::vector<char> m_own;
     char *m_data = nullptr;
@@ -70,6 +95,13 @@ private:
     size_t m_end = 0;
     bool m_eof = false;
     bool m_failed = false;
+    // With an arena the file is read at positions of the reader's own (the file's
+    // descriptor, -1 when it has none; then through the QFile).
+    int m_fd = -1;
+    qint64 m_offset = 0;
+    bool m_started = false;
+    std::unique_ptr<ReadAhead> m_ahead;
+    bool m_pending = false; // a piece is being read ahead to m_data + m_end
 };
 
 #endif // BLOCKLINEREADER_H

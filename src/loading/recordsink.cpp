@@ -8,6 +8,7 @@
 RecordSink::RecordSink(QList<QByteArray> *records, std::shared_ptr<RecordArena> *arena, int compressLevel,
                        qint64 arenaBlockSize, int threads)
     : m_records(records)
+    , m_arenaHolder(arena)
 {
     if (arenaBlockSize > 0)
         *arena = std::make_shared<RecordArena>(arenaBlockSize);
@@ -20,9 +21,9 @@ RecordSink::RecordSink(QList<QByteArray> *records, std::shared_ptr<RecordArena> 
 
 RecordSink::~RecordSink() = default;
 
-RecordArena *RecordSink::readInto() const
+std::shared_ptr<RecordArena> RecordSink::readInto() const
 {
-    return m_compressor ? nullptr : m_arena;
+    return m_compressor ? nullptr : *m_arenaHolder;
 }
 
 void RecordSink::addOther(const char *data, int size)

@@ -26,7 +26,7 @@ public:
     RecordSink &operator=(const RecordSink &) = delete;
 
     // The arena to read the file into, or null when lines are read elsewhere.
-    RecordArena *readInto() const;
+    std::shared_ptr<RecordArena> readInto() const;
     // A record as read: in readInto()'s memory when there is one.
     void add(const char *data, int size)
     {
@@ -44,6 +44,7 @@ private:
     void addOther(const char *data, int size);
 
     QList<QByteArray> *m_records;
+    std::shared_ptr<RecordArena> *m_arenaHolder;
     RecordArena *m_arena;
     bool m_viewsOnly = false; // every record is a view of the arena
     std::unique_ptr<ParallelRecordCompressor> m_compressor;
