@@ -19,8 +19,8 @@
 
 namespace {
 
-// Pieces read ahead are no larger than this: the first lines wait for no more.
-const size_t AheadPiece = size_t(2) * 1024 * 1024;
+// Chunks read ahead are no larger than this: the first lines wait for no more.
+const size_t AheadChunk = size_t(2) * 1024 * 1024;
 
 // Reads up to `size` bytes at `offset` of the file `fd`: the bytes read (fewer only
 // at its end), or -1 when reading failed before any byte came.
@@ -70,7 +70,7 @@ void makePresent(char *from, qint64 size)
 
 } // namespace
 
-// The thread that reads one piece of the file at a time, as asked.
+// The thread that reads one chunk of the file at a time, as asked.
 class BlockLineReader::ReadAhead
 {
 public:
@@ -103,7 +103,7 @@ public:
         m_changed.notify_all();
     }
 
-    // The bytes the piece asked for last brought (-1: reading failed).
+    // The bytes the chunk asked for last brought (-1: reading failed).
     qint64 wait()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -266,7 +266,7 @@ qint64 BlockLineReader::readNow(char *to, qint64 size)
 
 size_t BlockLineReader::aheadSize() const
 {
-    return qMin(m_readSize, AheadPiece);
+    return qMin(m_readSize, AheadChunk);
 }
 
 void BlockLineReader::applyRead(qint64 got)
@@ -342,7 +342,7 @@ void BlockLineReader::fillArena()
             qint64 size = 0;
             // No larger than the rest of the file needs, with room to see its end.
             const qint64 left = m_file.size() - (m_fd >= 0 ? m_offset : m_file.pos());
-            // Read ahead, the pages are made present piece by piece as they are read into.
+            // Read ahead, the pages are made present chunk by chunk as they are read into.
             char *block = m_arena->newBlock(qint64(rest) * 2 + 1, &size, left > 0 ? qint64(rest) + left + 1 : 0,
                                             !m_ahead);
             if (rest > 0)
@@ -357,7 +357,7 @@ void BlockLineReader::fillArena()
             makePresent(m_data + m_end, qint64(want));
         applyRead(readNow(m_data + m_end, qint64(want)));
     }
-    // The next piece is read while the lines of this one are handed out.
+    // The next chunk is read while the lines of this one are handed out.
     if (m_ahead && !m_eof && m_end < m_capacity) {
         m_ahead->start(m_data + m_end, qint64(qMin(m_capacity - m_end, aheadSize())), m_offset);
         m_pending = true;

@@ -18,7 +18,7 @@ class RecordArena;
 // cut by the end of a block is moved to the start of the next one.
 //
 // With an arena, a file of more than a few reads is read ahead on a thread of the
-// reader's own: while the lines of what was read are handed out, the next piece
+// reader's own: while the lines of what was read are handed out, the next chunk
 // of the file is read behind them into the same block (the thread makes the
 // block's fresh pages present first). Reading and handing out lines then cost
 // about what the longer of the two costs, not their sum. The thread writes only
@@ -26,7 +26,7 @@ class RecordArena;
 class BlockLineReader
 {
 public:
-    // `arena` (may be null) stays alive at least as long as the reader: a piece read
+    // `arena` (may be null) stays alive at least as long as the reader: a chunk read
     // ahead may be on its way into it until the reader is gone.
     BlockLineReader(QFile &file, int blockSize, std::shared_ptr<RecordArena> arena);
     ~BlockLineReader();
@@ -80,7 +80,7 @@ private:
     void fillArena();
     // Reads up to `size` bytes at the reading position; the bytes read, -1 on an error.
     qint64 readNow(char *to, qint64 size);
-    // Takes the piece read ahead, when one is on its way, into the buffer.
+    // Takes the chunk read ahead, when one is on its way, into the buffer.
     void takeReadAhead();
     void applyRead(qint64 got);
     size_t aheadSize() const;
@@ -101,7 +101,7 @@ private:
     qint64 m_offset = 0;
     bool m_started = false;
     std::unique_ptr<ReadAhead> m_ahead;
-    bool m_pending = false; // a piece is being read ahead to m_data + m_end
+    bool m_pending = false; // a chunk is being read ahead to m_data + m_end
 };
 
 #endif // BLOCKLINEREADER_H

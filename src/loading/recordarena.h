@@ -20,7 +20,7 @@
 // What storing records costs is mostly the first touch of fresh memory, which the
 // system hands out zeroed. So an arena asks for no more than the file needs, in
 // few large anonymous mappings of ordinary pages, populated when mapped (one pass
-// of the kernel over the block instead of a fault per page), or piece by piece by
+// of the kernel over the block instead of a fault per page), or chunk by chunk by
 // the one thread that reads the file into them ahead of the records (see
 // BlockLineReader): a load then does the work of reading the file into one fresh
 // buffer, plus the record headers. (Huge pages and several worker threads that
@@ -43,7 +43,7 @@ public:
     // rest of a file: no page is mapped that the file cannot fill), or of `minimum`
     // bytes when that is more. The blocks handed out before stay where they are.
     // Its pages are present at once unless `populate` is false (for a reader that
-    // makes them present piece by piece). Throws std::bad_alloc when no memory is left.
+    // makes them present chunk by chunk). Throws std::bad_alloc when no memory is left.
     char *newBlock(qint64 minimum, qint64 *size, qint64 enough = 0, bool populate = true);
 
     // A record of `size` bytes at `data`, which must lie in this arena's blocks (or

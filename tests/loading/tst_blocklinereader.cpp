@@ -1,5 +1,5 @@
 // The block line reader under the OFD, FIXED and CSV record passes: lines and
-// their terminators across block ends (and across the pieces a larger file is
+// their terminators across block ends (and across the chunks a larger file is
 // read ahead in), the rest of a file, and a read error told from the end.
 #include <QtTest>
 
@@ -35,7 +35,7 @@ QString writeFile(const QTemporaryDir &dir, const QByteArray &content)
     return out.fileName();
 }
 
-// Lines of many lengths (a few longer than the pieces read), with "\r\n", "\n" and
+// Lines of many lengths (a few longer than the chunks read), with "\r\n", "\n" and
 // a "\r" inside a line; the last one without a terminator.
 QByteArray manyLines(QStringList *expected)
 {
@@ -81,7 +81,7 @@ void TestBlockLineReader::lines_data()
     const QByteArray many = manyLines(&expected);
     QTest::newRow("read ahead, one arena block") << many << 4096 << RecordArena::DefaultBlockSize << expected << true;
     QTest::newRow("read ahead, lines across arena blocks") << many << 4096 << qint64(50000) << expected << true;
-    QTest::newRow("read ahead, pieces of one byte") << many << 1 << qint64(30000) << expected << true;
+    QTest::newRow("read ahead, chunks of one byte") << many << 1 << qint64(30000) << expected << true;
     QTest::newRow("no arena, lines across blocks") << many << 4096 << qint64(0) << expected << false;
     QTest::newRow("too short to read ahead") << many << 1024 * 1024 << RecordArena::DefaultBlockSize << expected
                                              << false;
@@ -131,7 +131,7 @@ void TestBlockLineReader::restAfterSomeLines_data()
 
 void TestBlockLineReader::restAfterSomeLines()
 {
-    // The rest is every byte behind the lines handed out, also those of a piece
+    // The rest is every byte behind the lines handed out, also those of a chunk
     // that was on its way when it was asked for.
     QFETCH(int, lines);
     QFETCH(qint64, arenaBlock);
@@ -171,7 +171,7 @@ void TestBlockLineReader::stoppedEarlyKeepsItsArena()
 {
     // A pass that stops after a few lines (cancelled, or a record it cannot take)
     // may drop its arena while the reader still reads ahead into it: the reader
-    // keeps the arena until the piece is in and the reader is gone.
+    // keeps the arena until the chunk is in and the reader is gone.
     QStringList expected;
     const QByteArray content = manyLines(&expected);
     QTemporaryDir dir;
