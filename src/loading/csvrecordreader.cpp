@@ -27,7 +27,7 @@ public:
     {
     }
 
-    RecordArena *readInto() const { return m_sink.readInto(); }
+    std::shared_ptr<RecordArena> readInto() const { return m_sink.readInto(); }
 
     // One line without its terminator (of `terminator` bytes). False when the
     // reader must stop.

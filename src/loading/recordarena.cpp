@@ -28,7 +28,7 @@ RecordArena::~RecordArena()
         release(block);
 }
 
-RecordArena::Block RecordArena::allocate(size_t bytes)
+RecordArena::Block RecordArena::allocate(size_t bytes, bool populate)
 {
     Block block{nullptr, bytes, false};
 #if defined(Q_OS_UNIX)
@@ -36,7 +36,8 @@ RecordArena::Block RecordArena::allocate(size_t bytes)
     // made present at once: every block is filled (the last one is sized to the
     // rest of the file), and faulting them in one by one costs more.
     if (bytes >= MapThreshold) {
-        void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0),
+                       -1, 0);
         if (p != MAP_FAILED) {
             block.data = static_cast<char *>(p);
             block.mapped = true;
@@ -62,12 +63,12 @@ void RecordArena::release(const Block &block)
     std::free(block.data);
 }
 
-char *RecordArena::newBlock(qint64 minimum, qint64 *size, qint64 enough)
+char *RecordArena::newBlock(qint64 minimum, qint64 *size, qint64 enough, bool populate)
 {
     const qint64 wanted = enough > 0 ? qMin(m_blockSize, enough) : m_blockSize;
     const size_t bytes = size_t(qMax(wanted, qMax<qint64>(minimum, 1)));
     m_blocks.reserve(m_blocks.size() + 1);
-    const Block block = allocate(bytes);
+    const Block block = allocate(bytes, populate);
     m_blocks.push_back(block);
     *size = qint64(block.size);
     return block.data;
@@ -91,18 +92,6 @@ char *RecordArena::pack(size_t bytes, size_t align)
     m_packAt = p + bytes;
     m_packLeft -= skip + bytes;
     return p;
-}
-
-QByteArray RecordArena::view(const char *data, int size)
-{
-    if (size <= 0)
-        return QByteArray();
-    void *slot = pack(sizeof(QByteArrayData), alignof(QByteArrayData));
-    // What QByteArrayLiteral builds at compile time: a header that is never counted
-    // nor freed, whose offset leads to the bytes.
-    auto *header = new (slot) QByteArrayData{Q_REFCOUNT_INITIALIZE_STATIC, size, 0, 0,
-                                             data - static_cast<const char *>(slot)};
-    return QByteArray(QByteArrayDataPtr{header});
 }
 
 QByteArray RecordArena::copy(const char *data, int size)

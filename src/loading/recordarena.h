@@ -2,6 +2,7 @@
 #define RECORDARENA_H
 
 #include <cstddef>
+#include <new>
 #include <vector>
 
 #include <QByteArray>
@@ -18,13 +19,14 @@
 //
 // What storing records costs is mostly the first touch of fresh memory, which the
 // system hands out zeroed. So an arena asks for no more than the file needs, in
-// few large anonymous mappings of ordinary pages, populated when mapped by the one
-// thread that reads into them (one pass of the kernel over the block instead of a
-// fault per page): a load then does the work of reading the file into one fresh
-// buffer, plus the record headers. (Huge pages and worker threads that fault pages
-// in ahead of the reader were tried: on shared machines a huge page is at times
-// many times slower to get than the small pages it replaces, and the workers
-// compete with the reader for the cores.)
+// few large anonymous mappings of ordinary pages, populated when mapped (one pass
+// of the kernel over the block instead of a fault per page), or chunk by chunk by
+// the one thread that reads the file into them ahead of the records (see
+// BlockLineReader): a load then does the work of reading the file into one fresh
+// buffer, plus the record headers. (Huge pages and several worker threads that
+// fault pages in ahead of the reader were tried: on shared machines a huge page is
+// at times many times slower to get than the small pages it replaces, and the
+// workers compete with the reader for the cores.)
 class RecordArena
 {
 public:
@@ -40,12 +42,31 @@ public:
     // A block of blockSize() bytes, or of `enough` bytes when that is less (the
     // rest of a file: no page is mapped that the file cannot fill), or of `minimum`
     // bytes when that is more. The blocks handed out before stay where they are.
-    // Throws std::bad_alloc when no memory is left.
-    char *newBlock(qint64 minimum, qint64 *size, qint64 enough = 0);
+    // Its pages are present at once unless `populate` is false (for a reader that
+    // makes them present chunk by chunk). Throws std::bad_alloc when no memory is left.
+    char *newBlock(qint64 minimum, qint64 *size, qint64 enough = 0, bool populate = true);
 
     // A record of `size` bytes at `data`, which must lie in this arena's blocks (or
-    // elsewhere for at least as long as the arena lives).
-    QByteArray view(const char *data, int size);
+    // elsewhere for at least as long as the arena lives). Runs once for every record
+    // of a file: the header goes behind the last one while there is room.
+    QByteArray view(const char *data, int size)
+    {
+        if (size <= 0)
+            return QByteArray();
+        void *slot;
+        if (m_packLeft >= sizeof(QByteArrayData) && (reinterpret_cast<quintptr>(m_packAt) & (alignof(QByteArrayData) - 1)) == 0) {
+            slot = m_packAt;
+            m_packAt += sizeof(QByteArrayData);
+            m_packLeft -= sizeof(QByteArrayData);
+        } else {
+            slot = pack(sizeof(QByteArrayData), alignof(QByteArrayData));
+        }
+        // What QByteArrayLiteral builds at compile time: a header that is never counted
+        // nor freed, whose offset leads to the bytes.
+        auto *header = new (slot) QByteArrayData{Q_REFCOUNT_INITIALIZE_STATIC, size, 0, 0,
+                                                 data - static_cast<const char *>(slot)};
+        return QByteArray(QByteArrayDataPtr{header});
+    }
     // A record holding a copy of `size` bytes at `data`, packed into the arena's own
     // smaller blocks (for records that were not read into the arena).
     QByteArray copy(const char *data, int size);
@@ -64,7 +85,7 @@ private:
         bool mapped;
     };
 
-    static Block allocate(size_t bytes);
+    static Block allocate(size_t bytes, bool populate = true);
     static void release(const Block &block);
     // Bump allocation out of the packed blocks.
     char *pack(size_t bytes, size_t align);

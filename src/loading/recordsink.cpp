@@ -8,6 +8,7 @@
 RecordSink::RecordSink(QList<QByteArray> *records, std::shared_ptr<RecordArena> *arena, int compressLevel,
                        qint64 arenaBlockSize, int threads)
     : m_records(records)
+    , m_arenaHolder(arena)
 {
     if (arenaBlockSize > 0)
         *arena = std::make_shared<RecordArena>(arenaBlockSize);
@@ -15,21 +16,20 @@ RecordSink::RecordSink(QList<QByteArray> *records, std::shared_ptr<RecordArena> 
     if (compressLevel != 0)
         m_compressor.reset(new ParallelRecordCompressor(compressLevel, records, m_arena,
                                                         threads > 0 ? threads : QThread::idealThreadCount()));
+    m_viewsOnly = !m_compressor && m_arena;
 }
 
 RecordSink::~RecordSink() = default;
 
-RecordArena *RecordSink::readInto() const
+std::shared_ptr<RecordArena> RecordSink::readInto() const
 {
-    return m_compressor ? nullptr : m_arena;
+    return m_compressor ? nullptr : *m_arenaHolder;
 }
 
-void RecordSink::add(const char *data, int size)
+void RecordSink::addOther(const char *data, int size)
 {
     if (m_compressor)
         m_compressor->add(data, size);
-    else if (m_arena)
-        m_records->append(m_arena->view(data, size));
     else
         m_records->append(QByteArray(data, size));
 }

@@ -6,8 +6,9 @@
 #include <QByteArray>
 #include <QList>
 
+#include "loading/recordarena.h"
+
 class ParallelRecordCompressor;
-class RecordArena;
 
 // Where a record pass puts the records it reads. At compresslevel 0 the file is
 // read straight into an arena (readInto()) and every record is a view of its bytes
@@ -25,17 +26,27 @@ public:
     RecordSink &operator=(const RecordSink &) = delete;
 
     // The arena to read the file into, or null when lines are read elsewhere.
-    RecordArena *readInto() const;
+    std::shared_ptr<RecordArena> readInto() const;
     // A record as read: in readInto()'s memory when there is one.
-    void add(const char *data, int size);
+    void add(const char *data, int size)
+    {
+        if (m_viewsOnly)
+            m_records->append(m_arena->view(data, size));
+        else
+            addOther(data, size);
+    }
     // A record made by the pass itself (a repaired one).
     void addOwned(const QByteArray &record);
     // Waits for the compression; the records are complete afterwards.
     void finish();
 
 private:
+    void addOther(const char *data, int size);
+
     QList<QByteArray> *m_records;
+    std::shared_ptr<RecordArena> *m_arenaHolder;
     RecordArena *m_arena;
+    bool m_viewsOnly = false; // every record is a view of the arena
     std::unique_ptr<ParallelRecordCompressor> m_compressor;
 };
 

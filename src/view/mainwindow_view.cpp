@@ -132,12 +132,16 @@ void applyCommonTableSettings(MainWindow *w)
 
 // Column count and the rows of page 1. Columns are set while the table has no
 // rows: QTableWidget inserts new columns row by row, which is quadratic in the
-// row count of a full page.
+// row count of a full page. The row height is set then too: a new default height
+// is applied to every existing row one by one, each with a signal and a queued
+// update of the view, which for a page of 100,000 rows took longer than drawing
+// the page.
 void setupColumnsAndFirstPage(MainWindow *w, int columns, int records)
 {
     QTableWidget *table = w->tableWidget;
     table->setRowCount(0);
     table->setColumnCount(columns);
+    applyCommonTableSettings(w);
     w->currentPage = 1;
     w->renderedRows.clear();
     if (records > w->pageRowSize) {
@@ -199,9 +203,8 @@ void setHeaderToolTips(QTableWidget *table, const QMap<QString, QString> &tips, 
     }
 }
 
-// Column titles, the header tooltips of the layout's tip group (tipKeys name each
-// column's entry) and the settings every table kind shares; the widest-value
-// memory of the columns starts again.
+// Column titles and the header tooltips of the layout's tip group (tipKeys name
+// each column's entry); the widest-value memory of the columns starts again.
 void applyTitlesAndTips(MainWindow *w, const QStringList &titles, const QString &tipKey, const QStringList &tipKeys)
 {
     w->columnMaxLength.clear();
@@ -210,7 +213,6 @@ void applyTitlesAndTips(MainWindow *w, const QStringList &titles, const QString 
     w->tableWidget->setHorizontalHeaderLabels(titles);
     if (w->tipDictionary.contains(tipKey))
         setHeaderToolTips(w->tableWidget, w->tipDictionary.value(tipKey), tipKeys);
-    applyCommonTableSettings(w);
 }
 
 QString reducedPageNote(bool reduced, int pageRowSize)
@@ -490,12 +492,12 @@ void MainWindow::init_display_OFDIndexTable()
     tableWidget->setRowCount(0);
     tableWidget->setColumnCount(1);
     tableWidget->setHorizontalHeaderLabels({QStringLiteral("索引包含的文件信息")});
+    applyCommonTableSettings(this);
     tableWidget->setRowCount(rows);
     ui->framePage->hide();
     currentPage = 1;
     pageCount = 1;
     renderedRows.clear();
-    applyCommonTableSettings(this);
     for (int i = 0; i < rows; ++i)
         tableWidget->setItem(i, 0, new QTableWidgetItem(indexFileDataList.at(i)));
     tableWidget->resizeColumnsToContents();

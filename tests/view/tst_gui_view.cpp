@@ -89,6 +89,8 @@ private slots:
     void fieldCheckOffLeavesCellsPlain();
     void numericAndLongColumns();
     void firstPageWidthsAsAFullSizingGives();
+    void rowsAreMadeAtTheRowHeight_data();
+    void rowsAreMadeAtTheRowHeight();
     void markupInDataIsShownAsPlainText();
     void wideLayoutGetsSmallerPages();
     void unusableLayoutBuildsNoTable();
@@ -450,6 +452,64 @@ void TestGuiView::firstPageWidthsAsAFullSizingGives()
     table->resizeColumnsToContents();
     for (int c = 0; c < table->columnCount(); ++c)
         QCOMPARE(table->columnWidth(c), widths.at(c));
+}
+
+void TestGuiView::rowsAreMadeAtTheRowHeight_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("OFD") << "OFD";
+    QTest::newRow("CSV") << "CSV";
+    QTest::newRow("FIXED") << "FIXED";
+    QTest::newRow("index") << "index";
+}
+
+void TestGuiView::rowsAreMadeAtTheRowHeight()
+{
+    // The first file of a new window: every row of the page has the window's row
+    // height, and no row is resized one by one to get it (a page of 100,000 rows
+    // took longer to resize that way than to draw).
+    QFETCH(QString, kind);
+    const int rows = 3000;
+    QTableWidget *table = w->tableWidget;
+    QVERIFY(table->verticalHeader()->defaultSectionSize() != w->tableRowHeight);
+    QSignalSpy resized(table->verticalHeader(), &QHeaderView::sectionResized);
+    if (kind == QLatin1String("OFD")) {
+        openOfd(numberedRecords(rows), makeLayout(kFields));
+    } else if (kind == QLatin1String("CSV")) {
+        CsvFileDefinition layout;
+        layout.setUseAble(true);
+        layout.setSplit(QStringLiteral(","));
+        layout.setEcoding(QStringLiteral("UTF-8"));
+        QList<QByteArray> records;
+        for (int i = 0; i < rows; ++i)
+            records << "A" + QByteArray::number(i) + ",1";
+        window->openCsv(layout, {QStringLiteral("代码"), QStringLiteral("数量")}, records);
+    } else if (kind == QLatin1String("FIXED")) {
+        FIXEDFileDefinition layout =
+            TestLayouts::fixed({{"C", 4, 0, "Code", "代码"}}, 0, QStringLiteral("GB18030"), {});
+        layout.setFieldCountList({1});
+        layout.setRowLengthHash({{4, 1}});
+        QList<QByteArray> records;
+        for (int i = 0; i < rows; ++i)
+            records << QByteArray::number(i).rightJustified(4, '0');
+        window->openFixed(layout, records);
+    } else {
+        QStringList entries;
+        for (int i = 0; i < rows; ++i)
+            entries << QStringLiteral("OFD_001_002_20240102_%1.TXT").arg(i);
+        window->openIndex({}, entries);
+    }
+    QCOMPARE(table->rowCount(), rows);
+    QCOMPARE(resized.count(), 0);
+    QCOMPARE(table->rowHeight(0), w->tableRowHeight);
+    QCOMPARE(table->rowHeight(rows - 1), w->tableRowHeight);
+    QCOMPARE(table->verticalHeader()->length(), rows * w->tableRowHeight);
+    // What the first rows show.
+    const QString first = kind == QLatin1String("OFD")     ? QStringLiteral("000000")
+                          : kind == QLatin1String("CSV")   ? QStringLiteral("A0")
+                          : kind == QLatin1String("FIXED") ? QStringLiteral("0000")
+                                                           : QStringLiteral("OFD_001_002_20240102_0.TXT");
+    QCOMPARE(table->item(0, 0)->text(), first);
 }
 
 void TestGuiView::markupInDataIsShownAsPlainText()
