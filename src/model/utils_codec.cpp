@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 #include <type_traits>
+#include <utility>
 
 #include "model/asciibytes.h"
 #include "model/dbftable.h"
@@ -480,7 +481,7 @@ QString finishCsvValue(QString v, bool unquote, bool trim, int shift)
     if (unquote)
         v = Utils::clearQuotes(v);
     if (trim)
-        v = v.trimmed();
+        v = std::move(v).trimmed(); // in place when the text is not shared
     if (shift > 0 && !v.isEmpty())
         v = shiftCsvNumber(v, shift);
     return v;
