@@ -41,11 +41,6 @@ const CodecFacts &factsOf(const QTextCodec *codec)
     return last;
 }
 
-int mibOf(const QTextCodec *codec)
-{
-    return factsOf(codec).mib;
-}
-
 bool asciiCompatibleMib(int mib)
 {
     switch (mib) {
@@ -138,6 +133,11 @@ bool hasSubstitute(const QString &text)
 
 } // namespace
 
+int TextSlices::mibOf(const QTextCodec *codec)
+{
+    return factsOf(codec).mib;
+}
+
 bool TextSlices::readsAsciiAsAscii(const QTextCodec *codec)
 {
     return codec && factsOf(codec).asciiAsLatin1;
@@ -176,7 +176,7 @@ QByteArray TextSlices::encode(QTextCodec *codec, const QString &text)
 {
     if (!codec)
         return QByteArray();
-    const int mib = mibOf(codec);
+    const int mib = TextSlices::mibOf(codec);
     if (!keepsConverter(mib) || text.size() > kLongestKept)
         return codec->fromUnicode(text);
     bool ascii = factsOf(codec).asciiAsLatin1;

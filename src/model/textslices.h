@@ -39,6 +39,10 @@ QByteArray encode(QTextCodec *codec, const QString &text);
 // that such a slice can be taken as Latin-1 (the answer is kept per codec).
 bool readsAsciiAsAscii(const QTextCodec *codec);
 
+// codec->mibEnum(), kept for the last codec asked on this thread (an ICU codec
+// looks its name up for every call).
+int mibOf(const QTextCodec *codec);
+
 } // namespace TextSlices
 
 #endif // TEXTSLICES_H

@@ -37,17 +37,6 @@ bool asciiCompatible(const QTextCodec *codec)
     return TextSlices::readsAsciiAsAscii(codec);
 }
 
-int mibOf(const QTextCodec *codec)
-{
-    thread_local const QTextCodec *last = nullptr;
-    thread_local int lastMib = 0;
-    if (codec != last) {
-        lastMib = codec->mibEnum();
-        last = codec;
-    }
-    return lastMib;
-}
-
 // Decodes `n` bytes; `ascii` says the whole record is known to be plain ASCII.
 inline QString decodeBytes(QTextCodec *codec, bool ascii, const char *p, int n)
 {
@@ -394,7 +383,7 @@ bool standsAlone(const QTextCodec *codec, char c)
 {
     if (uchar(c) >= 0x80 || !asciiCompatible(codec))
         return false;
-    switch (mibOf(codec)) {
+    switch (TextSlices::mibOf(codec)) {
     case 113:  // GBK
     case 114:  // GB18030
     case 2025: // GB2312
