@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "checks/rulefile.h"
@@ -490,11 +489,7 @@ void TestRuleFile::rewrittenFileKeepsModeAndOwner()
         QSKIP("only root may rewrite a read-only file");
     const QString path = dir->filePath("OFD_1.ini");
     QVERIFY(TestFiles::write(path, "[G]\r\nfieldcheck_0001=\"ALL|1\"\r\n"));
-    const QByteArray name = QFile::encodeName(path);
-    QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
-    // Only root can give a file to another owner (the owner is checked only then).
-    if (root)
-        QCOMPARE(::chown(name.constData(), 4321, 4322), 0);
+    QVERIFY(TestFiles::giveAccess(path, mode));
     RuleFile::WorkingRule rule;
     rule.rule.setCheckConditions({{condition(0, "A")}});
     rule.rule.setRequiredFields({1});
@@ -502,13 +497,7 @@ void TestRuleFile::rewrittenFileKeepsModeAndOwner()
     const RuleFile::WriteResult result = RuleFile::writeSection(path, "G", {rule}, nullptr);
     QVERIFY2(result.ok, qPrintable(result.message));
     QCOMPARE(TestFiles::read(path), QByteArray("[G]\r\nfieldcheck_0001=\"1=A|2\"\r\n"));
-    struct stat st;
-    QCOMPARE(::stat(name.constData(), &st), 0);
-    QCOMPARE(int(st.st_mode & 07777), mode);
-    if (root) {
-        QCOMPARE(int(st.st_uid), 4321);
-        QCOMPARE(int(st.st_gid), 4322);
-    }
+    QCOMPARE(TestFiles::accessOf(path), TestFiles::givenAccess(mode));
 }
 
 QTEST_GUILESS_MAIN(TestRuleFile)

@@ -6,7 +6,6 @@
 #include <QTextCodec>
 #include <QtTest>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "editing/filesaver.h"
@@ -374,22 +373,12 @@ void TestFileSaver::replacedFileKeepsModeAndOwner()
         QSKIP("only root may replace a read-only file");
     const QString path = dir->filePath("a.txt");
     QVERIFY(TestFiles::write(path, "OLD\r\n"));
-    const QByteArray name = QFile::encodeName(path);
-    QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
-    // Only root can give a file to another owner (the owner is checked only then).
-    if (root)
-        QCOMPARE(::chown(name.constData(), 4321, 4322), 0);
+    QVERIFY(TestFiles::giveAccess(path, mode));
     const QString backup = withBackup ? FileSaver::backupPath(path, QDateTime::currentDateTime()) : QString();
 
     QCOMPARE(FileSaver::write(path, content({"H"}, {"NEW"}, {}, 1, true), backup), FileSaver::Result::Saved);
     QCOMPARE(readAll(path), QByteArray("H\r\nNEW\r\n"));
-    struct stat st;
-    QCOMPARE(::stat(name.constData(), &st), 0);
-    QCOMPARE(int(st.st_mode & 07777), mode);
-    if (root) {
-        QCOMPARE(int(st.st_uid), 4321);
-        QCOMPARE(int(st.st_gid), 4322);
-    }
+    QCOMPARE(TestFiles::accessOf(path), TestFiles::givenAccess(mode));
 }
 
 void TestFileSaver::backupNameTakenKeepsEverything()

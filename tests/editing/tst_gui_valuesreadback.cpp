@@ -148,6 +148,9 @@ private:
     // Saves the open file over itself and opens what was written.
     FileState saveAndReopen();
     void select(int top, int left, int bottom, int right);
+    // Answers the cell editor: types `value` and saves; a refusal's text goes to
+    // `message` and the editor is then left without a change.
+    void answerCellEditor(const QString &value, QString *title, QString *message);
     // Checks the outcome of one road: refused with a message naming the character
     // (and nothing changed), or kept and read back from the saved file.
     void checkOutcome(const QString &refusal, const QString &message, const FileState &before);
@@ -213,6 +216,23 @@ void TestGuiValuesReadBack::select(int top, int left, int bottom, int right)
     table->setRangeSelected(QTableWidgetSelectionRange(top, left, bottom, right), true);
 }
 
+void TestGuiValuesReadBack::answerCellEditor(const QString &value, QString *title, QString *message)
+{
+    window->otherDialogs = [value, title, message](QDialog *d) {
+        auto *dialog = qobject_cast<DialogModifyCell *>(d);
+        if (!dialog)
+            return 0;
+        *title = dialog->windowTitle();
+        dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(value);
+        dialog->on_pushButton_clicked();
+        if (!dialog->getModifyFlag()) {
+            *message = dialog->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText();
+            dialog->on_pushButton_2_clicked();
+        }
+        return 0;
+    };
+}
+
 void TestGuiValuesReadBack::checkOutcome(const QString &refusal, const QString &message, const FileState &before)
 {
     if (!refusal.isEmpty()) {
@@ -248,19 +268,7 @@ void TestGuiValuesReadBack::cellEditor()
         select(1, 1, 1, 1);
         QString title;
         QString message;
-        window->otherDialogs = [&](QDialog *d) {
-            auto *dialog = qobject_cast<DialogModifyCell *>(d);
-            if (!dialog)
-                return 0;
-            title = dialog->windowTitle();
-            dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(value);
-            dialog->on_pushButton_clicked();
-            if (!dialog->getModifyFlag()) {
-                message = dialog->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText();
-                dialog->on_pushButton_2_clicked();
-            }
-            return 0;
-        };
+        answerCellEditor(value, &title, &message);
         w().ui->actionedit->trigger();
         // The dialog that refuses names the record and the field in its title.
         QCOMPARE(title, QStringLiteral("编辑第2行第2列-") + (fixed ? QStringLiteral("名称") : kNameField));
@@ -284,19 +292,7 @@ void TestGuiValuesReadBack::batchEdit()
     select(0, 1, 1, 1);
     QString title;
     QString message;
-    window->otherDialogs = [&](QDialog *d) {
-        auto *dialog = qobject_cast<DialogModifyCell *>(d);
-        if (!dialog)
-            return 0;
-        title = dialog->windowTitle();
-        dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(value);
-        dialog->on_pushButton_clicked();
-        if (!dialog->getModifyFlag()) {
-            message = dialog->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText();
-            dialog->on_pushButton_2_clicked();
-        }
-        return 0;
-    };
+    answerCellEditor(value, &title, &message);
     w().ui->actionedit->trigger();
     QCOMPARE(title, QStringLiteral("批量编辑第2列多个单元格-") + kNameField);
     checkOutcome(refusal, message, before);

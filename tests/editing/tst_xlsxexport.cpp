@@ -20,6 +20,7 @@
 #include "support/externaltool.h"
 #include "support/fulldisk.h"
 #include "support/recordingprogress.h"
+#include "support/testfiles.h"
 
 namespace
 {
@@ -318,10 +319,7 @@ void TestXlsxExport::failureAndCancelLeaveTheFolderAsItWas()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kept.xlsx"));
-    QFile old(path);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("the user's workbook");
-    old.close();
+    QVERIFY(TestFiles::write(path, "the user's workbook"));
 
     // A cell beyond Excel's 32767 characters fails the export.
     QList<QStringList> rows{{QStringLiteral("ok")}, {QString(40000, QLatin1Char('x'))}};
@@ -350,9 +348,7 @@ void TestXlsxExport::failureAndCancelLeaveTheFolderAsItWas()
         // Destroyed unsaved: discarded.
     }
     QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("kept.xlsx")});
-    QVERIFY(old.open(QIODevice::ReadOnly));
-    QCOMPARE(old.readAll(), QByteArray("the user's workbook"));
-    old.close();
+    QCOMPARE(TestFiles::read(path), QByteArray("the user's workbook"));
 
     // A folder that cannot be written to: refused at the start, with the reason.
     if (geteuid() != 0) {
@@ -393,10 +389,7 @@ void TestXlsxExport::fullDiskFailsTheExport()
     QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kept.xlsx"));
-    QFile old(path);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("the user's workbook");
-    old.close();
+    QVERIFY(TestFiles::write(path, "the user's workbook"));
 
     QList<QStringList> rows;
     for (int i = 0; i < 20000; ++i)
@@ -441,8 +434,7 @@ void TestXlsxExport::fullDiskFailsTheExport()
     QVERIFY(!saved);
     QVERIFY2(writer.errorText().contains(reason), qPrintable(writer.errorText()));
     QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("kept.xlsx")});
-    QVERIFY(old.open(QIODevice::ReadOnly));
-    QCOMPARE(old.readAll(), QByteArray("the user's workbook"));
+    QCOMPARE(TestFiles::read(path), QByteArray("the user's workbook"));
 }
 
 void TestXlsxExport::replacedFileKeepsItsPermissions()

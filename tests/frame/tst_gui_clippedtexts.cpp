@@ -117,6 +117,18 @@ void checkRow(QList<QWidget *> row, int right)
 }
 
 // A frame's border: the pixel in the middle of its left edge has the border's grey.
+// The two rows of the information frame: sender and receiver, then layout, file
+// kind, description and date.
+void checkInformationRows(const Ui_MainWindow &f, int right)
+{
+    checkRow({f.labelSendCode, f.lineEditSendCode, f.labelSendInfo, f.lineEditSenfInfo, f.labelRecCode,
+              f.lineEditRecCode, f.labeTRecInfo, f.lineEditRecInfo},
+             right);
+    checkRow({f.labelUseIni, f.lineEditUseIni, f.labelFileType, f.lineEditFileType, f.labelFileDescribe,
+              f.lineEditFileDescribe, f.labelFileTransferDate, f.lineEditFileTransferDate, f.pushButtonOpenFile_2},
+             right);
+}
+
 bool hasLeftBorder(QFrame *frame)
 {
     const QImage image = frame->grab().toImage();
@@ -184,12 +196,7 @@ void TestClippedTexts::formRowsShowTheirTexts()
     // Within the width the frames have in a window of the smallest width.
     const int right = 960 - 6;
     checkRow({f.currentOpenFilePathLineText, f.pushButtonOpenFile}, right);
-    checkRow({f.labelSendCode, f.lineEditSendCode, f.labelSendInfo, f.lineEditSenfInfo, f.labelRecCode,
-              f.lineEditRecCode, f.labeTRecInfo, f.lineEditRecInfo},
-             right);
-    checkRow({f.labelUseIni, f.lineEditUseIni, f.labelFileType, f.lineEditFileType, f.labelFileDescribe,
-              f.lineEditFileDescribe, f.labelFileTransferDate, f.lineEditFileTransferDate, f.pushButtonOpenFile_2},
-             right);
+    checkInformationRows(f, right);
     checkRow({f.lineTextText, f.pushButtonPreSearch, f.pushButtonNextSearch, f.lineTextText_2, f.pushButtonColumnJump,
               f.pushButtonColumnJump_2, f.pushButtonRowJump, f.pushButtonRowJump2, f.pushButtonExport},
              right);
@@ -339,12 +346,7 @@ void TestClippedTexts::shortValuesShowWhole()
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
     const int right = 960 - 6;
-    checkRow({f.labelSendCode, f.lineEditSendCode, f.labelSendInfo, f.lineEditSenfInfo, f.labelRecCode,
-              f.lineEditRecCode, f.labeTRecInfo, f.lineEditRecInfo},
-             right);
-    checkRow({f.labelUseIni, f.lineEditUseIni, f.labelFileType, f.lineEditFileType, f.labelFileDescribe,
-              f.lineEditFileDescribe, f.labelFileTransferDate, f.lineEditFileTransferDate, f.pushButtonOpenFile_2},
-             right);
+    checkInformationRows(f, right);
 
     // Closing the file empties the boxes; the row keeps within the frame.
     f.actioncloseFile->trigger();
