@@ -192,25 +192,18 @@ bool BlockLineReader::nextAfterRead(const char **data, qint64 *size, int *termin
         fill();
         scanned = m_begin + searched;
     }
-    const char *start = m_data + m_begin;
-    qint64 length;
-    int cut;
     if (lf) {
-        length = lf - start;
-        m_begin += size_t(length) + 1;
+        handOut(lf, data, size, terminator);
+        return true;
+    }
+    // The last line of a file that does not end in a line feed.
+    const char *start = m_data + m_begin;
+    qint64 length = qint64(m_end - m_begin);
+    m_begin = m_end;
+    int cut = 0;
+    if (length > 0 && start[length - 1] == '\r') {
+        --length;
         cut = 1;
-        if (length > 0 && start[length - 1] == '\r') {
-            --length;
-            cut = 2;
-        }
-    } else {
-        length = qint64(m_end - m_begin);
-        m_begin = m_end;
-        cut = 0;
-        if (length > 0 && start[length - 1] == '\r') {
-            --length;
-            cut = 1;
-        }
     }
     *data = start;
     *size = length;
@@ -223,8 +216,7 @@ bool BlockLineReader::readRest(QByteArray *rest, qint64 limit)
     takeReadAhead();
     rest->clear();
     const qint64 buffered = qint64(m_end - m_begin);
-    const qint64 position = m_fd >= 0 ? m_offset : m_file.pos();
-    const qint64 unread = m_eof ? 0 : qMax<qint64>(0, m_file.size() - position);
+    const qint64 unread = m_eof ? 0 : qMax<qint64>(0, m_file.size() - position());
     if (buffered + unread > limit)
         return false;
     rest->reserve(int(buffered + unread));
@@ -262,6 +254,11 @@ qint64 BlockLineReader::readNow(char *to, qint64 size)
     if (got > 0)
         m_offset += got;
     return got;
+}
+
+qint64 BlockLineReader::position() const
+{
+    return m_fd >= 0 ? m_offset : m_file.pos();
 }
 
 size_t BlockLineReader::aheadSize() const
@@ -341,7 +338,7 @@ void BlockLineReader::fillArena()
             const size_t rest = m_end - m_begin;
             qint64 size = 0;
             // No larger than the rest of the file needs, with room to see its end.
-            const qint64 left = m_file.size() - (m_fd >= 0 ? m_offset : m_file.pos());
+            const qint64 left = m_file.size() - position();
             // Read ahead, the pages are made present chunk by chunk as they are read into.
             char *block = m_arena->newBlock(qint64(rest) * 2 + 1, &size, left > 0 ? qint64(rest) + left + 1 : 0,
                                             !m_ahead);

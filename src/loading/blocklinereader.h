@@ -45,16 +45,7 @@ public:
             const char *start = m_data + m_begin;
             const auto *lf = static_cast<const char *>(std::memchr(start, '\n', m_end - m_begin));
             if (lf) {
-                qint64 length = lf - start;
-                m_begin += size_t(length) + 1;
-                int cut = 1;
-                if (length > 0 && start[length - 1] == '\r') {
-                    --length;
-                    cut = 2;
-                }
-                *data = start;
-                *size = length;
-                *terminator = cut;
+                handOut(lf, data, size, terminator);
                 return true;
             }
         }
@@ -73,6 +64,21 @@ public:
     bool readsAhead() const { return bool(m_ahead); }
 
 private:
+    // Hands out the line from the first byte not handed out to the line feed at `lf`.
+    void handOut(const char *lf, const char **data, qint64 *size, int *terminator)
+    {
+        const char *start = m_data + m_begin;
+        qint64 length = lf - start;
+        m_begin += size_t(length) + 1;
+        int cut = 1;
+        if (length > 0 && start[length - 1] == '\r') {
+            --length;
+            cut = 2;
+        }
+        *data = start;
+        *size = length;
+        *terminator = cut;
+    }
     class ReadAhead;
 
     bool nextAfterRead(const char **data, qint64 *size, int *terminator);
@@ -84,6 +90,8 @@ private:
     void takeReadAhead();
     void applyRead(qint64 got);
     size_t aheadSize() const;
+    // Where the next read starts in the file.
+    qint64 position() const;
 
     QFile &m_file;
     std::shared_ptr<RecordArena> m_arena;

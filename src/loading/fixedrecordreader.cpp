@@ -20,16 +20,6 @@
 
 namespace {
 
-// Whether the codec reads every ASCII byte as that character, so that an all-ASCII
-// line has as many characters as bytes.
-bool asciiTransparent(QTextCodec *codec)
-{
-    QByteArray ascii;
-    for (int c = 1; c < 128; ++c)
-        ascii.append(char(c));
-    return codec->toUnicode(ascii) == QString::fromLatin1(ascii);
-}
-
 // A line ending in one byte, for the few kept while reading: "\r\n" is 'R', a
 // one-byte ending is itself, none is 0.
 char endingCode(const char *terminator, int size)
@@ -70,7 +60,9 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
         return result;
     }
     QTextCodec *codec = options.codec ? options.codec : QTextCodec::codecForName("GB18030");
-    const bool fastCharacters = options.countCharacters && asciiTransparent(codec);
+    // Where the codec reads ASCII bytes as themselves, an all-ASCII line has as
+    // many characters as bytes.
+    const bool fastCharacters = options.countCharacters && TextSlices::readsAsciiAsAscii(codec);
     const QHash<int, int> &allowed = options.rowLengthHash;
     // The allowed lengths as a table, asked for every record (a hash look-up was a
     // good part of a record's work).

@@ -173,11 +173,12 @@ void MainWindow::adoptIndexFile(const QHash<QString, QString> &header, const QSt
 
 void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bool keepZipFlag)
 {
+    const OpenFileRoute early = OpenFileRoute::beforeSniff(FileNameParts::fromPath(path).fileName);
+    // Nothing may open a FIFO, socket or device: the first read would wait for ever.
+    const QString notRegular = OpenFileRoute::notRegularFileRefusal(path);
     // A zip archive first asks which of its files to open, while the open file is
     // still there: declining the chooser leaves it as it was.
-    if (configLoadFinished
-        && OpenFileRoute::beforeSniff(FileNameParts::fromPath(path).fileName).action == OpenFileRoute::OpenZip
-        && OpenFileRoute::notRegularFileRefusal(path).isEmpty()) {
+    if (configLoadFinished && early.action == OpenFileRoute::OpenZip && notRegular.isEmpty()) {
         openZipArchive(path, keepDbfFilter, keepDbfTrim, keepZipFlag);
         return;
     }
@@ -195,20 +196,13 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
 
     beginFileLoad(path, keepDbfFilter, keepDbfTrim, keepZipFlag);
 
-    const OpenFileRoute early = OpenFileRoute::beforeSniff(currentOpenFileName);
     if (early.action == OpenFileRoute::Refuse) {
         statusBar_disPlayMessage(early.message);
         currentOpenFileType = FileType::NoFile;
         return;
     }
-    // Nothing may open a FIFO, socket or device: the first read would wait for ever.
-    const QString notRegular = OpenFileRoute::notRegularFileRefusal(path);
     if (!notRegular.isEmpty()) {
         statusBar_disPlayMessage(notRegular);
-        return;
-    }
-    if (early.action == OpenFileRoute::OpenZip) {
-        openZipArchive(path, keepDbfFilter, keepDbfTrim, keepZipFlag);
         return;
     }
 
@@ -261,9 +255,8 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
     case OpenFileRoute::Refuse:
         statusBar_disPlayMessage(route.message);
         break;
-    case OpenFileRoute::OpenZip:
-        openZipArchive(path, keepDbfFilter, keepDbfTrim, keepZipFlag);
-        return;
+    case OpenFileRoute::OpenZip: // taken before the file was sniffed
+        break;
     case OpenFileRoute::LoadDbf:
         load_dbfFile();
         break;

@@ -74,24 +74,14 @@ char *RecordArena::newBlock(qint64 minimum, qint64 *size, qint64 enough, bool po
     return block.data;
 }
 
-char *RecordArena::pack(size_t bytes, size_t align)
+char *RecordArena::packInNewBlock(size_t bytes, size_t align)
 {
-    // align is a power of two: the bytes up to its next multiple, without a division
-    // (this runs once for every record of a file).
-    auto skipTo = [align](const char *p) { return size_t(-reinterpret_cast<quintptr>(p)) & (align - 1); };
-    size_t skip = skipTo(m_packAt);
-    if (!m_packAt || skip + bytes > m_packLeft) {
-        m_packed.reserve(m_packed.size() + 1);
-        const Block block = allocate(qMax(PackBlock, bytes + align));
-        m_packed.push_back(block);
-        m_packAt = block.data;
-        m_packLeft = block.size;
-        skip = skipTo(m_packAt);
-    }
-    char *p = m_packAt + skip;
-    m_packAt = p + bytes;
-    m_packLeft -= skip + bytes;
-    return p;
+    m_packed.reserve(m_packed.size() + 1);
+    const Block block = allocate(qMax(PackBlock, bytes + align));
+    m_packed.push_back(block);
+    m_packAt = block.data;
+    m_packLeft = block.size;
+    return pack(bytes, align);
 }
 
 QByteArray RecordArena::copy(const char *data, int size)

@@ -53,14 +53,7 @@ public:
     {
         if (size <= 0)
             return QByteArray();
-        void *slot;
-        if (m_packLeft >= sizeof(QByteArrayData) && (reinterpret_cast<quintptr>(m_packAt) & (alignof(QByteArrayData) - 1)) == 0) {
-            slot = m_packAt;
-            m_packAt += sizeof(QByteArrayData);
-            m_packLeft -= sizeof(QByteArrayData);
-        } else {
-            slot = pack(sizeof(QByteArrayData), alignof(QByteArrayData));
-        }
+        void *slot = pack(sizeof(QByteArrayData), alignof(QByteArrayData));
         // What QByteArrayLiteral builds at compile time: a header that is never counted
         // nor freed, whose offset leads to the bytes.
         auto *header = new (slot) QByteArrayData{Q_REFCOUNT_INITIALIZE_STATIC, size, 0, 0,
@@ -87,8 +80,20 @@ private:
 
     static Block allocate(size_t bytes, bool populate = true);
     static void release(const Block &block);
-    // Bump allocation out of the packed blocks.
-    char *pack(size_t bytes, size_t align);
+    // Bump allocation out of the packed blocks (this runs once for every record of
+    // a file). align is a power of two: the bytes up to its next multiple are found
+    // without a division.
+    char *pack(size_t bytes, size_t align)
+    {
+        const size_t skip = size_t(-reinterpret_cast<quintptr>(m_packAt)) & (align - 1);
+        if (!m_packAt || skip + bytes > m_packLeft)
+            return packInNewBlock(bytes, align);
+        char *p = m_packAt + skip;
+        m_packAt = p + bytes;
+        m_packLeft -= skip + bytes;
+        return p;
+    }
+    char *packInNewBlock(size_t bytes, size_t align);
 
     qint64 m_blockSize;
     std::vector<Block> m_blocks;  // handed out by newBlock, in order

@@ -8,13 +8,12 @@
 RecordSink::RecordSink(QList<QByteArray> *records, std::shared_ptr<RecordArena> *arena, int compressLevel,
                        qint64 arenaBlockSize, int threads)
     : m_records(records)
-    , m_arenaHolder(arena)
 {
     if (arenaBlockSize > 0)
         *arena = std::make_shared<RecordArena>(arenaBlockSize);
-    m_arena = arena->get();
+    m_arena = *arena;
     if (compressLevel != 0)
-        m_compressor.reset(new ParallelRecordCompressor(compressLevel, records, m_arena,
+        m_compressor.reset(new ParallelRecordCompressor(compressLevel, records, m_arena.get(),
                                                         threads > 0 ? threads : QThread::idealThreadCount()));
     m_viewsOnly = !m_compressor && m_arena;
 }
@@ -23,7 +22,7 @@ RecordSink::~RecordSink() = default;
 
 std::shared_ptr<RecordArena> RecordSink::readInto() const
 {
-    return m_compressor ? nullptr : *m_arenaHolder;
+    return m_compressor ? nullptr : m_arena;
 }
 
 void RecordSink::addOther(const char *data, int size)

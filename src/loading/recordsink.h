@@ -44,8 +44,7 @@ private:
     void addOther(const char *data, int size);
 
     QList<QByteArray> *m_records;
-    std::shared_ptr<RecordArena> *m_arenaHolder;
-    RecordArena *m_arena;
+    std::shared_ptr<RecordArena> m_arena; // also the result's; null without one
     bool m_viewsOnly = false; // every record is a view of the arena
     std::unique_ptr<ParallelRecordCompressor> m_compressor;
 };

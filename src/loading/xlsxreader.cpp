@@ -14,6 +14,7 @@
 
 #include "loading/ziparchive.h"
 #include "model/taskprogress.h"
+#include "model/utils.h"
 
 namespace
 {
@@ -803,14 +804,8 @@ bool XlsxReader::rangeOfReference(const QStringRef &reference, MergedRange *rang
 
 QString XlsxReader::referenceOfRange(const MergedRange &range)
 {
-    auto letters = [](int column) {
-        QString text;
-        for (int n = column + 1; n > 0; n = (n - 1) / 26)
-            text.prepend(QChar('A' + (n - 1) % 26));
-        return text;
-    };
-    return letters(range.firstColumn) + QString::number(range.firstRow) + QLatin1Char(':')
-           + letters(range.lastColumn) + QString::number(range.lastRow);
+    return Utils::CovertInt2ExcelCol(range.firstColumn) + QString::number(range.firstRow) + QLatin1Char(':')
+           + Utils::CovertInt2ExcelCol(range.lastColumn) + QString::number(range.lastRow);
 }
 
 int XlsxReader::columnOfLetters(const QStringRef &letters)
