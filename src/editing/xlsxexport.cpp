@@ -451,7 +451,7 @@ bool XlsxWorkbookWriter::save(const std::atomic<bool> *stop)
     }
 
     if (stop && stop->load()) {
-        qCDebug(lcTask) << "用户按Esc键终止任务";
+        TaskLog::userStop();
         discard();
         d->error.clear();
         return false;

@@ -57,7 +57,7 @@ QString WindowTaskProgress::withEscapeHint(const QString &text)
 
 bool WindowTaskProgress::step(qint64 done)
 {
-    if (m_stopped || !m_pace.due())
+    if (m_latch.stopped() || !m_pace.due())
         return goOn();
     if (m_text) {
         const QString message = m_text(done);
@@ -70,25 +70,12 @@ bool WindowTaskProgress::step(qint64 done)
 
 bool WindowTaskProgress::poll()
 {
-    if (!m_stopped && m_pace.due())
+    if (!m_latch.stopped() && m_pace.due())
         QCoreApplication::processEvents();
     return goOn();
 }
 
 bool WindowTaskProgress::goOn()
 {
-    if (m_stopped)
-        return false;
-    if (m_window->forceStopTask) {
-        m_stopped = true;
-        TaskLog::forcedStop();
-        return false;
-    }
-    if (m_escape->pressed()) {
-        m_stopped = true;
-        m_stoppedByUser = true;
-        qCDebug(lcTask) << "用户按Esc键终止任务";
-        return false;
-    }
-    return true;
+    return m_latch.goOn(m_window->forceStopTask, m_escape->pressed());
 }

@@ -63,10 +63,10 @@ public:
     bool step(qint64 done) override;
     bool poll() override;
     // Whether a progress point has answered stop.
-    bool stopped() const { return m_stopped; }
+    bool stopped() const { return m_latch.stopped(); }
     // Whether the job was told to stop because the user pressed Escape (and not
     // because the window is closing).
-    bool stoppedByUser() const { return m_stoppedByUser; }
+    bool stoppedByUser() const { return m_latch.stoppedByUser(); }
 
     // A status text with the hint that Escape stops the job, before its closing
     // dots: "正在搜索第9行,请耐心等待..." becomes "正在搜索第9行,请耐心等待(按Esc键可取消)...".
@@ -78,8 +78,7 @@ private:
     MainWindow *m_window;
     Text m_text;
     ProgressPace m_pace;
-    bool m_stopped = false;
-    bool m_stoppedByUser = false;
+    StopLatch m_latch;
     std::unique_ptr<EscapeKeyWatch> m_escape;
 };
 

@@ -625,6 +625,10 @@ int DbfTable::at() const
 
 bool DbfTable::seek(int index)
 {
+    // The table is only read: the record in hand is the one asked for again (a
+    // search tests a record's bytes, then decodes it).
+    if (d && index >= 0 && index == m_current)
+        return true;
     if (!d || !d->readRecord(index, &m_currentBytes)) {
         m_current = -1;
         m_currentBytes.clear();

@@ -13,3 +13,8 @@ void TaskLog::forcedStop()
 {
     qCDebug(lcTask) << "强制立即终止任务";
 }
+
+void TaskLog::userStop()
+{
+    qCDebug(lcTask) << "用户按Esc键终止任务";
+}

@@ -31,6 +31,8 @@ namespace TaskLog
 {
 // Logs, once per job, that a long job stops because the window is closing.
 void forcedStop();
+// Logs, once per job, that the user stopped a long job with Escape.
+void userStop();
 } // namespace TaskLog
 
 #endif // LOGCATEGORIES_H

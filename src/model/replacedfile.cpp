@@ -19,12 +19,11 @@ void takeAccessOf(QFileDevice &file, const QString &target)
     // Owner and group before the mode: a change of owner clears set-id bits. Who may
     // not give the file away keeps it, and still gives it the old group where it may.
     const bool ownerTaken = ::fchown(fd, old.st_uid, old.st_gid) == 0;
-    const bool groupTaken = ownerTaken || ::fchown(fd, uid_t(-1), old.st_gid) == 0;
-    Q_UNUSED(groupTaken)
+    if (!ownerTaken)
+        (void)::fchown(fd, uid_t(-1), old.st_gid);
     // Set-id bits only when the owner was taken over too: never a program of one user
     // turned into one of another. A file system without permission bits refuses the
     // mode: the new file keeps the one it was made with.
-    const bool modeTaken = ::fchmod(fd, old.st_mode & (ownerTaken ? 07777 : 01777)) == 0;
-    Q_UNUSED(modeTaken)
+    (void)::fchmod(fd, old.st_mode & (ownerTaken ? 07777 : 01777));
 }
 } // namespace ReplacedFile

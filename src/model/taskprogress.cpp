@@ -57,18 +57,21 @@ bool CounterTaskProgress::poll()
 
 bool CounterTaskProgress::goOn()
 {
+    return m_latch.goOn(m_stop && m_stop->load(), m_userStop && m_userStop->load());
+}
+
+bool StopLatch::goOn(bool forced, bool byUser)
+{
     if (m_stopped)
         return false;
-    if (m_stop && m_stop->load()) {
-        m_stopped = true;
+    if (forced) {
         TaskLog::forcedStop();
-        return false;
+    } else if (byUser) {
+        m_byUser = true;
+        TaskLog::userStop();
+    } else {
+        return true;
     }
-    if (m_userStop && m_userStop->load()) {
-        m_stopped = true;
-        m_stoppedByUser = true;
-        qCDebug(lcTask) << "用户按Esc键终止任务";
-        return false;
-    }
-    return true;
+    m_stopped = true;
+    return false;
 }

@@ -73,6 +73,22 @@ private:
     bool m_shown = false;
 };
 
+// The stop a runner has seen, kept: once a point answered stop, every later one
+// does. A forced stop (the window is closing) goes before the user's (Escape);
+// either is logged once.
+class StopLatch
+{
+public:
+    // False when either request is set now or was at an earlier point.
+    bool goOn(bool forced, bool byUser);
+    bool stopped() const { return m_stopped; }
+    bool stoppedByUser() const { return m_byUser; }
+
+private:
+    bool m_stopped = false;
+    bool m_byUser = false;
+};
+
 // How a long job ended, where its own result needs no more than that.
 enum class TaskResult {
     Success,
@@ -96,9 +112,9 @@ public:
     bool step(qint64 done) override;
     bool poll() override;
     // Whether a progress point has answered stop.
-    bool stopped() const { return m_stopped; }
+    bool stopped() const { return m_latch.stopped(); }
     // Whether it answered stop because of userStop.
-    bool stoppedByUser() const { return m_stoppedByUser; }
+    bool stoppedByUser() const { return m_latch.stoppedByUser(); }
 
 private:
     bool goOn();
@@ -107,9 +123,8 @@ private:
     const std::atomic<bool> *m_stop;
     std::function<void()> m_notify;
     const std::atomic<bool> *m_userStop;
-    bool m_stoppedByUser = false;
     ProgressPace m_pace;
-    bool m_stopped = false;
+    StopLatch m_latch;
 };
 
 #endif // TASKPROGRESS_H
