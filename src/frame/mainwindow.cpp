@@ -115,7 +115,7 @@ MainWindow::MainWindow(int argc, char **argv, QWidget *parent) : QMainWindow(par
     for (QLineEdit *edit : {ui->lineEditSendCode, ui->lineEditRecCode, ui->lineEditUseIni, ui->lineEditFileType,
                             ui->lineEditFileTransferDate}) {
         FormFit::showTextWhole(edit);
-        connect(edit, &QLineEdit::textChanged, this, &MainWindow::fitFormToFonts);
+        connect(edit, &QLineEdit::textChanged, this, &MainWindow::fitInformationRows);
     }
     fitFormToFonts();
     // The boxes of the information frame may be narrower than a long name or
@@ -186,16 +186,22 @@ void MainWindow::fitFormToFonts()
 {
     const Ui_MainWindow &f = *ui;
     FormFit::fitRow({{f.currentOpenFilePathLineText}, {f.pushButtonOpenFile}});
-    FormFit::fitRow({{f.labelSendCode}, {f.lineEditSendCode}, {f.labelSendInfo}, {f.lineEditSenfInfo},
-                     {f.labelRecCode}, {f.lineEditRecCode}, {f.labeTRecInfo}, {f.lineEditRecInfo}});
-    FormFit::fitRow({{f.labelUseIni}, {f.lineEditUseIni}, {f.labelFileType}, {f.lineEditFileType},
-                     {f.labelFileDescribe}, {f.lineEditFileDescribe}, {f.labelFileTransferDate},
-                     {f.lineEditFileTransferDate}, {f.pushButtonOpenFile_2}});
+    fitInformationRows();
     FormFit::fitRow({{f.lineTextText}, {f.pushButtonPreSearch}, {f.pushButtonNextSearch}, {f.lineTextText_2},
                      {f.pushButtonColumnJump}, {f.pushButtonColumnJump_2}, {f.pushButtonRowJump},
                      {f.pushButtonRowJump2}, {f.pushButtonExport}});
     FormFit::fitHolderToLayout(f.layoutWidget2);
     fitStatusLabels();
+}
+
+void MainWindow::fitInformationRows()
+{
+    const Ui_MainWindow &f = *ui;
+    FormFit::fitRow({{f.labelSendCode}, {f.lineEditSendCode}, {f.labelSendInfo}, {f.lineEditSenfInfo},
+                     {f.labelRecCode}, {f.lineEditRecCode}, {f.labeTRecInfo}, {f.lineEditRecInfo}});
+    FormFit::fitRow({{f.labelUseIni}, {f.lineEditUseIni}, {f.labelFileType}, {f.lineEditFileType},
+                     {f.labelFileDescribe}, {f.lineEditFileDescribe}, {f.labelFileTransferDate},
+                     {f.lineEditFileTransferDate}, {f.pushButtonOpenFile_2}});
 }
 
 bool MainWindow::event(QEvent *event)

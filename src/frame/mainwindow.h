@@ -102,10 +102,12 @@ public:
     // Sets pageRowSize and the page label for a page-size type 0..4 (others as 0).
     void applyPageSizeType(int pageSizeType);
     // Fits the information frame, the tool row, the paging row (widgets at fixed
-    // places) and the status bar's labels to their texts in the fonts in force;
-    // after every font pass over the window and whenever a short value of the
-    // information frame changes.
+    // places) and the status bar's labels to their texts in the fonts in force,
+    // after every font pass over the window.
     void fitFormToFonts();
+    // The two rows of the information frame, fitted again whenever one of their
+    // short values changes.
+    void fitInformationRows();
     // Start-up tips and the two character tables.
     void init_Others();
     // Puts a random start-up tip (or the late-night notice) into the status bar.

@@ -75,24 +75,6 @@ Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks)
         return qMin(from, width - 1) >= 0 ? 0 : -1;
     };
 
-    auto finish = [&](Result::Status status, int r, int c) {
-        if (status == Result::NotFound) {
-            for (auto run = unsettled.rbegin(); run != unsettled.rend(); ++run) {
-                const qint64 step = down ? -1 : 1;
-                for (qint64 record = run->second;; record += step) {
-                    const int width = qMin(matcher.width(record), start.columnCount);
-                    const int from = record == startRecord ? startColumn : (down ? 0 : lastColumn);
-                    const int end = endColumnOf(down ? qMax(0, from) : from, width);
-                    if (end >= 0)
-                        return Result{status, page, r, end, page != start.page};
-                    if (record == run->first)
-                        break;
-                }
-            }
-        }
-        return Result{status, page, r, c, page != start.page};
-    };
-
     for (;;) {
         for (; down ? row < rows : row >= 0; down ? ++row : --row, column = down ? 0 : lastColumn) {
             const qint64 record = qint64(page - 1) * start.pageRowSize + row;
@@ -134,6 +116,20 @@ Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks)
         row = down ? 0 : rows - 1;
         column = down ? 0 : lastColumn;
     }
-    return finish(Result::NotFound, endRow, endColumn);
+    // Nothing found: the end column is that of the last record walked over that
+    // has cells; the records passed over unread are asked their widths only now.
+    for (auto run = unsettled.rbegin(); run != unsettled.rend(); ++run) {
+        const qint64 step = down ? -1 : 1;
+        for (qint64 record = run->second;; record += step) {
+            const int width = qMin(matcher.width(record), start.columnCount);
+            const int from = record == startRecord ? startColumn : (down ? 0 : lastColumn);
+            const int end = endColumnOf(down ? qMax(0, from) : from, width);
+            if (end >= 0)
+                return Result{Result::NotFound, page, endRow, end, page != start.page};
+            if (record == run->first)
+                break;
+        }
+    }
+    return Result{Result::NotFound, page, endRow, endColumn, page != start.page};
 }
 } // namespace TableWalk
