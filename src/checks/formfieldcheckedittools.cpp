@@ -16,6 +16,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -397,10 +398,14 @@ void FormFieldCheckEditTools::setUpTables()
 
     // Wrapped rows take their heights from the column widths, which the tables
     // get only when the window is laid out, and again when it or the splitter
-    // changes them: the rows are fitted again then.
+    // changes them: the rows are fitted again then, once for all the columns
+    // resized together.
     for (QTableWidget *table : {rules, groups}) {
-        connect(table->horizontalHeader(), &QHeaderView::sectionResized, table,
-                [table]() { table->resizeRowsToContents(); }, Qt::QueuedConnection);
+        auto *refit = new QTimer(table);
+        refit->setSingleShot(true);
+        refit->setInterval(0);
+        connect(refit, &QTimer::timeout, table, &QTableWidget::resizeRowsToContents);
+        connect(table->horizontalHeader(), &QHeaderView::sectionResized, refit, qOverload<>(&QTimer::start));
     }
 }
 
