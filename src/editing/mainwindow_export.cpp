@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QSaveFile>
