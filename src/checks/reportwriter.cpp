@@ -1,8 +1,6 @@
 #include "checks/reportwriter.h"
 
-#include <QFileDevice>
-#include <QIODevice>
-
+#include "model/filewrites.h"
 #include "model/taskprogress.h"
 
 namespace ReportSkeleton
@@ -163,17 +161,8 @@ bool ReportWriter::flush()
         return false;
     const QByteArray bytes = buffer.toUtf8();
     buffer.clear();
-    writeFailed = !writeAll(device, bytes);
+    writeFailed = !FileWrites::writeAll(device, bytes);
     return !writeFailed;
-}
-
-bool ReportWriter::writeAll(QIODevice *device, const QByteArray &bytes)
-{
-    if (!bytes.isEmpty() && device->write(bytes) != bytes.size())
-        return false;
-    if (auto *file = qobject_cast<QFileDevice *>(device))
-        return file->flush();
-    return true;
 }
 
 namespace FieldCheckReport

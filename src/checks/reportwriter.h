@@ -63,10 +63,6 @@ public:
     bool flush();
     bool failed() const { return writeFailed; }
 
-    // Writes all bytes to the device, then flushes it when it is a file; false
-    // when either fails.
-    static bool writeAll(QIODevice *device, const QByteArray &bytes);
-
 private:
     QIODevice *device;
     bool html;

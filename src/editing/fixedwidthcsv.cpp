@@ -12,18 +12,6 @@
 
 namespace
 {
-// Whether a codec reads and writes the 128 ASCII characters as their own bytes.
-bool keepsAscii(QTextCodec *codec)
-{
-    if (!codec)
-        return false;
-    QByteArray ascii(128, '\0');
-    for (int i = 0; i < 128; ++i)
-        ascii[i] = char(i);
-    const QString text = QString::fromLatin1(ascii.constData(), ascii.size());
-    return codec->toUnicode(ascii) == text && codec->fromUnicode(text) == ascii;
-}
-
 // The white space the decoders trim (QChar::isSpace), for bytes and characters.
 inline bool isSpace(char c)
 {
@@ -134,7 +122,8 @@ void FixedWidthCsvLines::setUp(const Layout &layout, QTextCodec *recordCodec, QT
         field.decimals = def.getDecLength();
         m_fields.append(field);
     }
-    m_usable = separator.unicode() < 0x80 && keepsAscii(recordCodec) && keepsAscii(outputCodec);
+    m_usable = separator.unicode() < 0x80 && TextSlices::readsAsciiAsAscii(recordCodec)
+               && TextSlices::readsAsciiAsAscii(outputCodec);
 }
 
 FixedWidthCsvLines::~FixedWidthCsvLines() = default;

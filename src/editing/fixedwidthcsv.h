@@ -1,8 +1,6 @@
 #ifndef FIXEDWIDTHCSV_H
 #define FIXEDWIDTHCSV_H
 
-#include <memory>
-
 #include <QByteArray>
 #include <QChar>
 #include <QList>

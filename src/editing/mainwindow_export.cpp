@@ -3,13 +3,9 @@
 
 #include "frame/mainwindow.h"
 
-#include <cerrno>
 #include <functional>
 #include <memory>
 
-#include <unistd.h>
-
-#include <QDateTime>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QSaveFile>
@@ -28,6 +24,7 @@
 #include "frame/mainwindow_progress.h"
 #include "frame/modalrunner.h"
 #include "frame/screenshotfile.h"
+#include "model/filewrites.h"
 #include "model/logcategories.h"
 #include "model/storedrecord.h"
 #include "model/utils.h"
@@ -81,33 +78,6 @@ bool workbookNeedsZip64(const ExportRange &range, int columns, qint64 fileBytes,
     const qint64 dataBytes = totalRecords > 0 ? fileBytes * records / totalRecords : 0;
     const qint64 estimate = records * (40 + qint64(columns) * 60) + dataBytes * 2;
     return estimate > qint64(3) * 1024 * 1024 * 1024;
-}
-
-// The system's reason why a write to the file failed. A write the disk could take
-// only part of leaves the file device without one ("Unknown error"); writing the
-// rest again then fails at once, and with the reason.
-QString writeFailureReason(QFileDevice &file)
-{
-    // What a device says that has no reason to give.
-    const QString unknown = QFile().errorString();
-    if (file.errorString() == unknown && file.isOpen()) {
-        file.unsetError();
-        if (file.flush() || file.errorString() == unknown)
-            return QStringLiteral("磁盘空间可能已满");
-    }
-    return file.errorString();
-}
-
-// Empty when everything written has reached the disk, else the system's reason.
-// Some file systems report a full disk only here, and the commit of a save file
-// does not look.
-QString syncFailure(QFileDevice &file)
-{
-    if (!file.flush())
-        return writeFailureReason(file);
-    if (::fsync(file.handle()) != 0)
-        return qt_error_string(errno);
-    return QString();
 }
 
 QString textExportFailed(const QString &reason)
@@ -252,10 +222,10 @@ void runTextExport(MainWindow *w, const QString &path, int page, bool utf8, cons
     }
     // An export that was not committed leaves no file behind.
     if (outcome == TextExport::Outcome::WriteFailed) {
-        w->statusBar_disPlayMessage(textExportFailed(writeFailureReason(file)));
+        w->statusBar_disPlayMessage(textExportFailed(FileWrites::writeFailureReason(file)));
         return;
     }
-    const QString unsynced = syncFailure(file);
+    const QString unsynced = FileWrites::syncFailure(file);
     if (!unsynced.isEmpty() || !file.commit()) {
         w->statusBar_disPlayMessage(textExportFailed(unsynced.isEmpty() ? file.errorString() : unsynced));
         return;

@@ -4,7 +4,6 @@
 
 #include "frame/mainwindow.h"
 
-#include <QCoreApplication>
 #include <QTableWidget>
 #include <QtConcurrent/QtConcurrentRun>
 

@@ -36,27 +36,6 @@ QString layoutSection(const MainWindow &w)
                                                       : w.fixedFileDefinition.getConfigSegment();
 }
 
-// Where in a record its NUL or line-break byte at `offset` lies and what it is:
-// "的字段[名称]含有空字符(第2个字符),…".
-QString unstorablePlace(const QList<PositionedFieldDefinition> &fields, QTextCodec *codec, const QByteArray &record,
-                        int offset)
-{
-    auto described = [codec](const QByteArray &bytes) {
-        const QString text = codec ? codec->toUnicode(bytes) : QString::fromLatin1(bytes);
-        int at = 0;
-        while (at < text.size() && text.at(at) != QChar(0) && text.at(at) != QLatin1Char('\n')
-               && text.at(at) != QLatin1Char('\r'))
-            ++at;
-        return FieldValidation::unstorableText(text, at);
-    };
-    for (const PositionedFieldDefinition &f : fields) {
-        const int begin = f.getRowBeginIndex();
-        if (offset >= begin && offset < begin + f.getLength())
-            return QStringLiteral("的字段[%1]").arg(f.getFieldDescribe()) + described(record.mid(begin, f.getLength()));
-    }
-    return described(record);
-}
-
 // Selects table rows first..last across all columns, and nothing else.
 void selectWholeRows(QTableWidget *table, int first, int last)
 {
@@ -240,8 +219,7 @@ void MainWindow::addNewRowData(int where)
         return;
     case RawRecordClipboard::Status::Unstorable:
         statusBar_disPlayMessage(QStringLiteral("剪切板上第%1行数据").arg(parsed.lineNumber)
-                                 + unstorablePlace(positionedFieldsOfOpenFile(), editCodec(), parsed.unstorableRecord,
-                                                   parsed.unstorableOffset)
+                                 + RawRecordClipboard::unstorablePlace(parsed, positionedFieldsOfOpenFile(), editCodec())
                                  + QStringLiteral(",放弃插入剪切板数据!"));
         return;
     case RawRecordClipboard::Status::Ok:

@@ -2,6 +2,8 @@
 
 #include <QTextCodec>
 
+#include "editing/fieldvalidation.h"
+#include "model/positionedfielddefinition.h"
 #include "model/utils.h"
 
 namespace RawRecordClipboard
@@ -12,12 +14,23 @@ namespace
 {
 const QString kLineBreak = QStringLiteral("\r\n");
 
-// A NUL, a line feed or a carriage return among the bytes of a record; -1 when none.
-int firstUnstorableByte(const QByteArray &bytes)
+inline ushort codeOf(char c)
 {
-    for (int i = 0; i < bytes.size(); ++i) {
-        const char c = bytes.at(i);
-        if (c == '\0' || c == '\n' || c == '\r')
+    return uchar(c);
+}
+inline ushort codeOf(QChar c)
+{
+    return c.unicode();
+}
+
+// A NUL, a line feed or a carriage return among the bytes of a record or the
+// characters of a text; -1 when none.
+template <typename Text>
+int firstUnstorable(const Text &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort c = codeOf(text.at(i));
+        if (c == 0 || c == '\n' || c == '\r')
             return i;
     }
     return -1;
@@ -82,7 +95,7 @@ Parsed parse(const QString &text, const QString &layoutFile, const QString &sect
             result.lineNumber = i + 1;
             return result;
         }
-        const int unstorable = firstUnstorableByte(bytes);
+        const int unstorable = firstUnstorable(bytes);
         if (unstorable >= 0) {
             result.status = Status::Unstorable;
             result.lineNumber = i + 1;
@@ -94,5 +107,22 @@ Parsed parse(const QString &text, const QString &layoutFile, const QString &sect
     result.status = Status::Ok;
     result.records.swap(records);
     return result;
+}
+
+QString unstorablePlace(const Parsed &parsed, const QList<PositionedFieldDefinition> &fields, QTextCodec *codec)
+{
+    auto described = [codec](const QByteArray &bytes) {
+        const QString text = codec ? codec->toUnicode(bytes) : QString::fromLatin1(bytes);
+        const int at = firstUnstorable(text);
+        return FieldValidation::unstorableText(text, at < 0 ? text.size() : at);
+    };
+    const QByteArray &record = parsed.unstorableRecord;
+    const int offset = parsed.unstorableOffset;
+    for (const PositionedFieldDefinition &f : fields) {
+        const int begin = f.getRowBeginIndex();
+        if (offset >= begin && offset < begin + f.getLength())
+            return QStringLiteral("的字段[%1]").arg(f.getFieldDescribe()) + described(record.mid(begin, f.getLength()));
+    }
+    return described(record);
 }
 } // namespace RawRecordClipboard

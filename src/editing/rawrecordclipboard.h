@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class PositionedFieldDefinition;
 class QTextCodec;
 
 // The clipboard text that carries whole records from one open file to another
@@ -66,6 +67,11 @@ struct Parsed
 // no record. lengthAllowed says whether an encoded record length fits the layout.
 Parsed parse(const QString &text, const QString &layoutFile, const QString &section, QTextCodec *codec,
              const std::function<bool(int length)> &lengthAllowed);
+
+// Where in an Unstorable record its NUL or line-break byte lies and what it is,
+// for the message after "剪切板上第3行数据": "的字段[名称]含有空字符(第2个字符),…"
+// when one of the fields holds it, else the place in the whole record.
+QString unstorablePlace(const Parsed &parsed, const QList<PositionedFieldDefinition> &fields, QTextCodec *codec);
 } // namespace RawRecordClipboard
 
 #endif // RAWRECORDCLIPBOARD_H

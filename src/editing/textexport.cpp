@@ -1,10 +1,10 @@
 #include "editing/textexport.h"
 
-#include <QFileDevice>
 #include <QIODevice>
 #include <QTextCodec>
 
 #include "checks/reportwriter.h"
+#include "model/filewrites.h"
 #include "model/taskprogress.h"
 #include "model/utils.h"
 
@@ -17,25 +17,6 @@ QByteArray encoded(QTextCodec *codec, const QString &text)
     return codec ? codec->fromUnicode(text) : text.toUtf8();
 }
 
-// Writes every byte and flushes a file. A write may take only part of what it was
-// given (the disk filled up in the middle of it); the rest is written again, so that
-// a write that fails does so with the system's reason in the device's error.
-bool writeAll(QIODevice *device, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const qint64 written = device->write(data, left);
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= written;
-    }
-    if (auto *file = qobject_cast<QFileDevice *>(device))
-        return file->flush();
-    return true;
-}
-
 // The common loop of the writers: the head, then the records of the range with a
 // write and a progress point after every batch and after the last record, then
 // the foot. appendRecord(index, buffer) adds one record's text or bytes, which
@@ -44,7 +25,7 @@ template <typename Buffer, typename Encode, typename AppendRecord>
 Outcome writeBatches(QIODevice *device, Encode encode, const Buffer &head, const ExportRange &range,
                      AppendRecord appendRecord, const Buffer &foot, TaskProgress *progress)
 {
-    if (!writeAll(device, encode(head)))
+    if (!FileWrites::writeAll(device, encode(head)))
         return Outcome::WriteFailed;
     Buffer buffer;
     int done = 0;
@@ -52,14 +33,14 @@ Outcome writeBatches(QIODevice *device, Encode encode, const Buffer &head, const
         appendRecord(record, buffer);
         ++done;
         if (done % kBatch == 0 || record + 1 == range.end) {
-            if (!writeAll(device, encode(buffer)))
+            if (!FileWrites::writeAll(device, encode(buffer)))
                 return Outcome::WriteFailed;
             buffer.resize(0);
             if (progress && !progress->step(done))
                 return Outcome::Cancelled;
         }
     }
-    if (!foot.isEmpty() && !writeAll(device, encode(foot)))
+    if (!foot.isEmpty() && !FileWrites::writeAll(device, encode(foot)))
         return Outcome::WriteFailed;
     return Outcome::Finished;
 }

@@ -4,9 +4,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <locale.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +15,7 @@
 #include <xlsxwriter.h>
 
 #include "loading/ziparchive.h"
+#include "model/filewrites.h"
 #include "model/logcategories.h"
 #include "model/taskprogress.h"
 
@@ -119,22 +118,7 @@ QString systemReason(int error)
 {
     if (error == 0)
         return QStringLiteral("写入失败,磁盘空间可能已满");
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// The bytes of the file reach the disk. Some file systems report a full disk (or
-// another write error) only here.
-bool syncFile(const QByteArray &path, int *error)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = errno;
-        return false;
-    }
-    const bool synced = ::fsync(fd) == 0;
-    *error = synced ? 0 : errno;
-    ::close(fd);
-    return synced;
+    return FileWrites::errnoText(error);
 }
 
 // Reads a written package back: every part inflates to the size and CRC its
@@ -444,7 +428,7 @@ bool XlsxWorkbookWriter::save(const std::atomic<bool> *stop)
         discard();
         return d->fail(text);
     }
-    if (!syncFile(d->temporaryName, &writeError)) {
+    if (!FileWrites::syncFile(d->temporaryName, &writeError)) {
         const QString text = QStringLiteral("xlsx文件无法写入磁盘:") + systemReason(writeError);
         discard();
         return d->fail(text);
@@ -461,7 +445,7 @@ bool XlsxWorkbookWriter::save(const std::atomic<bool> *stop)
     QFile::setPermissions(d->temporary, existing.exists() ? existing.permissions() : defaultPermissions());
     // rename() puts the complete file in place of the old one in one step.
     if (::rename(d->temporaryName.constData(), QFile::encodeName(d->target).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const QString reason = FileWrites::errnoText(errno);
         discard();
         return d->fail(QStringLiteral("无法替换目标文件:") + reason);
     }

@@ -39,17 +39,6 @@ bool isTextType(const QString &type)
     return type == QLatin1String("C") || type == QLatin1String("TEXT") || type == QLatin1String("A");
 }
 
-// Whether a codec reads and writes the 128 ASCII characters as their own bytes.
-bool keepsAscii(QTextCodec *codec)
-{
-    QByteArray ascii(128, '\0');
-    for (int i = 0; i < 128; ++i)
-        ascii[i] = char(i);
-    const QString text = QString::fromLatin1(ascii);
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    return codec->toUnicode(ascii) == text && codec->fromUnicode(text.constData(), text.size(), &state) == ascii;
-}
-
 bool isAscii(const QString &text)
 {
     for (const QChar c : text) {
@@ -68,7 +57,7 @@ class FieldEncoder
 public:
     explicit FieldEncoder(QTextCodec *codec)
         : m_codec(codec ? codec : QTextCodec::codecForName("UTF-8"))
-        , m_keepsAscii(keepsAscii(m_codec))
+        , m_keepsAscii(TextSlices::readsAsciiAsAscii(m_codec))
         , m_hasCodec(codec != nullptr)
     {
     }

@@ -1,0 +1,36 @@
+#ifndef FILEWRITES_H
+#define FILEWRITES_H
+
+#include <QByteArray>
+#include <QString>
+
+class QFileDevice;
+class QIODevice;
+
+namespace FileWrites
+{
+// Writes every byte and flushes a file. A write may take only part of what it was
+// given (the disk filled up in the middle of it); the rest is written again, so that
+// a write that fails does so with the system's reason in the device's error.
+bool writeAll(QIODevice *device, const QByteArray &bytes);
+
+// The system's reason why a write to the file failed. A write the disk could take
+// only part of leaves the file device without one ("Unknown error"); writing the
+// rest again then fails at once, and with the reason.
+QString writeFailureReason(QFileDevice &file);
+
+// Empty when everything written to the open file has reached the disk, else the
+// system's reason. Some file systems report a full disk only here, and the commit
+// of a save file does not look.
+QString syncFailure(QFileDevice &file);
+
+// The bytes of the file at `path` (in the file system's encoding) reach the disk;
+// false with the system's error number in *error when they do not. Some file
+// systems report a full disk (or another write error) only here.
+bool syncFile(const QByteArray &path, int *error);
+
+// The system's text for an error number.
+QString errnoText(int error);
+} // namespace FileWrites
+
+#endif // FILEWRITES_H
