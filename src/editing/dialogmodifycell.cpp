@@ -107,13 +107,7 @@ QString DialogModifyCell::getValueNew() const
 void DialogModifyCell::on_pushButton_clicked()
 {
     const QString text = ui->lineEdit_4->text();
-    const int unstorable = text == valueAtStart ? -1 : FieldValidation::unstorableCharacterAt(text);
-    if (unstorable >= 0) {
-        ui->textEdit->setPlainText(QStringLiteral("数据内容") + FieldValidation::unstorableText(text, unstorable)
-                                   + QStringLiteral(",请修正"));
-        return;
-    }
-    const FieldValidation::Result result = FieldValidation::checkCellValue(type, length, decLength, text);
+    const FieldValidation::Result result = FieldValidation::checkCellValue(type, length, decLength, text, valueAtStart);
     if (!result.ok) {
         ui->textEdit->setPlainText(result.message);
         return;

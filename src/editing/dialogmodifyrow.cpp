@@ -155,17 +155,9 @@ void DialogModifyRow::checkField(int row, int column, bool storeValue, bool show
     const QTableWidgetItem *describeItem = tableWidget->item(row, 0);
     const QString value = valueItem ? valueItem->text() : QString();
     const QString describe = describeItem ? describeItem->text() : QString();
-    FieldValidation::Result result;
     // A value kept as it was is not written again; a changed one must read back.
-    const int unstorable = value == rowData.value(row) ? -1 : FieldValidation::unstorableCharacterAt(value);
-    if (unstorable >= 0) {
-        result.ok = false;
-        result.message = QStringLiteral("字段[%1]").arg(describe) + FieldValidation::unstorableText(value, unstorable)
-                         + QStringLiteral(",请修正");
-        result.value = value;
-    } else {
-        result = FieldValidation::checkRowValue(fieldList.at(row), describe, value, codec);
-    }
+    const FieldValidation::Result result =
+        FieldValidation::checkRowValue(fieldList.at(row), describe, value, codec, rowData.value(row));
     if (result.ok)
         checkErrors.remove(row);
     else

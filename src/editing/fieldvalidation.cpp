@@ -115,8 +115,26 @@ bool isPlainDecimal(const QString &text)
     return i == n && digits > 0;
 }
 
-Result checkCellValue(const QString &type, int length, int decLength, const QString &text)
+namespace
 {
+// Refuses a changed value that holds an unstorable character, naming the place.
+bool refusedAsUnstorable(const QString &text, const QString &original, const QString &place, Result *result)
+{
+    const int at = text == original ? -1 : unstorableCharacterAt(text);
+    if (at < 0)
+        return false;
+    result->ok = false;
+    result->message = place + unstorableText(text, at) + QStringLiteral(",请修正");
+    result->value = text;
+    return true;
+}
+} // namespace
+
+Result checkCellValue(const QString &type, int length, int decLength, const QString &text, const QString &original)
+{
+    Result unstorable;
+    if (refusedAsUnstorable(text, original, QStringLiteral("数据内容"), &unstorable))
+        return unstorable;
     const QString tooLong = QStringLiteral("长度不能超过%1,请检查").arg(length);
     if (type == QLatin1String("N")) {
         QString v = text;
@@ -150,8 +168,12 @@ Result checkCellValue(const QString &type, int length, int decLength, const QStr
     return accept(text);
 }
 
-Result checkRowValue(const fieldType &field, const QString &describe, const QString &text, QTextCodec *codec)
+Result checkRowValue(const fieldType &field, const QString &describe, const QString &text, QTextCodec *codec,
+                     const QString &original)
 {
+    Result unstorable;
+    if (refusedAsUnstorable(text, original, QStringLiteral("字段[%1]").arg(describe), &unstorable))
+        return unstorable;
     const QString length = QString::number(field.length);
     if (field.type == QLatin1String("N")) {
         QString v = text;

@@ -37,12 +37,17 @@ int unstorableCharacterAt(const QString &value);
 // unstorableCharacterAt returned; characters are counted as the user sees them.
 QString unstorableText(const QString &value, int at);
 
-// Check of the cell editor; lengths are counted in GB18030 bytes.
-Result checkCellValue(const QString &type, int length, int decLength, const QString &text);
+// Check of the cell editor; lengths are counted in GB18030 bytes. A value changed
+// from `original` (a value kept as it was is not written again) is first refused
+// when it holds an unstorable character.
+Result checkCellValue(const QString &type, int length, int decLength, const QString &text,
+                      const QString &original = QString());
 
 // Check of one value of the record editor; lengths are counted in bytes of the
-// open file's codec. `describe` names the field in the message.
-Result checkRowValue(const fieldType &field, const QString &describe, const QString &text, QTextCodec *codec);
+// open file's codec. `describe` names the field in the message. `original` as for
+// checkCellValue.
+Result checkRowValue(const fieldType &field, const QString &describe, const QString &text, QTextCodec *codec,
+                     const QString &original = QString());
 
 // One selected range of a table, inclusive bounds.
 struct Range

@@ -32,6 +32,7 @@ private slots:
     void unstorableCharacters();
     void cellValue_data();
     void cellValue();
+    void keptValueIsNotRefusedAsUnstorable();
     void rowValue_data();
     void rowValue();
     void cellEditChoice_data();
@@ -81,6 +82,9 @@ void TestFieldValidation::cellValue_data()
     const QString tooLong10 = QStringLiteral("长度不能超过10,请检查");
     QTest::newRow("C: 4 CJK = 8 GB18030 bytes") << "C" << 10 << 0 << "基金代码" << "" << "基金代码";
     QTest::newRow("C: 6 CJK = 12 bytes") << "C" << 10 << 0 << "基金代码名称" << tooLong10 << "基金代码名称";
+    QTest::newRow("C: line feed, before the length") << "C" << 2 << 0 << "甲\n乙"
+                                                 << "数据内容含有换行符(第2个字符),保存后的文件将无法读回同样的记录,请修正"
+                                                 << "甲\n乙";
     QTest::newRow("C: empty") << "C" << 10 << 0 << "" << "" << "";
     QTest::newRow("C: blanks kept") << "C" << 10 << 0 << " a b " << "" << " a b ";
     QTest::newRow("TEXT: too long") << "TEXT" << 3 << 0 << "abcd" << "长度不能超过3,请检查" << "abcd";
@@ -132,6 +136,15 @@ void TestFieldValidation::cellValue()
     QCOMPARE(r.ok, message.isEmpty());
     QCOMPARE(r.message, message);
     QTEST(r.value, "value");
+}
+
+void TestFieldValidation::keptValueIsNotRefusedAsUnstorable()
+{
+    // A value left as it was is not written again: only its other checks apply.
+    const QString odd = QStringLiteral("a\uFFFD");
+    QVERIFY(checkCellValue("C", 10, 0, odd, odd).ok);
+    QVERIFY(!checkCellValue("C", 10, 0, odd, QStringLiteral("a")).ok);
+    QCOMPARE(checkCellValue("C", 2, 0, odd, odd).message, QStringLiteral("长度不能超过2,请检查"));
 }
 
 void TestFieldValidation::rowValue_data()
