@@ -119,8 +119,8 @@ void MainWindow::primaryCheck(int mode, QString path, int type, int openChoice)
     BusyScope busy(busyFlags(),
                    exporting ? BusyScope::Task | BusyScope::Export | BusyScope::Cursor
                              : BusyScope::Task | BusyScope::Cursor,
-                   exporting ? QStringLiteral("正在进行主键冲突检查报告导出,请稍后再操作(按Esc键可取消)...")
-                             : QStringLiteral("正在进行主键冲突检查,请稍后再操作(按Esc键可取消)..."));
+                   exporting ? QStringLiteral("正在进行主键冲突检查报告导出,请稍后再操作...(按Esc键可取消)")
+                             : QStringLiteral("正在进行主键冲突检查,请稍后再操作...(按Esc键可取消)"));
 
     SelectedFieldsDecoder decoder;
     if (currentOpenFileType == FileType::OfdFile)

@@ -110,7 +110,7 @@ void MainWindow::getFieldExportConfig(QMap<QString, int> config)
     const bool openAfterwards = config.value(QStringLiteral("openatexported"), 0) == 1;
 
     BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Export,
-                   QStringLiteral("正在进行字段必填检查报告导出,请稍后再操作(按Esc键可取消)..."));
+                   QStringLiteral("正在进行字段必填检查报告导出,请稍后再操作...(按Esc键可取消)"));
 
     const QString defaultPath =
         ReportSkeleton::defaultReportPath(currentOpenFilePath, QStringLiteral("_字段必填检查报告"));

@@ -253,7 +253,7 @@ void MainWindow::showModifyCellBatch()
     // (and the selection handler) away from the record store meanwhile. The wait
     // cursor stays until the table shows the new values.
     WaitCursor cursor;
-    BusyScope busy(busyFlags(), BusyScope::Task, QStringLiteral("批量更新中,请勿进行其他操作(按Esc键可取消)..."));
+    BusyScope busy(busyFlags(), BusyScope::Task, QStringLiteral("批量更新中,请勿进行其他操作...(按Esc键可取消)"));
     WindowTaskProgress progress(this, [](qint64 updated) {
         return QStringLiteral("批量更新中,请勿进行其他操作,已更新%1行").arg(updated);
     });

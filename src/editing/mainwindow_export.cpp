@@ -31,7 +31,7 @@
 
 namespace
 {
-const char kExportBusyText[] = "正在进行数据导出,请稍后再操作(按Esc键可取消)...";
+const char kExportBusyText[] = "正在进行数据导出,请稍后再操作...(按Esc键可取消)";
 const char kExportStoppedText[] = "已取消数据导出,没有写入任何文件...";
 const char kReplaceFailedText[] = "覆盖文件失败,目标文件可能正在被占用...";
 
@@ -304,12 +304,12 @@ bool MainWindow::save2Xlsx(QString path, int page)
         return false;
     }
 
-    statusBar_disPlayMessage(tr("数据生成完毕,正在写入xlsx文件,请耐心等待(按Esc键可取消)..."));
+    statusBar_disPlayMessage(tr("数据生成完毕,正在写入xlsx文件,请耐心等待...(按Esc键可取消)"));
     cursor.hide();
     // The job holds the busy state (and the workbook) until save2XlsxFinished; the
     // command that called us leaves it to the job when it returns.
     BusyScope job(busyFlags(), BusyScope::Task | BusyScope::Export,
-                  tr("正在进行数据导出写入到xlsx文件,请稍后再操作(按Esc键可取消)..."));
+                  tr("正在进行数据导出写入到xlsx文件,请稍后再操作...(按Esc键可取消)"));
     save2XlsxError.clear();
     // The workbook is packed in one call that cannot be interrupted: a stop asked
     // meanwhile drops it before it replaces the target.

@@ -43,8 +43,8 @@ void MainWindow::on_actionimportfromexcel_triggered()
     importExcelRowCount = 0;
 
     BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor,
-                   QStringLiteral("正在装载Excel文件,请耐心等待(按Esc键可取消)..."));
-    statusBar_disPlayMessage(QStringLiteral("正在分析校验Excel文件，请耐心等待(按Esc键可取消)..."));
+                   QStringLiteral("正在装载Excel文件,请耐心等待...(按Esc键可取消)"));
+    statusBar_disPlayMessage(QStringLiteral("正在分析校验Excel文件，请耐心等待...(按Esc键可取消)"));
     stopPoolJobOnEscape(QStringLiteral("正在取消从Excel导入数据,请稍候..."));
     importFromXlsxWatcher->setFuture(QtConcurrent::run(this, &MainWindow::importFromExcel));
     // Busy, with the wait cursor, until importFromXlsxFinished.
@@ -88,7 +88,8 @@ bool MainWindow::importFromExcel()
 void MainWindow::update_import_excel_status()
 {
     // The counter holds the rows analysed so far; it may be ahead of the signal.
-    statusBar_disPlayMessage(QStringLiteral("已分析数据%1行,请耐心等待...").arg(importExcelRowCount.load()));
+    statusBar_disPlayMessage(
+        WindowTaskProgress::withEscapeHint(QStringLiteral("已分析数据%1行,请耐心等待...").arg(importExcelRowCount.load())));
 }
 
 void MainWindow::importFromXlsxFinished()

@@ -281,7 +281,7 @@ void MainWindow::deleteRowDataFromFileAndTable()
         return;
     }
 
-    const QString busyText = QStringLiteral("正在删除数据,请稍候(按Esc键可取消)...");
+    const QString busyText = QStringLiteral("正在删除数据,请稍候...(按Esc键可取消)");
     BusyScope busy(busyFlags(), BusyScope::Task, busyText);
     statusBar_disPlayMessage(busyText);
     // Stopped with Escape before the records changed: every record stays.

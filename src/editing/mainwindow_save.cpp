@@ -196,7 +196,7 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
     }
 
     BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor,
-                   tr("正在保存写入文件,请稍后再操作(按Esc键可取消)..."));
+                   tr("正在保存写入文件,请稍后再操作...(按Esc键可取消)"));
     const bool targetExisted = QFileInfo::exists(path);
     QString reason;
     WindowTaskProgress progress(this, [](qint64 written) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
@@ -28,6 +29,28 @@ constexpr int kButtonPadding = 12;
 // Narrowest a line edit or a wrapped label becomes to make room for a text.
 constexpr int kNarrowestEdit = 40;
 constexpr int kNarrowestWrappedLabel = 120;
+
+// Calls a function after each resize of the widget it watches.
+class ResizeWatch : public QObject
+{
+public:
+    ResizeWatch(QWidget *watched, std::function<void()> onResize)
+        : QObject(watched)
+        , m_onResize(std::move(onResize))
+    {
+        watched->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && watched == parent())
+            m_onResize();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onResize;
+};
 
 QRect designedGeometry(QWidget *widget)
 {
@@ -110,6 +133,11 @@ void FormFit::fitHolderToLayout(QWidget *holder)
     holder->setGeometry(designed.x(), designed.y(), std::max(designed.width(), need), designed.height());
 }
 
+void FormFit::refitOnResize(QWidget *frame, std::function<void()> fit)
+{
+    new ResizeWatch(frame, std::move(fit));
+}
+
 void FormFit::fitFixedWidthPanel(QWidget *panel)
 {
     QVariant designed = panel->property(kDesignedWidth);
@@ -130,7 +158,7 @@ void FormFit::fitFixedWidthPanel(QWidget *panel)
     panel->setFixedWidth(std::max(designed.toInt(), need));
 }
 
-void FormFit::fitRow(const QList<Slot> &row)
+void FormFit::fitRow(const QList<Slot> &row, int rowEnd)
 {
     QVector<RowFit::Slot> rowSlots;
     rowSlots.reserve(row.size());
@@ -148,6 +176,8 @@ void FormFit::fitRow(const QList<Slot> &row)
             right = first ? designed.left() + designed.width() : std::max(right, designed.left() + designed.width());
             extra = first ? need - designed.width() : std::max(extra, need - designed.width());
             slot.elastic = slot.elastic || elastic;
+            auto *edit = qobject_cast<QLineEdit *>(widget);
+            slot.grows = slot.grows || (edit && !edit->property(kTextWhole).toBool());
             first = false;
         }
         slot.x = left;
@@ -156,7 +186,7 @@ void FormFit::fitRow(const QList<Slot> &row)
         rowSlots.append(slot);
     }
 
-    const QVector<RowFit::Place> places = RowFit::fit(rowSlots);
+    const QVector<RowFit::Place> places = RowFit::fit(rowSlots, rowEnd);
     for (int i = 0; i < row.size(); ++i) {
         const int moved = places.at(i).x - rowSlots.at(i).x;
         const int widened = places.at(i).width - rowSlots.at(i).width;

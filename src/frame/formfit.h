@@ -1,6 +1,8 @@
 #ifndef FORMFIT_H
 #define FORMFIT_H
 
+#include <functional>
+
 #include <QList>
 
 class QLineEdit;
@@ -19,8 +21,10 @@ using Slot = QList<QWidget *>;
 
 // Fits one row, ordered left to right. The places the form was built with are
 // remembered at the first call; every call fits from them again, so a smaller
-// font brings the designed places back.
-void fitRow(const QList<Slot> &row);
+// font brings the designed places back. With `rowEnd` right of the designed end
+// (a frame wider than designed), the line edits that show the start of a long
+// value widen to share the room up to it.
+void fitRow(const QList<Slot> &row, int rowEnd = 0);
 
 // The width `widget` needs for its text with its current font, and whether it
 // may be narrower than designed (line edits, choosers, wrapped labels).
@@ -38,6 +42,9 @@ int lineEditWidthFor(QLineEdit *edit, const QString &text);
 // A widget at a fixed place that holds a row layout (the paging row) becomes as
 // wide as its layout needs, never narrower than designed.
 void fitHolderToLayout(QWidget *holder);
+
+// Calls `fit` whenever `frame` is resized (a frame that widens with its window).
+void refitOnResize(QWidget *frame, std::function<void()> fit);
 
 // A panel of fixed width (a column of buttons and choosers beside a table)
 // becomes as wide as its widest button or chooser needs, never narrower than

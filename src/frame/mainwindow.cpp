@@ -118,6 +118,7 @@ MainWindow::MainWindow(int argc, char **argv, QWidget *parent) : QMainWindow(par
         connect(edit, &QLineEdit::textChanged, this, &MainWindow::fitInformationRows);
     }
     fitFormToFonts();
+    FormFit::refitOnResize(ui->frameInfo, [this]() { fitInformationRows(); });
     // The boxes of the information frame may be narrower than a long name or
     // description at a larger font: a value set there shows its start. The path
     // box keeps showing its end, the file's name.
@@ -185,7 +186,6 @@ MainWindow::~MainWindow()
 void MainWindow::fitFormToFonts()
 {
     const Ui_MainWindow &f = *ui;
-    FormFit::fitRow({{f.currentOpenFilePathLineText}, {f.pushButtonOpenFile}});
     fitInformationRows();
     FormFit::fitRow({{f.lineTextText}, {f.pushButtonPreSearch}, {f.pushButtonNextSearch}, {f.lineTextText_2},
                      {f.pushButtonColumnJump}, {f.pushButtonColumnJump_2}, {f.pushButtonRowJump},
@@ -197,11 +197,18 @@ void MainWindow::fitFormToFonts()
 void MainWindow::fitInformationRows()
 {
     const Ui_MainWindow &f = *ui;
+    // The rows end 11 pixels inside the frame, as designed (943 of 954); in a
+    // wider window the boxes of the path, the names and the description take
+    // the room.
+    const int rowEnd = f.frameInfo->width() - 11;
+    FormFit::fitRow({{f.currentOpenFilePathLineText}, {f.pushButtonOpenFile}}, rowEnd);
     FormFit::fitRow({{f.labelSendCode}, {f.lineEditSendCode}, {f.labelSendInfo}, {f.lineEditSenfInfo},
-                     {f.labelRecCode}, {f.lineEditRecCode}, {f.labeTRecInfo}, {f.lineEditRecInfo}});
+                     {f.labelRecCode}, {f.lineEditRecCode}, {f.labeTRecInfo}, {f.lineEditRecInfo}},
+                    rowEnd);
     FormFit::fitRow({{f.labelUseIni}, {f.lineEditUseIni}, {f.labelFileType}, {f.lineEditFileType},
                      {f.labelFileDescribe}, {f.lineEditFileDescribe}, {f.labelFileTransferDate},
-                     {f.lineEditFileTransferDate}, {f.pushButtonOpenFile_2}});
+                     {f.lineEditFileTransferDate}, {f.pushButtonOpenFile_2}},
+                    rowEnd);
 }
 
 bool MainWindow::event(QEvent *event)

@@ -52,7 +52,7 @@ bool MainWindow::convertStoredRecords(int newLevel)
     // Runs on the pool; the GUI stays responsive and keeps showing the records as
     // they are until the converted list replaces them in one step.
     BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor,
-                   tr("正在转换内存中的数据,请稍后再使用该功能(按Esc键可取消)..."));
+                   tr("正在转换内存中的数据,请稍后再使用该功能...(按Esc键可取消)"));
     WindowTaskProgress progress(this, [](qint64 done) {
         return MainWindow::tr("正在转换内存中的数据,已处理%1行...").arg(done);
     });

@@ -49,10 +49,7 @@ WindowTaskProgress::~WindowTaskProgress() = default;
 
 QString WindowTaskProgress::withEscapeHint(const QString &text)
 {
-    int dots = text.size();
-    while (dots > 0 && text.at(dots - 1) == QLatin1Char('.'))
-        --dots;
-    return text.left(dots) + QStringLiteral("(按Esc键可取消)") + text.mid(dots);
+    return text + QStringLiteral("(按Esc键可取消)");
 }
 
 bool WindowTaskProgress::step(qint64 done)

@@ -68,8 +68,8 @@ public:
     // because the window is closing).
     bool stoppedByUser() const { return m_latch.stoppedByUser(); }
 
-    // A status text with the hint that Escape stops the job, before its closing
-    // dots: "正在搜索第9行,请耐心等待..." becomes "正在搜索第9行,请耐心等待(按Esc键可取消)...".
+    // A status text with the hint that Escape stops the job after it, the text
+    // kept whole: "正在搜索第9行,请耐心等待..." becomes "正在搜索第9行,请耐心等待...(按Esc键可取消)".
     static QString withEscapeHint(const QString &text);
 
 private:

@@ -5,7 +5,7 @@
 namespace RowFit
 {
 
-QVector<Place> fit(const QVector<Slot> &rowSlots)
+QVector<Place> fit(const QVector<Slot> &rowSlots, int rowEnd)
 {
     const int count = rowSlots.size();
     QVector<int> widths(count);
@@ -45,6 +45,35 @@ QVector<Place> fit(const QVector<Slot> &rowSlots)
         }
         for (int i = 0; i < count; ++i)
             widths[i] -= given.at(i);
+    }
+
+    // Room left of `rowEnd` goes to the growing places, the rest of the
+    // rounding to the last of them.
+    if (count > 0) {
+        const Slot &last = rowSlots.at(count - 1);
+        qint64 end = last.x + last.width;
+        for (int i = 0; i < count; ++i)
+            end += widths.at(i) - rowSlots.at(i).width;
+        qint64 growing = 0;
+        int lastGrowing = -1;
+        for (int i = 0; i < count; ++i) {
+            if (rowSlots.at(i).grows) {
+                growing += rowSlots.at(i).width;
+                lastGrowing = i;
+            }
+        }
+        const qint64 room = rowEnd - end;
+        if (room > 0 && lastGrowing >= 0) {
+            qint64 left = room;
+            for (int i = 0; i < count; ++i) {
+                if (!rowSlots.at(i).grows)
+                    continue;
+                const qint64 share = growing > 0 ? room * rowSlots.at(i).width / growing : 0;
+                widths[i] += int(share);
+                left -= share;
+            }
+            widths[lastGrowing] += int(left);
+        }
     }
 
     QVector<Place> places(count);

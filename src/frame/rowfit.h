@@ -19,6 +19,9 @@ struct Slot
     int width = 0;
     int need = 0;
     bool elastic = false;
+    // Takes a share of the room when the row may end further right than
+    // designed (a long name or description in a wider window).
+    bool grows = false;
 };
 
 struct Place
@@ -28,8 +31,10 @@ struct Place
 };
 
 // The places of `rowSlots` (ordered left to right). When the elastic places cannot
-// give all the room wanted, the row ends further right than designed.
-QVector<Place> fit(const QVector<Slot> &rowSlots);
+// give all the room wanted, the row ends further right than designed. When
+// `rowEnd` lies right of where the row ends, the growing places share the room
+// up to it in proportion to their designed widths (0: the row ends as designed).
+QVector<Place> fit(const QVector<Slot> &rowSlots, int rowEnd = 0);
 
 } // namespace RowFit
 

@@ -53,7 +53,7 @@ void MainWindow::load_dbfFile()
     markCurrentChoice({ ui->actionleftright, ui->actionleft, ui->actionright }, dbfSpaceTrimType);
 
     BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Loading,
-                   tr("正在处理DBF数据记录,请稍候(按Esc键可取消)..."));
+                   tr("正在处理DBF数据记录,请稍候...(按Esc键可取消)"));
 
     // Fields as the table describes them.
     const QList<DbfFieldDefinition> fields = DbfConfigMatcher::fieldsOfTable(dbfTable);

@@ -56,7 +56,7 @@ void MainWindow::openZipArchive(const QString &path, bool keepDbfFilter, bool ke
     zipExtractCount = 0;
     zipExtractError.clear();
     BusyScope busy(busyFlags(), BusyScope::Task,
-                   tr("正在解压缩文件,请耐心等待解压完成后再进行其他操作(按Esc键可取消)..."));
+                   tr("正在解压缩文件,请耐心等待解压完成后再进行其他操作...(按Esc键可取消)"));
     statusBar_disPlayMessage(taskRunningMessage);
     stopPoolJobOnEscape(tr("正在取消解压..."));
     extractZipWatcher->setFuture(QtConcurrent::run(this, &MainWindow::extractFileFromZipFile));

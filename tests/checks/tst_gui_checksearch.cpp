@@ -164,11 +164,11 @@ void TestGuiCheckSearch::requiredSearchAcrossPages()
     QVERIFY(probe.seen.size() >= 2);
     for (const BusyProbe::Snapshot &s : probe.seen) {
         QVERIFY(s.taskRunning);
-        QCOMPARE(s.taskText, QStringLiteral("正在搜索字段必填缺失,请稍后再操作(按Esc键可取消)..."));
+        QCOMPARE(s.taskText, QStringLiteral("正在搜索字段必填缺失,请稍后再操作...(按Esc键可取消)"));
     }
     QCOMPARE(probe.seen.last().enabled, (QList<bool>{false, false}));
     // Row 2 of page 3 is the last progress point, numbered over the whole file.
-    QCOMPARE(probe.seen.last().status, QStringLiteral("正在搜索第23行,请耐心等待(按Esc键可取消)..."));
+    QCOMPARE(probe.seen.last().status, QStringLiteral("正在搜索第23行,请耐心等待...(按Esc键可取消)"));
 
     QCOMPARE(w->currentPage, 3);
     QCOMPARE(table->currentRow(), 2);
@@ -359,7 +359,7 @@ void TestGuiCheckSearch::invisibleSearchOverOfdPages()
     QVERIFY(!probe.seen.isEmpty());
     for (const BusyProbe::Snapshot &s : probe.seen) {
         QVERIFY(s.taskRunning);
-        QCOMPARE(s.taskText, QStringLiteral("正在搜索,请稍后再操作(按Esc键可取消)..."));
+        QCOMPARE(s.taskText, QStringLiteral("正在搜索,请稍后再操作...(按Esc键可取消)"));
         // The zero-width entry of the direction is disabled, also in the ASCII mode.
         QCOMPARE(s.enabled, (QList<bool>{true, false}));
     }

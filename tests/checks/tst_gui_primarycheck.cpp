@@ -373,7 +373,7 @@ void TestGuiPrimaryCheck::busyWhileCheckingAndEscapeStops()
     });
     QVERIFY(runCheck());
     QVERIFY(refusedMeanwhile);
-    QCOMPARE(busyText, QStringLiteral("正在进行主键冲突检查,请稍后再操作(按Esc键可取消)..."));
+    QCOMPARE(busyText, QStringLiteral("正在进行主键冲突检查,请稍后再操作...(按Esc键可取消)"));
     QVERIFY(!w->taskRunning);
     QVERIFY(w->dialogShowPrimaryCheck);
     QTest::ignoreMessage(QtDebugMsg, "接收到信号,关闭主键冲突弹窗");

@@ -363,7 +363,7 @@ void TestGuiExport::refusals_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("message");
-    QTest::newRow("busy") << "busy" << "正在进行数据导出,请稍后再操作(按Esc键可取消)...";
+    QTest::newRow("busy") << "busy" << "正在进行数据导出,请稍后再操作...(按Esc键可取消)";
     QTest::newRow("index file") << "index" << "索引数据不支持导出";
     QTest::newRow("chooser closed") << "closed" << "没有选择有效的导出方案,导出取消...";
     QTest::newRow("save dialog cancelled") << "cancelled" << "取消导出...";
@@ -394,7 +394,7 @@ void TestGuiExport::refusals()
         answers.saveAs = QStringLiteral("taken.csv");
     }
     if (situation == QLatin1String("busy")) {
-        BusyScope busy(window->busyFlags(), BusyScope::Task, QStringLiteral("正在进行数据导出,请稍后再操作(按Esc键可取消)..."));
+        BusyScope busy(window->busyFlags(), BusyScope::Task, QStringLiteral("正在进行数据导出,请稍后再操作...(按Esc键可取消)"));
         window->ui->pushButtonExport->click();
         QCOMPARE(status(), message);
         QVERIFY(answers.titles.isEmpty());
@@ -482,7 +482,7 @@ void TestGuiExport::xlsxExportRunsAsAJob()
         answers.saveAs = QStringLiteral("book%1").arg(button);
         window->ui->pushButtonExport->click();
         QVERIFY(window->taskRunning && window->exportRunning);
-        QCOMPARE(window->taskRunningMessage, QStringLiteral("正在进行数据导出写入到xlsx文件,请稍后再操作(按Esc键可取消)..."));
+        QCOMPARE(window->taskRunningMessage, QStringLiteral("正在进行数据导出写入到xlsx文件,请稍后再操作...(按Esc键可取消)"));
         waitForJob();
         const QString path = fixture->dataPath(QStringLiteral("book%1.xlsx").arg(button));
         QCOMPARE(status(), QStringLiteral("数据成功导出到:%1").arg(path));

@@ -417,9 +417,9 @@ void TestGuiImport::busyWhileTheJobRuns()
     QVERIFY(w->taskRunning);
     QVERIFY(QGuiApplication::overrideCursor());
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    QCOMPARE(status(), QStringLiteral("正在分析校验Excel文件，请耐心等待(按Esc键可取消)..."));
+    QCOMPARE(status(), QStringLiteral("正在分析校验Excel文件，请耐心等待...(按Esc键可取消)"));
     w->ui->actionimportfromexcel->trigger();
-    QCOMPARE(status(), QStringLiteral("正在装载Excel文件,请耐心等待(按Esc键可取消)..."));
+    QCOMPARE(status(), QStringLiteral("正在装载Excel文件,请耐心等待...(按Esc键可取消)"));
     QCOMPARE(dialogs.titles.size(), 1);
     // Progress arrives by the signal and shows the rows analysed.
     QTRY_VERIFY_WITH_TIMEOUT(status().startsWith(QStringLiteral("已分析数据")) || !w->taskRunning, 30000);
@@ -428,7 +428,7 @@ void TestGuiImport::busyWhileTheJobRuns()
     QVERIFY(!QGuiApplication::overrideCursor());
     w->importExcelRowCount = 300;
     emit w->signals_update_import_excel_status();
-    QCOMPARE(status(), QStringLiteral("已分析数据300行,请耐心等待..."));
+    QCOMPARE(status(), QStringLiteral("已分析数据300行,请耐心等待...(按Esc键可取消)"));
 }
 
 void TestGuiImport::escapeStopsTheJob()

@@ -157,6 +157,7 @@ private slots:
     void preferencesShowTheirTexts();
     void preferencesKeepTheFrameBorders();
     void infoBoxesShowTheStartOfTheirValues();
+    void namesShowWholeInAWiderWindow();
     void shortValuesShowWhole_data();
     void shortValuesShowWhole();
     void pagingRowShowsItsTexts_data();
@@ -311,6 +312,38 @@ void TestClippedTexts::infoBoxesShowTheStartOfTheirValues()
     f.lineEditFileDescribe->end(false);
     QTest::keyClicks(f.lineEditFileDescribe, QStringLiteral("ab"));
     QCOMPARE(f.lineEditFileDescribe->cursorPosition(), f.lineEditFileDescribe->text().size());
+}
+
+void TestClippedTexts::namesShowWholeInAWiderWindow()
+{
+    // At the largest font the agency names do not fit the smallest window; in a
+    // wider one the information frame widens with it and shows them whole, and
+    // back at the smallest width everything fits the frame again.
+    WindowFixture::Options options;
+    options.shippedConfig = true;
+    options.settings = {{QStringLiteral("standfontsize"), QStringLiteral("2")}};
+    options.size = QSize(1600, 600);
+    WindowFixture window(options);
+    QVERIFY(window.isValid());
+    const Ui_MainWindow &f = *window->ui;
+    window->initFile(QStringLiteral(TAV_SOURCE_DIR "/samples/OFD_98_001_20240102_05.TXT"), false, false, false);
+    QCOMPARE(window->currentOpenFileType, int(FileType::OfdFile));
+    QCOMPARE(f.lineEditSenfInfo->text().size(), 16);
+    QTRY_COMPARE(f.frameInfo->width(), 1600 - 6);
+    for (QLineEdit *edit : {f.lineEditSenfInfo, f.lineEditRecInfo, f.lineEditFileDescribe,
+                            f.currentOpenFilePathLineText}) {
+        const QString fault = cutValue(edit);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+    checkInformationRows(f, 1600 - 6);
+    // The buttons at the ends of the rows keep to the frame's right edge.
+    QCOMPARE(f.pushButtonOpenFile->geometry().right(), f.frameInfo->width() - 12);
+    QCOMPARE(f.pushButtonOpenFile_2->geometry().right(), f.frameInfo->width() - 12);
+
+    window->resize(960, 600);
+    QTRY_COMPARE(f.frameInfo->width(), 960 - 6);
+    checkInformationRows(f, 960 - 6);
+    checkRow({f.currentOpenFilePathLineText, f.pushButtonOpenFile}, 960 - 6);
 }
 
 void TestClippedTexts::shortValuesShowWhole_data()

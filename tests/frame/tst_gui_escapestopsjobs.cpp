@@ -172,11 +172,13 @@ void TestGuiEscapeStopsJobs::escapeStopsTheJobAndLeavesEverythingAsItWas()
     // Every progress point is shown; Escape goes to the window once it says so.
     EveryProgressPointShown shown;
     bool pressed = false;
+    QString hinted;
     QTimer escape;
     escape.setInterval(0);
     connect(&escape, &QTimer::timeout, w, [&]() {
         if (!pressed && status().contains(stopAt) && status().contains(kHint)) {
             pressed = true;
+            hinted = status();
             QTest::keyClick(w, Qt::Key_Escape);
         }
     });
@@ -229,6 +231,9 @@ void TestGuiEscapeStopsJobs::escapeStopsTheJobAndLeavesEverythingAsItWas()
     }
     escape.stop();
     QVERIFY2(pressed, qPrintable(status()));
+    // The hint follows the job's own text, which stays whole.
+    const QString hint = QString::fromUtf8(kHint);
+    QVERIFY2(hinted.endsWith(hint) && hinted.indexOf(hint) == hinted.size() - hint.size(), qPrintable(hinted));
 
     QCOMPARE(status(), stoppedText);
     QVERIFY(!w->taskRunning);

@@ -205,7 +205,7 @@ void TestWindowTaskProgress::escapeHint_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("hinted");
-    QTest::newRow("before the closing dots") << "正在搜索第9行,请耐心等待..." << "正在搜索第9行,请耐心等待(按Esc键可取消)...";
+    QTest::newRow("after the closing dots") << "正在搜索第9行,请耐心等待..." << "正在搜索第9行,请耐心等待...(按Esc键可取消)";
     QTest::newRow("no dots") << "文件读取中,已读取数据记录5000行" << "文件读取中,已读取数据记录5000行(按Esc键可取消)";
 }
 

@@ -204,7 +204,7 @@ void TestGuiZip::opensChosenEntry()
     QVERIFY(w->taskRunning);
     QCOMPARE(w->currentOpenFileType, int(FileType::NoFile));
     QVERIFY(w->updateOrBlcokCheck());
-    QCOMPARE(message(), QStringLiteral("正在解压缩文件,请耐心等待解压完成后再进行其他操作(按Esc键可取消)..."));
+    QCOMPARE(message(), QStringLiteral("正在解压缩文件,请耐心等待解压完成后再进行其他操作...(按Esc键可取消)"));
 
     QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning, 10000);
     const QString extracted = dataDir->filePath("Tavrello自动解压/bundle/a/" + SampleName);
@@ -259,7 +259,7 @@ void TestGuiZip::openCommandKeepsBusyUntilExtracted()
     QVERIFY(!w->loadingData);
     QVERIFY(w->taskRunning);
     QVERIFY(w->updateOrBlcokCheck());
-    QCOMPARE(message(), QStringLiteral("正在解压缩文件,请耐心等待解压完成后再进行其他操作(按Esc键可取消)..."));
+    QCOMPARE(message(), QStringLiteral("正在解压缩文件,请耐心等待解压完成后再进行其他操作...(按Esc键可取消)"));
 
     QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning, 10000);
     QVERIFY(!w->loadingData);
@@ -291,7 +291,7 @@ void TestGuiZip::extractAllReportsProgress()
     // counter when it runs, so the job may be further on by then.
     QVERIFY(!progress.isEmpty() && progress.size() <= 3);
     QVERIFY(progress.first().startsWith("正在解压文件,共计3个,已完成解压"));
-    QVERIFY(progress.first().endsWith("个,请耐心等待(按Esc键可取消)..."));
+    QVERIFY(progress.first().endsWith("个,请耐心等待...(按Esc键可取消)"));
     QCOMPARE(filesBelow(dataDir->filePath("Tavrello自动解压/all")),
              (QStringList{ SampleName, "docs/notes.txt", "readme.txt" }));
     QCOMPARE(w->zipFileEntryPath, SampleName);

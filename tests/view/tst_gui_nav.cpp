@@ -588,7 +588,7 @@ void TestGuiNav::newerSelectionAbandonsTheRunningCount()
         select(0, 2, 1, 2);
     });
     select(0, 2, 19999, 2);
-    QCOMPARE(shownWhileCounting, QStringLiteral("统计中,请稍等(按Esc键可取消)..."));
+    QCOMPARE(shownWhileCounting, QStringLiteral("统计中,请稍等...(按Esc键可取消)"));
     QCOMPARE(w->statisticsTaskId, runsBefore + 2);
     QCOMPARE(status(w), QStringLiteral("[所有:2  计数:2  平均值:1,234,567.90  求和:2,469,135.79]  [空值:0  非法数值:0]"));
 }
