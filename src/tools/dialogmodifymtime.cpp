@@ -136,6 +136,11 @@ void DialogModifyMtime::applyHeaderSettings()
 
 void DialogModifyMtime::dropEvent(QDropEvent *event)
 {
+    // A run goes on over the list it began with.
+    if (refuseListChangeDuringRun()) {
+        event->ignore();
+        return;
+    }
     const QStringList paths = ToolFileTable::localPathsOfDrop(event);
     tableWidget->clearContents();
     tableWidget->setRowCount(0);
@@ -161,7 +166,6 @@ void DialogModifyMtime::on_pushButton_2_clicked()
     if (running || tableWidget->rowCount() == 0) {
         return;
     }
-    running = true;
     // The mode and the start time are fixed for the whole run.
     const int mode = ui->comboBox->currentIndex();
     QDateTime start = QDateTime::currentDateTime();
@@ -169,23 +173,35 @@ void DialogModifyMtime::on_pushButton_2_clicked()
         start = ui->dateTimeEdit->dateTime();
     }
 
-    WaitCursor cursor;
+    const QVector<ToolFileTable::RunRow> rows = ToolFileTable::checkedRows(tableWidget);
     int succeeded = 0;
     int failed = 0;
     QString failedList;
-    ToolFileTable::forEachCheckedFile(tableWidget, [&](int row, const QString &path) {
-        const QDateTime target =
-            FileTimeTool::targetTime(mode, start, FileTimeTool::readModifiedTime(path));
-        const FileTimeTool::SetResult result = FileTimeTool::setFileTime(path, target);
-        if (result.ok) {
-            ++succeeded;
-            tableWidget->setItem(row, 2, timeItem(result.shownTime));
-        } else {
-            ++failed;
-            failedList += path + QStringLiteral("\r\n");
-        }
-    });
-    cursor.hide();
-    showMessage(FileTimeTool::runSummary(succeeded, failed, failedList));
-    running = false;
+    int done = 0;
+    RunEnd end;
+    {
+        WaitCursor cursor;
+        end = runOverRows(rows, tr("正在更新时间戳,已处理%1个,共%2个,请耐心等待..."),
+                          [&](const ToolFileTable::RunRow &row) {
+                              ++done;
+                              const QDateTime target =
+                                  FileTimeTool::targetTime(mode, start, FileTimeTool::readModifiedTime(row.path));
+                              const FileTimeTool::SetResult result = FileTimeTool::setFileTime(row.path, target);
+                              if (result.ok) {
+                                  ++succeeded;
+                                  tableWidget->setItem(row.row, 2, timeItem(result.shownTime));
+                              } else {
+                                  ++failed;
+                                  failedList += row.path + QStringLiteral("\r\n");
+                              }
+                          });
+    }
+    if (closeIfAskedDuringRun()) {
+        return;
+    }
+    QString summary = FileTimeTool::runSummary(succeeded, failed, failedList);
+    if (end == RunEnd::StoppedByUser) {
+        summary += stoppedNote(rows.size() - done);
+    }
+    showMessage(summary);
 }

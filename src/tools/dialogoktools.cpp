@@ -125,6 +125,11 @@ DialogOKTools::~DialogOKTools()
 
 void DialogOKTools::dropEvent(QDropEvent *event)
 {
+    // A run goes on over the list it began with.
+    if (refuseListChangeDuringRun()) {
+        event->ignore();
+        return;
+    }
     const QStringList paths = ToolFileTable::localPathsOfDrop(event);
     tableWidget->clearContents();
     tableWidget->setRowCount(0);
@@ -143,23 +148,6 @@ void DialogOKTools::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
 }
 
-void DialogOKTools::on_pushButton_2_clicked()
-{
-    if (running || tableWidget->rowCount() == 0) {
-        return;
-    }
-    running = true;
-    {
-        WaitCursor cursor;
-        if (actionType == 0) {
-            runCreate();
-        } else {
-            runDelete();
-        }
-    }
-    running = false;
-}
-
 namespace
 {
 void setResultCell(QTableWidget *table, int row, const QString &text, bool withToolTip)
@@ -172,55 +160,80 @@ void setResultCell(QTableWidget *table, int row, const QString &text, bool withT
 }
 } // namespace
 
-void DialogOKTools::runCreate()
+void DialogOKTools::on_pushButton_2_clicked()
 {
+    if (running || tableWidget->rowCount() == 0) {
+        return;
+    }
+    // The rows, the action and the letter case are those of the moment of the press.
+    const QVector<ToolFileTable::RunRow> rows = ToolFileTable::checkedRows(tableWidget);
+    const bool create = actionType == 0;
+    const int suffixCase = okSuffixCase;
     int succeeded = 0;
     int failed = 0;
     QString failedList;
-    ToolFileTable::forEachCheckedFile(tableWidget, [&](int row, const QString &path) {
-        const OkMarker::CreateResult result = OkMarker::createOrRefresh(path, okSuffixCase);
-        switch (result.status) {
-        case OkMarker::CreateStatus::Created:
-            ++succeeded;
-            setResultCell(tableWidget, row, QFileInfo(result.markerPath).fileName(), true);
-            break;
-        case OkMarker::CreateStatus::RemoveFailed:
-            ++failed;
-            failedList += path + QStringLiteral("\r\n");
-            setResultCell(tableWidget, row, tr("删除原OK文件失败！"), false);
-            break;
-        case OkMarker::CreateStatus::CreateFailed:
-            ++failed;
-            failedList += path + QStringLiteral("\r\n");
-            setResultCell(tableWidget, row, tr("创建OK文件失败！"), false);
-            break;
+    int done = 0;
+    RunEnd end;
+    {
+        WaitCursor cursor;
+        if (create) {
+            end = runOverRows(rows, tr("正在创建或者刷新OK文件,已处理%1个,共%2个,请耐心等待..."),
+                              [&](const ToolFileTable::RunRow &row) {
+                                  ++done;
+                                  createOn(row.row, row.path, suffixCase, succeeded, failed, failedList);
+                              });
+        } else {
+            end = runOverRows(rows, tr("正在删除OK文件,已处理%1个,共%2个,请耐心等待..."),
+                              [&](const ToolFileTable::RunRow &row) {
+                                  ++done;
+                                  deleteOn(row.row, row.path, succeeded, failed, failedList);
+                              });
         }
-    });
-    showMessage(OkMarker::createSummary(succeeded, failed, failedList));
+    }
+    if (closeIfAskedDuringRun()) {
+        return;
+    }
+    QString summary = create ? OkMarker::createSummary(succeeded, failed, failedList)
+                             : OkMarker::deleteSummary(succeeded, failed, failedList);
+    if (end == RunEnd::StoppedByUser) {
+        summary += stoppedNote(rows.size() - done);
+    }
+    showMessage(summary);
 }
 
-void DialogOKTools::runDelete()
+void DialogOKTools::createOn(int row, const QString &path, int suffixCase, int &succeeded, int &failed,
+                             QString &failedList)
 {
-    int succeeded = 0;
-    int failed = 0;
-    QString failedList;
-    ToolFileTable::forEachCheckedFile(tableWidget, [&](int row, const QString &path) {
-        switch (OkMarker::deleteMarker(path)) {
-        case OkMarker::DeleteStatus::NotFound:
-            setResultCell(tableWidget, row, tr("不存在OK文件，跳过！"), false);
-            break;
-        case OkMarker::DeleteStatus::Deleted:
-            ++succeeded;
-            setResultCell(tableWidget, row, tr("OK文件已删除！"), false);
-            break;
-        case OkMarker::DeleteStatus::RemoveFailed:
-            ++failed;
-            failedList += path + QStringLiteral("\r\n");
-            setResultCell(tableWidget, row, tr("删除原OK文件失败！"), false);
-            break;
-        }
-    });
-    showMessage(OkMarker::deleteSummary(succeeded, failed, failedList));
+    const OkMarker::CreateResult result = OkMarker::createOrRefresh(path, suffixCase);
+    if (result.status == OkMarker::CreateStatus::Created) {
+        ++succeeded;
+        setResultCell(tableWidget, row, QFileInfo(result.markerPath).fileName(), true);
+        return;
+    }
+    ++failed;
+    failedList += OkMarker::failedListLine(path, result.reason);
+    const QString text = result.status == OkMarker::CreateStatus::RemoveFailed ? tr("删除原OK文件失败！")
+                                                                                : tr("创建OK文件失败！");
+    setResultCell(tableWidget, row, text + result.reason, false);
+}
+
+void DialogOKTools::deleteOn(int row, const QString &path, int &succeeded, int &failed, QString &failedList)
+{
+    QString reason;
+    switch (OkMarker::deleteMarker(path, &reason)) {
+    case OkMarker::DeleteStatus::NotFound:
+        setResultCell(tableWidget, row, tr("不存在OK文件，跳过！"), false);
+        break;
+    case OkMarker::DeleteStatus::Deleted:
+        ++succeeded;
+        setResultCell(tableWidget, row, tr("OK文件已删除！"), false);
+        break;
+    case OkMarker::DeleteStatus::RemoveFailed:
+        ++failed;
+        failedList += OkMarker::failedListLine(path, reason);
+        setResultCell(tableWidget, row, tr("删除原OK文件失败！") + reason, false);
+        break;
+    }
 }
 
 void DialogOKTools::on_comboBox_currentIndexChanged(int index)

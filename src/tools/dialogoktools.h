@@ -24,8 +24,9 @@ private slots:
     void on_comboBox_2_currentIndexChanged(int index);
 
 private:
-    void runCreate();
-    void runDelete();
+    // One row of a run: its result in column 2 and in the counts.
+    void createOn(int row, const QString &path, int suffixCase, int &succeeded, int &failed, QString &failedList);
+    void deleteOn(int row, const QString &path, int &succeeded, int &failed, QString &failedList);
 
     Ui_DialogOKTools *ui = nullptr;
     int actionType = 0;

@@ -692,6 +692,19 @@ QStringList listTemplateFiles(const QString &setFolder)
     return names;
 }
 
+QStringList listUnreadableTemplates(const QString &setFolder)
+{
+    // System entries are pipes, sockets, devices and links that lead to no file.
+    QStringList names = sortedEntries(setFolder, QDir::Files | QDir::System);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const QString &name) {
+                                   const QFileInfo info(setFolder + QLatin1Char('/') + name);
+                                   return info.isFile() || info.isDir();
+                               }),
+                names.end());
+    return names;
+}
+
 QStringList listPlainFiles(const QString &folder)
 {
     return sortedEntries(folder, QDir::Files);
@@ -834,6 +847,17 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
     }
     const QString templateFolder =
         request.templateRoot + templateClassFolder(request.fileClass) + request.templateSet + QLatin1Char('/');
+    // A set whose template is a pipe, a device or a broken link would give a set
+    // without that file, reported and marked as complete: refused before anything
+    // is written. Names that are never generated are never read either.
+    for (const QString &name : listUnreadableTemplates(templateFolder)) {
+        if (!isSkippedTarget(replacePlaceholders(name, values))) {
+            FileResult unreadable;
+            unreadable.status = FileStatus::NotRegularFile;
+            result.message = failureMessage(unreadable, templateFolder + name);
+            return result;
+        }
+    }
     const QString folder = outputFolder(request.outputRoot, request.fileClass, values);
     result.outputFolder = folder;
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
@@ -892,8 +916,10 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
                 markerFailures << QObject::tr("删除原OK文件失败!") + marker;
                 continue;
             }
-            if (!OkMarker::writeMarkerFile(marker)) {
-                markerFailures << QObject::tr("写入OK文件失败:") + marker;
+            QString reason;
+            if (!OkMarker::writeMarkerFile(marker, &reason)) {
+                markerFailures << QObject::tr("写入OK文件失败:") + marker + QStringLiteral(" [") + reason +
+                                      QStringLiteral("]");
                 continue;
             }
             result.markerFiles << marker;

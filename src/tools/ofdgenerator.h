@@ -72,6 +72,10 @@ QStringList listTemplateSets(const QString &classFolder);
 // regular files included; links to devices or pipes left out), sorted by name
 // ignoring case.
 QStringList listTemplateFiles(const QString &setFolder);
+// Names of the non-hidden entries of a set folder that are neither a folder nor a
+// regular file (nor a link to one): pipes, sockets, devices, links to those, broken
+// links. A run refuses a set that holds one it would generate.
+QStringList listUnreadableTemplates(const QString &setFolder);
 // Names of the regular, non-hidden files of a folder (those the run offers to clear).
 QStringList listPlainFiles(const QString &folder);
 
@@ -158,7 +162,8 @@ struct RunHooks
 };
 
 enum class RunOutcome {
-    Refused,   // nothing was written (a code, the date, a folder, no set, the overwrite question)
+    Refused,   // nothing was written (a code, the date, a folder, no set, a template that is no
+               // regular file, the overwrite question)
     Failed,    // a template could not be generated; earlier files stay, no markers
     Cancelled, // stopped; earlier files stay, no markers
     Done,

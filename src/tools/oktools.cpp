@@ -1,9 +1,15 @@
 #include "tools/oktools.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QRandomGenerator>
 
+#include "model/filewrites.h"
 #include "model/utils.h"
 
 namespace OkMarker
@@ -12,7 +18,52 @@ namespace OkMarker
 namespace
 {
 const QString kFailedListHead = QStringLiteral("\r\n失败文件列表如下,请检查是否文件只读或者无权限修改\r\n");
+
+// Removes a marker (a link as a link); the system's error number on failure.
+int removeMarker(const QString &path)
+{
+    return ::unlink(QFile::encodeName(path).constData()) == 0 ? 0 : errno;
 }
+
+// Writes all of `bytes` to the descriptor; the error number on failure.
+int writeAllTo(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (written == 0) {
+            return ENOSPC;
+        }
+        data += written;
+        left -= written;
+    }
+    return 0;
+}
+
+// Creates a new, empty file of a name of our own in the folder, with the access
+// rights every new file of the process gets. The descriptor, or -1 with errno set.
+int createTemporaryIn(const QByteArray &folder, QByteArray *tempPath)
+{
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        // Short and hidden: it fits where the marker's own name barely does, and no
+        // listing of the folder shows it while it lives.
+        *tempPath = folder + "/.okmarker-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        const int fd = ::open(tempPath->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+} // namespace
 
 QByteArray markerContent()
 {
@@ -77,32 +128,96 @@ QString newMarkerPath(const QString &dataPath, int suffixCase)
     return dataPath + (suffixCase == 0 ? QStringLiteral(".OK") : QStringLiteral(".ok"));
 }
 
-bool writeMarkerFile(const QString &markerPath)
+QString failureReason(int error)
 {
-    // Binary and truncated: another spelling that was not removed may already carry
-    // this name (on a case-insensitive volume, or a second marker), and a marker must
-    // hold exactly CR LF afterwards, not CR LF followed by what was there before.
-    QFile file(markerPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return false;
+    QString why;
+    switch (error) {
+    case EISDIR:
+        why = QObject::tr("OK文件名处是一个同名文件夹");
+        break;
+    case ENAMETOOLONG:
+        why = QObject::tr("文件名过长");
+        break;
+    case ENOENT:
+    case ENOTDIR:
+        why = QObject::tr("所在文件夹不存在");
+        break;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        why = QObject::tr("磁盘空间已满");
+        break;
+    case EACCES:
+    case EPERM:
+        why = QObject::tr("无权限修改");
+        break;
+    case EROFS:
+        why = QObject::tr("文件系统只读");
+        break;
+    default:
+        return FileWrites::errnoText(error);
     }
-    const QByteArray content = markerContent();
-    const bool written = file.write(content) == content.size() && file.flush();
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
+    return why + QStringLiteral("(") + FileWrites::errnoText(error) + QStringLiteral(")");
+}
+
+QString missingDataFileReason()
+{
+    return QObject::tr("数据文件不存在");
+}
+
+bool writeMarkerFile(const QString &markerPath, QString *reason)
+{
+    const QByteArray target = QFile::encodeName(markerPath);
+    const QByteArray folder = QFile::encodeName(QFileInfo(markerPath).absolutePath());
+    QByteArray temp;
+    int error = 0;
+    const int fd = createTemporaryIn(folder, &temp);
+    if (fd < 0) {
+        error = errno;
+    } else {
+        error = writeAllTo(fd, markerContent());
+        // A receiving system takes a marker for "ready": its bytes are on the disk
+        // before it gets its name.
+        if (error == 0 && ::fsync(fd) != 0) {
+            error = errno;
+        }
+        if (::close(fd) != 0 && error == 0) {
+            error = errno;
+        }
+        // rename() replaces a link at the marker's name, never the file it points to.
+        if (error == 0 && ::rename(temp.constData(), target.constData()) != 0) {
+            error = errno;
+        }
+        if (error != 0) {
+            ::unlink(temp.constData());
+        }
+    }
+    if (error != 0 && reason != nullptr) {
+        *reason = failureReason(error);
+    }
+    return error == 0;
 }
 
 CreateResult createOrRefresh(const QString &dataPath, int suffixCase)
 {
     CreateResult result;
-    const QString existing = firstExistingMarker(runCandidates(dataPath));
-    if (!existing.isEmpty() && !QFile::remove(existing)) {
-        result.status = CreateStatus::RemoveFailed;
+    if (!QFileInfo::exists(dataPath)) {
+        result.status = CreateStatus::DataFileMissing;
+        result.reason = missingDataFileReason();
         return result;
+    }
+    const QString existing = firstExistingMarker(runCandidates(dataPath));
+    if (!existing.isEmpty()) {
+        const int error = removeMarker(existing);
+        if (error != 0) {
+            result.status = CreateStatus::RemoveFailed;
+            result.reason = failureReason(error);
+            return result;
+        }
     }
 
     const QString marker = newMarkerPath(dataPath, suffixCase);
-    if (!writeMarkerFile(marker)) {
+    if (!writeMarkerFile(marker, &result.reason)) {
         result.status = CreateStatus::CreateFailed;
         return result;
     }
@@ -111,13 +226,26 @@ CreateResult createOrRefresh(const QString &dataPath, int suffixCase)
     return result;
 }
 
-DeleteStatus deleteMarker(const QString &dataPath)
+DeleteStatus deleteMarker(const QString &dataPath, QString *reason)
 {
     const QString existing = firstExistingMarker(runCandidates(dataPath));
     if (existing.isEmpty()) {
         return DeleteStatus::NotFound;
     }
-    return QFile::remove(existing) ? DeleteStatus::Deleted : DeleteStatus::RemoveFailed;
+    const int error = removeMarker(existing);
+    if (error != 0) {
+        if (reason != nullptr) {
+            *reason = failureReason(error);
+        }
+        return DeleteStatus::RemoveFailed;
+    }
+    return DeleteStatus::Deleted;
+}
+
+QString failedListLine(const QString &path, const QString &reason)
+{
+    return reason.isEmpty() ? path + QStringLiteral("\r\n")
+                            : path + QStringLiteral(" [") + reason + QStringLiteral("]\r\n");
 }
 
 QString createSummary(int succeeded, int failed, const QString &failedList)

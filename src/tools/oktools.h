@@ -35,24 +35,36 @@ QStringList filesFromDroppedPaths(const QStringList &paths, bool skipMarkers);
 // Path of the marker a run writes: suffix ".OK" for case 0, ".ok" otherwise.
 QString newMarkerPath(const QString &dataPath, int suffixCase);
 
-// Writes a marker file at exactly this path: CR LF and nothing else, replacing what
-// was there. False when it could not be opened, written in full or closed.
-bool writeMarkerFile(const QString &markerPath);
+// Writes a marker file at exactly this path: CR LF and nothing else. The bytes go to
+// a temporary file in the marker's folder, reach the disk and are then renamed to the
+// marker's name, so that a failure leaves no marker (never an empty one) and a
+// marker name that is a symbolic link is replaced by the marker itself: the file the
+// link points to is never written. False with the reason in *reason when it fails.
+bool writeMarkerFile(const QString &markerPath, QString *reason = nullptr);
+
+// Why a file operation on a marker failed, from the system's error number: a folder
+// at the marker's name, a name too long, a missing folder, a full disk, no right to
+// write; each followed by the system's own text.
+QString failureReason(int error);
+// Said of a data file that does not exist: it gets no marker.
+QString missingDataFileReason();
 
 enum class CreateStatus {
-    Created,       // the marker holds CR LF
-    RemoveFailed,  // an existing marker could not be removed; nothing written
-    CreateFailed,  // the new marker could not be opened, written or closed
+    Created,         // the marker holds CR LF
+    RemoveFailed,    // an existing marker could not be removed; nothing written
+    CreateFailed,    // the new marker could not be written or put in place
+    DataFileMissing, // no data file at the path: no marker is made for it
 };
 
 struct CreateResult
 {
     CreateStatus status = CreateStatus::CreateFailed;
     QString markerPath; // the marker written (set on success)
+    QString reason;     // why it failed (set on failure)
 };
 
 // Removes the first existing marker (run order) and writes a new one whose content
-// is exactly CR LF. A marker that was opened but not fully written counts as failed.
+// is exactly CR LF. Refused when the data file does not exist.
 CreateResult createOrRefresh(const QString &dataPath, int suffixCase);
 
 enum class DeleteStatus {
@@ -61,8 +73,12 @@ enum class DeleteStatus {
     RemoveFailed,
 };
 
-// Removes only the first existing marker (run order); other spellings stay.
-DeleteStatus deleteMarker(const QString &dataPath);
+// Removes only the first existing marker (run order); other spellings stay. A marker
+// that is a symbolic link is removed as a link. The reason of a failure goes to *reason.
+DeleteStatus deleteMarker(const QString &dataPath, QString *reason = nullptr);
+
+// One line of the failed list: the path and, when known, why it failed.
+QString failedListLine(const QString &path, const QString &reason);
 
 // The summaries shown after a run; failedList holds one path + "\r\n" per failure.
 QString createSummary(int succeeded, int failed, const QString &failedList);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -14,6 +15,9 @@
 #include <QTableWidgetItem>
 #include <QTextBrowser>
 #include <QUrl>
+
+#include "frame/mainwindow_progress.h"
+#include "model/taskprogress.h"
 
 // ---------------------------------------------------------------------------
 // The file table of the tool windows
@@ -114,22 +118,72 @@ QMenu *newCheckMenu(QTableWidget *table, QObject *owner, QAction *&checkAction, 
     return menu;
 }
 
-void forEachCheckedFile(QTableWidget *table, const std::function<void(int row, const QString &path)> &apply)
+QVector<RunRow> checkedRows(const QTableWidget *table)
 {
+    QVector<RunRow> rows;
     for (int row = 0; row < table->rowCount(); ++row) {
-        QCoreApplication::processEvents();
-        if (row >= table->rowCount() || !isRowChecked(table, row)) {
+        if (!isRowChecked(table, row)) {
             continue;
         }
         const QTableWidgetItem *pathItem = table->item(row, 1);
         const QString path = pathItem != nullptr ? pathItem->text() : QString();
         if (!path.isEmpty()) {
-            apply(row, path);
+            rows.append({row, path});
         }
     }
+    return rows;
 }
 
 } // namespace ToolFileTable
+
+// ---------------------------------------------------------------------------
+// The runner of a tool's run
+
+namespace
+{
+// Progress of a run in the tool window: the text in its message box at the pace
+// of every long job, pending events let through then, and a stop when the window
+// is asked to close or Escape is pressed in it.
+class ToolRunProgress : public TaskProgress
+{
+public:
+    ToolRunProgress(QWidget *window, const bool *closeAsked, std::function<void(qint64 done)> show)
+        : m_closeAsked(closeAsked)
+        , m_show(std::move(show))
+        , m_escape(window)
+    {
+    }
+
+    bool step(qint64 done) override
+    {
+        if (m_latch.stopped() || !m_pace.due()) {
+            return goOn();
+        }
+        m_show(done);
+        QCoreApplication::processEvents();
+        return goOn();
+    }
+
+    bool poll() override
+    {
+        if (!m_latch.stopped() && m_pace.due()) {
+            QCoreApplication::processEvents();
+        }
+        return goOn();
+    }
+
+    bool stoppedByUser() const { return m_latch.stoppedByUser(); }
+
+private:
+    bool goOn() { return m_latch.goOn(*m_closeAsked, m_escape.pressed()); }
+
+    const bool *m_closeAsked;
+    std::function<void(qint64 done)> m_show;
+    EscapeKeyWatch m_escape;
+    ProgressPace m_pace;
+    StopLatch m_latch;
+};
+} // namespace
 
 // ---------------------------------------------------------------------------
 // The window
@@ -153,8 +207,86 @@ void ToolFileDialog::dragEnterEvent(QDragEnterEvent *event)
     ToolFileTable::acceptUriDrag(event);
 }
 
+void ToolFileDialog::closeEvent(QCloseEvent *event)
+{
+    if (running) {
+        closeAsked = true;
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void ToolFileDialog::reject()
+{
+    // Closing without a close event (Escape on the dialog) must not delete the
+    // window under a run either.
+    if (running) {
+        closeAsked = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+ToolFileDialog::RunEnd ToolFileDialog::runOverRows(const QVector<ToolFileTable::RunRow> &rows,
+                                                   const QString &progress,
+                                                   const std::function<void(const ToolFileTable::RunRow &)> &apply)
+{
+    running = true;
+    closeAsked = false;
+    runNotice.clear();
+    const int total = rows.size();
+    ToolRunProgress runner(this, &closeAsked, [&](qint64 done) {
+        runProgressText = WindowTaskProgress::withEscapeHint(progress.arg(done).arg(total));
+        showMessage(runNotice.isEmpty() ? runProgressText : runProgressText + QStringLiteral("\r\n") + runNotice);
+    });
+    int done = 0;
+    for (const ToolFileTable::RunRow &row : rows) {
+        if (!runner.step(done)) {
+            break;
+        }
+        apply(row);
+        ++done;
+    }
+    running = false;
+    runProgressText.clear();
+    runNotice.clear();
+    if (closeAsked) {
+        return RunEnd::Closing;
+    }
+    return runner.stoppedByUser() ? RunEnd::StoppedByUser : RunEnd::Finished;
+}
+
+bool ToolFileDialog::closeIfAskedDuringRun()
+{
+    if (!closeAsked) {
+        return false;
+    }
+    closeAsked = false;
+    close();
+    return true;
+}
+
+QString ToolFileDialog::stoppedNote(int left)
+{
+    return tr("\r\n已按Esc键终止,未处理的已勾选文件%1个").arg(left);
+}
+
+bool ToolFileDialog::refuseListChangeDuringRun()
+{
+    if (!running) {
+        return false;
+    }
+    runNotice = tr("正在执行,文件列表不能更换或清空,请等待执行完毕或按Esc键终止后再操作");
+    showMessage(runProgressText + QStringLiteral("\r\n") + runNotice);
+    return true;
+}
+
 void ToolFileDialog::on_pushButton_clicked()
 {
+    if (refuseListChangeDuringRun()) {
+        return;
+    }
     tableWidget->clearContents();
     tableWidget->setRowCount(0);
     fileList.clear();

@@ -3,10 +3,12 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 
 class QAction;
+class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
 class QMenu;
@@ -40,10 +42,14 @@ void showFiles(QTableWidget *table, const QStringList &files,
 // The table's context menu with its "勾选" and "取消勾选" entries (object names
 // checkAction and uncheckAction, owned by `owner`); the caller connects them.
 QMenu *newCheckMenu(QTableWidget *table, QObject *owner, QAction *&checkAction, QAction *&uncheckAction);
-// Calls `apply` for each checked row that holds a path, in row order. Pending
-// events are processed before every row, and the row count is read again each
-// time: the list may be cleared or replaced meanwhile.
-void forEachCheckedFile(QTableWidget *table, const std::function<void(int row, const QString &path)> &apply);
+// A row of the list as a run saw it when it began.
+struct RunRow
+{
+    int row = 0;
+    QString path;
+};
+// The rows that are checked and hold a path, in row order.
+QVector<RunRow> checkedRows(const QTableWidget *table);
 }
 
 
@@ -58,11 +64,37 @@ class ToolFileDialog : public QDialog
 public:
     explicit ToolFileDialog(QWidget *parent = nullptr);
 
+    // How a run over the checked rows ended.
+    enum class RunEnd {
+        Finished,
+        StoppedByUser, // Escape: the rows after the stop were not touched
+        Closing,       // the window was asked to close: it closes once the run returned
+    };
+
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
+    // A close asked for during a run stops the run; the window closes (and, deleted
+    // on close, goes) only after the run has returned.
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
     void setUpFileTable(QTableWidget *table, QTextBrowser *messages);
     // File names are shown as they are, never read as rich text.
     void showMessage(const QString &text);
+
+    // A run is a long job: it works on the rows taken when it began, shows
+    // `progress` (%1 the rows done, %2 all of them) in the message box with the
+    // hint that Escape stops it, and lets events through at the pace of every long
+    // job. Meanwhile the list cannot be replaced or cleared. `apply` is called for
+    // each row in order until the run is stopped.
+    RunEnd runOverRows(const QVector<ToolFileTable::RunRow> &rows, const QString &progress,
+                       const std::function<void(const ToolFileTable::RunRow &row)> &apply);
+    // Ends the run button's slot after a run: true when the window was asked to
+    // close meanwhile and now closes (the caller returns at once, touching nothing).
+    bool closeIfAskedDuringRun();
+    // The line added to a summary when Escape stopped the run before `left` rows.
+    static QString stoppedNote(int left);
+    // True while a run goes on; says then in the message box that the list stays.
+    bool refuseListChangeDuringRun();
 
     QTableWidget *tableWidget = nullptr;
     QStringList fileList;
@@ -80,6 +112,11 @@ private slots:
 
 private:
     QTextBrowser *messageBox = nullptr;
+    // Set by a close asked for during a run; read by the run at every row.
+    bool closeAsked = false;
+    // The run's last progress text, and what it has refused meanwhile.
+    QString runProgressText;
+    QString runNotice;
 };
 
 #endif // TOOLFILEDIALOG_H

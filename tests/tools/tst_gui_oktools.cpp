@@ -14,10 +14,12 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include "frame/appsettings.h"
 #include "frame/mainwindow.h"
 #include "model/utils.h"
+#include "support/progressclock.h"
 #include "support/testfiles.h"
 #include "support/windowfixture.h"
 #include "frame/mainwindow_ui.h"
@@ -105,6 +107,8 @@ private slots:
     void checkCellsFollowTheContextActions();
     void deleteSkipsAndLetterCaseChoice();
     void failuresAreListedAsPlainText();
+    void runIsAJobOfItsOwnRows_data();
+    void runIsAJobOfItsOwnRows();
     void menuOpensIndependentWindows();
     void textsFitAtEveryFontSize_data();
     void textsFitAtEveryFontSize();
@@ -298,12 +302,124 @@ void TestGuiOkTools::failuresAreListedAsPlainText()
     drop(&dialog, {lost, kept});
     QVERIFY(QDir(gone).removeRecursively());
     form.run->click();
-    QCOMPARE(form.result(0), QStringLiteral("创建OK文件失败！"));
+    // A data file that is gone gets no marker, and the reason is given.
+    QCOMPARE(form.result(0), QStringLiteral("创建OK文件失败！数据文件不存在"));
     QVERIFY(form.table->item(0, 2)->toolTip().isEmpty());
     QCOMPARE(form.result(1), QStringLiteral("kept.txt.OK"));
     QCOMPARE(lines(form.message()),
              QStringLiteral("创建或者刷新OK成功1个\n创建或者刷新OK失败1个\n"
-                            "失败文件列表如下,请检查是否文件只读或者无权限修改\n") + lost + "\n");
+                            "失败文件列表如下,请检查是否文件只读或者无权限修改\n") +
+                 lost + " [数据文件不存在]\n");
+    QVERIFY(!QFileInfo::exists(gone));
+}
+
+void TestGuiOkTools::runIsAJobOfItsOwnRows_data()
+{
+    QTest::addColumn<bool>("timeTool");
+    QTest::addColumn<QString>("interruption");
+
+    for (const bool timeTool : {false, true}) {
+        const char *tool = timeTool ? "time tool" : "marker tool";
+        for (const char *what : {"escape", "close", "drop", "clear"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(tool, what))) << timeTool << QString(what);
+    }
+}
+
+// A run shows its progress, stops on Escape and when the window is closed (which
+// then closes only once the run has returned), and never works on rows that were
+// not in the list when it began: a drop or a clear meanwhile is refused.
+void TestGuiOkTools::runIsAJobOfItsOwnRows()
+{
+    QFETCH(bool, timeTool);
+    QFETCH(QString, interruption);
+
+    QTemporaryDir tmp;
+    const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6));
+    QStringList files;
+    QStringList others;
+    for (int i = 0; i < 5; ++i) {
+        files << tmp.path() + QStringLiteral("/a/%1.txt").arg(i);
+        others << tmp.path() + QStringLiteral("/b/%1.txt").arg(i);
+    }
+    for (const QString &path : files + others) {
+        writeFile(path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    // A row is done when its file got a marker or a new time.
+    const auto isDone = [&](const QString &path) {
+        return timeTool ? QFileInfo(path).lastModified() != old : QFileInfo::exists(path + ".OK");
+    };
+
+    QPointer<QDialog> dialog = timeTool ? static_cast<QDialog *>(new DialogModifyMtime)
+                                        : static_cast<QDialog *>(new DialogOKTools);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const auto cleanUp = qScopeGuard([&]() { delete dialog.data(); });
+    dialog->show();
+    Form form(dialog);
+    drop(dialog, {tmp.path() + "/a"});
+    QCOMPARE(form.table->rowCount(), 5);
+
+    // Acts once two rows are done, while the run lets events through before the third.
+    EveryProgressPointShown everyPoint;
+    QString shownThen;
+    QString shownAfter;
+    bool acted = false;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&]() {
+        if (acted || !isDone(files.at(1)))
+            return;
+        acted = true;
+        shownThen = form.message();
+        if (interruption == "escape")
+            QTest::keyClick(form.table, Qt::Key_Escape);
+        else if (interruption == "close")
+            QVERIFY(!dialog->close());
+        else if (interruption == "drop")
+            drop(dialog, {tmp.path() + "/b"});
+        else
+            form.clear->click();
+        shownAfter = form.message();
+    });
+    watch.start();
+    form.run->click();
+    watch.stop();
+    QVERIFY(acted);
+    const QString progress = timeTool ? QStringLiteral("正在更新时间戳,已处理2个,共5个,请耐心等待(按Esc键可取消)...")
+                                      : QStringLiteral("正在创建或者刷新OK文件,已处理2个,共5个,请耐心等待(按Esc键可取消)...");
+    QCOMPARE(shownThen, progress);
+    if (interruption == "drop" || interruption == "clear")
+        QCOMPARE(lines(shownAfter),
+                 progress + QStringLiteral("\n正在执行,文件列表不能更换或清空,请等待执行完毕或按Esc键终止后再操作"));
+
+    // Nothing of the second folder is touched, whatever happened.
+    for (const QString &path : others)
+        QVERIFY2(!isDone(path), qPrintable(path));
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (interruption == "close") {
+        QVERIFY(dialog.isNull());
+        QVERIFY(!isDone(files.at(2)));
+        return;
+    }
+    QVERIFY(!dialog.isNull());
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(form.table->rowCount(), 5);
+    for (int row = 0; row < 5; ++row)
+        QCOMPARE(form.path(row), files.at(row));
+
+    const QString head = timeTool ? QStringLiteral("更新时间戳成功文件%1个\n更新时间戳失败文件0个")
+                                  : QStringLiteral("创建或者刷新OK成功%1个\n创建或者刷新OK失败0个");
+    if (interruption == "escape") {
+        QVERIFY(!isDone(files.at(2)) && !isDone(files.at(4)));
+        QCOMPARE(lines(form.message()), head.arg(2) + QStringLiteral("\n已按Esc键终止,未处理的已勾选文件3个"));
+    } else {
+        for (const QString &path : files)
+            QVERIFY2(isDone(path), qPrintable(path));
+        QCOMPARE(lines(form.message()), head.arg(5));
+    }
 }
 
 void TestGuiOkTools::menuOpensIndependentWindows()

@@ -9,9 +9,12 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "model/filewrites.h"
 #include "model/utils.h"
 #include "support/recordingprogress.h"
 #include "support/testfiles.h"
@@ -112,6 +115,8 @@ private slots:
     void overlongLinesAreRefused();
     void lineWithoutEndStopsAtTheLimit();
     void templatesMustBeRegularFiles();
+    void setWithAnUnreadableTemplateIsRefused_data();
+    void setWithAnUnreadableTemplateIsRefused();
     void stopLeavesNoTarget();
     void readAndWriteFailures();
     void copyFile();
@@ -428,14 +433,62 @@ void TestOfdGenerator::templatesMustBeRegularFiles()
                      name);
         QVERIFY(!OfdGenerator::copyFile(set + name, root.filePath(name), true, false));
     }
+    QCOMPARE(listUnreadableTemplates(set), QStringList({"pipe.TXT", "zero.TXT"}));
+}
+
+void TestOfdGenerator::setWithAnUnreadableTemplateIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("link to a device") << "device" << "zero.TXT" << true;
+    QTest::newRow("pipe") << "pipe" << "pipe.TXT" << true;
+    QTest::newRow("broken link") << "broken" << "gone.TXT" << true;
+    // A name that is never generated is never read: no reason to refuse.
+    QTest::newRow("marker name") << "device" << "zero.TXT.OK" << false;
+}
+
+// A set with a template that is no regular file is refused before anything is
+// written: no data file, no marker, no report of a complete set, the old files of
+// the output folder neither asked about nor deleted.
+void TestOfdGenerator::setWithAnUnreadableTemplateIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+
+    QTemporaryDir root;
+    const QString set = makeSet(root.filePath(QStringLiteral("template/")), RequestFiles, QStringLiteral("set"),
+                                {{QStringLiteral("a.TXT"), "a\n"}, {QStringLiteral("z.TXT"), "z\n"}});
+    if (kind == "device")
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), set + name));
+    else if (kind == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(set + name).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("nowhere")), set + name));
 
     RunRequest request = requestIn(root, RequestFiles, QStringLiteral("set"));
-    request.createOkFiles = false;
-    const RunResult result = run(request, RunHooks());
-    QCOMPARE(result.outcome, RunOutcome::Done);
     const QString folder = request.outputRoot + QStringLiteral("申请类文件/AB/XY/20240105/");
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::System), QStringList({"a.TXT", "b.TXT"}));
-    QCOMPARE(TestFiles::read(folder + "b.TXT"), QByteArray("a\r\n"));
+    QVERIFY(TestFiles::write(folder + QStringLiteral("old.TXT"), "old"));
+    RunHooks hooks;
+    bool asked = false;
+    hooks.confirmOverwrite = [&](const QString &) { return asked = true; };
+    hooks.waitBeforeMarkers = [](const QString &) { return true; };
+    const RunResult result = run(request, hooks);
+
+    if (!refused) {
+        QCOMPARE(result.outcome, RunOutcome::Done);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::System),
+                 QStringList({"a.TXT", "a.TXT.OK", "z.TXT", "z.TXT.OK"}));
+        return;
+    }
+    QCOMPARE(result.outcome, RunOutcome::Refused);
+    QCOMPARE(result.message,
+             QStringLiteral("模板文件不是普通文件(可能是设备文件、管道或指向它们的链接),生成失败!!!:\r\n") + set + name);
+    QVERIFY(!asked);
+    QVERIFY(result.dataFiles.isEmpty() && result.markerFiles.isEmpty());
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList({"old.TXT"}));
 }
 
 void TestOfdGenerator::stopLeavesNoTarget()
@@ -665,7 +718,8 @@ void TestOfdGenerator::markerFailureIsReported()
     QCOMPARE(result.markerFiles, QStringList({folder + "2.TXT.OK"}));
     QCOMPARE(result.message, QStringLiteral("数据已生成在如下路径:\r\n") + folder +
                                  QStringLiteral("\r\n包含如下文件:\r\n1.TXT\r\n2.TXT\r\n2.TXT.OK\r\n写入OK文件失败:") +
-                                 folder + QStringLiteral("1.TXT.OK\r\n"));
+                                 folder + QStringLiteral("1.TXT.OK [OK文件名处是一个同名文件夹(%1)]\r\n")
+                                              .arg(FileWrites::errnoText(EISDIR)));
 }
 
 void TestOfdGenerator::stoppedRunWritesNoMarkers()

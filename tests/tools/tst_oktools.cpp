@@ -6,8 +6,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "model/filewrites.h"
+#include "support/fulldisk.h"
 #include "support/testfiles.h"
 #include "tools/oktools.h"
 
@@ -58,7 +62,10 @@ private slots:
     void markerShownAndMarkerRemoved();
     void createLeavesExactlyCrLf_data();
     void createLeavesExactlyCrLf();
-    void createFailuresAreReported();
+    void createFailuresSayWhy_data();
+    void createFailuresSayWhy();
+    void markerNameThatIsALinkIsReplaced_data();
+    void markerNameThatIsALinkIsReplaced();
     void removeFailureIsReported();
     void deleteTakesOneSpellingAtATime();
     void summaries_data();
@@ -153,34 +160,126 @@ void TestOkTools::createLeavesExactlyCrLf()
     QCOMPARE(readFile(written), QByteArray("\r\n"));
     QCOMPARE(existingSuffixes(tmp.path()), after);
 
-    // The data file itself need not exist while its folder does.
-    QVERIFY(QFile::remove(data));
-    QCOMPARE(OkMarker::createOrRefresh(data, suffixCase).status, OkMarker::CreateStatus::Created);
-    QCOMPARE(readFile(written), QByteArray("\r\n"));
+    // Nothing but the data file and its markers is left in the folder.
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+             1 + after.size());
 }
 
-void TestOkTools::createFailuresAreReported()
+// What a failed creation leaves (no marker, no temporary file) and says.
+void TestOkTools::createFailuresSayWhy_data()
 {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reason");
+
+    const auto failed = int(OkMarker::CreateStatus::CreateFailed);
+    QTest::newRow("data file missing") << "missing" << int(OkMarker::CreateStatus::DataFileMissing) << "数据文件不存在";
+    QTest::newRow("folder at the marker's name")
+        << "folder" << failed << QStringLiteral("OK文件名处是一个同名文件夹(%1)").arg(FileWrites::errnoText(EISDIR));
+    QTest::newRow("name too long") << "long" << failed
+                                   << QStringLiteral("文件名过长(%1)").arg(FileWrites::errnoText(ENAMETOOLONG));
+    QTest::newRow("full disk") << "full" << failed
+                               << QStringLiteral("磁盘空间已满(%1)").arg(FileWrites::errnoText(EFBIG));
+    QTest::newRow("folder not writable") << "locked" << failed
+                                         << QStringLiteral("无权限修改(%1)").arg(FileWrites::errnoText(EACCES));
+}
+
+void TestOkTools::createFailuresSayWhy()
+{
+    QFETCH(QString, situation);
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+
     QTemporaryDir tmp;
-    // Folder gone.
-    QCOMPARE(OkMarker::createOrRefresh(tmp.path() + "/gone/a.txt", 0).status, OkMarker::CreateStatus::CreateFailed);
-
-    // The marker name is taken by a folder.
-    const QString data = tmp.path() + QStringLiteral("/a.txt");
-    writeFile(data);
-    QVERIFY(QDir().mkpath(data + ".OK"));
-    QCOMPARE(OkMarker::createOrRefresh(data, 0).status, OkMarker::CreateStatus::CreateFailed);
-    QCOMPARE(OkMarker::deleteMarker(data), OkMarker::DeleteStatus::NotFound);
-
-    // Opening succeeds but the bytes cannot be written: that is no marker.
-    if (!QFileInfo::exists(QStringLiteral("/dev/full"))) {
-        QSKIP("no /dev/full");
+    const QString folder = tmp.path() + QStringLiteral("/d");
+    QString data = folder + QStringLiteral("/a.txt");
+    if (situation == "long") {
+        // The data file's name fits, the marker's does not.
+        data = folder + QLatin1Char('/') + QString(252, QLatin1Char('n')) + QStringLiteral(".tx");
     }
-    const QString full = tmp.path() + QStringLiteral("/b.txt");
-    QVERIFY(QFile::link(QStringLiteral("/dev/full"), full + ".ok"));
-    const OkMarker::CreateResult result = OkMarker::createOrRefresh(full, 1);
-    QCOMPARE(result.status, OkMarker::CreateStatus::CreateFailed);
+    if (situation != "missing")
+        writeFile(data);
+    else
+        QVERIFY(QDir().mkpath(folder));
+    if (situation == "folder")
+        QVERIFY(QDir().mkpath(data + ".OK"));
+    if (situation == "locked") {
+        if (::geteuid() == 0)
+            QSKIP("folder permissions do not hold for root");
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    OkMarker::CreateResult result;
+    if (situation == "full") {
+        // The disk takes the first of the two bytes.
+        FileSizeLimit limit(1);
+        QVERIFY(limit.isActive());
+        result = OkMarker::createOrRefresh(data, 0);
+    } else {
+        result = OkMarker::createOrRefresh(data, 0);
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QCOMPARE(int(result.status), status);
+    QCOMPARE(result.reason, reason);
     QVERIFY(result.markerPath.isEmpty());
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    if (situation == "folder")
+        QVERIFY(QFileInfo(data + ".OK").isDir());
+
+    // A missing folder, as the generator meets it.
+    QString why;
+    QVERIFY(!OkMarker::writeMarkerFile(tmp.path() + QStringLiteral("/gone/a.txt.OK"), &why));
+    QCOMPARE(why, QStringLiteral("所在文件夹不存在(%1)").arg(FileWrites::errnoText(ENOENT)));
+}
+
+void TestOkTools::markerNameThatIsALinkIsReplaced_data()
+{
+    QTest::addColumn<QString>("linkSuffix");   // the spelling that is a link
+    QTest::addColumn<QString>("linkTarget");   // "outside" (a file beside the folder) or a path
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<QStringList>("markers");  // plain markers present as well
+    QTest::addColumn<int>("suffixCase");
+
+    QTest::newRow("link behind a marker removed first") << ".OK" << "outside" << true << QStringList{".ok"} << 0;
+    QTest::newRow("dangling link") << ".OK" << "outside" << false << QStringList() << 0;
+    QTest::newRow("link to a device") << ".ok" << "/dev/full" << true << QStringList() << 1;
+}
+
+// A marker never writes through a link at its name: the link itself is replaced by
+// the marker, and the file it points to stays as it was (or absent).
+void TestOkTools::markerNameThatIsALinkIsReplaced()
+{
+    QFETCH(QString, linkSuffix);
+    QFETCH(QString, linkTarget);
+    QFETCH(bool, targetExists);
+    QFETCH(QStringList, markers);
+    QFETCH(int, suffixCase);
+
+    QTemporaryDir tmp;
+    const QString data = tmp.path() + QStringLiteral("/d/a.txt");
+    writeFile(data);
+    for (const QString &suffix : markers)
+        writeFile(data + suffix, "\r\n");
+    const QString target = linkTarget == "outside" ? tmp.path() + QStringLiteral("/precious.txt") : linkTarget;
+    if (linkTarget == "outside" && targetExists)
+        writeFile(target, "precious");
+    if (!QFileInfo::exists(target) && targetExists)
+        QSKIP("no such device here");
+    QVERIFY(QFile::link(target, data + linkSuffix));
+
+    const OkMarker::CreateResult result = OkMarker::createOrRefresh(data, suffixCase);
+    QCOMPARE(result.status, OkMarker::CreateStatus::Created);
+    const QString marker = data + (suffixCase == 0 ? ".OK" : ".ok");
+    QCOMPARE(result.markerPath, marker);
+    QVERIFY(!QFileInfo(marker).isSymLink());
+    QCOMPARE(readFile(marker), QByteArray("\r\n"));
+    if (linkTarget == "outside") {
+        QCOMPARE(QFileInfo::exists(target), targetExists);
+        if (targetExists)
+            QCOMPARE(readFile(target), QByteArray("precious"));
+    }
 }
 
 void TestOkTools::removeFailureIsReported()
@@ -194,8 +293,13 @@ void TestOkTools::removeFailureIsReported()
     writeFile(folder + QStringLiteral("/a.txt.ok"), "\r\n");
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const QString data = folder + QStringLiteral("/a.txt");
-    QCOMPARE(OkMarker::createOrRefresh(data, 0).status, OkMarker::CreateStatus::RemoveFailed);
-    QCOMPARE(OkMarker::deleteMarker(data), OkMarker::DeleteStatus::RemoveFailed);
+    const OkMarker::CreateResult created = OkMarker::createOrRefresh(data, 0);
+    QCOMPARE(created.status, OkMarker::CreateStatus::RemoveFailed);
+    const QString denied = QStringLiteral("无权限修改(%1)").arg(FileWrites::errnoText(EACCES));
+    QCOMPARE(created.reason, denied);
+    QString reason;
+    QCOMPARE(OkMarker::deleteMarker(data, &reason), OkMarker::DeleteStatus::RemoveFailed);
+    QCOMPARE(reason, denied);
     QVERIFY(!QFileInfo::exists(data + ".OK"));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
