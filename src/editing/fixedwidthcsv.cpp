@@ -154,12 +154,13 @@ void FixedWidthCsvLines::appendDecoded(const Field &field, const char *bytes, QB
     QString value;
     appendFormatted(int(field.format), text.constData(), text.size(), field.length, field.decimals, value);
     const QString quoted = TextExport::csvField(value, m_separator);
-    const QByteArray bytes = encode(quoted);
+    const QByteArray encoded = encode(quoted);
     // The codec writes "?" for a character it cannot hold: only more of them than
     // the text has asks for the slower exact test.
-    if (changed && bytes.count('?') > quoted.count(QLatin1Char('?')) && !TextExport::encodesWhole(m_outputCodec, quoted))
+    if (changed && encoded.count('?') > quoted.count(QLatin1Char('?'))
+        && !TextExport::encodesWhole(m_outputCodec, quoted))
         changed->unencodable.note(index, column);
-    out += bytes;
+    out += encoded;
 }
 
 void FixedWidthCsvLines::appendOriginal(const Field &field, const QString &text, const char *bytes,
