@@ -259,8 +259,9 @@ void MainWindow::save2Csv(QString path, int page, int separatorKind, bool utf8)
                           lines = std::make_unique<FixedWidthCsvLines>(fixedFileDefinition, codec, separator);
                       if (!lines || !lines->isUsable() || lines->columnCount() != table.columnCount())
                           return TextExport::writeCsv(file, codec, table, range, separator, progress, changed);
-                      const QByteArray head =
-                          codec->fromUnicode(TextExport::csvLine(table.titles, table.columnCount(), separator));
+                      const QString titleLine = TextExport::csvLine(table.titles, table.columnCount(), separator);
+                      changed->titlesLost = !TextExport::encodesWhole(codec, titleLine);
+                      const QByteArray head = codec->fromUnicode(titleLine);
                       auto appendLine = [&](int record, QByteArray &out) {
                           lines->append(StoredRecord::plain(fileContentList.at(record), compressLevel), out, record,
                                         changed);

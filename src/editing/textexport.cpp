@@ -127,9 +127,11 @@ bool needsQuotes(const QString &value, QChar separator)
 QString ChangedValues::notice(const QStringList &titles) const
 {
     QString text = undecodable.notice(titles);
+    const QString lost = QStringLiteral("含有导出编码%1无法表示的字符,已导出为\"?\"").arg(encodingName);
     if (unencodable.count > 0)
-        text += QStringLiteral(",注意:") + unencodable.places(titles)
-                + QStringLiteral("含有导出编码%1无法表示的字符,已导出为\"?\"").arg(encodingName);
+        text += QStringLiteral(",注意:") + unencodable.places(titles) + lost;
+    if (titlesLost)
+        text += QStringLiteral(",注意:标题行") + lost;
     return text;
 }
 
@@ -184,8 +186,10 @@ Outcome writeCsv(QIODevice *device, QTextCodec *codec, const ExportTable &table,
         buffer += csvLine(values, columns, separator);
     };
     auto afterBatch = [&](int first, int end) { notes.batch(first, end, encode.lastPieceLost()); };
-    return writeBatches(device, encode, csvLine(table.titles, columns, separator), range, appendRecord, afterBatch,
-                        QString(), progress);
+    const QString head = csvLine(table.titles, columns, separator);
+    if (changed)
+        changed->titlesLost = !encodesWhole(codec, head);
+    return writeBatches(device, encode, head, range, appendRecord, afterBatch, QString(), progress);
 }
 
 Outcome writeCsvLines(QIODevice *device, const QByteArray &head, const ExportRange &range,
@@ -224,6 +228,8 @@ Outcome writeHtml(QIODevice *device, QTextCodec *codec, const QString &charset, 
         buffer += QLatin1String("</tr>\r\n");
     };
     const QString head = ReportSkeleton::htmlHead(title, charset) + ReportSkeleton::htmlTableHead(table.titles);
+    if (changed)
+        changed->titlesLost = !encodesWhole(codec, head);
     auto afterBatch = [&](int first, int end) { notes.batch(first, end, encode.lastPieceLost()); };
     return writeBatches(device, encode, head, range, appendRecord, afterBatch, ReportSkeleton::htmlTail(), progress);
 }

@@ -37,6 +37,8 @@ struct ChangedValues
 {
     XlsxExport::ReplacementCells undecodable;
     XlsxExport::ReplacementCells unencodable;
+    // The column titles held such a character.
+    bool titlesLost = false;
     QString encodingName; // of the output, for the notice
 
     // "" when every value went out as it is; else where they are, for the export's

@@ -268,13 +268,18 @@ void TestTextExport::changedValuesAreNamed_data()
             << QByteArray("UTF-8") << html << undecodable << QByteArray("\xe2\x82\xac" "5");
         QTest::newRow(qPrintable(QStringLiteral("%1 in GB18030").arg(kind)))
             << QByteArray("GB18030") << html << undecodable << QByteArray("\xa2\xe3" "5");
-        // Neither the euro sign nor U+FFFD is Latin-1: both are written as "?".
+        // Neither the euro sign nor U+FFFD is Latin-1: both are written as "?",
+        // as are the Chinese titles.
         QTest::newRow(qPrintable(QStringLiteral("%1 in Latin-1").arg(kind)))
             << QByteArray("ISO-8859-1") << html
-            << lost.arg(QStringLiteral("第11行[代码]、第1501行[名称]"), QStringLiteral("ISO-8859-1")) << QByteArray("?5");
-        // Big5 has the euro sign.
+            << lost.arg(QStringLiteral("第11行[代码]、第1501行[名称]"), QStringLiteral("ISO-8859-1"))
+                   + lost.arg(QStringLiteral("标题行"), QStringLiteral("ISO-8859-1"))
+            << QByteArray("?5");
+        // Big5 has the euro sign, not the simplified "码" of a title.
         QTest::newRow(qPrintable(QStringLiteral("%1 in Big5").arg(kind)))
-            << QByteArray("Big5") << html << lost.arg(QStringLiteral("第11行[代码]"), QStringLiteral("Big5"))
+            << QByteArray("Big5") << html
+            << lost.arg(QStringLiteral("第11行[代码]"), QStringLiteral("Big5"))
+                   + lost.arg(QStringLiteral("标题行"), QStringLiteral("Big5"))
             << QByteArray("\xa3\xe1" "5");
     }
 }
