@@ -73,7 +73,13 @@ public:
 };
 
 DialogModifyCell::DialogModifyCell(QString type, int length, int decLength, QString value, QWidget *parent)
-    : QDialog(parent), ui(new Ui_DialogModifyCell), type(type), length(length), decLength(decLength),
+    : DialogModifyCell(type, length, decLength, value, nullptr, parent)
+{
+}
+
+DialogModifyCell::DialogModifyCell(QString type, int length, int decLength, QString value, QTextCodec *codec,
+                                   QWidget *parent)
+    : QDialog(parent), ui(new Ui_DialogModifyCell), type(type), length(length), decLength(decLength), codec(codec),
       valueAtStart(value)
 {
     ui->setupUi(this);
@@ -107,7 +113,7 @@ QString DialogModifyCell::getValueNew() const
 void DialogModifyCell::on_pushButton_clicked()
 {
     const QString text = ui->lineEdit_4->text();
-    const FieldValidation::Result result = FieldValidation::checkCellValue(type, length, decLength, text, valueAtStart);
+    const FieldValidation::Result result = FieldValidation::checkCellValue(type, length, decLength, text, valueAtStart, codec);
     if (!result.ok) {
         ui->textEdit->setPlainText(result.message);
         return;

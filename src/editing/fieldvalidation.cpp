@@ -4,6 +4,7 @@
 
 #include "checks/fieldanalysis.h"
 #include "model/textslices.h"
+#include "model/utils.h"
 
 namespace FieldValidation
 {
@@ -65,6 +66,26 @@ bool isAsciiAlnum(QChar c)
     const ushort u = c.unicode();
     return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
 }
+
+// The position of a character among those shown (1-based): a pair of surrogates is one.
+int shownPosition(const QString &value, int at)
+{
+    int position = 1;
+    for (int i = 0; i < at && i < value.size(); ++i) {
+        if (!value.at(i).isLowSurrogate())
+            ++position;
+    }
+    return position;
+}
+
+// The character at `at`, both halves of a surrogate pair.
+QString characterAt(const QString &value, int at)
+{
+    if (at < 0 || at >= value.size())
+        return QString();
+    const int size = value.at(at).isHighSurrogate() && at + 1 < value.size() && value.at(at + 1).isLowSurrogate() ? 2 : 1;
+    return value.mid(at, size);
+}
 } // namespace
 
 int unstorableCharacterAt(const QString &value)
@@ -80,18 +101,34 @@ int unstorableCharacterAt(const QString &value)
 
 QString unstorableText(const QString &value, int at)
 {
-    // The position among the characters shown: a pair of surrogates is one.
-    int position = 1;
-    for (int i = 0; i < at && i < value.size(); ++i) {
-        if (!value.at(i).isLowSurrogate())
-            ++position;
-    }
+    const int position = shownPosition(value, at);
     const ushort u = at >= 0 && at < value.size() ? value.at(at).unicode() : 0;
     if (u == QChar::ReplacementCharacter)
         return QStringLiteral("含有\"\uFFFD\"(第%1个字符),它代表文件编码无法识别的字节,保存会改变这些字节")
             .arg(position);
     const QString name = u == '\n' ? QStringLiteral("换行符") : u == '\r' ? QStringLiteral("回车符") : QStringLiteral("空字符");
     return QStringLiteral("含有%1(第%2个字符),保存后的文件将无法读回同样的记录").arg(name).arg(position);
+}
+
+int unencodableCharacterAt(const QString &value, QTextCodec *codec)
+{
+    QByteArray bytes;
+    if (!codec || Utils::encodeWithoutSubstitutes(codec, value, &bytes))
+        return -1;
+    for (int i = 0; i < value.size();) {
+        const QString character = characterAt(value, i);
+        if (!Utils::encodeWithoutSubstitutes(codec, character, &bytes))
+            return i;
+        i += character.size();
+    }
+    return -1;
+}
+
+QString unencodableText(const QString &value, int at, QTextCodec *codec)
+{
+    const QString encoding = codec ? QString::fromLatin1(codec->name()) : QString();
+    return QStringLiteral("含有\"%1\"(第%2个字符),文件编码%3无法表示这个字符")
+        .arg(characterAt(value, at), QString::number(shownPosition(value, at)), encoding);
 }
 
 bool isPlainDecimal(const QString &text)
@@ -128,10 +165,26 @@ bool refusedAsUnstorable(const QString &text, const QString &original, const QSt
     result->value = text;
     return true;
 }
+
+// Refuses a changed value with a character the codec cannot hold, naming the place.
+bool refusedAsUnencodable(const QString &text, const QString &original, QTextCodec *codec, const QString &place,
+                          Result *result)
+{
+    const int at = text == original ? -1 : unencodableCharacterAt(text, codec);
+    if (at < 0)
+        return false;
+    result->ok = false;
+    result->message = place + unencodableText(text, at, codec) + QStringLiteral(",请修正");
+    result->value = text;
+    return true;
+}
 } // namespace
 
-Result checkCellValue(const QString &type, int length, int decLength, const QString &text, const QString &original)
+Result checkCellValue(const QString &type, int length, int decLength, const QString &text, const QString &original,
+                      QTextCodec *codec)
 {
+    if (!codec)
+        codec = gb18030();
     Result unstorable;
     if (refusedAsUnstorable(text, original, QStringLiteral("数据内容"), &unstorable))
         return unstorable;
@@ -154,7 +207,10 @@ Result checkCellValue(const QString &type, int length, int decLength, const QStr
         }
         return accept(v);
     }
-    if (encodedLength(text, gb18030()) > length)
+    Result unencodable;
+    if (refusedAsUnencodable(text, original, codec, QStringLiteral("数据内容"), &unencodable))
+        return unencodable;
+    if (encodedLength(text, codec) > length)
         return refuse(tooLong, text);
     if (type != QLatin1String("A") || text.isEmpty())
         return accept(text);
@@ -197,6 +253,9 @@ Result checkRowValue(const fieldType &field, const QString &describe, const QStr
         }
         return accept(v);
     }
+    Result unencodable;
+    if (refusedAsUnencodable(text, original, codec, QStringLiteral("字段[%1]").arg(describe), &unencodable))
+        return unencodable;
     if (encodedLength(text, codec) <= field.length)
         return accept(text);
     const bool known = field.type == QLatin1String("C") || field.type == QLatin1String("TEXT")

@@ -37,15 +37,24 @@ int unstorableCharacterAt(const QString &value);
 // unstorableCharacterAt returned; characters are counted as the user sees them.
 QString unstorableText(const QString &value, int at);
 
-// Check of the cell editor; lengths are counted in GB18030 bytes. A value changed
-// from `original` (a value kept as it was is not written again) is first refused
-// when it holds an unstorable character.
+// The first character of the value that the codec cannot hold (the encoder would
+// write a substitute for it): its index, -1 when the codec holds them all.
+int unencodableCharacterAt(const QString &value, QTextCodec *codec);
+// Why the value cannot be written, for a message that names the place before it:
+// "含有\"€\"(第3个字符),文件编码ISO-8859-1无法表示这个字符". `at` is an index that
+// unencodableCharacterAt returned.
+QString unencodableText(const QString &value, int at, QTextCodec *codec);
+
+// Check of the cell editor; lengths are counted in bytes of the open file's codec
+// (GB18030 without one). A value changed from `original` (a value kept as it was
+// is not written again) is first refused when it holds an unstorable character
+// or one the codec cannot hold.
 Result checkCellValue(const QString &type, int length, int decLength, const QString &text,
-                      const QString &original = QString());
+                      const QString &original = QString(), QTextCodec *codec = nullptr);
 
 // Check of one value of the record editor; lengths are counted in bytes of the
-// open file's codec. `describe` names the field in the message. `original` as for
-// checkCellValue.
+// open file's codec, as in checkCellValue. `describe` names the field in the
+// message. `original` as for checkCellValue.
 Result checkRowValue(const fieldType &field, const QString &describe, const QString &text, QTextCodec *codec,
                      const QString &original = QString());
 

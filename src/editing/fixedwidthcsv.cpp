@@ -124,6 +124,8 @@ void FixedWidthCsvLines::setUp(const Layout &layout, QTextCodec *recordCodec, QT
     }
     m_usable = separator.unicode() < 0x80 && TextSlices::readsAsciiAsAscii(recordCodec)
                && TextSlices::readsAsciiAsAscii(outputCodec);
+    m_sameEncoding = recordCodec && outputCodec && TextSlices::mibOf(recordCodec) == TextSlices::mibOf(outputCodec);
+    m_outputHoldsReplacement = TextExport::encodesWhole(outputCodec, QString(QChar(QChar::ReplacementCharacter)));
 }
 
 FixedWidthCsvLines::~FixedWidthCsvLines() = default;
@@ -138,15 +140,59 @@ QByteArray FixedWidthCsvLines::encode(const QString &text) const
     return TextSlices::encode(m_outputCodec, text);
 }
 
-void FixedWidthCsvLines::appendDecoded(const Field &field, const char *bytes, QByteArray &out) const
+void FixedWidthCsvLines::appendDecoded(const Field &field, const char *bytes, QByteArray &out, int index, int column,
+                                       TextExport::ChangedValues *changed) const
 {
     const QString text = decode(bytes, field.length);
+    const bool undecodable = text.contains(QChar(QChar::ReplacementCharacter));
+    if (undecodable && m_sameEncoding && field.format != Format::Number) {
+        appendOriginal(field, text, bytes, out);
+        return;
+    }
+    if (undecodable && changed && m_outputHoldsReplacement)
+        changed->undecodable.note(index, column);
     QString value;
     appendFormatted(int(field.format), text.constData(), text.size(), field.length, field.decimals, value);
-    out += encode(TextExport::csvField(value, m_separator));
+    const QString quoted = TextExport::csvField(value, m_separator);
+    const QByteArray encoded = encode(quoted);
+    // The codec writes "?" for a character it cannot hold: only more of them than
+    // the text has asks for the slower exact test.
+    if (changed && encoded.count('?') > quoted.count(QLatin1Char('?'))
+        && !TextExport::encodesWhole(m_outputCodec, quoted))
+        changed->unencodable.note(index, column);
+    out += encoded;
 }
 
-void FixedWidthCsvLines::append(const QByteArray &record, QByteArray &out) const
+void FixedWidthCsvLines::appendOriginal(const Field &field, const QString &text, const char *bytes,
+                                        QByteArray &out) const
+{
+    // The bytes as stored; a text field loses the white space at its end as its
+    // decoded value does (blanks beyond ASCII, such as U+3000, as their bytes).
+    const QByteArray stored(bytes, field.length);
+    QByteArray value = stored;
+    if (field.format == Format::Trimmed) {
+        int kept = text.size();
+        while (kept > 0 && text.at(kept - 1).isSpace())
+            --kept;
+        const QByteArray trailing = encode(text.mid(kept));
+        if (stored.endsWith(trailing)) {
+            value.chop(trailing.size());
+        } else {
+            while (!value.isEmpty() && isSpace(value.at(value.size() - 1)))
+                value.chop(1);
+        }
+    }
+    // Always quoted: the bytes that do not decode may be the first ones of a cut
+    // character, which a reader in this encoding would join with a separator such
+    // as "|" that follows, but never with the closing quote.
+    value.replace('"', "\"\"");
+    out += '"';
+    out += value;
+    out += '"';
+}
+
+void FixedWidthCsvLines::append(const QByteArray &record, QByteArray &out, int index,
+                                TextExport::ChangedValues *changed) const
 {
     const char *rec = record.constData();
     const int size = record.size();
@@ -160,7 +206,7 @@ void FixedWidthCsvLines::append(const QByteArray &record, QByteArray &out) const
             out += m_separatorByte;
         const char *p = rec + field.begin;
         if (!isAsciiBytes(p, field.length)) {
-            appendDecoded(field, p, out);
+            appendDecoded(field, p, out, index, i, changed);
             continue;
         }
         const int start = out.size();

@@ -9,6 +9,10 @@
 
 class OFDFileDefinition;
 class FIXEDFileDefinition;
+namespace TextExport
+{
+struct ChangedValues;
+}
 
 // CSV lines of fixed-width records (OFD files, and FIXED files whose layout counts
 // lengths in bytes) made straight from the record bytes: the CSV export of a large
@@ -17,6 +21,10 @@ class FIXEDFileDefinition;
 // field with other bytes is decoded, formatted and encoded on its own. The values
 // are exactly those of the record decoders (Utils::getFormatRowValuesFrom...), and
 // they are quoted as TextExport::csvField quotes them.
+//
+// A text field holding bytes that are no text in the file's encoding goes out as
+// those bytes, unchanged, when the output is in the file's own encoding; otherwise
+// it is written as decoded (with U+FFFD) and noted.
 class FixedWidthCsvLines
 {
 public:
@@ -34,7 +42,10 @@ public:
 
     // Appends the encoded line of one record (plain bytes, not compressed), ended by
     // "\r\n". Fields the record is too short for are empty, as are those after them.
-    void append(const QByteArray &record, QByteArray &out) const;
+    // `changed` (optional) learns the values of record `index` that did not go out
+    // as they are.
+    void append(const QByteArray &record, QByteArray &out, int index = -1,
+                TextExport::ChangedValues *changed = nullptr) const;
 
 private:
     enum class Format { Trimmed, Number, AsIs };
@@ -48,7 +59,9 @@ private:
 
     template <typename Layout>
     void setUp(const Layout &layout, QTextCodec *recordCodec, QTextCodec *outputCodec, QChar separator);
-    void appendDecoded(const Field &field, const char *bytes, QByteArray &out) const;
+    void appendDecoded(const Field &field, const char *bytes, QByteArray &out, int index, int column,
+                       TextExport::ChangedValues *changed) const;
+    void appendOriginal(const Field &field, const QString &text, const char *bytes, QByteArray &out) const;
     QString decode(const char *bytes, int length) const;
     QByteArray encode(const QString &text) const;
 
@@ -58,6 +71,10 @@ private:
     QChar m_separator;
     char m_separatorByte = ',';
     bool m_usable = false;
+    // The output is in the records' own encoding.
+    bool m_sameEncoding = false;
+    // The output can hold U+FFFD (else a value holding it is noted with its "?").
+    bool m_outputHoldsReplacement = false;
 };
 
 #endif // FIXEDWIDTHCSV_H

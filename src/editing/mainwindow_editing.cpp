@@ -188,7 +188,7 @@ void MainWindow::showModifyCell()
     const int lengthUnit = currentOpenFileType == FileType::FixedFile ? fixedFileDefinition.getFieldlengthtype() : 0;
     const QString current = formattedPositionedValue(index, field);
 
-    DialogModifyCell dialog(f.type, f.length, f.decimals, current, this);
+    DialogModifyCell dialog(f.type, f.length, f.decimals, current, codec, this);
     dialog.setWindowTitle(QStringLiteral("编辑第%1行第%2列-%3").arg(QString::number(index + 1),
                                                                     QString::number(field + 1), f.describe));
     dialog.setModal(true);
@@ -230,7 +230,7 @@ void MainWindow::showModifyCellBatch()
     QTextCodec *codec = editCodec();
     const int lengthUnit = currentOpenFileType == FileType::FixedFile ? fixedFileDefinition.getFieldlengthtype() : 0;
 
-    DialogModifyCell dialog(f.type, f.length, f.decimals, QString(), this);
+    DialogModifyCell dialog(f.type, f.length, f.decimals, QString(), codec, this);
     dialog.setWindowTitle(QStringLiteral("批量编辑第%1列多个单元格-%2").arg(QString::number(field + 1), f.describe));
     dialog.setModal(true);
     ModalRunner::exec(&dialog);

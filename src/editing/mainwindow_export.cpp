@@ -36,8 +36,9 @@ const char kExportStoppedText[] = "已取消数据导出,没有写入任何文�
 const char kReplaceFailedText[] = "覆盖文件失败,目标文件可能正在被占用...";
 
 // The encoding of a text export: UTF-8 when asked, else the open file's own
-// (GB18030 for OFD files, the layout's for the others). A layout encoding without
-// a codec falls back to UTF-8. *charset gets the name to declare.
+// (GB18030 for OFD files, the code page in force for a DBF table, the layout's for
+// the others). A layout encoding without a codec falls back to UTF-8. *charset
+// gets the name to declare.
 QTextCodec *exportCodec(const MainWindow *w, bool utf8, QString *charset)
 {
     QTextCodec *utf8Codec = QTextCodec::codecForName("UTF-8");
@@ -47,6 +48,13 @@ QTextCodec *exportCodec(const MainWindow *w, bool utf8, QString *charset)
     if (w->currentOpenFileType == FileType::OfdFile) {
         *charset = QStringLiteral("GB18030");
         return w->ofdCodec;
+    }
+    if (w->currentOpenFileType == FileType::DbfFile && w->dbfTable.textCodec()) {
+        // The names of the code page menu ("Windows1252", "Shift-JIS") are not all
+        // names a browser knows; the codec's are.
+        QTextCodec *codec = w->dbfTable.textCodec();
+        *charset = QString::fromLatin1(codec->name());
+        return codec;
     }
     QString name;
     switch (w->currentOpenFileType) {
@@ -192,12 +200,13 @@ namespace
 // What a text export writes into its file, once the frame below has opened it.
 using TextWriter = std::function<TextExport::Outcome(QIODevice *file, QTextCodec *codec, const QString &charset,
                                                      const ExportTable &table, const ExportRange &range,
-                                                     TaskProgress *progress)>;
+                                                     TaskProgress *progress, TextExport::ChangedValues *changed)>;
 
 // The frame of both text exports: the records of the page in the chosen encoding,
 // written beside the target and put in its place only when complete (a failed or
 // cancelled export leaves an existing file of that name as it was), the progress
-// and the outcome in the status bar.
+// and the outcome in the status bar, with the values that did not go out as they
+// are.
 void runTextExport(MainWindow *w, const QString &path, int page, bool utf8, const TextWriter &write)
 {
     const ExportTable table = w->exportTableOfOpenFile();
@@ -213,7 +222,9 @@ void runTextExport(MainWindow *w, const QString &path, int page, bool utf8, cons
     WindowTaskProgress progress(w, [](qint64 done) {
         return MainWindow::tr("文件导出中,请勿进行其他操作,已导出%1行").arg(done);
     });
-    const TextExport::Outcome outcome = write(&file, codec, charset, table, range, &progress);
+    TextExport::ChangedValues changed;
+    changed.encodingName = codec ? QString::fromLatin1(codec->name()) : charset;
+    const TextExport::Outcome outcome = write(&file, codec, charset, table, range, &progress, &changed);
     if (outcome == TextExport::Outcome::Cancelled) {
         file.cancelWriting();
         if (progress.stoppedByUser())
@@ -230,7 +241,7 @@ void runTextExport(MainWindow *w, const QString &path, int page, bool utf8, cons
         w->statusBar_disPlayMessage(textExportFailed(unsynced.isEmpty() ? file.errorString() : unsynced));
         return;
     }
-    w->statusBar_disPlayMessage(MainWindow::tr("数据成功导出到%1").arg(path));
+    w->statusBar_disPlayMessage(MainWindow::tr("数据成功导出到%1").arg(path) + changed.notice(table.titles));
 }
 } // namespace
 
@@ -239,7 +250,7 @@ void MainWindow::save2Csv(QString path, int page, int separatorKind, bool utf8)
     const QChar separator = ExportFormats::csvSeparator(separatorKind);
     runTextExport(this, path, page, utf8,
                   [&](QIODevice *file, QTextCodec *codec, const QString &, const ExportTable &table,
-                      const ExportRange &range, TaskProgress *progress) {
+                      const ExportRange &range, TaskProgress *progress, TextExport::ChangedValues *changed) {
                       // Fixed-width records go out straight from their bytes.
                       std::unique_ptr<FixedWidthCsvLines> lines;
                       if (currentOpenFileType == FileType::OfdFile)
@@ -247,11 +258,13 @@ void MainWindow::save2Csv(QString path, int page, int separatorKind, bool utf8)
                       else if (currentOpenFileType == FileType::FixedFile)
                           lines = std::make_unique<FixedWidthCsvLines>(fixedFileDefinition, codec, separator);
                       if (!lines || !lines->isUsable() || lines->columnCount() != table.columnCount())
-                          return TextExport::writeCsv(file, codec, table, range, separator, progress);
-                      const QByteArray head =
-                          codec->fromUnicode(TextExport::csvLine(table.titles, table.columnCount(), separator));
+                          return TextExport::writeCsv(file, codec, table, range, separator, progress, changed);
+                      const QString titleLine = TextExport::csvLine(table.titles, table.columnCount(), separator);
+                      changed->titlesLost = !TextExport::encodesWhole(codec, titleLine);
+                      const QByteArray head = codec->fromUnicode(titleLine);
                       auto appendLine = [&](int record, QByteArray &out) {
-                          lines->append(StoredRecord::plain(fileContentList.at(record), compressLevel), out);
+                          lines->append(StoredRecord::plain(fileContentList.at(record), compressLevel), out, record,
+                                        changed);
                       };
                       return TextExport::writeCsvLines(file, head, range, appendLine, progress);
                   });
@@ -261,9 +274,9 @@ void MainWindow::save2Html(QString path, int page, bool utf8)
 {
     runTextExport(this, path, page, utf8,
                   [&](QIODevice *file, QTextCodec *codec, const QString &charset, const ExportTable &table,
-                      const ExportRange &range, TaskProgress *progress) {
+                      const ExportRange &range, TaskProgress *progress, TextExport::ChangedValues *changed) {
                       return TextExport::writeHtml(file, codec, charset, TextExport::htmlTitle(path), table, range,
-                                                   progress);
+                                                   progress, changed);
                   });
 }
 

@@ -12,23 +12,51 @@ namespace TextExport
 {
 namespace
 {
-QByteArray encoded(QTextCodec *codec, const QString &text)
+const int kUtf8Mib = 106;
+
+// Encodes the text of one export piece by piece with one converter state (a UTF-8
+// file gets no byte-order mark), and tells whether the last piece held characters
+// the codec could not hold. A null codec writes UTF-8.
+class PieceEncoder
 {
-    return codec ? codec->fromUnicode(text) : text.toUtf8();
-}
+public:
+    explicit PieceEncoder(QTextCodec *codec)
+        : m_codec(codec),
+          m_state(codec && codec->mibEnum() == kUtf8Mib ? QTextCodec::IgnoreHeader : QTextCodec::DefaultConversion)
+    {
+    }
+
+    QByteArray operator()(const QString &text)
+    {
+        if (!m_codec)
+            return text.toUtf8();
+        const int before = m_state.invalidChars;
+        QByteArray bytes = m_codec->fromUnicode(text.constData(), text.size(), &m_state);
+        m_lastLost = m_state.invalidChars != before;
+        return bytes;
+    }
+    bool lastPieceLost() const { return m_lastLost; }
+
+private:
+    QTextCodec *m_codec;
+    QTextCodec::ConverterState m_state;
+    bool m_lastLost = false;
+};
 
 // The common loop of the writers: the head, then the records of the range with a
 // write and a progress point after every batch and after the last record, then
 // the foot. appendRecord(index, buffer) adds one record's text or bytes, which
-// encode() turns into the bytes written.
-template <typename Buffer, typename Encode, typename AppendRecord>
-Outcome writeBatches(QIODevice *device, Encode encode, const Buffer &head, const ExportRange &range,
-                     AppendRecord appendRecord, const Buffer &foot, TaskProgress *progress)
+// encode() turns into the bytes written; afterBatch(first, end) follows the write
+// of the records [first, end).
+template <typename Buffer, typename Encode, typename AppendRecord, typename AfterBatch>
+Outcome writeBatches(QIODevice *device, Encode &encode, const Buffer &head, const ExportRange &range,
+                     AppendRecord appendRecord, AfterBatch afterBatch, const Buffer &foot, TaskProgress *progress)
 {
     if (!FileWrites::writeAll(device, encode(head)))
         return Outcome::WriteFailed;
     Buffer buffer;
     int done = 0;
+    int first = range.begin;
     for (int record = range.begin; record < range.end; ++record) {
         appendRecord(record, buffer);
         ++done;
@@ -36,6 +64,8 @@ Outcome writeBatches(QIODevice *device, Encode encode, const Buffer &head, const
             if (!FileWrites::writeAll(device, encode(buffer)))
                 return Outcome::WriteFailed;
             buffer.resize(0);
+            afterBatch(first, record + 1);
+            first = record + 1;
             if (progress && !progress->step(done))
                 return Outcome::Cancelled;
         }
@@ -44,6 +74,45 @@ Outcome writeBatches(QIODevice *device, Encode encode, const Buffer &head, const
         return Outcome::WriteFailed;
     return Outcome::Finished;
 }
+
+// What a writer of decoded values notes of the values of a record: those holding
+// U+FFFD as they are decoded (unless the output cannot hold U+FFFD either: they
+// are noted with its "?" then), and, after a batch in which the codec put "?" for
+// characters it could not hold, the values of the batch that hold one.
+class ChangeNotes
+{
+public:
+    ChangeNotes(QTextCodec *codec, const ExportTable &table, ChangedValues *changed)
+        : m_codec(codec), m_table(table), m_changed(changed),
+          m_noteUndecodable(changed && encodesWhole(codec, QString(QChar(QChar::ReplacementCharacter))))
+    {
+    }
+
+    void record(int index, const QStringList &values) const
+    {
+        if (m_noteUndecodable)
+            m_changed->undecodable.noteValues(index, values);
+    }
+
+    void batch(int first, int end, bool lost) const
+    {
+        if (!m_changed || !lost)
+            return;
+        for (int r = first; r < end; ++r) {
+            const QStringList values = m_table.values(r);
+            for (int c = 0; c < values.size(); ++c) {
+                if (!encodesWhole(m_codec, values.at(c)))
+                    m_changed->unencodable.note(r, c);
+            }
+        }
+    }
+
+private:
+    QTextCodec *m_codec;
+    const ExportTable &m_table;
+    ChangedValues *m_changed;
+    bool m_noteUndecodable;
+};
 
 bool needsQuotes(const QString &value, QChar separator)
 {
@@ -54,6 +123,26 @@ bool needsQuotes(const QString &value, QChar separator)
     return false;
 }
 } // namespace
+
+QString ChangedValues::notice(const QStringList &titles) const
+{
+    QString text = undecodable.notice(titles);
+    const QString lost = QStringLiteral("含有导出编码%1无法表示的字符,已导出为\"?\"").arg(encodingName);
+    if (unencodable.count > 0)
+        text += QStringLiteral(",注意:") + unencodable.places(titles) + lost;
+    if (titlesLost)
+        text += QStringLiteral(",注意:标题行") + lost;
+    return text;
+}
+
+bool encodesWhole(QTextCodec *codec, const QString &text)
+{
+    if (!codec)
+        return true;
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    codec->fromUnicode(text.constData(), text.size(), &state);
+    return state.invalidChars == 0;
+}
 
 QString csvField(const QString &value, QChar separator)
 {
@@ -86,30 +175,40 @@ QString htmlTitle(const QString &path)
 }
 
 Outcome writeCsv(QIODevice *device, QTextCodec *codec, const ExportTable &table, const ExportRange &range,
-                 QChar separator, TaskProgress *progress)
+                 QChar separator, TaskProgress *progress, ChangedValues *changed)
 {
     const int columns = table.columnCount();
+    const ChangeNotes notes(codec, table, changed);
+    PieceEncoder encode(codec);
     auto appendRecord = [&](int record, QString &buffer) {
-        buffer += csvLine(table.values(record), columns, separator);
+        const QStringList values = table.values(record);
+        notes.record(record, values);
+        buffer += csvLine(values, columns, separator);
     };
-    auto encode = [codec](const QString &text) { return encoded(codec, text); };
-    return writeBatches(device, encode, csvLine(table.titles, columns, separator), range, appendRecord, QString(),
-                        progress);
+    auto afterBatch = [&](int first, int end) { notes.batch(first, end, encode.lastPieceLost()); };
+    const QString head = csvLine(table.titles, columns, separator);
+    if (changed)
+        changed->titlesLost = !encodesWhole(codec, head);
+    return writeBatches(device, encode, head, range, appendRecord, afterBatch, QString(), progress);
 }
 
 Outcome writeCsvLines(QIODevice *device, const QByteArray &head, const ExportRange &range,
                       const std::function<void(int record, QByteArray &out)> &appendLine, TaskProgress *progress)
 {
     auto asIs = [](const QByteArray &bytes) -> const QByteArray & { return bytes; };
-    return writeBatches(device, asIs, head, range, appendLine, QByteArray(), progress);
+    auto nothingAfter = [](int, int) {};
+    return writeBatches(device, asIs, head, range, appendLine, nothingAfter, QByteArray(), progress);
 }
 
 Outcome writeHtml(QIODevice *device, QTextCodec *codec, const QString &charset, const QString &title,
-                  const ExportTable &table, const ExportRange &range, TaskProgress *progress)
+                  const ExportTable &table, const ExportRange &range, TaskProgress *progress, ChangedValues *changed)
 {
     const int columns = table.columnCount();
+    const ChangeNotes notes(codec, table, changed);
+    PieceEncoder encode(codec);
     auto appendRecord = [&](int record, QString &buffer) {
         const QStringList values = table.values(record);
+        notes.record(record, values);
         buffer += QLatin1String("<tr>");
         for (int c = 0; c < columns; ++c) {
             if (c >= values.size()) {
@@ -129,7 +228,9 @@ Outcome writeHtml(QIODevice *device, QTextCodec *codec, const QString &charset, 
         buffer += QLatin1String("</tr>\r\n");
     };
     const QString head = ReportSkeleton::htmlHead(title, charset) + ReportSkeleton::htmlTableHead(table.titles);
-    auto encode = [codec](const QString &text) { return encoded(codec, text); };
-    return writeBatches(device, encode, head, range, appendRecord, ReportSkeleton::htmlTail(), progress);
+    if (changed)
+        changed->titlesLost = !encodesWhole(codec, head);
+    auto afterBatch = [&](int first, int end) { notes.batch(first, end, encode.lastPieceLost()); };
+    return writeBatches(device, encode, head, range, appendRecord, afterBatch, ReportSkeleton::htmlTail(), progress);
 }
 } // namespace TextExport

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "editing/exporttable.h"
+#include "editing/xlsxexport.h"
 
 class QIODevice;
 class QTextCodec;
@@ -29,6 +30,26 @@ enum class Outcome { Finished, Cancelled, WriteFailed };
 // Records between two writes (and two progress points).
 constexpr int kBatch = 1000;
 
+// Values that did not go into the file as they are: those holding U+FFFD (bytes
+// that are no text in the file's encoding) and those with a character the output
+// encoding cannot hold, which its codec writes as "?".
+struct ChangedValues
+{
+    XlsxExport::ReplacementCells undecodable;
+    XlsxExport::ReplacementCells unencodable;
+    // The column titles held such a character.
+    bool titlesLost = false;
+    QString encodingName; // of the output, for the notice
+
+    // "" when every value went out as it is; else where they are, for the export's
+    // last message.
+    QString notice(const QStringList &titles) const;
+};
+
+// Whether the codec (UTF-8 when null) writes every character of the text (no "?"
+// put in the place of one).
+bool encodesWhole(QTextCodec *codec, const QString &text);
+
 // One CSV value, quoted when it needs to be.
 QString csvField(const QString &value, QChar separator);
 // `columns` values (missing ones empty) joined by the separator, ended by "\r\n".
@@ -40,9 +61,10 @@ QString htmlTitle(const QString &path);
 // Writes the title line, then one line per record of the range. After every 1000th
 // record and the last one the batch is written and progress steps with the number
 // of records written; a step that answers stop ends the export (Cancelled). The
-// device is not closed. A null codec writes UTF-8.
+// device is not closed. A null codec writes UTF-8. `changed` (optional) learns the
+// values that did not go out as they are.
 Outcome writeCsv(QIODevice *device, QTextCodec *codec, const ExportTable &table, const ExportRange &range,
-                 QChar separator, TaskProgress *progress = nullptr);
+                 QChar separator, TaskProgress *progress = nullptr, ChangedValues *changed = nullptr);
 
 // Writes the head (encoded title line), then the lines that appendLine adds for the
 // records of the range (encoded, each ended by "\r\n"), batched and reported like
@@ -53,9 +75,10 @@ Outcome writeCsvLines(QIODevice *device, const QByteArray &head, const ExportRan
 
 // Writes the head of the report skeleton (with the charset named and the title),
 // the header row, one table row per record and the closing tags, batched and
-// reported like writeCsv.
+// reported like writeCsv, `changed` too.
 Outcome writeHtml(QIODevice *device, QTextCodec *codec, const QString &charset, const QString &title,
-                  const ExportTable &table, const ExportRange &range, TaskProgress *progress = nullptr);
+                  const ExportTable &table, const ExportRange &range, TaskProgress *progress = nullptr,
+                  ChangedValues *changed = nullptr);
 } // namespace TextExport
 
 #endif // TEXTEXPORT_H

@@ -567,17 +567,30 @@ void ReplacementCells::note(int record, int column)
     ++count;
 }
 
+void ReplacementCells::noteValues(int record, const QStringList &values)
+{
+    for (int c = 0; c < values.size(); ++c) {
+        if (values.at(c).contains(QChar(QChar::ReplacementCharacter)))
+            note(record, c);
+    }
+}
+
+QString ReplacementCells::places(const QStringList &titles) const
+{
+    QStringList cells;
+    for (const auto &cell : listed)
+        cells << QStringLiteral("第%1行[%2]").arg(QString::number(qint64(cell.first) + 1), titles.value(cell.second));
+    QString where = cells.join(QStringLiteral("、"));
+    if (count > listed.size())
+        where += QStringLiteral("等共%1处").arg(count);
+    return where;
+}
+
 QString ReplacementCells::notice(const QStringList &titles) const
 {
     if (count == 0)
         return QString();
-    QStringList places;
-    for (const auto &cell : listed)
-        places << QStringLiteral("第%1行[%2]").arg(QString::number(qint64(cell.first) + 1), titles.value(cell.second));
-    QString where = places.join(QStringLiteral("、"));
-    if (count > listed.size())
-        where += QStringLiteral("等共%1处").arg(count);
-    return QStringLiteral(",注意:") + where
+    return QStringLiteral(",注意:") + places(titles)
            + QStringLiteral("含有文件编码无法识别的字节,已导出为\"\uFFFD\",这些值不能原样导入回文件");
 }
 
@@ -587,12 +600,8 @@ Outcome fill(XlsxWorkbookWriter &writer, const ExportTable &table, const ExportR
     int done = 0;
     for (int record = range.begin; record < range.end; ++record) {
         const QStringList values = table.values(record);
-        if (replaced) {
-            for (int c = 0; c < values.size(); ++c) {
-                if (values.at(c).contains(QChar(QChar::ReplacementCharacter)))
-                    replaced->note(record, c);
-            }
-        }
+        if (replaced)
+            replaced->noteValues(record, values);
         if (!writer.addRecord(values))
             return Outcome::Failed;
         ++done;

@@ -100,6 +100,11 @@ struct ReplacementCells
     int count = 0;
 
     void note(int record, int column);
+    // Notes each value of the record that holds U+FFFD (every export looks for them
+    // here).
+    void noteValues(int record, const QStringList &values);
+    // Where they are: "第2行[名称]、第9行[地址]等共12处".
+    QString places(const QStringList &titles) const;
     // "" when there are none; else where they are, for the export's last message:
     // ",注意:第2行[名称]、第9行[地址]等共12处含有文件编码无法识别的字节,…".
     QString notice(const QStringList &titles) const;

@@ -41,13 +41,16 @@ void setDbfSpaceTrimType(MainWindow *w, int trimType)
 }
 
 // Decodes the open table with another code page from now on; the rows in view are
-// decoded again at once, the others when they are next rendered.
+// decoded again at once, the others when they are next rendered. The layout names
+// the code page in force, so that the exports in the file's encoding and the
+// character code view use it too.
 void setDbfCodepage(MainWindow *w, DbfTable::Codepage codepage)
 {
     if (!w->dbfTable.isOpen())
         return;
     w->dbfTable.setCodepage(codepage);
     w->dbfTable.setDefaultCodepage(codepage);
+    w->dbfFileDefinition.setEcoding(DbfTable::codecName(w->dbfTable.codepage()));
     w->renderedRows.clear();
     w->display_DBFTable();
 }

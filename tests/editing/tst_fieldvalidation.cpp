@@ -35,6 +35,8 @@ private slots:
     void keptValueIsNotRefusedAsUnstorable();
     void rowValue_data();
     void rowValue();
+    void bothEditorsMeasureInTheFileEncoding_data();
+    void bothEditorsMeasureInTheFileEncoding();
     void cellEditChoice_data();
     void cellEditChoice();
     void recordEditChoice_data();
@@ -203,6 +205,59 @@ void TestFieldValidation::rowValue()
     QCOMPARE(r.ok, message.isEmpty());
     QCOMPARE(r.message, message);
     QTEST(r.value, "value");
+}
+
+void TestFieldValidation::bothEditorsMeasureInTheFileEncoding_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QString>("text");
+    // Why the cell editor refuses a C(10) value (empty: accepted); the record
+    // editor refuses it for the same reason, naming the field.
+    QTest::addColumn<QString>("reason");
+
+    const QString tooLong = QStringLiteral("长度");
+    QTest::newRow("5 Latin-1 letters, 5 bytes") << QByteArray("ISO-8859-1") << "ÀÉÎõü" << "";
+    QTest::newRow("4 CJK in UTF-8, 12 bytes") << QByteArray("UTF-8") << "中文字测" << tooLong;
+    QTest::newRow("3 CJK in UTF-8, 9 bytes") << QByteArray("UTF-8") << "中文字" << "";
+    QTest::newRow("5 CJK in GBK, 10 bytes") << QByteArray("GBK") << "中文字测试" << "";
+    QTest::newRow("outside the BMP in GB18030") << QByteArray("GB18030") << "a\U00020000" << "";
+    QTest::newRow("outside the BMP in GBK") << QByteArray("GBK") << "a\U00020000b"
+                                            << "含有\"\U00020000\"(第2个字符),文件编码GBK无法表示这个字符";
+    QTest::newRow("outside the BMP in Big5") << QByteArray("Big5") << "臺灣\U00020000"
+                                             << "含有\"\U00020000\"(第3个字符),文件编码Big5无法表示这个字符";
+    QTest::newRow("CJK in Latin-1") << QByteArray("ISO-8859-1") << "ab中"
+                                    << "含有\"中\"(第3个字符),文件编码ISO-8859-1无法表示这个字符";
+    QTest::newRow("euro sign in Latin-1") << QByteArray("ISO-8859-1") << "€5"
+                                          << "含有\"€\"(第1个字符),文件编码ISO-8859-1无法表示这个字符";
+    // Checked before the length: the character is what must change.
+    QTest::newRow("too long and not Latin-1") << QByteArray("ISO-8859-1") << "abcdefghij中"
+                                              << "含有\"中\"(第11个字符),文件编码ISO-8859-1无法表示这个字符";
+}
+
+void TestFieldValidation::bothEditorsMeasureInTheFileEncoding()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+
+    QTextCodec *textCodec = QTextCodec::codecForName(codec);
+    QVERIFY(textCodec);
+    const Result cell = checkCellValue("C", 10, 0, text, QString(), textCodec);
+    fieldType field;
+    field.type = QStringLiteral("C");
+    field.length = 10;
+    const Result row = checkRowValue(field, QStringLiteral("名称"), text, textCodec);
+    QCOMPARE(cell.ok, reason.isEmpty());
+    QCOMPARE(row.ok, reason.isEmpty());
+    if (reason == QStringLiteral("长度")) {
+        QCOMPARE(cell.message, QStringLiteral("长度不能超过10,请检查"));
+        QCOMPARE(row.message, QStringLiteral("字段[名称]长度不应当大于[10],请修正"));
+    } else if (!reason.isEmpty()) {
+        QCOMPARE(cell.message, QStringLiteral("数据内容") + reason + QStringLiteral(",请修正"));
+        QCOMPARE(row.message, QStringLiteral("字段[名称]") + reason + QStringLiteral(",请修正"));
+    }
+    // The value refused is handed back as typed.
+    QCOMPARE(cell.value, text);
 }
 
 void TestFieldValidation::cellEditChoice_data()

@@ -52,6 +52,29 @@ QByteArray randomField(QRandomGenerator &random, const TestLayouts::Field &field
     return bytes;
 }
 
+// The values of one CSV line (ended by "\r\n") as a reader sees them: split at the
+// separator outside double quotes, quotes taken off and doubled ones made single.
+QStringList readLine(QString line, QChar separator)
+{
+    line.chop(2);
+    QStringList values{QString()};
+    bool quoted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted && c == QLatin1Char('"') && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+            values.last() += c;
+            ++i;
+        } else if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (c == separator && !quoted) {
+            values << QString();
+        } else {
+            values.last() += c;
+        }
+    }
+    return values;
+}
+
 template <typename Layout>
 void compareLines(const Layout &layout, QTextCodec *recordCodec, QList<QByteArray> records)
 {
@@ -73,6 +96,21 @@ void compareLines(const Layout &layout, QTextCodec *recordCodec, QList<QByteArra
                         return Utils::getFormatRowValuesFromfixedFileContentQStringList(&records, &copy, 0, i);
                 }();
                 const QByteArray expected = output->fromUnicode(TextExport::csvLine(values, columns, separator));
+                // In the records' own encoding a text field with bytes that do not
+                // decode goes out as those bytes (checked byte for byte below): read
+                // back as a CSV reader reads the line, it has the same columns, and
+                // the other values are those decoded.
+                if (output == recordCodec && values.join(QString()).contains(QChar(QChar::ReplacementCharacter))) {
+                    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+                    const QStringList read =
+                        readLine(output->toUnicode(fast.constData(), fast.size(), &state), separator);
+                    QCOMPARE(read.size(), columns);
+                    for (int c = 0; c < values.size(); ++c) {
+                        if (!values.at(c).contains(QChar(QChar::ReplacementCharacter)))
+                            QCOMPARE(read.at(c), values.at(c));
+                    }
+                    continue;
+                }
                 if (fast != expected)
                     QFAIL(qPrintable(QStringLiteral("record %1 (%2, %3): %4 instead of %5")
                                          .arg(i)
@@ -82,7 +120,6 @@ void compareLines(const Layout &layout, QTextCodec *recordCodec, QList<QByteArra
             }
         }
     }
-    Q_UNUSED(recordCodec);
 }
 
 QList<QByteArray> randomRecords(QTextCodec *codec, quint32 seed)
@@ -110,6 +147,8 @@ private slots:
     void ofdLinesEqualTheDecodedValues();
     void fixedLinesEqualTheDecodedValues();
     void unusableWhereBytesCannotBeCopied();
+    void undecodableTextKeepsItsBytes_data();
+    void undecodableTextKeepsItsBytes();
 };
 
 void TestFixedWidthCsv::ofdLinesEqualTheDecodedValues()
@@ -132,6 +171,47 @@ void TestFixedWidthCsv::unusableWhereBytesCannotBeCopied()
                  .isUsable());
     QVERIFY(!FixedWidthCsvLines(TestLayouts::fixed(kFields, 0, QStringLiteral("UTF-16BE")), utf8, QChar(','))
                  .isUsable());
+}
+
+void TestFixedWidthCsv::undecodableTextKeepsItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("notice");
+
+    // Name C(8), amount N(6,2); 0xff is no GB18030 byte, A1A1 is U+3000.
+    const QByteArray gb("GB18030");
+    const QString undecodable =
+        QStringLiteral(",注意:第8行[名称]含有文件编码无法识别的字节,已导出为\"\uFFFD\",这些值不能原样导入回文件");
+    QTest::newRow("own encoding: the bytes, quoted")
+        << gb << QByteArray("ab\xff cd  001250") << QByteArray("\"ab\xff cd\"|12.50\r\n")
+                                             << QString();
+    QTest::newRow("own encoding: wide blank trimmed as bytes")
+        << gb << QByteArray("\xff\xd6\xd0\xa1\xa1   001250") << QByteArray("\"\xff\xd6\xd0\"|12.50\r\n") << QString();
+    QTest::newRow("own encoding: quotes doubled") << gb << QByteArray("a\"\xff|    001250")
+                                          << QByteArray("\"a\"\"\xff|\"|12.50\r\n") << QString();
+    QTest::newRow("UTF-8: decoded and named") << QByteArray("UTF-8") << QByteArray("ab\xff cd  001250")
+                                              << QByteArray("ab\xef\xbf\xbd cd|12.50\r\n") << undecodable;
+    QTest::newRow("Latin-1: a question mark, named")
+        << QByteArray("ISO-8859-1") << QByteArray("ab\xd6\xd0    001250") << QByteArray("ab?|12.50\r\n")
+        << QStringLiteral(",注意:第8行[名称]含有导出编码ISO-8859-1无法表示的字符,已导出为\"?\"");
+}
+
+void TestFixedWidthCsv::undecodableTextKeepsItsBytes()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(QByteArray, record);
+
+    const OFDFileDefinition layout = TestLayouts::ofd({{"C", 8, 0, "name", "名称"}, {"N", 6, 2, "amount", "金额"}});
+    FixedWidthCsvLines lines(layout, QTextCodec::codecForName(output), QChar('|'));
+    QVERIFY(lines.isUsable());
+    QByteArray line;
+    TextExport::ChangedValues changed;
+    changed.encodingName = QString::fromLatin1(output);
+    lines.append(record, line, 7, &changed);
+    QTEST(line, "line");
+    QTEST(changed.notice({QStringLiteral("名称"), QStringLiteral("金额")}), "notice");
 }
 
 QTEST_GUILESS_MAIN(TestFixedWidthCsv)

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTextEdit>
 
 #include "editing/dialogmodifycell.h"
 #include "editing/dialogmodifyrow.h"
@@ -35,6 +36,9 @@ struct CellAnswer
     QString title;
     QString shownValue;
     int calls = 0;
+    // After "保存": the message under the value and the value left in the editor.
+    QString message;
+    QString valueLeft;
 };
 
 void answerCell(CellAnswer *seen, const QString &value)
@@ -52,6 +56,8 @@ void answerCell(CellAnswer *seen, const QString &value)
         } else {
             edit->setText(value);
             dialog->on_pushButton_clicked();
+            seen->message = dialog->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText();
+            seen->valueLeft = edit->text();
         }
         return 0;
     });
@@ -76,7 +82,8 @@ private slots:
     void unchangedOrCancelledCellChangesNothing();
     void editsInACompressedStoreReadBack();
     void shortFixedRecordGrowsToTheField();
-    void encoderHasTheLastWord();
+    void cellEditMeasuresInTheFileEncoding_data();
+    void cellEditMeasuresInTheFileEncoding();
     void batchEditWritesEverySelectedRecord();
     void primaryKeyWindowMarkedStale_data();
     void primaryKeyWindowMarkedStale();
@@ -339,23 +346,58 @@ void TestGuiEditCommands::shortFixedRecordGrowsToTheField()
     QCOMPARE(status(), QStringLiteral("单元格数据修改成功,请记得保存文件哟..."));
 }
 
-void TestGuiEditCommands::encoderHasTheLastWord()
+void TestGuiEditCommands::cellEditMeasuresInTheFileEncoding_data()
 {
-    // Three CJK characters pass the dialog (6 GB18030 bytes) but take 9 bytes in UTF-8.
-    openFixed("UTF-8", {QByteArray("K1  00012345"), QByteArray("K2  00000001abc   ")});
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<bool>("batch");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message"); // under the value; empty when it is written
+
+    const QString tooLong = QStringLiteral("长度不能超过6,请检查");
+    for (const bool batch : {false, true}) {
+        const QString edit = batch ? QStringLiteral("batch: ") : QStringLiteral("cell: ");
+        // Three CJK characters are 6 GB18030 bytes but 9 in UTF-8.
+        QTest::newRow(qPrintable(edit + "3 CJK in UTF-8")) << QByteArray("UTF-8") << batch << "基金代" << tooLong;
+        QTest::newRow(qPrintable(edit + "2 CJK in UTF-8")) << QByteArray("UTF-8") << batch << "基金" << "";
+        // Five Latin-1 letters: 5 bytes, though 18 in GB18030.
+        QTest::newRow(qPrintable(edit + "Latin-1 letters")) << QByteArray("ISO-8859-1") << batch << "ÀÉÎõü" << "";
+        QTest::newRow(qPrintable(edit + "CJK in Latin-1"))
+            << QByteArray("ISO-8859-1") << batch << "a中"
+            << "数据内容含有\"中\"(第2个字符),文件编码ISO-8859-1无法表示这个字符,请修正";
+        QTest::newRow(qPrintable(edit + "outside the BMP in GBK"))
+            << QByteArray("GBK") << batch << "\U00020000"
+            << "数据内容含有\"\U00020000\"(第1个字符),文件编码GBK无法表示这个字符,请修正";
+    }
+}
+
+void TestGuiEditCommands::cellEditMeasuresInTheFileEncoding()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(bool, batch);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+
+    openFixed(codec, {QByteArray("K1  00012345"), QByteArray("K2  00000001abc   ")});
     const QList<QByteArray> before = w->fileContentList;
     CellAnswer seen;
-    selectCells({QTableWidgetSelectionRange(1, 2, 1, 2)});
-    answerCell(&seen, QStringLiteral("基金代"));
-    w->showModifyCell();
-    QCOMPARE(status(), QStringLiteral("编辑失败,请重试..."));
-    QCOMPARE(w->fileContentList, before);
-    QVERIFY(!w->fileModified);
-
-    selectCells({QTableWidgetSelectionRange(0, 2, 1, 2)});
-    w->showModifyCellBatch();
-    QCOMPARE(status(), QStringLiteral("编辑失败,请重试..."));
-    QCOMPARE(w->fileContentList, before);
+    selectCells({QTableWidgetSelectionRange(batch ? 0 : 1, 2, 1, 2)});
+    answerCell(&seen, value);
+    w->ui->actionedit->trigger();
+    QCOMPARE(seen.calls, 1);
+    QCOMPARE(seen.message, message);
+    if (!message.isEmpty()) {
+        // Refused in the editor, which keeps the value typed; nothing changes.
+        QCOMPARE(seen.valueLeft, value);
+        QCOMPARE(status(), QStringLiteral("取消编辑..."));
+        QCOMPARE(w->fileContentList, before);
+        QVERIFY(!w->fileModified);
+        return;
+    }
+    const QByteArray field = QTextCodec::codecForName(codec)->fromUnicode(value).leftJustified(6);
+    QCOMPARE(plain(1), QByteArray("K2  00000001") + field);
+    QCOMPARE(plain(0), batch ? QByteArray("K1  00012345") + field : before.at(0));
+    QCOMPARE(w->tableWidget->item(1, 2)->text(), value);
+    QCOMPARE(status(), QStringLiteral("单元格数据修改成功,请记得保存文件哟..."));
 }
 
 void TestGuiEditCommands::batchEditWritesEverySelectedRecord()
@@ -472,21 +514,24 @@ void TestGuiEditCommands::recordEditWritesOnlyChangedFields()
 
 void TestGuiEditCommands::recordEditOutcomes_data()
 {
-    QTest::addColumn<int>("answer"); // 0 cancel, 1 save unchanged, 2 save a value the encoder refuses
+    QTest::addColumn<int>("answer"); // 0 cancel, 1 save unchanged, 2 save a value Latin-1 cannot hold
     QTest::addColumn<QString>("message");
-    QTest::newRow("cancelled") << 0 << "放弃编辑...";
-    QTest::newRow("nothing changed") << 1 << "数据未修改,无需更新记录...";
-    QTest::newRow("encoder refuses") << 2 << "编辑失败,请重试...";
+    QTest::addColumn<QString>("refusal"); // shown in the editor, which stays open
+    QTest::newRow("cancelled") << 0 << "放弃编辑..." << "";
+    QTest::newRow("nothing changed") << 1 << "数据未修改,无需更新记录..." << "";
+    QTest::newRow("a character the file cannot hold")
+        << 2 << "放弃编辑..." << "字段[说明]含有\"中\"(第1个字符),文件编码ISO-8859-1无法表示这个字符,请修正";
 }
 
 void TestGuiEditCommands::recordEditOutcomes()
 {
     QFETCH(int, answer);
-    // A Latin-1 file: "中" passes the dialog's byte count but the encoder cannot
-    // write it; the amount changed in the same edit must not reach the store either.
+    // A Latin-1 file: "中" cannot be written, so the editor refuses it and the
+    // amount changed in the same edit does not reach the store either.
     openFixed("ISO-8859-1", {QByteArray("K1  00012345abc   ")});
     const QList<QByteArray> before = w->fileContentList;
-    ModalRunner::setDialogHandler([answer](QDialog *d) {
+    QString refusal;
+    ModalRunner::setDialogHandler([answer, &refusal](QDialog *d) {
         auto *dialog = qobject_cast<DialogModifyRow *>(d);
         if (answer != 1)
             dialog->table()->item(1, 4)->setText(QStringLiteral("9"));
@@ -497,11 +542,13 @@ void TestGuiEditCommands::recordEditOutcomes()
         if (answer == 2)
             dialog->table()->item(2, 4)->setText(QStringLiteral("中"));
         dialog->on_pushButtonSave_clicked();
+        refusal = dialog->findChild<QLabel *>(QStringLiteral("label"))->text();
         return 0;
     });
     selectCells({QTableWidgetSelectionRange(0, 1, 0, 1)});
     w->showMoaifyRow();
     QTEST(status(), "message");
+    QTEST(refusal, "refusal");
     QCOMPARE(w->fileContentList, before);
     QVERIFY(!w->fileModified);
 }

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTextCodec>
 #include <QScopeGuard>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -57,6 +58,38 @@ QList<QByteArray> ofdRecords()
             "plain     " "000000000000" "      ",
             "fourth    " "999999999999" "000004",
             "fifth     " "000000000001" "000005"};
+}
+
+QByteArray le16(int v)
+{
+    return QByteArray(1, char(v & 0xff)) + char((v >> 8) & 0xff);
+}
+
+// A dBase III table of NAME C(12) and CODE C(6) whose header names the language
+// driver `driver` (0x03 Windows-1252, 0 none).
+QByteArray dbfTable(char driver, const QList<QByteArray> &names)
+{
+    QByteArray out(32, '\0');
+    out[0] = 0x03;
+    out[1] = 124;
+    out[2] = 1;
+    out[3] = 1;
+    out.replace(4, 2, le16(names.size()));
+    out.replace(8, 2, le16(32 + 2 * 32 + 1));
+    out.replace(10, 2, le16(1 + 12 + 6));
+    out[29] = driver;
+    for (const auto &field : {qMakePair(QByteArray("NAME"), 12), qMakePair(QByteArray("CODE"), 6)}) {
+        QByteArray d(32, '\0');
+        d.replace(0, field.first.size(), field.first);
+        d[11] = 'C';
+        d[16] = char(field.second);
+        out += d;
+    }
+    out += char(0x0d);
+    for (int i = 0; i < names.size(); ++i)
+        out += " " + names.at(i).leftJustified(12, ' ', true) + QByteArray::number(i + 1).rightJustified(6, '0');
+    out += char(0x1a);
+    return out;
 }
 
 // How the modal dialogs of a command are answered.
@@ -153,6 +186,10 @@ private slots:
     void escapeDuringTheXlsxSaveJobWritesNothing();
     void closingWhileFillingWritesNothing();
     void csvAndDbfFiles();
+    void dbfExportsFollowTheCodePageInForce_data();
+    void dbfExportsFollowTheCodePageInForce();
+    void undecodableBytesAreNamedOrKept_data();
+    void undecodableBytesAreNamedOrKept();
     void openInSpreadsheet_data();
     void openInSpreadsheet();
     void screenshot();
@@ -603,6 +640,90 @@ void TestGuiExport::csvAndDbfFiles()
     QVERIFY(QString::fromUtf8(html).contains("<th>" + first + "</th>")
             || QTextCodec::codecForName("GB18030")->toUnicode(html).contains("<th>" + first + "</th>"));
     QVERIFY(html.contains("<td class=\"number\">"));
+}
+
+void TestGuiExport::dbfExportsFollowTheCodePageInForce_data()
+{
+    QTest::addColumn<QString>("table"); // a fixture, or empty for GBK text labelled Windows-1252
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("entry"); // 1 HTML, 4 comma-separated CSV
+
+    const QString big5 = QStringLiteral(TAV_SOURCE_DIR "/tests/loading/fixtures/dbf/BIG5_NOCP.DBF");
+    for (const int entry : {4, 1}) {
+        const QString kind = entry == 1 ? QStringLiteral("HTML: ") : QStringLiteral("CSV: ");
+        QTest::newRow(qPrintable(kind + "labelled Windows-1252, switched to GB18030"))
+            << QString() << "actionGB18030_GB2312" << QByteArray("GB18030") << "平安银行" << entry;
+        QTest::newRow(qPrintable(kind + "no code page, switched to Big5"))
+            << big5 << "actionBig5" << QByteArray("Big5") << "臺灣銀行" << entry;
+    }
+}
+
+void TestGuiExport::dbfExportsFollowTheCodePageInForce()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, action);
+    QFETCH(QByteArray, codec);
+    QFETCH(QString, text);
+    QFETCH(int, entry);
+
+    QString path = table;
+    if (path.isEmpty()) {
+        path = fixture->dataPath("CP1252.DBF");
+        QVERIFY(TestFiles::write(path, dbfTable(0x03, {gb(text), QByteArray("plain")})));
+    }
+    window->initFile(path, false, false, false);
+    QCOMPARE(window->currentOpenFileType, int(FileType::DbfFile));
+    window->findChild<QAction *>(action)->trigger();
+    QCOMPARE(window->tableWidget->item(0, table.isEmpty() ? 0 : 1)->text(), text);
+
+    answers.entry = entry;
+    answers.saveAs = entry == 1 ? QStringLiteral("out.html") : QStringLiteral("out.csv");
+    window->ui->pushButtonExport->click();
+    const QString written = fixture->dataPath(answers.saveAs);
+    QCOMPARE(status(), QStringLiteral("数据成功导出到%1").arg(written));
+    const QByteArray content = TestFiles::read(written);
+    QVERIFY(content.contains(QTextCodec::codecForName(codec)->fromUnicode(text)));
+    QVERIFY(!content.contains("????"));
+    if (entry == 1)
+        QVERIFY(content.contains("<meta charset=\"" + codec + "\">"));
+}
+
+void TestGuiExport::undecodableBytesAreNamedOrKept_data()
+{
+    QTest::addColumn<int>("entry"); // 1 HTML, 4 comma-separated CSV
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<QByteArray>("written"); // the bytes of the second name in the file
+    QTest::addColumn<QString>("notice");
+
+    const QString notice =
+        QStringLiteral(",注意:第2行[名称]含有文件编码无法识别的字节,已导出为\"\uFFFD\",这些值不能原样导入回文件");
+    QTest::newRow("CSV in the file's encoding keeps the bytes")
+        << 4 << false << QByteArray("\n\"ab\xff\xd6\xd0\",") << "";
+    QTest::newRow("CSV in UTF-8") << 4 << true << QByteArray("\nab\xef\xbf\xbd\xe4\xb8\xad,") << notice;
+    QTest::newRow("HTML") << 1 << false << QByteArray("<td>ab\x84\x31\xa4\x37\xd6\xd0</td>") << notice;
+}
+
+void TestGuiExport::undecodableBytesAreNamedOrKept()
+{
+    QFETCH(int, entry);
+    QFETCH(bool, utf8);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, notice);
+
+    // The second name holds a byte that is no GB18030 text.
+    QList<QByteArray> records = ofdRecords();
+    records[1] = QByteArray("ab\xff\xd6\xd0     ") + "000000000050" "A&B<C ";
+    fixture->openOfd(ofdLayout(), records, fixture->writeDataFile("OFD_X.TXT", "stand-in"));
+    answers.entry = entry;
+    answers.utf8 = utf8;
+    answers.saveAs = entry == 1 ? QStringLiteral("out.html") : QStringLiteral("out.csv");
+    window->ui->pushButtonExport->click();
+    const QString path = fixture->dataPath(answers.saveAs);
+    QCOMPARE(status(), QStringLiteral("数据成功导出到%1").arg(path) + notice);
+    const QByteArray content = TestFiles::read(path);
+    QVERIFY2(content.contains(written), content.toHex().constData());
 }
 
 void TestGuiExport::openInSpreadsheet_data()

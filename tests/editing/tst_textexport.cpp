@@ -57,6 +57,8 @@ private slots:
     void failedWritesAreReported_data();
     void failedWritesAreReported();
     void htmlIsEscapedAndParses();
+    void changedValuesAreNamed_data();
+    void changedValuesAreNamed();
 };
 
 void TestTextExport::csvField_data()
@@ -248,6 +250,67 @@ void TestTextExport::htmlIsEscapedAndParses()
         QStringLiteral("xmllint"), {"--html", "--xpath", "string(//tr[2]/td[1])", path});
     QVERIFY(cells.ok());
     QCOMPARE(QString::fromUtf8(cells.out).trimmed(), rows.at(0).at(0));
+}
+
+void TestTextExport::changedValuesAreNamed_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<bool>("html");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QByteArray>("written"); // the bytes of record 1501
+
+    const QString undecodable =
+        QStringLiteral(",注意:第11行[代码]含有文件编码无法识别的字节,已导出为\"\uFFFD\",这些值不能原样导入回文件");
+    const QString lost = QStringLiteral(",注意:%1含有导出编码%2无法表示的字符,已导出为\"?\"");
+    for (const bool html : {false, true}) {
+        const char *kind = html ? "HTML" : "CSV";
+        QTest::newRow(qPrintable(QStringLiteral("%1 in UTF-8").arg(kind)))
+            << QByteArray("UTF-8") << html << undecodable << QByteArray("\xe2\x82\xac" "5");
+        QTest::newRow(qPrintable(QStringLiteral("%1 in GB18030").arg(kind)))
+            << QByteArray("GB18030") << html << undecodable << QByteArray("\xa2\xe3" "5");
+        // Neither the euro sign nor U+FFFD is Latin-1: both are written as "?",
+        // as are the Chinese titles.
+        QTest::newRow(qPrintable(QStringLiteral("%1 in Latin-1").arg(kind)))
+            << QByteArray("ISO-8859-1") << html
+            << lost.arg(QStringLiteral("第11行[代码]、第1501行[名称]"), QStringLiteral("ISO-8859-1"))
+                   + lost.arg(QStringLiteral("标题行"), QStringLiteral("ISO-8859-1"))
+            << QByteArray("?5");
+        // Big5 has the euro sign, not the simplified "码" of a title.
+        QTest::newRow(qPrintable(QStringLiteral("%1 in Big5").arg(kind)))
+            << QByteArray("Big5") << html
+            << lost.arg(QStringLiteral("第11行[代码]"), QStringLiteral("Big5"))
+                   + lost.arg(QStringLiteral("标题行"), QStringLiteral("Big5"))
+            << QByteArray("\xa3\xe1" "5");
+    }
+}
+
+void TestTextExport::changedValuesAreNamed()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(bool, html);
+
+    // U+FFFD in the first batch, a euro sign in the second.
+    QList<QStringList> rows;
+    for (int i = 0; i < 2500; ++i)
+        rows << QStringList{QStringLiteral("A%1").arg(i), QStringLiteral("name")};
+    rows[10][0] = QStringLiteral("A\uFFFD");
+    rows[1500][1] = QStringLiteral("\u20AC5");
+    const ExportTable table = tableOf({QStringLiteral("代码"), QStringLiteral("名称")}, rows);
+
+    QTextCodec *textCodec = QTextCodec::codecForName(codec);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TextExport::ChangedValues changed;
+    changed.encodingName = QString::fromLatin1(textCodec->name());
+    const TextExport::Outcome outcome =
+        html ? TextExport::writeHtml(&buffer, textCodec, QString::fromLatin1(codec), QStringLiteral("t"), table,
+                                     allOf(rows.size()), nullptr, &changed)
+             : TextExport::writeCsv(&buffer, textCodec, table, allOf(rows.size()), QLatin1Char(','), nullptr, &changed);
+    QCOMPARE(outcome, TextExport::Outcome::Finished);
+    QTEST(changed.notice(table.titles), "notice");
+    QFETCH(QByteArray, written);
+    QVERIFY(buffer.data().contains((html ? "<td>A1500</td><td>" : "A1500,") + written));
+    QVERIFY(!buffer.data().startsWith("\xef\xbb\xbf"));
 }
 
 QTEST_GUILESS_MAIN(TestTextExport)

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 #include "frame/mainwindow.h"
@@ -76,8 +77,14 @@ void TestGuiDbfView::codepageRedecodesShownAndLaterRows()
     action("actionBig5")->trigger();
     QCOMPARE(t->item(0, 1)->text(), Taiwan);
     QCOMPARE(t->item(0, 0)->text(), QStringLiteral("000000"));
-    // The name recorded at opening stays (it is what the character view encodes with).
-    QCOMPARE(w->dbfFileDefinition.getEcoding(), QStringLiteral("GB18030"));
+    // The layout names the code page in force, and the character code view encodes with it.
+    QCOMPARE(w->dbfFileDefinition.getEcoding(), QStringLiteral("Big5"));
+    QString name;
+    QString missing;
+    QCOMPARE(w->currentFileCodecForCharacterView(&name, &missing)->mibEnum(),
+             QTextCodec::codecForName("Big5")->mibEnum());
+    QCOMPARE(name, QStringLiteral("Big5"));
+    QVERIFY(missing.isEmpty());
 
     // Rows rendered later are decoded with the new code page too.
     QCoreApplication::processEvents(); // lays the rows out
