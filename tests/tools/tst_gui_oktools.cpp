@@ -387,8 +387,8 @@ void TestGuiOkTools::runIsAJobOfItsOwnRows()
     form.run->click();
     watch.stop();
     QVERIFY(acted);
-    const QString progress = timeTool ? QStringLiteral("正在更新时间戳,已处理2个,共5个,请耐心等待(按Esc键可取消)...")
-                                      : QStringLiteral("正在创建或者刷新OK文件,已处理2个,共5个,请耐心等待(按Esc键可取消)...");
+    const QString progress = timeTool ? QStringLiteral("正在更新时间戳,已处理2个,共5个,请耐心等待...(按Esc键可取消)")
+                                      : QStringLiteral("正在创建或者刷新OK文件,已处理2个,共5个,请耐心等待...(按Esc键可取消)");
     QCOMPARE(shownThen, progress);
     if (interruption == "drop" || interruption == "clear")
         QCOMPARE(lines(shownAfter),
