@@ -611,7 +611,7 @@ QString ReplacementCells::notice(const QStringList &titles) const
     if (count > listed.size())
         where += QStringLiteral("等共%1处").arg(count);
     return QStringLiteral(",注意:") + where
-           + QStringLiteral("含有文件编码无法识别的字节,已导出为\"\uFFFD\",这些值不能原样导入回文件");
+           + QStringLiteral("含有文件编码无法识别的字节,已导出为\"\uFFFD\",这些值只有不改动才能导入回文件");
 }
 
 Outcome fill(XlsxWorkbookWriter &writer, const ExportTable &table, const ExportRange &range, TaskProgress *progress,

@@ -313,7 +313,7 @@ void TestXlsxExport::replacementCharactersAreNamed()
     QCOMPARE(replaced.count, 9);
     QCOMPARE(replaced.notice(table.titles),
              QStringLiteral(",注意:第1行[代码]、第3行[名称]、第4行[名称]、第5行[名称]、第6行[名称]等共9处"
-                            "含有文件编码无法识别的字节,已导出为\"\uFFFD\",这些值不能原样导入回文件"));
+                            "含有文件编码无法识别的字节,已导出为\"\uFFFD\",这些值只有不改动才能导入回文件"));
     // Without such values nothing is said.
     QCOMPARE(XlsxExport::ReplacementCells().notice(table.titles), QString());
 }
