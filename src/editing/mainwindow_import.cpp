@@ -63,9 +63,12 @@ bool MainWindow::importFromExcel()
     // No exception may leave a pool job: the future would hold it, and whoever waits
     // for the job (its finished slot, or the window while it closes) would get it.
     try {
-        const XlsxImport::Layout layout = currentOpenFileType == FileType::OfdFile
-                                              ? XlsxImport::layoutOf(ofdFileDefinition, ofdCodec, compressLevel)
-                                              : XlsxImport::layoutOf(fixedFileDefinition, compressLevel);
+        // The open records go along, so that values the workbook gives back unchanged
+        // keep their bytes.
+        const XlsxImport::Layout layout =
+            currentOpenFileType == FileType::OfdFile
+                ? XlsxImport::layoutOf(ofdFileDefinition, ofdCodec, compressLevel, fileContentList)
+                : XlsxImport::layoutOf(fixedFileDefinition, compressLevel, fileContentList);
         // The count of rows analysed reaches the status bar at most ten times a second.
         CounterTaskProgress progress(
             &importExcelRowCount, &forceStopTask, [this]() { emit signals_update_import_excel_status(); },

@@ -126,7 +126,11 @@ bool needsQuotes(const QString &value, QChar separator)
 
 QString ChangedValues::notice(const QStringList &titles) const
 {
-    QString text = undecodable.notice(titles);
+    // A text export is not read back: only where the bytes went is said.
+    QString text;
+    if (undecodable.count > 0)
+        text = QStringLiteral(",注意:") + undecodable.places(titles)
+               + QStringLiteral("含有文件编码无法识别的字节,已导出为\"\uFFFD\"");
     const QString lost = QStringLiteral("含有导出编码%1无法表示的字符,已导出为\"?\"").arg(encodingName);
     if (unencodable.count > 0)
         text += QStringLiteral(",注意:") + unencodable.places(titles) + lost;

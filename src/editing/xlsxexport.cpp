@@ -14,6 +14,7 @@
 
 #include <xlsxwriter.h>
 
+#include "loading/xlsxreader.h"
 #include "loading/ziparchive.h"
 #include "model/filewrites.h"
 #include "model/logcategories.h"
@@ -77,6 +78,37 @@ int utf8Length(const QString &text)
         }
     }
     return bytes;
+}
+
+// A control character the library writes as "_xHHHH_" (all but tab and line feed).
+bool writtenAsEscape(QChar c)
+{
+    const ushort u = c.unicode();
+    return u > 0 && u < 0x20 && u != '\t' && u != '\n';
+}
+
+// The UTF-8 bytes a text cell is given. The format writes a character as "_xHHHH_"
+// (the library does so for control characters), so a text of that form typed as it
+// stands would read back as the character: its underscore is written as "_x005F_".
+// The library's own escape of a control character right after four hex digits
+// would complete such a form too.
+QByteArray cellBytes(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text.toUtf8();
+    QString out;
+    out.reserve(text.size() + 12);
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('_') && i + 6 < text.size()) {
+            QString candidate = text.mid(i, 7);
+            if (writtenAsEscape(candidate.at(6)))
+                candidate[6] = QLatin1Char('_');
+            if (XlsxReader::escapeAt(candidate, 0))
+                out += QLatin1String("_x005F");
+        }
+        out += text.at(i);
+    }
+    return out.toUtf8();
 }
 
 // Read and write for the owner, as the umask leaves them for a new file.
@@ -333,7 +365,7 @@ bool XlsxWorkbookWriter::begin(const QString &targetPath, const ExportTable &tab
         d->widths[c] = d->byteLength(title) + 5;
         const lxw_error error = title.isEmpty()
                                     ? worksheet_write_blank(d->sheet, 0, lxw_col_t(c), titleFormat)
-                                    : worksheet_write_string(d->sheet, 0, lxw_col_t(c), title.toUtf8().constData(),
+                                    : worksheet_write_string(d->sheet, 0, lxw_col_t(c), cellBytes(title).constData(),
                                                              titleFormat);
         if (error != LXW_NO_ERROR) {
             const QString text = QStringLiteral("第%1列的标题无法写入:").arg(c + 1) + libraryErrorText(error);
@@ -374,7 +406,8 @@ bool XlsxWorkbookWriter::addRecord(const QStringList &values)
         const lxw_error error =
             numberFormat && XlsxExport::numberOf(value, &number)
                 ? worksheet_write_number(d->sheet, row, lxw_col_t(c), number, numberFormat)
-                : worksheet_write_string(d->sheet, row, lxw_col_t(c), value.toUtf8().constData(), d->textFormat);
+                : worksheet_write_string(d->sheet, row, lxw_col_t(c), cellBytes(value).constData(),
+                                         d->textFormat);
         if (error != LXW_NO_ERROR)
             return d->fail(QStringLiteral("第%1条记录第%2列无法写入:").arg(d->records + 1).arg(c + 1)
                            + libraryErrorText(error));
@@ -591,7 +624,7 @@ QString ReplacementCells::notice(const QStringList &titles) const
     if (count == 0)
         return QString();
     return QStringLiteral(",注意:") + places(titles)
-           + QStringLiteral("含有文件编码无法识别的字节,已导出为\"\uFFFD\",这些值不能原样导入回文件");
+           + QStringLiteral("含有文件编码无法识别的字节,已导出为\"\uFFFD\",这些值只有不改动才能导入回文件");
 }
 
 Outcome fill(XlsxWorkbookWriter &writer, const ExportTable &table, const ExportRange &range, TaskProgress *progress,

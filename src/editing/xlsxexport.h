@@ -91,7 +91,8 @@ int numberWidth(ExportTable::NumberWidth rule, const QString &value, int w, int 
 enum class Outcome { Filled, Cancelled, Failed };
 
 // Cells whose value holds U+FFFD, the character the decoders show for bytes that
-// are no text in the file's encoding: such a value cannot go back into the file
+// are no text in the file's encoding (a character cut at a field's end among
+// them): the import keeps the bytes of such a value only when it comes back
 // unchanged. The first few places are kept, and how many there are.
 struct ReplacementCells
 {

@@ -10,10 +10,12 @@
 #include <QTextCodec>
 
 #include "editing/fieldvalidation.h"
+#include "editing/xlsxexport.h"
 #include "loading/recordcompressor.h"
 #include "model/fixedfiledefinition.h"
 #include "model/logcategories.h"
 #include "model/ofdfiledefinition.h"
+#include "model/storedrecord.h"
 #include "model/textslices.h"
 #include "model/utils.h"
 
@@ -96,6 +98,7 @@ struct FieldValue
     QByteArray bytes;
     bool encoded = false;   // bytes hold the text's encoding
     bool encodable = false; // ... without substitutes
+    bool kept = false;      // bytes hold the field's bytes of the open file's record, which give the text
 };
 
 // Length of a value in bytes of the codec; the value keeps its bytes for the record.
@@ -210,6 +213,12 @@ bool placeNumber(const fieldType &f, const QString &text, char *out)
 bool placeValue(const fieldType &f, FieldEncoder &encoder, FieldValue &value, QByteArray *record)
 {
     const bool inRecord = f.rowBeginIndex >= 0 && f.length >= 0 && f.rowBeginIndex + f.length <= record->size();
+    if (value.kept) {
+        if (!inRecord || value.bytes.size() != f.length)
+            return false;
+        std::memcpy(record->data() + f.rowBeginIndex, value.bytes.constData(), size_t(f.length));
+        return true;
+    }
     const bool number = f.type == QLatin1String("N");
     if (!inRecord || (number && !encoder.numbersAsLatin1()))
         return Utils::updateOFDOrFixedFieldValueFromRow(f.type, f.length, f.decimals, f.rowBeginIndex, 0,
@@ -256,6 +265,32 @@ bool buildRecord(const Layout &layout, FieldEncoder &encoder, QVector<FieldValue
         }
     }
     return true;
+}
+
+// Compares a row's values with what the export wrote for the open file's record of
+// that row; a value that matches takes the record's bytes of its field (kept), when
+// the record holds the field. True when every value matches: the row gives the
+// record back unchanged.
+bool keepUnchangedValues(const Layout &layout, int record, QVector<FieldValue> &values)
+{
+    if (record < 0 || record >= layout.records.size() || !layout.recordValues)
+        return false;
+    const QStringList before = layout.recordValues(record);
+    const QByteArray bytes = StoredRecord::plain(layout.records.at(record), layout.compressLevel);
+    bool all = true;
+    for (int c = 0; c < values.size(); ++c) {
+        const fieldType &f = layout.fields.at(c);
+        FieldValue &value = values[c];
+        if (value.text != exportedCellText(before.value(c), f)) {
+            all = false;
+            continue;
+        }
+        if (f.rowBeginIndex >= 0 && f.length >= 0 && f.rowBeginIndex + f.length <= bytes.size()) {
+            value.bytes = bytes.mid(f.rowBeginIndex, f.length);
+            value.kept = true;
+        }
+    }
+    return all;
 }
 
 Result failed(const QString &message)
@@ -333,9 +368,18 @@ QString messageTooManyRows()
     return QStringLiteral("最多可以导入1,000,000行的Excel,看起来目前Excel数据太多了...");
 }
 
-Layout layoutOf(const OFDFileDefinition &definition, QTextCodec *codec, int compressLevel)
+Layout layoutOf(const OFDFileDefinition &definition, QTextCodec *codec, int compressLevel,
+                const QList<QByteArray> &records)
 {
     Layout layout;
+    if (!records.isEmpty()) {
+        layout.records = records;
+        layout.recordValues = [records = QList<QByteArray>(records), definition = OFDFileDefinition(definition),
+                                compressLevel](int record) mutable {
+            return Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&records, &definition, compressLevel,
+                                                                              record);
+        };
+    }
     for (const OFDFieldDefinition &f : definition.getFieldList())
         layout.fields << fieldTypeOf(f);
     layout.codec = codec;
@@ -344,9 +388,17 @@ Layout layoutOf(const OFDFileDefinition &definition, QTextCodec *codec, int comp
     return layout;
 }
 
-Layout layoutOf(const FIXEDFileDefinition &definition, int compressLevel)
+Layout layoutOf(const FIXEDFileDefinition &definition, int compressLevel, const QList<QByteArray> &records)
 {
     Layout layout;
+    if (!records.isEmpty()) {
+        layout.records = records;
+        layout.recordValues = [records = QList<QByteArray>(records), definition = FIXEDFileDefinition(definition),
+                                compressLevel](int record) mutable {
+            return Utils::getFormatRowValuesFromfixedFileContentQStringList(&records, &definition, compressLevel,
+                                                                           record);
+        };
+    }
     int length = 0;
     for (const FixedFieldDefinition &f : definition.getFieldList()) {
         layout.fields << fieldTypeOf(f);
@@ -513,6 +565,23 @@ QString cellText(const XlsxReader::Cell &cell, const fieldType &field)
     return cell.text;
 }
 
+QString exportedCellText(const QString &value, const fieldType &field)
+{
+    if (value.isEmpty())
+        return QString();
+    XlsxReader::Cell cell;
+    double number = 0;
+    if (field.type == QLatin1String("N") && XlsxExport::numberOf(value, &number)) {
+        // The number's own digits: they are what the workbook's text of it gives.
+        cell.type = XlsxReader::Cell::Type::Number;
+        cell.number = number;
+    } else {
+        cell.type = XlsxReader::Cell::Type::Text;
+        cell.text = value;
+    }
+    return cellText(cell, field);
+}
+
 Result run(const QString &path, const Layout &layout, TaskProgress *progress)
 {
     // Memory may run out in a valid import of many records on a small machine; the
@@ -579,6 +648,7 @@ Result runUnguarded(const QString &path, const Layout &layout, TaskProgress *pro
             FieldValue &value = values[c];
             value.text = cell ? cellText(*cell, layout.fields.at(c)) : QString();
             value.encoded = false;
+            value.kept = false;
             blank = blank && value.text.isEmpty()
                     && !(cell && cell->type == XlsxReader::Cell::Type::FormulaWithoutValue);
         }
@@ -595,18 +665,29 @@ Result runUnguarded(const QString &path, const Layout &layout, TaskProgress *pro
         if (++result.rowsRead > kMaxDataRows)
             return failed(messageTooManyRows());
 
+        // A value the workbook gives back as the export wrote it keeps its bytes; so
+        // does a record all of whose values come back.
+        const int recordOfRow = row.number - 2;
+        const bool unchanged = keepUnchangedValues(layout, recordOfRow, values);
         for (int c = 0; c < n; ++c) {
             const fieldType &field = layout.fields.at(c);
             if (cellOf.at(c) && cellOf.at(c)->type == XlsxReader::Cell::Type::FormulaWithoutValue)
                 result.errors << QStringLiteral("Excel第[%1]行,字段[%2]是公式,但是文件中没有保存它的计算结果,请在Excel中打开并保存后再导入...")
                                      .arg(row.number)
                                      .arg(field.describe);
-            checkValue(field, row.number, encoder, &values[c], &result.errors);
+            if (!values.at(c).kept && !unchanged)
+                checkValue(field, row.number, encoder, &values[c], &result.errors);
         }
         if (result.errors.isEmpty()) {
-            QByteArray record;
-            if (buildRecord(layout, encoder, values, row.number, &record, &result.errors))
-                result.records << (compressor ? compressor->store(record) : record);
+            if (unchanged) {
+                // A copy: the open file's record may lie in memory that goes with it.
+                const QByteArray &stored = layout.records.at(recordOfRow);
+                result.records << QByteArray(stored.constData(), stored.size());
+            } else {
+                QByteArray record;
+                if (buildRecord(layout, encoder, values, row.number, &record, &result.errors))
+                    result.records << (compressor ? compressor->store(record) : record);
+            }
         }
         capErrors(&result.errors, &unlisted);
         if (result.rowsRead % kProgressRows == 0 && progress && !progress->step(result.rowsRead)) {

@@ -1,6 +1,8 @@
 #ifndef XLSXIMPORT_H
 #define XLSXIMPORT_H
 
+#include <functional>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -41,10 +43,24 @@ struct Layout
     // record lengths (FIXED); empty: every record has all fields.
     QList<int> fieldCounts;
     int compressLevel = 0; // records are stored compressed (StoredRecord) at this level when it is not 0
+
+    // The records of the open file (stored as above) and their values as the
+    // window shows and the export writes them. The decoders do not show every byte
+    // (trailing full-width blanks, leading zeros, a "-0", a character cut at the
+    // field's end, bytes that are no text), so a value encoded anew may not give the
+    // bytes back: a workbook value that is what the export wrote for the record of
+    // its row keeps that record's bytes instead, and a row that gives back every
+    // value of its record keeps the whole record. Without records every value is
+    // encoded.
+    QList<QByteArray> records;
+    std::function<QStringList(int record)> recordValues;
 };
 
-Layout layoutOf(const OFDFileDefinition &definition, QTextCodec *codec, int compressLevel);
-Layout layoutOf(const FIXEDFileDefinition &definition, int compressLevel);
+// `records`: the open file's records, whose bytes the import keeps where the
+// workbook gives their values back unchanged.
+Layout layoutOf(const OFDFileDefinition &definition, QTextCodec *codec, int compressLevel,
+                const QList<QByteArray> &records = {});
+Layout layoutOf(const FIXEDFileDefinition &definition, int compressLevel, const QList<QByteArray> &records = {});
 
 // What a valid import can use of a workbook, twice over: 1,000,001 rows (titles and
 // data) of the layout's fields, with their markup. A workbook that inflates to more
@@ -78,6 +94,11 @@ Result run(const QString &path, const Layout &layout, TaskProgress *progress = n
 // or a text that reads as one, is rounded half away from zero to the field's
 // decimals; in other fields a number keeps every digit it shows.
 QString cellText(const XlsxReader::Cell &cell, const fieldType &field);
+
+// The text the import makes of the cell the export writes for a value of the field
+// (a number cell for a value of an "N" field that the export writes as a number,
+// else a text cell; an empty value writes no cell).
+QString exportedCellText(const QString &value, const fieldType &field);
 
 // A number as a plain decimal of at most 15 significant digits: 12.7, 0.3, -0.00012,
 // 123456789012346000.

@@ -29,6 +29,18 @@ constexpr int kStringsPerPoll = 4096;
 // Bytes of the worksheet inflated between two progress polls.
 constexpr qint64 kSheetBytesPerPoll = qint64(16) << 20;
 
+int hexValue(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
 // Text of `t` elements with the escapes of the format for characters XML cannot
 // hold: "_x000D_" is a carriage return, "_x005F_" an underscore.
 QString decodeEscapes(const QString &text)
@@ -39,15 +51,13 @@ QString decodeEscapes(const QString &text)
     out.reserve(text.size());
     int i = 0;
     while (i < text.size()) {
-        if (text.at(i) == QLatin1Char('_') && i + 6 < text.size() && text.at(i + 1) == QLatin1Char('x')
-            && text.at(i + 6) == QLatin1Char('_')) {
-            bool ok = false;
-            const uint code = text.midRef(i + 2, 4).toUInt(&ok, 16);
-            if (ok) {
-                out.append(QChar(ushort(code)));
-                i += 7;
-                continue;
-            }
+        if (XlsxReader::escapeAt(text, i)) {
+            ushort code = 0;
+            for (int k = i + 2; k < i + 6; ++k)
+                code = ushort(code * 16 + hexValue(text.at(k)));
+            out.append(QChar(code));
+            i += 7;
+            continue;
         }
         out.append(text.at(i));
         ++i;
@@ -806,6 +816,18 @@ QString XlsxReader::referenceOfRange(const MergedRange &range)
 {
     return Utils::CovertInt2ExcelCol(range.firstColumn) + QString::number(range.firstRow) + QLatin1Char(':')
            + Utils::CovertInt2ExcelCol(range.lastColumn) + QString::number(range.lastRow);
+}
+
+bool XlsxReader::escapeAt(const QString &text, int i)
+{
+    if (i < 0 || i + 6 >= text.size() || text.at(i) != QLatin1Char('_') || text.at(i + 1) != QLatin1Char('x')
+        || text.at(i + 6) != QLatin1Char('_'))
+        return false;
+    for (int k = i + 2; k < i + 6; ++k) {
+        if (hexValue(text.at(k)) < 0)
+            return false;
+    }
+    return true;
 }
 
 int XlsxReader::columnOfLetters(const QStringRef &letters)

@@ -124,6 +124,10 @@ public:
     // nearest second. Empty when the serial is no date (negative, beyond
     // 9999-12-31, not finite) or kind is None.
     static QString dateText(double serial, bool dates1904, DateKind kind);
+    // Whether an escape of the format begins at text[i]: "_x", four hex digits and
+    // "_" stand for the character of that code ("_x000D_" a carriage return,
+    // "_x005F_" an underscore, which is how a literal escape is written).
+    static bool escapeAt(const QString &text, int i);
     // "A" -> 0, "Z" -> 25, "AA" -> 26; -1 for anything else or beyond XFD.
     static int columnOfLetters(const QStringRef &letters);
     // "A2:C3" (or "B5", a range of one cell) as a range; false for anything else.

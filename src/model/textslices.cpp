@@ -86,6 +86,41 @@ bool keepsConverter(int mib)
     }
 }
 
+// Codecs of characters of several bytes whose own call, given a slice that ends
+// inside a character, drops those bytes without a word (ICU keeps them for the
+// next call, which never comes). Producers cut Chinese text at a byte limit, so
+// that is where a field of such a file may end.
+bool dropsCutCharacter(int mib)
+{
+    switch (mib) {
+    case 17:   // Shift_JIS
+    case 18:   // EUC-JP
+    case 38:   // EUC-KR
+    case 113:  // GBK
+    case 114:  // GB18030
+    case 2025: // GB2312
+    case 2026: // Big5
+    case 2101: // Big5-HKSCS
+        return true;
+    default:
+        return false;
+    }
+}
+
+// codec->toUnicode(p, n), and U+FFFD for a character cut at the end: the
+// converter is asked, with a line feed (which no character continues with),
+// whether it still holds bytes.
+QString decodeShowingCutEnd(QTextCodec *codec, int mib, const char *p, int n)
+{
+    if (!dropsCutCharacter(mib))
+        return codec->toUnicode(p, n);
+    QTextCodec::ConverterState state;
+    QString text = codec->toUnicode(p, n, &state);
+    if (codec->toUnicode("\n", 1, &state) != QLatin1String("\n"))
+        text += QChar(QChar::ReplacementCharacter);
+    return text;
+}
+
 // One thread's open converters, a few codecs at most.
 struct Converters
 {
@@ -153,7 +188,7 @@ QString TextSlices::decode(QTextCodec *codec, const char *p, int n)
     // A long text pays the opening of a converter only once; the kept buffer
     // stays small.
     if (!keepsConverter(facts.mib) || n > kLongestKept)
-        return codec->toUnicode(p, n);
+        return decodeShowingCutEnd(codec, facts.mib, p, n);
 
     thread_local QByteArray input;
     input.reserve(n + 1); // kept: truncating a reserved array keeps its memory
@@ -169,7 +204,7 @@ QString TextSlices::decode(QTextCodec *codec, const char *p, int n)
         return text;
     }
     c.toUnicode.reset();
-    return codec->toUnicode(p, n);
+    return decodeShowingCutEnd(codec, facts.mib, p, n);
 }
 
 QByteArray TextSlices::encode(QTextCodec *codec, const QString &text)

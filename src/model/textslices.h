@@ -9,7 +9,9 @@ class QTextCodec;
 // Decoding and encoding of many short texts (fields, records) one after another
 // with the same codec, each on its own: the result is always exactly that of
 // codec->toUnicode(bytes, n) or codec->fromUnicode(text) without a conversion
-// state. Those calls open and close a converter every time (ICU for GB18030 and
+// state, but for a text that ends inside a character of several bytes (cut at a
+// byte limit), which the codec's own call drops without a word and which is
+// decoded with U+FFFD at its end, as other bytes that are no text are. Those calls open and close a converter every time (ICU for GB18030 and
 // the other Chinese codecs, about a microsecond, more than decoding a field
 // costs); these keep one converter per codec and thread, open between calls.
 //
@@ -24,8 +26,9 @@ class QTextCodec;
 // call.
 namespace TextSlices {
 
-// codec->toUnicode(p, n), an ASCII-only slice straight as Latin-1 where the codec
-// reads ASCII as ASCII. n <= 0 gives the empty text.
+// codec->toUnicode(p, n) (a cut character at the end as U+FFFD), an ASCII-only
+// slice straight as Latin-1 where the codec reads ASCII as ASCII. n <= 0 gives the
+// empty text.
 QString decode(QTextCodec *codec, const char *p, int n);
 inline QString decode(QTextCodec *codec, const QByteArray &bytes)
 {

@@ -183,7 +183,7 @@ void TestFixedWidthCsv::undecodableTextKeepsItsBytes_data()
     // Name C(8), amount N(6,2); 0xff is no GB18030 byte, A1A1 is U+3000.
     const QByteArray gb("GB18030");
     const QString undecodable =
-        QStringLiteral(",注意:第8行[名称]含有文件编码无法识别的字节,已导出为\"\uFFFD\",这些值不能原样导入回文件");
+        QStringLiteral(",注意:第8行[名称]含有文件编码无法识别的字节,已导出为\"\uFFFD\"");
     QTest::newRow("own encoding: the bytes, quoted")
         << gb << QByteArray("ab\xff cd  001250") << QByteArray("\"ab\xff cd\"|12.50\r\n")
                                              << QString();

@@ -698,7 +698,7 @@ void TestGuiExport::undecodableBytesAreNamedOrKept_data()
     QTest::addColumn<QString>("notice");
 
     const QString notice =
-        QStringLiteral(",注意:第2行[名称]含有文件编码无法识别的字节,已导出为\"\uFFFD\",这些值不能原样导入回文件");
+        QStringLiteral(",注意:第2行[名称]含有文件编码无法识别的字节,已导出为\"\uFFFD\"");
     QTest::newRow("CSV in the file's encoding keeps the bytes")
         << 4 << false << QByteArray("\n\"ab\xff\xd6\xd0\",") << "";
     QTest::newRow("CSV in UTF-8") << 4 << true << QByteArray("\nab\xef\xbf\xbd\xe4\xb8\xad,") << notice;

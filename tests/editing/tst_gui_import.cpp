@@ -116,6 +116,7 @@ private slots:
     void escapeStopsTheJob();
     void closingStopsTheJob();
     void sampleFileComesBackThroughAWorkbook();
+    void exportedBytesTheTableDoesNotShowComeBack();
 
 private:
     void makeWindow(const WindowFixture::Options &options = {});
@@ -527,6 +528,42 @@ void TestGuiImport::sampleFileComesBackThroughAWorkbook()
     QVERIFY(w->saveOFDOrFixedFileWithBackup(saved, QString()));
     QFile a(sample);
     QFile b(saved);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QCOMPARE(b.readAll(), a.readAll());
+}
+
+void TestGuiImport::exportedBytesTheTableDoesNotShowComeBack()
+{
+    // Records whose bytes the table does not all show (a character cut at the
+    // name's end, trailing full-width blanks, "-0", zeros after blanks), exported by
+    // the window's xlsx export and imported back unchanged: saved, the same file.
+    const QList<QByteArray> records{QByteArray::fromHex("41d6d0d6d0d6d081") + "-0000000",
+                                    QByteArray::fromHex("d6d0a1a120202020") + "  001234",
+                                    QByteArray("plain   ") + "00012345"};
+    LoadedRecords lines;
+    lines.headerLines = QStringList{"OFDCFDAT", "22", "01", "02", "20240101", "000", "06", "01", "02", "2", "NAME",
+                                    "AMOUNT", QString::number(records.size()).rightJustified(8, QLatin1Char('0'))};
+    lines.records = records;
+    lines.ofdFooterLine = QStringLiteral("OFDCFEND");
+    lines.ofdFooterLineNumber = lines.headerLines.size() + records.size() + 1;
+    window->openOfd(TestLayouts::ofd(kFields), std::move(lines), kFileName);
+    const QString before = window->dataPath(QStringLiteral("before.TXT"));
+    QVERIFY(w->saveOFDOrFixedFileWithBackup(before, QString()));
+
+    const QString workbook = window->dataPath(QStringLiteral("export.xlsx"));
+    w->openXlsxAfterSave = false;
+    QVERIFY(w->save2Xlsx(workbook, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning && !w->exportRunning && !w->poolJobRunning(), 30000);
+    // The cut character is named when the export ends.
+    QVERIFY2(status().contains(QStringLiteral("第1行[名称]含有文件编码无法识别的字节")), qPrintable(status()));
+
+    runImport(workbook);
+    QCOMPARE(status(), QStringLiteral("导入完毕,从Excel导入数据3行"));
+    QCOMPARE(plainRecords(), records);
+    const QString after = window->dataPath(QStringLiteral("after.TXT"));
+    QVERIFY(w->saveOFDOrFixedFileWithBackup(after, QString()));
+    QFile a(before);
+    QFile b(after);
     QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     QCOMPARE(b.readAll(), a.readAll());
 }

@@ -463,8 +463,9 @@ void TestGuiValuesReadBack::headerEditor()
 void TestGuiValuesReadBack::undecodableBytesSurviveExportAndImport()
 {
     // FF FE 80 80 in a name: FF and the last 80 are no GB18030 text and show as
-    // U+FFFD. The export says where such bytes are; importing its workbook would
-    // write U+FFFD in their place, and is refused naming the record and field.
+    // U+FFFD. The export says where such bytes are; its workbook imported back
+    // unchanged keeps them, and saved, the file reads back the same. (A changed
+    // value that holds U+FFFD is refused, naming the record and field.)
     QByteArray odd = ofdRecord(1, QByteArray("\xFF\xFE\x80\x80", 4));
     openOfd({ofdRecord(0), odd, ofdRecord(2)});
     const FileState before = state();
@@ -478,10 +479,9 @@ void TestGuiValuesReadBack::undecodableBytesSurviveExportAndImport()
 
     window->texts.clear();
     runImport(workbook);
-    QCOMPARE(window->status(), QStringLiteral("导入失败,请查看具体失败原因..."));
-    QCOMPARE(window->texts.size(), 2);
-    QVERIFY2(window->texts.last().startsWith(QStringLiteral("Excel第[3]行,字段[客户名称]")), qPrintable(window->texts.last()));
+    QCOMPARE(window->status(), QStringLiteral("导入完毕,从Excel导入数据3行"));
     QCOMPARE(state(), before);
+    QCOMPARE(saveAndReopen(), before);
     QVERIFY(!w().fileModified);
 
     // The record editor and the cell editor leave such a field alone unless it is

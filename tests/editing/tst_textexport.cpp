@@ -260,7 +260,7 @@ void TestTextExport::changedValuesAreNamed_data()
     QTest::addColumn<QByteArray>("written"); // the bytes of record 1501
 
     const QString undecodable =
-        QStringLiteral(",注意:第11行[代码]含有文件编码无法识别的字节,已导出为\"\uFFFD\",这些值不能原样导入回文件");
+        QStringLiteral(",注意:第11行[代码]含有文件编码无法识别的字节,已导出为\"\uFFFD\"");
     const QString lost = QStringLiteral(",注意:%1含有导出编码%2无法表示的字符,已导出为\"?\"");
     for (const bool html : {false, true}) {
         const char *kind = html ? "HTML" : "CSV";

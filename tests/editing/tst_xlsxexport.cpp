@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include "editing/xlsxexport.h"
+#include "loading/xlsxreader.h"
 #include "loading/ziparchive.h"
 #include "support/externaltool.h"
 #include "support/fulldisk.h"
@@ -85,6 +86,8 @@ private slots:
     void workbookReadsBackInOpenpyxl();
     void pageGoesToRowsFromTwo();
     void replacementCharactersAreNamed();
+    void literalEscapesReadBackAsTyped_data();
+    void literalEscapesReadBackAsTyped();
     void failureAndCancelLeaveTheFolderAsItWas();
     void fullDiskFailsTheExport_data();
     void fullDiskFailsTheExport();
@@ -310,9 +313,67 @@ void TestXlsxExport::replacementCharactersAreNamed()
     QCOMPARE(replaced.count, 9);
     QCOMPARE(replaced.notice(table.titles),
              QStringLiteral(",注意:第1行[代码]、第3行[名称]、第4行[名称]、第5行[名称]、第6行[名称]等共9处"
-                            "含有文件编码无法识别的字节,已导出为\"\uFFFD\",这些值不能原样导入回文件"));
+                            "含有文件编码无法识别的字节,已导出为\"\uFFFD\",这些值只有不改动才能导入回文件"));
     // Without such values nothing is said.
     QCOMPARE(XlsxExport::ReplacementCells().notice(table.titles), QString());
+}
+
+void TestXlsxExport::literalEscapesReadBackAsTyped_data()
+{
+    // The workbook format writes a character as "_xHHHH_": a value that holds such
+    // a text itself must come back as typed, not as the character.
+    QTest::addColumn<QString>("value");
+    QTest::newRow("a letter") << "_x0041_";
+    QTest::newRow("carriage return") << "a_x000D_b";
+    QTest::newRow("escaped underscore") << "_x005F_";
+    QTest::newRow("two in a row") << "_x0041__x0042_";
+    QTest::newRow("lower-case hex") << "_x00e9_";
+    QTest::newRow("before a control character") << "_x0041\r";
+    QTest::newRow("real control character") << "a\rb";
+    QTest::newRow("no escape: capital X") << "_X0041_";
+    QTest::newRow("no escape: not hex") << "_x00G1_";
+    QTest::newRow("no escape: three digits") << "_x041_";
+    QTest::newRow("no escape: blank, sign, 0x") << "_x 041_ _x+041_ _x0x41_";
+    QTest::newRow("underscores alone") << "__x_";
+}
+
+void TestXlsxExport::literalEscapesReadBackAsTyped()
+{
+    QFETCH(QString, value);
+    // As a title and as a value of a text and of a numeric column.
+    const ExportTable table = tableOf({value, QStringLiteral("金额")}, {false, true}, {0, 2}, {{value, value}});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("escapes.xlsx"));
+    XlsxWorkbookWriter writer;
+    QVERIFY(writer.begin(path, table));
+    QCOMPARE(XlsxExport::fill(writer, table, ExportRange::of(1, 0, 100)), XlsxExport::Outcome::Filled);
+    QVERIFY2(writer.save(), qPrintable(writer.errorText()));
+
+    XlsxReader reader(path);
+    QVERIFY(reader.open());
+    QStringList read;
+    XlsxReader::Row row;
+    while (reader.readRow(&row)) {
+        for (const XlsxReader::Cell &cell : qAsConst(row.cells))
+            read << cell.text;
+    }
+    QCOMPARE(read, (QStringList{value, QStringLiteral("金额"), value, value}));
+
+    // Another program that follows the format reads the same.
+    const QString missing = ExternalTool::missingPythonModule(QStringLiteral("openpyxl"));
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    const ExternalTool::Result other = ExternalTool::python(
+        "import sys, json, openpyxl\n"
+        "from openpyxl.utils.escape import unescape\n"
+        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+        "print(json.dumps([unescape(ws[c].value) for c in ('A1', 'A2', 'B2')]))\n",
+        {path});
+    QVERIFY2(other.ok(), other.err.constData());
+    const QJsonArray values = QJsonDocument::fromJson(other.out).array();
+    QCOMPARE(values.size(), 3);
+    for (const QJsonValue &v : values)
+        QCOMPARE(v.toString(), value);
 }
 
 void TestXlsxExport::failureAndCancelLeaveTheFolderAsItWas()

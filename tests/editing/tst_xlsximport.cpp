@@ -49,6 +49,34 @@ QByteArray gb(const QString &text)
     return gb18030()->fromUnicode(text);
 }
 
+// Name C(5), quantity N(12,0), amount N(8,2), memo C(6): fields whose bytes the
+// decoders do not all show.
+const QList<TestLayouts::Field> kShownFields{{"C", 5, 0, "NAME", "名称"},
+                                             {"N", 12, 0, "QTY", "数量"},
+                                             {"N", 8, 2, "AMOUNT", "金额"},
+                                             {"C", 6, 0, "MEMO", "备注"}};
+
+// A record of those fields, each given as hex.
+QByteArray shownRecord(const char *name, const char *qty, const char *amount, const char *memo)
+{
+    const QByteArray parts[] = {QByteArray::fromHex(name), QByteArray::fromHex(qty), QByteArray::fromHex(amount),
+                                QByteArray::fromHex(memo)};
+    QByteArray r;
+    for (int i = 0; i < 4; ++i) {
+        if (parts[i].size() != kShownFields.at(i).length)
+            qFatal("field %d of a test record has %d bytes", i, int(parts[i].size()));
+        r += parts[i];
+    }
+    return r;
+}
+
+// "-00000000000", "  0000000012", "-0000000", "00012345", "00000000".
+const char kMinusZero12[] = "2d3030303030303030303030";
+const char kBlankLed12[] = "202030303030303030303132";
+const char kMinusZero8[] = "2d30303030303030";
+const char kAmount8[] = "3030303132333435";
+const char kZero8[] = "3030303030303030";
+
 // One record of the test layout from its field texts as stored.
 QByteArray record(const QString &name, const QByteArray &amount, const QByteArray &code, const QByteArray &units,
                   const QByteArray &flag)
@@ -90,6 +118,9 @@ private slots:
     void workbookOfLibxlsxwriter_data();
     void workbookOfLibxlsxwriter();
     void exportedRecordsComeBack();
+    void unchangedWorkbookKeepsEveryByte_data();
+    void unchangedWorkbookKeepsEveryByte();
+    void changedValuesAreEncodedTheOthersKeepTheirBytes();
 
 private:
     Result importSheet(const QByteArray &sheetData, const Layout &layout = ofdLayout(),
@@ -696,6 +727,131 @@ void TestXlsxImport::exportedRecordsComeBack()
     QCOMPARE(result.records.size(), records.size());
     for (int i = 0; i < records.size(); ++i)
         QCOMPARE(result.records.at(i), records.at(i));
+}
+
+void TestXlsxImport::unchangedWorkbookKeepsEveryByte_data()
+{
+    QTest::addColumn<QString>("encoding"); // of a FIXED layout; empty: an OFD layout (GB18030)
+    QTest::addColumn<int>("compressLevel");
+    QTest::addColumn<QList<QByteArray>>("records");
+    QTest::addColumn<int>("replaced"); // values the export names for bytes that are no text
+
+    // Characters cut at a field's end, trailing full-width blanks and no-break
+    // spaces, an "N" value of "-0" and one led by blanks: none decodes to a value
+    // whose encoding gives the bytes back.
+    const QList<QByteArray> gb18030Records{
+        shownRecord("d6d0d6d081", kMinusZero12, kMinusZero8, "d6d0a1a12020"),  // lead byte; 　
+        shownRecord("41d6d08130", kBlankLed12, kAmount8, "616263a1a120"),      // 2 of 4 bytes
+        shownRecord("d6d0813081", kMinusZero12, kZero8, "d6d0d6d0d6d0"),        // 3 of 4 bytes
+        shownRecord("4142434445", "303030303030303030313030", kAmount8, "202020202020")};
+    QTest::newRow("GB18030") << "GB18030" << 0 << gb18030Records << 3;
+    QTest::newRow("OFD") << QString() << 0 << gb18030Records << 3;
+    QTest::newRow("GB18030 compressed") << "GB18030" << 6 << gb18030Records << 3;
+    QTest::newRow("GBK") << "GBK" << 0
+                         << QList<QByteArray>{shownRecord("d6d0d6d0d6", kMinusZero12, kMinusZero8, "d6d0a1a12020"),
+                                              shownRecord("41d6d0d6d0", kBlankLed12, kAmount8, "20a1a1202020")}
+                         << 1;
+    QTest::newRow("Big5") << "Big5" << 0
+                          << QList<QByteArray>{shownRecord("a440a440a4", kMinusZero12, kMinusZero8, "a440a1402020"),
+                                               shownRecord("41a440a440", kBlankLed12, kAmount8, "41a1402020a1")}
+                          << 2;
+    QTest::newRow("UTF-8") << "UTF-8" << 0
+                           << QList<QByteArray>{shownRecord("e4b8ade4b8", kMinusZero12, kMinusZero8, "e4b8ade38080"),
+                                                shownRecord("41424344e4", kBlankLed12, kAmount8, "41e38080c2a0"),
+                                                shownRecord("4142e4b8ad", kMinusZero12, kZero8, "202020202020")}
+                           << 2;
+    QTest::newRow("Latin-1") << "ISO-8859-1" << 0
+                             << QList<QByteArray>{shownRecord("4162a02020", kMinusZero12, kMinusZero8, "636166e9a0a0"),
+                                                  shownRecord("a0a0a0a0a0", kBlankLed12, kAmount8, "41a020202020")}
+                             << 0;
+}
+
+void TestXlsxImport::unchangedWorkbookKeepsEveryByte()
+{
+    // Records exported by the program's own export and imported back unchanged are
+    // the records read: saved, the same file.
+    QFETCH(QString, encoding);
+    QFETCH(int, compressLevel);
+    QFETCH(QList<QByteArray>, records);
+    QFETCH(int, replaced);
+    QList<QByteArray> stored;
+    for (const QByteArray &r : qAsConst(records))
+        stored << (compressLevel ? StoredRecord::compress(r, compressLevel) : r);
+
+    OFDFileDefinition ofd = TestLayouts::ofd(kShownFields);
+    FIXEDFileDefinition fixed = TestLayouts::fixed(kShownFields, 0, encoding.isEmpty() ? "GB18030" : encoding);
+    ExportTable table = encoding.isEmpty() ? ExportColumns::forOfd(ofd) : ExportColumns::forFixed(fixed);
+    table.values = [&](int i) {
+        return encoding.isEmpty()
+                   ? Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&stored, &ofd, compressLevel, i)
+                   : Utils::getFormatRowValuesFromfixedFileContentQStringList(&stored, &fixed, compressLevel, i);
+    };
+    XlsxWorkbookWriter writer;
+    QVERIFY2(writer.begin(path, table), qPrintable(writer.errorText()));
+    XlsxExport::ReplacementCells named;
+    QCOMPARE(XlsxExport::fill(writer, table, ExportRange::of(stored.size(), 0, 100), nullptr, &named),
+             XlsxExport::Outcome::Filled);
+    QVERIFY2(writer.save(), qPrintable(writer.errorText()));
+    // A cut character is one of the values named by the export's notice.
+    QCOMPARE(named.count, replaced);
+
+    const Layout layout = encoding.isEmpty() ? XlsxImport::layoutOf(ofd, gb18030(), compressLevel, stored)
+                                             : XlsxImport::layoutOf(fixed, compressLevel, stored);
+    const Result result = XlsxImport::run(path, layout);
+    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(result.records.size(), stored.size());
+    for (int i = 0; i < stored.size(); ++i) {
+        QCOMPARE(StoredRecord::plain(result.records.at(i), compressLevel).toHex(' '), records.at(i).toHex(' '));
+        QCOMPARE(result.records.at(i), stored.at(i));
+    }
+}
+
+void TestXlsxImport::changedValuesAreEncodedTheOthersKeepTheirBytes()
+{
+    const QList<QByteArray> records{shownRecord("d6d0d6d081", kMinusZero12, kMinusZero8, "d6d0a1a12020"),
+                                    shownRecord("41d6d08130", kBlankLed12, kAmount8, "616263a1a120")};
+    QList<QByteArray> stored = records;
+    OFDFileDefinition ofd = TestLayouts::ofd(kShownFields);
+    const QString cut = QStringLiteral("A中\uFFFD"); // what record 1's name shows
+    // The workbook as a user edited it: `edit` changes the values of a record, and
+    // a third row is added.
+    auto exportEdited = [&](const std::function<void(int, QStringList &)> &edit) {
+        ExportTable table = ExportColumns::forOfd(ofd);
+        table.values = [&](int i) {
+            QStringList values = i < stored.size()
+                                     ? Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&stored, &ofd, 0, i)
+                                     : QStringList{"新", "5", "1.5", "x"};
+            edit(i, values);
+            return values;
+        };
+        XlsxWorkbookWriter writer;
+        QVERIFY2(writer.begin(path, table), qPrintable(writer.errorText()));
+        QCOMPARE(XlsxExport::fill(writer, table, ExportRange::of(stored.size() + 1, 0, 100)),
+                 XlsxExport::Outcome::Filled);
+        QVERIFY2(writer.save(), qPrintable(writer.errorText()));
+    };
+
+    // Record 0's amount changed: it is encoded; its other values keep their bytes.
+    exportEdited([](int i, QStringList &values) {
+        if (i == 0)
+            values[2] = QStringLiteral("123.45");
+    });
+    Result result = XlsxImport::run(path, XlsxImport::layoutOf(ofd, gb18030(), 0, stored));
+    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(result.records,
+             (QList<QByteArray>{shownRecord("d6d0d6d081", kMinusZero12, kAmount8, "d6d0a1a12020"), records.at(1),
+                                gb("新") + "   000000000005" + "00000150" + "x     "}));
+
+    // A value with a character that is no text, moved to another record, cannot
+    // be stored: the row and the field are named, and nothing is imported.
+    exportEdited([&](int i, QStringList &values) {
+        if (i == 0)
+            values[0] = cut;
+    });
+    result = XlsxImport::run(path, XlsxImport::layoutOf(ofd, gb18030(), 0, stored));
+    QCOMPARE(result.errors, QStringList{"Excel第[2]行,字段[名称]含有\"\uFFFD\"(第3个字符),它代表文件编码无法识别的字节,"
+                                        "保存会改变这些字节,请修正"});
+    QVERIFY(result.records.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestXlsxImport)

@@ -1,5 +1,7 @@
 // Decoding and encoding many fields with one kept converter gives, field by field,
-// exactly what the codec's own call gives for that field alone.
+// exactly what the codec's own call gives for that field alone, but for a
+// character cut at the field's end, which shows as U+FFFD where the codec's own
+// call would drop it.
 #include <QRandomGenerator>
 #include <QTextCodec>
 #include <QtTest>
@@ -11,6 +13,8 @@ class TestTextSlices : public QObject
     Q_OBJECT
 
 private slots:
+    void cutCharacterAtTheEndShows_data();
+    void cutCharacterAtTheEndShows();
     void decodesEachFieldOnItsOwn_data();
     void decodesEachFieldOnItsOwn();
     void decodesRandomBytesAsTheCodec_data();
@@ -24,7 +28,53 @@ QByteArray hex(const char *text)
 {
     return QByteArray::fromHex(text);
 }
+
+// What the codec reads of a field on its own: its own call, and U+FFFD for bytes it
+// still holds at the end, waiting for the rest of a character (a line feed after
+// them shows what it holds).
+QString fieldOnItsOwn(QTextCodec *c, const QByteArray &field)
+{
+    const QString text = c->toUnicode(field.constData(), field.size());
+    const QByteArray followed = field + '\n';
+    const bool held = c->toUnicode(followed.constData(), followed.size()) != text + QLatin1Char('\n');
+    return held ? text + QChar(QChar::ReplacementCharacter) : text;
+}
 } // namespace
+
+void TestTextSlices::cutCharacterAtTheEndShows_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QString>("expected");
+    const QString r(QChar::ReplacementCharacter);
+    // What producers write when they cut Chinese text at a byte limit.
+    QTest::newRow("GB18030 lead byte") << QByteArray("GB18030") << hex("d6d0d6d081") << QString("中中" + r);
+    QTest::newRow("GB18030 2 of 4 bytes") << QByteArray("GB18030") << hex("d6d08130") << QString("中" + r);
+    QTest::newRow("GB18030 3 of 4 bytes") << QByteArray("GB18030") << hex("d6d0813081") << QString("中" + r);
+    QTest::newRow("GB18030 whole") << QByteArray("GB18030") << hex("d6d0d6d0") << QStringLiteral("中中");
+    QTest::newRow("GBK lead byte") << QByteArray("GBK") << hex("41d6d0d6") << QString("A中" + r);
+    QTest::newRow("GB2312 lead byte") << QByteArray("GB2312") << hex("d6d0d6") << QString("中" + r);
+    QTest::newRow("Big5 lead byte") << QByteArray("Big5") << hex("a440a4") << QString("一" + r);
+    QTest::newRow("UTF-8 1 of 3 bytes") << QByteArray("UTF-8") << hex("e4b8ade4") << QString("中" + r);
+    QTest::newRow("UTF-8 2 of 3 bytes") << QByteArray("UTF-8") << hex("e4b8ade4b8") << QString("中" + r + r);
+    QTest::newRow("lead byte alone") << QByteArray("GB18030") << hex("81") << r;
+}
+
+void TestTextSlices::cutCharacterAtTheEndShows()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(QByteArray, field);
+    QFETCH(QString, expected);
+    QTextCodec *c = QTextCodec::codecForName(codec);
+    QVERIFY(c);
+    // Alone, long (decoded by the codec's own call), and after other fields.
+    const QByteArray longField = QByteArray(70000, 'a') + field;
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(TextSlices::decode(c, field), expected);
+        QCOMPARE(TextSlices::decode(c, longField), QString(70000, QLatin1Char('a')) + expected);
+        QCOMPARE(TextSlices::decode(c, hex("d6d0")), c->toUnicode(hex("d6d0")));
+    }
+}
 
 void TestTextSlices::decodesEachFieldOnItsOwn_data()
 {
@@ -43,7 +93,8 @@ void TestTextSlices::decodesEachFieldOnItsOwn_data()
                                        << QList<QByteArray>{hex("80"), hex("ff41"), hex("81ff") + zhong,
                                                             hex("8130ff30"), hex("fe39fe39")};
     // A field that ends inside a character must not hand its bytes to the next
-    // field: alone, its cut character is dropped, and the next field starts afresh.
+    // field: alone, its cut character shows as U+FFFD, and the next field starts
+    // afresh.
     QTest::newRow("truncated lead byte, then a trail byte") << QByteArray("GB18030")
                                                             << QList<QByteArray>{"A" + hex("d6"), hex("d0") + "B",
                                                                                  hex("d6"), "@@"};
@@ -74,7 +125,7 @@ void TestTextSlices::decodesEachFieldOnItsOwn()
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < fields.size(); ++i) {
             const QByteArray &f = fields.at(i);
-            QCOMPARE(TextSlices::decode(c, f.constData(), f.size()), c->toUnicode(f.constData(), f.size()));
+            QCOMPARE(TextSlices::decode(c, f.constData(), f.size()), fieldOnItsOwn(c, f));
         }
     }
 }
@@ -99,7 +150,7 @@ void TestTextSlices::decodesRandomBytesAsTheCodec()
         QByteArray field(int(random.bounded(7)), Qt::Uninitialized);
         for (char &b : field)
             b = random.bounded(4) == 0 ? char(random.bounded(256)) : alphabet.at(int(random.bounded(alphabet.size())));
-        const QString expected = c->toUnicode(field.constData(), field.size());
+        const QString expected = fieldOnItsOwn(c, field);
         const QString got = TextSlices::decode(c, field.constData(), field.size());
         if (got != expected)
             QFAIL(qPrintable(QStringLiteral("field %1 (%2)").arg(i).arg(QString::fromLatin1(field.toHex(' ')))));
