@@ -654,6 +654,9 @@ Result runUnguarded(const QString &path, const Layout &layout, TaskProgress *pro
         }
         if (blank)
             continue;
+        // Data past the last row allowed: refused at once, nothing after it is read.
+        if (row.number > kMaxDataRows + 1)
+            return failed(messageTooManyRows());
         // Data after a blank row would be lost by an import that stopped there.
         if (row.number > lastDataRow + 1 && !gapReported) {
             result.errors << QStringLiteral("Excel第[%1]行是空行,但是其后的第[%2]行还有数据,请删除空行后再导入...")

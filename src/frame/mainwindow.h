@@ -248,7 +248,12 @@ public:
     // open file is given up (beginFileLoad with the flags of initFile) only once an
     // entry is chosen or the archive cannot be listed: declining keeps it.
     void openZipArchive(const QString &path, bool keepDbfFilter, bool keepDbfTrim, bool keepZipFlag);
+    // Starts the extraction job with the zip members as they stand; busy until its end.
+    void startZipExtraction();
     bool extractFileFromZipFile();
+    // After an extraction that kept files differing from their entries: asks whether
+    // to replace them (no by default). True when a replacing extraction has started.
+    bool replaceKeptZipFiles(const QStringList &kept);
 public slots:
     void loadFileOnWindowisOpenOrDragEnter();
     void on_fileOpen_triggered();
@@ -740,6 +745,12 @@ public:
     std::atomic<int> zipExtractCount{0};
     QString zipExtractError;
     bool zipExtractAll = false;
+    // Written by the job: the entries whose files already there differed from them
+    // and were kept (they may hold saved edits).
+    QStringList zipKeptFiles;
+    // Set when the user agreed to replace those files: the next job extracts only
+    // these entries and replaces what is there.
+    QStringList zipReplaceOnly;
     QFutureWatcher<bool> *extractZipWatcher = nullptr;
 
     // ---- xlsx import and export ----

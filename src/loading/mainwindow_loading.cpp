@@ -118,11 +118,10 @@ void MainWindow::beginFileLoad(const QString &path, bool keepDbfFilter, bool kee
 
 void MainWindow::loadStoppedByUser()
 {
-    // Nothing of the file stays: no half-loaded table, no records kept in memory.
-    currentOpenFileType = FileType::NoFile;
-    clear_OldData(false, false);
-    clear_Display_Info();
-    clear_Table_Info();
+    // Nothing of the file stays: no half-loaded table, no records kept in memory,
+    // and no name of it in the title or the path box, as after closing a file.
+    closeCurrentFile();
+    setWindowTitle(mainWindowTitle);
     statusBar_disPlayMessage(tr("已取消文件加载..."));
 }
 

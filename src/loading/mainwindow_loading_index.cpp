@@ -21,6 +21,10 @@ void MainWindow::load_ofdIndexFile()
         currentOpenFileType = FileType::NoFile;
         statusBar_disPlayMessage(OFDIndexReader::invalidMessage());
         return;
+    case OFDIndexReader::Result::LineTooLong:
+        currentOpenFileType = FileType::NoFile;
+        statusBar_disPlayMessage(OFDIndexReader::lineTooLongMessage());
+        return;
     case OFDIndexReader::Result::Ok:
         break;
     }

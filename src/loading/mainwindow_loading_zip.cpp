@@ -53,8 +53,15 @@ void MainWindow::openZipArchive(const QString &path, bool keepDbfFilter, bool ke
     zipFileName = archive.fileName();
     zipFileEntryPath = zipFileInfoList->at(index).filePath;
     zipExtractDir = ZipArchive::extractionFolder(archive.absolutePath(), FileNameParts::fromPath(path).baseName);
+    zipReplaceOnly.clear();
+    startZipExtraction();
+}
+
+void MainWindow::startZipExtraction()
+{
     zipExtractCount = 0;
     zipExtractError.clear();
+    zipKeptFiles.clear();
     BusyScope busy(busyFlags(), BusyScope::Task,
                    tr("正在解压缩文件,请耐心等待解压完成后再进行其他操作...(按Esc键可取消)"));
     statusBar_disPlayMessage(taskRunningMessage);
@@ -76,6 +83,21 @@ bool MainWindow::extractFileFromZipFile()
     request.entries = *zipFileInfoList;
     request.systemNames = zipFileNameSystemCodecList;
     request.modifiedTimes = zipFileListMdTime;
+    // Files already there that differ from their entries may hold saved edits: they
+    // are kept, and the finished slot asks about them ...
+    request.keepChangedFiles = zipReplaceOnly.isEmpty();
+    if (!zipReplaceOnly.isEmpty()) {
+        // ... and when the user agreed to replace them, only they are extracted again.
+        request.extractAll = true;
+        request.entries.clear();
+        request.systemNames.clear();
+        for (int i = 0; i < zipFileInfoList->size(); ++i) {
+            if (zipReplaceOnly.contains(zipFileInfoList->at(i).filePath)) {
+                request.entries << zipFileInfoList->at(i);
+                request.systemNames << zipFileNameSystemCodecList.value(i);
+            }
+        }
+    }
 
     zipExtractCount = 0;
     // The GUI thread reads the counter in update_zip_extract_status when the signal arrives.
@@ -84,14 +106,16 @@ bool MainWindow::extractFileFromZipFile()
     QString error;
     TaskResult result = TaskResult::Error;
     // No exception may leave a pool job: whoever waits for it would get it.
+    QStringList kept;
     try {
-        result = ZipArchive::extract(request, &progress, &error);
+        result = ZipArchive::extract(request, &progress, &error, &kept);
     } catch (const std::exception &e) {
         qCWarning(lcLoading) << "zip extraction failed:" << e.what();
         error = tr("从压缩包中提取文件失败,内存不足,请重试...");
     }
     // A stopped extraction leaves no partial entry; its message is the finished slot's.
     zipExtractError = result == TaskResult::Error ? error : QString();
+    zipKeptFiles = kept;
     return result == TaskResult::Success;
 }
 
@@ -101,7 +125,9 @@ void MainWindow::update_zip_extract_status()
     if (poolJobStopped)
         return;
     statusBar_disPlayMessage(WindowTaskProgress::withEscapeHint(tr("正在解压文件,共计%1个,已完成解压%2个,请耐心等待...")
-                                                                    .arg(zipFileInfoList->size())
+                                                                    .arg(zipReplaceOnly.isEmpty()
+                                                                             ? zipFileInfoList->size()
+                                                                             : zipReplaceOnly.size())
                                                                     .arg(zipExtractCount.load())));
 }
 
@@ -113,6 +139,12 @@ void MainWindow::extractZipFinished()
     if (zipExtractDir.isEmpty() || zipFileEntryPath.isEmpty() || extractZipWatcher->future().resultCount() == 0)
         return;
     if (extractZipWatcher->result()) {
+        const QStringList kept = zipKeptFiles;
+        zipKeptFiles.clear();
+        const bool replaced = !zipReplaceOnly.isEmpty();
+        zipReplaceOnly.clear();
+        if (!replaced && !kept.isEmpty() && replaceKeptZipFiles(kept))
+            return;
         fileFromZip = true;
         BusyScope loading(busyFlags(), BusyScope::Loading);
         initFile(ZipArchive::targetPath(zipExtractDir, zipFileEntryPath), false, false, true);
@@ -122,5 +154,35 @@ void MainWindow::extractZipFinished()
     zipFileEntryPath.clear();
     zipExtractDir.clear();
     zipExtractAll = false;
+    zipKeptFiles.clear();
+    zipReplaceOnly.clear();
     statusBar_disPlayMessage(stoppedByUser && zipExtractError.isEmpty() ? tr("已取消解压...") : zipExtractError);
+}
+
+bool MainWindow::replaceKeptZipFiles(const QStringList &kept)
+{
+    // Files the program extracted before and the user may have edited and saved
+    // since: replacing them loses those edits, so "否" (the default) keeps them and
+    // opens the file that is there.
+    QString text;
+    if (kept.size() == 1) {
+        text = tr("解压目录[%1]中已有文件[%2],它和压缩包中的文件不一样(可能是之前解压后修改保存过),"
+                  "要用压缩包中的文件替换它吗？\r\n选择\"否\"将保留已有的文件并解析它...")
+                   .arg(zipExtractDir, kept.first());
+    } else {
+        const int shown = qMin(kept.size(), 10);
+        QString names = QStringList(kept.mid(0, shown)).join(QStringLiteral("\r\n"));
+        if (kept.size() > shown)
+            names += tr("\r\n...等%1个文件").arg(kept.size());
+        text = tr("解压目录[%1]中已有%2个文件和压缩包中的文件不一样(可能是之前解压后修改保存过):\r\n%3\r\n"
+                  "要用压缩包中的文件替换它们吗？\r\n选择\"否\"将保留这些已有的文件,并解析你选择的文件...")
+                   .arg(zipExtractDir, QString::number(kept.size()), names);
+    }
+    if (!DialogMyTip::ask(this, tr("警告-解压目录中的文件已被修改"), text, DialogMyTip::NoByDefault))
+        return false;
+    zipReplaceOnly = kept;
+    if (!zipReplaceOnly.contains(zipFileEntryPath))
+        zipReplaceOnly << zipFileEntryPath;
+    startZipExtraction();
+    return true;
 }

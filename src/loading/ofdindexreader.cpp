@@ -18,9 +18,16 @@ OFDIndexReader::Result OFDIndexReader::read(const QString &path, QTextCodec *cod
         codec = QTextCodec::codecForName("GB18030");
     int lines = 0;
     while (!file.atEnd()) {
-        const QByteArray raw = file.readLine();
+        // Never more than the limit of one line in memory: a file of one endless
+        // line is refused after reading little more than that.
+        const QByteArray raw = file.readLine(qint64(MaxLineBytes) + 1);
         if (raw.isEmpty() && file.atEnd())
             break;
+        if (raw.size() > MaxLineBytes || (!raw.endsWith('\n') && !file.atEnd())) {
+            Result tooLong;
+            tooLong.status = Result::LineTooLong;
+            return tooLong;
+        }
         QString text = codec->toUnicode(raw);
         text.remove(QLatin1Char('\r'));
         text.remove(QLatin1Char('\n'));
@@ -44,6 +51,11 @@ OFDIndexReader::Result OFDIndexReader::read(const QString &path, QTextCodec *cod
 QString OFDIndexReader::invalidMessage()
 {
     return QStringLiteral("无效的文件,请检查文件是否满足索引文件规范...");
+}
+
+QString OFDIndexReader::lineTooLongMessage()
+{
+    return LoadMessages::lineTooLongMessage();
 }
 
 QString OFDIndexReader::openFailedMessage(const QString &path)

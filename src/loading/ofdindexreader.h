@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "model/checkedlayoutdefinition.h"
+
 class QTextCodec;
 
 // Reads an OFD index file: six header lines (begin marker, interface version,
@@ -18,7 +20,8 @@ public:
         enum Status {
             Ok,
             OpenFailed,
-            Invalid // fewer than two lines
+            Invalid,    // fewer than two lines
+            LineTooLong // a line (with its terminator) longer than MaxLineBytes
         };
         Status status = Ok;
         // "filebegin", "version", "sendcode", "recivecode", "filedate", "count" for
@@ -27,11 +30,16 @@ public:
         QStringList entries; // line 7 and following, without the end line
     };
 
+    // Longest line read, as the readers of data files allow.
+    static const int MaxLineBytes = CheckedLayoutDefinition::MaxLineBytes;
+
     // Every line is decoded with codec (GB18030 when null) and loses every "\r"
-    // and "\n" it holds; values are kept untrimmed.
+    // and "\n" it holds; values are kept untrimmed. A line longer than MaxLineBytes
+    // ends the reading as soon as that much of it is read (LineTooLong, nothing kept).
     static Result read(const QString &path, QTextCodec *codec);
 
     static QString invalidMessage();
+    static QString lineTooLongMessage();
     static QString openFailedMessage(const QString &path);
 };
 

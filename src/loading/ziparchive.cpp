@@ -1,6 +1,7 @@
 #include "loading/ziparchive.h"
 
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -268,6 +269,46 @@ EntryOutcome streamEntry(QFile &archive, const Entry &entry, qint64 cap, QIODevi
     }
     return EntryOutcome::Unreadable;
 }
+
+// Takes an entry's output and compares it with a file already on disk, a chunk at a
+// time, writing nothing: a write answers -1 at the first byte that differs.
+class FileComparer : public QIODevice
+{
+public:
+    explicit FileComparer(const QString &path) : m_file(path) {}
+
+    bool open(OpenMode) override
+    {
+        m_differs = false;
+        m_file.close();
+        return m_file.open(QIODevice::ReadOnly) && QIODevice::open(WriteOnly | Unbuffered);
+    }
+    void close() override
+    {
+        m_file.close();
+        QIODevice::close();
+    }
+    bool differs() const { return m_differs; }
+    // Every byte written matched, and the file holds no more.
+    bool same() const { return !m_differs && m_file.atEnd(); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        m_buffer.resize(size_t(size));
+        if (m_file.read(m_buffer.data(), size) != size || std::memcmp(m_buffer.data(), data, size_t(size)) != 0) {
+            m_differs = true;
+            return -1;
+        }
+        return size;
+    }
+
+private:
+    QFile m_file;
+    std::vector<char> m_buffer;
+    bool m_differs = false;
+};
 
 // The directory entries that may hold a listed entry, in the order they are tried:
 // the name the reader saw with the system codec, the listed name, and the listed
@@ -580,13 +621,15 @@ qint64 EntryReader::writeData(const char *, qint64)
     return -1;
 }
 
-TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QString *error)
+TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QString *error, QStringList *kept)
 {
     auto fail = [&](const QString &text) {
         if (error)
             *error = text;
         return TaskResult::Error;
     };
+    if (kept)
+        kept->clear();
 
     QFile archive(request.archivePath);
     if (!QFileInfo(request.archivePath).isFile() || !archive.open(QIODevice::ReadOnly))
@@ -632,13 +675,38 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
             return fail(tr("从压缩包中提取文件[%1]后写入失败,请重试或者检查是否有对路径[%2]的读写权限...")
                             .arg(name, folder));
         };
+        // A file already there may be the user's work (an extracted file edited and
+        // saved): when asked to, it is compared with the entry, and kept when it
+        // differs. One of another size differs without reading anything.
+        const QFileInfo existing(target);
+        const bool compare = request.keepChangedFiles && existing.isFile();
+        bool changed = compare && existing.size() != info.size;
+
         // Through a temporary file: a failed or stopped entry leaves no partial file
         // behind and an earlier extraction of the same name intact.
-        EntryOutcome outcome = EntryOutcome::Unreadable;
-        for (int candidate : candidates) {
+        EntryOutcome outcome = changed ? EntryOutcome::Written : EntryOutcome::Unreadable;
+        for (int candidate : changed ? QList<int>() : candidates) {
             const Entry &entry = directory.entries.at(candidate);
             if (entry.encrypted || (entry.method != MethodStored && entry.method != MethodDeflate))
                 continue;
+            if (compare) {
+                FileComparer same(target);
+                if (!same.open(QIODevice::WriteOnly)) {
+                    // Unreadable, so not known to be the same: kept as it is.
+                    changed = true;
+                    outcome = EntryOutcome::Written;
+                    break;
+                }
+                outcome = streamEntry(archive, entry, request.maxEntrySize, same, progress);
+                if (outcome == EntryOutcome::Written || same.differs()) {
+                    changed = !same.same();
+                    outcome = EntryOutcome::Written;
+                    break;
+                }
+                if (outcome != EntryOutcome::Unreadable)
+                    break;
+                continue;
+            }
             if (!makeFolder(folder))
                 return fail(tr("临时目录[%1]创建失败,请重试或检查是否有对该路径的读写权限...").arg(folder));
             QSaveFile out(target);
@@ -675,7 +743,12 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
         ++written;
         if (chosen)
             chosenWritten = true;
-        Utils::UpdateFileTime(target, request.modifiedTimes.value(name));
+        if (changed) {
+            if (kept)
+                kept->append(name);
+        } else {
+            Utils::UpdateFileTime(target, request.modifiedTimes.value(name));
+        }
         if (progress && !progress->step(written))
             return TaskResult::Cancelled;
     }

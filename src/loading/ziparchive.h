@@ -153,6 +153,11 @@ struct ExtractRequest
     // Largest entry extracted: one whose directory claims more is refused, and one
     // whose real output passes it is stopped there.
     qint64 maxEntrySize = MaxExtractSize;
+    // A file already at an entry's target is replaced, unless this is set: then one
+    // that differs from the entry (in size or in bytes), which may hold the user's
+    // saved edits, is left as it is and named in the list of kept files, and one the
+    // same as the entry counts as extracted.
+    bool keepChangedFiles = false;
 };
 
 // Writes the chosen entry (or every listed entry) below extractDir, each through a
@@ -165,8 +170,11 @@ struct ExtractRequest
 // written entry with the number written so far; any point may stop the extraction
 // (Cancelled). Returns Error with a message in *error at the first failure; entries
 // written before a failure or a stop stay, a half-written one never does. An unsafe
-// name is refused when it is the chosen entry and skipped otherwise.
-TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QString *error);
+// name is refused when it is the chosen entry and skipped otherwise. The listed
+// names of the entries whose changed files were kept (see keepChangedFiles) go
+// into *kept, in archive order; they count as done for the progress.
+TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QString *error,
+                   QStringList *kept = nullptr);
 
 // Messages shared by the chooser, the open-file road and the job.
 QString messageCannotOpen(const QString &archivePath);

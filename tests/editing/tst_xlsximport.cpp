@@ -374,6 +374,17 @@ void TestXlsxImport::rows_data()
         << QStringList{"Excel第[3]行,字段[金额（元）]应当是一个数值或者为空,但是现在看起来并不是",
                        "Excel第[7]行,字段[金额（元）]应当是一个数值或者为空,但是现在看起来并不是"};
     QTest::newRow("no data rows") << QByteArray() << QStringList() << QStringList();
+    // Data may reach row 1,000,001. The first row past it with data ends the reading
+    // there (the row out of order after it is never read), whatever lies between.
+    QTest::newRow("data in the last row allowed")
+        << rowOf(2, "a") + rowOf(1000001, "b") << QStringList()
+        << QStringList{"Excel第[3]行是空行,但是其后的第[1000001]行还有数据,请删除空行后再导入..."};
+    QTest::newRow("data past the last row allowed")
+        << rowOf(2, "a") + rowOf(1000002, "b") + rowOf(5, "c") << QStringList()
+        << QStringList{XlsxImport::messageTooManyRows()};
+    QTest::newRow("blank rows past the last row allowed")
+        << rowOf(2, "a") + "<row r=\"1000002\"><c r=\"A1000002\" s=\"1\"/></row>" + rowOf(1048576, "")
+        << QStringList{"a"} << QStringList();
     // A value that ends inside a character (a lone surrogate, which no encoding
     // holds) fails its record and leaves nothing behind for the next value.
     QTest::newRow("a value ending in half a character")

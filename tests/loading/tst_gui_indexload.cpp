@@ -91,6 +91,10 @@ void TestGuiIndexLoad::failures_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("one line") << QByteArray("OFDCFIDX\r\n") << "无效的文件,请检查文件是否满足索引文件规范...";
     QTest::newRow("empty") << QByteArray() << "无效的文件,请检查文件是否满足索引文件规范...";
+    QTest::newRow("line too long")
+        << QByteArray("OFDCFIDX\r\n22\r\n98\r\n001\r\n20240103\r\n001\r\n") + QByteArray(1 << 20, 'A')
+               + "\r\nOFDCFEND\r\n"
+        << "单行数据过长,无法正常解析...";
     QTest::newRow("cannot be read") << QByteArray("<missing>") << "文件:OFI_98_001_20240103.TXT打开失败,请重试";
 }
 

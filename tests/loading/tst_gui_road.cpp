@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -27,6 +28,7 @@
 #include "frame/modalrunner.h"
 #include "loading/dialogchoosefiletype.h"
 #include "model/utils.h"
+#include "support/progressclock.h"
 #include "support/launcherdouble.h"
 #include "support/testlayouts.h"
 #include "support/windowfixture.h"
@@ -88,6 +90,8 @@ private slots:
     void pathBoxRefused_data();
     void pathBoxRefused();
     void reRead();
+    void stoppedLoadNamesNoFile_data();
+    void stoppedLoadNamesNoFile();
     void openDialog();
 
     void dragEnter();
@@ -599,6 +603,52 @@ void TestGuiRoad::reRead()
     QCOMPARE(message(), QStringLiteral("正在加载数据,请稍后再使用该功能..."));
     QCOMPARE(w->newLineType, 0);
     w->loadingData = false;
+}
+
+void TestGuiRoad::stoppedLoadNamesNoFile_data()
+{
+    QTest::addColumn<bool>("openBefore");
+    QTest::newRow("nothing open before") << false;
+    QTest::newRow("another file open before") << true;
+}
+
+void TestGuiRoad::stoppedLoadNamesNoFile()
+{
+    // A load stopped with Escape leaves no file open: neither the title nor the
+    // path box may name the file, and F5 has nothing to read again.
+    QFETCH(bool, openBefore);
+    if (openBefore) {
+        openRecords(file("before.txt"));
+        QCOMPARE(w->windowTitle(), w->mainWindowTitle + "-before.txt");
+    }
+    const QString path = file("stopped.csv", QByteArray("a,b,c\r\n1,2,3\r\n").repeated(20000));
+    w->show();
+    EveryProgressPointShown shown;
+    bool pressed = false;
+    QTimer escape;
+    escape.setInterval(0);
+    connect(&escape, &QTimer::timeout, w, [&]() {
+        if (!pressed && message().startsWith(QStringLiteral("文件读取中"))) {
+            pressed = true;
+            QTest::keyClick(w, Qt::Key_Escape);
+        }
+    });
+    escape.start();
+    w->loadingData = true;
+    w->initFile(path, false, false, false);
+    w->loadingData = false;
+    escape.stop();
+    QVERIFY2(pressed, qPrintable(message()));
+
+    QCOMPARE(message(), QStringLiteral("已取消文件加载..."));
+    QCOMPARE(w->currentOpenFileType, int(FileType::NoFile));
+    QCOMPARE(w->windowTitle(), w->mainWindowTitle);
+    QCOMPARE(w->ui->currentOpenFilePathLineText->text(), QString());
+    QCOMPARE(w->currentOpenFilePath, QString());
+    w->statusBar_disPlayMessage("after");
+    w->on_actionsss_triggered();
+    QCOMPARE(message(), QStringLiteral("after"));
+    QCOMPARE(w->tableWidget->rowCount(), 0);
 }
 
 void TestGuiRoad::openDialog()

@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include "fixtures/zip/zipbuilder.h"
+#include "frame/dialogmytip.h"
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
@@ -95,6 +96,8 @@ private slots:
     void openCommandKeepsBusyUntilExtracted_data();
     void openCommandKeepsBusyUntilExtracted();
     void extractAllReportsProgress();
+    void reopeningKeepsSavedEdits_data();
+    void reopeningKeepsSavedEdits();
     void escapeStopsTheExtraction();
     void nothingChosen_data();
     void nothingChosen();
@@ -296,6 +299,91 @@ void TestGuiZip::extractAllReportsProgress()
              (QStringList{ SampleName, "docs/notes.txt", "readme.txt" }));
     QCOMPARE(w->zipFileEntryPath, SampleName);
     QCOMPARE(w->currentOpenFileType, int(FileType::OfdFile));
+}
+
+void TestGuiZip::reopeningKeepsSavedEdits_data()
+{
+    QTest::addColumn<bool>("extractAll");
+    QTest::addColumn<QString>("answer"); // "yes", "no", "enter" (the default answer)
+    QTest::addColumn<bool>("replaced");
+
+    QTest::newRow("no keeps the edit") << false << "no" << false;
+    QTest::newRow("Enter keeps the edit") << false << "enter" << false;
+    QTest::newRow("yes replaces it") << false << "yes" << true;
+    QTest::newRow("extract all, no") << true << "no" << false;
+    QTest::newRow("extract all, yes") << true << "yes" << true;
+}
+
+void TestGuiZip::reopeningKeepsSavedEdits()
+{
+    // A file opened from a zip, edited and saved lives in the extraction folder; the
+    // same archive opened again must not write over it without asking.
+    QFETCH(bool, extractAll);
+    QFETCH(QString, answer);
+    QFETCH(bool, replaced);
+    const QString archive = dataDir->filePath("bundle.zip");
+    QVERIFY(TestZip::write(archive, { Entry::file("a/" + SampleName.toLatin1(), sample()),
+                                      Entry::file("notes.txt", "notes") }));
+    QStringList questions;
+    ModalRunner::setDialogHandler([&](QDialog *dialog) {
+        if (auto *chooser = qobject_cast<DialogChooseFileFromZip *>(dialog)) {
+            chooser->findChild<QCheckBox *>("checkBox")->setChecked(extractAll);
+            chooser->findChild<QPushButton *>("pushButton")->click();
+        } else if (auto *tip = qobject_cast<DialogMyTip *>(dialog)) {
+            questions << tip->findChild<QLabel *>("label")->text();
+            if (answer == "enter") {
+                tip->show();
+                QTest::keyClick(tip->focusWidget() ? tip->focusWidget() : tip, Qt::Key_Return);
+                if (tip->isVisible())
+                    tip->reject();
+            } else {
+                tip->findChild<QPushButton *>(answer == "yes" ? "pushButton" : "pushButton_2")->click();
+            }
+            return tip->result();
+        }
+        return int(QDialog::Accepted);
+    });
+    auto open = [&]() {
+        w->loadingData = true;
+        w->initFile(archive, false, false, false);
+        w->loadingData = false;
+        QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning, 10000);
+    };
+    open();
+    const QString extracted = dataDir->filePath("Tavrello自动解压/bundle/a/" + SampleName);
+    const QString notes = dataDir->filePath("Tavrello自动解压/bundle/notes.txt");
+    QCOMPARE(w->currentOpenFilePath, extracted);
+    QVERIFY(questions.isEmpty());
+
+    // Opened again unchanged: nothing to ask.
+    open();
+    QVERIFY(questions.isEmpty());
+    QCOMPARE(w->currentOpenFileType, int(FileType::OfdFile));
+
+    // A saved edit of the same size (one byte of the last record), and, extracted
+    // with the rest, another file edited.
+    QByteArray edited = sample();
+    const int at = edited.lastIndexOf("OFDCFEND") - 4;
+    QVERIFY(at > 0 && edited.at(at) != '\r' && edited.at(at) != '\n');
+    edited[at] = edited.at(at) == '9' ? '8' : '9';
+    QVERIFY(TestZip::write(extracted, edited));
+    QVERIFY(TestZip::write(notes, QByteArray("my notes, longer")));
+    open();
+    QCOMPARE(questions.size(), 1);
+    QVERIFY2(questions.first().contains("a/" + SampleName), qPrintable(questions.first()));
+    QCOMPARE(questions.first().contains("notes.txt"), extractAll);
+    QFile file(extracted);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), replaced ? sample() : edited);
+    QFile other(notes);
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), QByteArray(replaced && extractAll ? "notes" : "my notes, longer"));
+    // Either way the chosen file is opened, as it now stands.
+    QCOMPARE(w->currentOpenFilePath, extracted);
+    QCOMPARE(w->currentOpenFileType, int(FileType::OfdFile));
+    QVERIFY(w->fileFromZip);
+    QVERIFY(!w->taskRunning);
+    QVERIFY2(message().startsWith("文件解析完毕!成功读取记录"), qPrintable(message()));
 }
 
 void TestGuiZip::escapeStopsTheExtraction()

@@ -47,6 +47,21 @@ void TestOfdIndexReader::reads_data()
     QTest::newRow("stray carriage return inside a line")
         << Head + "A.\rTXT\r\n" << ok << QStringList{"A.TXT"} << "<none>";
     QTest::newRow("one line") << QByteArray("OFDCFIDX\r\n") << invalid << QStringList() << "<none>";
+
+    // Lines are bounded as in the data files, counting their terminator.
+    const int max = OFDIndexReader::MaxLineBytes;
+    const int tooLong = OFDIndexReader::Result::LineTooLong;
+    const QByteArray longest(max - 2, 'A');
+    QTest::newRow("entry at the limit") << Head + longest + "\r\nOFDCFEND\r\n" << ok << QStringList{longest}
+                                        << "OFDCFEND";
+    QTest::newRow("entry one byte over") << Head + longest + "A\r\nOFDCFEND\r\n" << tooLong << QStringList()
+                                         << "<none>";
+    QTest::newRow("last line at the limit, no terminator")
+        << Head + QByteArray(max, 'B') << ok << QStringList{QString(max, 'B')} << "<none>";
+    QTest::newRow("last line over the limit, no terminator")
+        << Head + QByteArray(max + 1, 'B') << tooLong << QStringList() << "<none>";
+    QTest::newRow("endless first line") << QByteArray(8 * max, 'C') + "\r\n" + Head << tooLong << QStringList()
+                                        << "<none>";
     QTest::newRow("empty file") << QByteArray() << invalid << QStringList() << "<none>";
 }
 
@@ -65,6 +80,11 @@ void TestOfdIndexReader::reads()
 
     const OFDIndexReader::Result r = OFDIndexReader::read(path, QTextCodec::codecForName("GB18030"));
     QCOMPARE(int(r.status), status);
+    if (status == OFDIndexReader::Result::LineTooLong) {
+        // Nothing half-read is handed on.
+        QVERIFY(r.header.isEmpty());
+        QVERIFY(r.entries.isEmpty());
+    }
     if (status != OFDIndexReader::Result::Ok)
         return;
     QCOMPARE(r.entries, entries);

@@ -80,6 +80,8 @@ private slots:
     void extractChosenEntry_data();
     void extractChosenEntry();
     void extractAllSkipsUnsafeNames();
+    void changedFilesAreKept_data();
+    void changedFilesAreKept();
     void unsafeChosenEntryIsRefused_data();
     void unsafeChosenEntryIsRefused();
     void extractionFailures_data();
@@ -394,6 +396,82 @@ void TestZipArchive::extractAllSkipsUnsafeNames()
              (QStringList{ "Tavrello自动解压/data/a/OFD_1.TXT", "Tavrello自动解压/data/abs/y.txt",
                            "Tavrello自动解压/data/b.txt", "data.zip" }));
     QCOMPARE(readAll(extractDir + "b.txt"), QByteArray("b"));
+}
+
+void TestZipArchive::changedFilesAreKept_data()
+{
+    QTest::addColumn<bool>("deflate");
+    QTest::addColumn<QString>("existing"); // what stands at the chosen entry's target
+    QTest::addColumn<bool>("kept");
+
+    for (bool deflate : {true, false}) {
+        const char *packing = deflate ? "deflated, " : "stored, ";
+        QTest::newRow(QByteArray(packing).append("no file").constData()) << deflate << "none" << false;
+        QTest::newRow(QByteArray(packing).append("same bytes").constData()) << deflate << "same" << false;
+        QTest::newRow(QByteArray(packing).append("one byte changed late").constData()) << deflate << "late" << true;
+    }
+    QTest::newRow("one byte changed first") << true << "first" << true;
+    QTest::newRow("shorter") << true << "shorter" << true;
+    QTest::newRow("longer") << true << "longer" << true;
+}
+
+void TestZipArchive::changedFilesAreKept()
+{
+    // A file extracted before may have been edited and saved since: with
+    // keepChangedFiles it is never replaced when it differs from its entry.
+    QFETCH(bool, deflate);
+    QFETCH(QString, existing);
+    QFETCH(bool, kept);
+
+    // Larger than one chunk, so a late difference is found after the first one.
+    QByteArray data(700 * 1024, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char('a' + (quint32(i) * 7919u >> 7) % 26);
+    Entry big = Entry::file("a/big.txt", data);
+    big.deflate = deflate;
+    QVERIFY(TestZip::write(archive, { big, Entry::file("b.txt", "bee"), Entry::file("c.txt", "sea") }));
+    ZipArchive::ExtractRequest request = requestFor(archive, extractDir, "a/big.txt", true);
+    request.keepChangedFiles = true;
+
+    QByteArray before = data;
+    if (existing == "late")
+        before[600 * 1024] = '!';
+    else if (existing == "first")
+        before[0] = '!';
+    else if (existing == "shorter")
+        before.chop(1);
+    else if (existing == "longer")
+        before += '\n';
+    const QString target = extractDir + "a/big.txt";
+    const QDateTime earlier(QDate(2020, 1, 2), QTime(3, 4, 5));
+    QVERIFY(QDir().mkpath(extractDir + "a"));
+    if (existing != "none") {
+        QVERIFY(TestZip::write(target, before));
+        Utils::UpdateFileTime(target, earlier);
+    }
+    // Beside it, an edited file of the same size as its entry, and an untouched one.
+    QVERIFY(TestZip::write(extractDir + "b.txt", QByteArray("BEE")));
+    QVERIFY(TestZip::write(extractDir + "c.txt", QByteArray("sea")));
+
+    RecordingProgress progress;
+    QString error = "unchanged";
+    QStringList keptNames{ "stale" };
+    QCOMPARE(ZipArchive::extract(request, &progress, &error, &keptNames), TaskResult::Success);
+    QCOMPARE(error, QString());
+    QCOMPARE(progress.steps, (QList<qint64>{ 1, 2, 3 }));
+    QCOMPARE(keptNames, kept ? (QStringList{ "a/big.txt", "b.txt" }) : QStringList{ "b.txt" });
+    QCOMPARE(readAll(target), kept ? before : data);
+    QCOMPARE(QFileInfo(target).lastModified(), kept ? earlier : QDateTime(QDate(2023, 5, 6), QTime(7, 8, 10)));
+    QCOMPARE(readAll(extractDir + "b.txt"), QByteArray("BEE"));
+    QCOMPARE(readAll(extractDir + "c.txt"), QByteArray("sea"));
+    QCOMPARE(filesBelow(extractDir), (QStringList{ "a/big.txt", "b.txt", "c.txt" }));
+
+    // Told to replace them, the extraction writes every entry as it is in the archive.
+    request.keepChangedFiles = false;
+    QCOMPARE(ZipArchive::extract(request, nullptr, &error, &keptNames), TaskResult::Success);
+    QCOMPARE(keptNames, QStringList());
+    QCOMPARE(readAll(target), data);
+    QCOMPARE(readAll(extractDir + "b.txt"), QByteArray("bee"));
 }
 
 void TestZipArchive::unsafeChosenEntryIsRefused_data()
