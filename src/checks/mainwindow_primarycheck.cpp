@@ -187,7 +187,8 @@ void MainWindow::primaryCheck(int mode, QString path, int type, int openChoice)
             file.cancelWriting();
             statusBar_disPlayMessage(QStringLiteral("已取消主键冲突检查报告导出..."));
         } else {
-            // The window is closing: what was written so far stays on disk.
+            // The window is closing: what was written so far stays on disk, its last
+            // line saying where the report stopped.
             file.commit();
         }
         return;

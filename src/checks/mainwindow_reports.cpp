@@ -151,7 +151,8 @@ void MainWindow::getFieldExportConfig(QMap<QString, int> config)
             statusBar_disPlayMessage(QStringLiteral("已取消字段必填检查报告导出..."));
             return;
         }
-        // The window is closing: what was checked so far stays on disk.
+        // The window is closing: what was checked so far stays on disk, its last
+        // line saying where the report stopped.
         file.commit();
         busy.endAfterCancel();
         return;

@@ -129,6 +129,11 @@ QVector<bool> reportNumberColumns()
     return {false, true, true};
 }
 
+QString unfinishedNotice(qint64 written, qint64 total)
+{
+    return QStringLiteral("报告未完成:写入第%1条冲突记录后任务被终止(共%2条),之后的冲突记录没有写入").arg(written).arg(total);
+}
+
 Outcome writeReport(ReportWriter &writer, const QString &title, const QList<primaryItem> &conflicts,
                     TaskProgress *progress)
 {
@@ -142,8 +147,10 @@ Outcome writeReport(ReportWriter &writer, const QString &title, const QList<prim
         if (i % kBatch == 0 || i == total - 1) {
             if (!writer.flush())
                 return Outcome::WriteFailed;
-            if (progress && !progress->step(i + 1))
-                return Outcome::Cancelled;
+            if (progress && !progress->step(i + 1)) {
+                writer.finishUnfinished(unfinishedNotice(i + 1, total));
+                return writer.flush() ? Outcome::Cancelled : Outcome::WriteFailed;
+            }
         }
     }
     writer.finish();

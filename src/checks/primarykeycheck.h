@@ -102,9 +102,13 @@ Outcome run(int recordCount, const KeyReader &read, PrimaryKeyIndex &index, QLis
 // The report: columns "主键键值", "数据行号", "冲突行号"; record numbers from 1.
 QStringList reportColumnTitles();
 QVector<bool> reportNumberColumns();
+// The last line of a report stopped after `written` of `total` conflict lines.
+QString unfinishedNotice(qint64 written, qint64 total);
 // Writes head, one line per conflict and the end. After line 1, every 1000th
 // line after it and the last, the buffer is written and the progress steps with
-// the number of lines written. The device is not closed.
+// the number of lines written. A stop there (Cancelled) ends the report with the
+// line of unfinishedNotice and, in HTML, the closing tags: a stopped report that
+// is kept says so. The device is not closed.
 Outcome writeReport(ReportWriter &writer, const QString &title, const QList<primaryItem> &conflicts,
                     TaskProgress *progress = nullptr);
 } // namespace PrimaryKeyCheck

@@ -155,6 +155,15 @@ void ReportWriter::finish()
         buffer += ReportSkeleton::htmlTail();
 }
 
+void ReportWriter::finishUnfinished(const QString &notice)
+{
+    if (html)
+        buffer += QStringLiteral("</table>\r\n<p>") + ReportSkeleton::escapeHtml(notice)
+                  + QStringLiteral("</p>\r\n</body>\r\n</html>");
+    else
+        buffer += notice + QStringLiteral("\r\n");
+}
+
 bool ReportWriter::flush()
 {
     if (writeFailed || !device)
@@ -183,6 +192,11 @@ QString titleFor(const QString &openFilePath)
     return ReportSkeleton::fileNameOf(ReportSkeleton::defaultReportPath(openFilePath, QStringLiteral("_字段必填检查报告")));
 }
 
+QString unfinishedNotice(qint64 checked, qint64 recordCount)
+{
+    return QStringLiteral("报告未完成:检查完第%1行后任务被终止(共%2行),之后的数据行没有检查").arg(checked).arg(recordCount);
+}
+
 Outcome write(ReportWriter &writer, const QString &title, int recordCount,
               const std::function<void(int record, QMap<int, QString> &failures)> &evaluate,
               TaskProgress *progress)
@@ -202,8 +216,10 @@ Outcome write(ReportWriter &writer, const QString &title, int recordCount,
         if ((i - 1) % kBatch == 0 || i == recordCount) {
             if (!writer.flush())
                 return Outcome::WriteFailed;
-            if (progress && !progress->step(i))
-                return Outcome::Cancelled;
+            if (progress && !progress->step(i)) {
+                writer.finishUnfinished(unfinishedNotice(i, recordCount));
+                return writer.flush() ? Outcome::Cancelled : Outcome::WriteFailed;
+            }
         }
     }
     writer.finish();

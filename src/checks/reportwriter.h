@@ -59,6 +59,9 @@ public:
     void addRow(const QStringList &cells);
     // HTML: the closing tags; text: nothing.
     void finish();
+    // The end of a report stopped before its last row: a last line saying so
+    // (`notice`), then, in HTML, the closing tags; the page stays whole.
+    void finishUnfinished(const QString &notice);
     // Writes and empties the buffer; false once any write has failed.
     bool flush();
     bool failed() const { return writeFailed; }
@@ -85,11 +88,16 @@ QVector<bool> numberColumns();
 // Title of the report and the last part of its proposed path.
 QString titleFor(const QString &openFilePath);
 
+// The last line of a report stopped after `checked` of `recordCount` records.
+QString unfinishedNotice(qint64 checked, qint64 recordCount);
+
 // Writes head, one row per entry of each record's failure map (record numbers
 // from 1, columns 0-based, ascending) and the end. evaluate(record, failures)
 // fills the empty map of the 0-based record. After record 1, every 1000th record
 // after it and the last, the buffer is written and the progress steps with the
-// number of records checked. The device is not closed.
+// number of records checked. A stop there (Cancelled) ends the report with the
+// line of unfinishedNotice and, in HTML, the closing tags: a stopped report that
+// is kept says so. The device is not closed.
 Outcome write(ReportWriter &writer, const QString &title, int recordCount,
               const std::function<void(int record, QMap<int, QString> &failures)> &evaluate,
               TaskProgress *progress = nullptr);

@@ -9,12 +9,13 @@
 #include <QTextCodec>
 #include <QTextEncoder>
 
+#include "model/filewrites.h"
 #include "model/replacedfile.h"
 #include "model/storedrecord.h"
 #include "model/taskprogress.h"
 
 #include <cerrno>
-#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -107,26 +108,77 @@ QString linkTarget(const QString &path)
     return info.isSymLink() ? path : info.filePath();
 }
 
-// Keeps the file at `path` under `backup` without touching it: a second name for
-// the same file where the file system allows, a copy otherwise.
-bool keepAsBackup(const QString &path, const QString &backup, QString *errorText)
+// The n-th name tried for a backup (n from 1): the wanted name itself, then the
+// same name with "_002", "_003", ... before its ".BAK". Such a name still carries
+// the time of the save and sorts after the plain one and before those of the next
+// second.
+QString backupCandidate(const QString &wanted, int n)
+{
+    if (n <= 1)
+        return wanted;
+    const QString counter = QStringLiteral("_%1").arg(n, 3, 10, QLatin1Char('0'));
+    const QString suffix = QStringLiteral(".BAK");
+    if (wanted.endsWith(suffix))
+        return wanted.left(wanted.size() - suffix.size()) + counter + suffix;
+    return wanted + counter;
+}
+
+// Keeps the file at `path` under the first free name of `wanted` (backupCandidate)
+// without touching it: a second name for the same file where the file system
+// allows, a copy otherwise. An existing file is never overwritten. *kept gets the
+// name used.
+bool keepAsBackup(const QString &path, const QString &wanted, QString *kept, QString *errorText)
 {
     const QByteArray from = QFile::encodeName(path);
-    const QByteArray to = QFile::encodeName(backup);
-    if (::link(from.constData(), to.constData()) == 0)
-        return true;
-    const int linkError = errno;
-    if (linkError == EEXIST) {
+    for (int n = 1; n <= FileSaver::MaxBackupsPerSecond; ++n) {
+        const QString backup = backupCandidate(wanted, n);
+        if (::link(from.constData(), QFile::encodeName(backup).constData()) == 0) {
+            *kept = backup;
+            return true;
+        }
+        const int linkError = errno;
+        if (linkError == EEXIST)
+            continue;
+        // No second name possible here (a file system without hard links): a copy,
+        // which refuses a name that exists.
+        if (QFileInfo::exists(backup))
+            continue;
+        QFile source(path);
+        if (source.copy(backup)) {
+            *kept = backup;
+            return true;
+        }
         if (errorText)
-            *errorText = QString::fromLocal8Bit(std::strerror(linkError));
+            *errorText = source.errorString();
         return false;
     }
-    QFile source(path);
-    if (source.copy(backup))
-        return true;
     if (errorText)
-        *errorText = source.errorString();
+        *errorText = FileWrites::errnoText(EEXIST);
     return false;
+}
+
+// The system's reason why the new content for `path` could not be begun: the
+// target is a folder or may not be written, or its folder is missing or may not be
+// written. The save file's own text when none of these holds.
+QString openFailureReason(const QString &path, const QString &fallback)
+{
+    struct stat target;
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &target) == 0) {
+        if (S_ISDIR(target.st_mode))
+            return FileWrites::errnoText(EISDIR);
+        if (::access(name.constData(), W_OK) != 0)
+            return FileWrites::errnoText(errno);
+    }
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct stat dir;
+    if (::stat(folder.constData(), &dir) != 0)
+        return FileWrites::errnoText(errno);
+    if (!S_ISDIR(dir.st_mode))
+        return FileWrites::errnoText(ENOTDIR);
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return FileWrites::errnoText(errno);
+    return fallback;
 }
 
 } // namespace
@@ -159,49 +211,57 @@ bool FileSaver::buildFileBytes(const Content &content, QByteArray *bytes)
 }
 
 FileSaver::Result FileSaver::write(const QString &linkPath, const Content &content, const QString &backupPath,
-                                   TaskProgress *progress, QString *errorText)
+                                   TaskProgress *progress, QString *errorText, QString *backupKept)
 {
     const QString path = linkTarget(linkPath);
     const bool makeBackup = !backupPath.isEmpty() && QFileInfo(path).isFile();
-    if (makeBackup && QFileInfo::exists(backupPath)) {
+    auto fail = [errorText](Result result, const QString &reason) {
         if (errorText)
-            *errorText = QStringLiteral("%1 exists").arg(backupPath);
-        return Result::BackupFailed;
-    }
+            *errorText = reason;
+        return result;
+    };
 
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (errorText)
-            *errorText = file.errorString();
-        return Result::OpenFailed;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(Result::OpenFailed, openFailureReason(path, file.errorString()));
     ReplacedFile::takeAccessOf(file, path);
 
-    const Result generated = generate(content, [&file](const QByteArray &chunk) {
-        return file.write(chunk) == chunk.size();
+    bool writeFailed = false;
+    const Result generated = generate(content, [&file, &writeFailed](const QByteArray &chunk) {
+        writeFailed = !FileWrites::writeAll(&file, chunk);
+        return !writeFailed;
     }, progress);
     if (generated != Result::Saved) {
-        if (errorText)
-            *errorText = generated == Result::Cancelled ? QString() : file.errorString();
+        // A stored record that could not be uncompressed has no reason of the system.
+        const QString reason = writeFailed ? FileWrites::writeFailureReason(file) : QString();
         file.cancelWriting();
-        return generated;
+        return fail(generated, reason);
+    }
+    // Some file systems report a full disk only when the content is synced; the
+    // commit does not look.
+    const QString unsynced = FileWrites::syncFailure(file);
+    if (!unsynced.isEmpty()) {
+        file.cancelWriting();
+        return fail(Result::WriteFailed, unsynced);
     }
 
     // The new content is complete in the temporary file; keep the old file before
     // it is replaced.
-    if (makeBackup && !keepAsBackup(path, backupPath, errorText)) {
+    QString kept;
+    if (makeBackup && !keepAsBackup(path, backupPath, &kept, errorText)) {
         file.cancelWriting();
         return Result::BackupFailed;
     }
     if (!file.commit()) {
-        if (errorText)
-            *errorText = file.errorString();
+        const QString reason = file.errorString();
         // The old file is still in place, so the second name of it just made is not
-        // needed (and would block the next save within the same second).
-        if (makeBackup)
-            QFile::remove(backupPath);
-        return Result::CommitFailed;
+        // needed.
+        if (!kept.isEmpty())
+            QFile::remove(kept);
+        return fail(Result::CommitFailed, reason);
     }
+    if (backupKept)
+        *backupKept = kept;
     return Result::Saved;
 }

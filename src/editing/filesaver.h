@@ -39,7 +39,7 @@ public:
         OpenFailed,
         // A write, or the uncompressing of a stored record, failed.
         WriteFailed,
-        // The backup name is taken, or the old file could not be kept under it.
+        // The old file could not be kept under a backup name.
         BackupFailed,
         // The finished file could not be put in place of the old one.
         CommitFailed,
@@ -77,6 +77,10 @@ public:
     // the last one).
     static constexpr int BatchSize = 1000;
 
+    // Backups a save tries for one wanted name (the name itself, then "_002" ...
+    // "_999" before its ".BAK") before it gives up.
+    static constexpr int MaxBackupsPerSecond = 999;
+
     static QByteArray lineTerminator(int newLineType);
     // path + "." + local time "yyyyMMddhhmmss" + ".BAK".
     static QString backupPath(const QString &path, const QDateTime &when);
@@ -84,12 +88,17 @@ public:
     static bool buildFileBytes(const Content &content, QByteArray *bytes);
 
     // Writes content to path. With backupPath not empty and a file at path, that
-    // file is kept under backupPath before the new one replaces it; an existing
-    // file of the backup name is never overwritten (BackupFailed). A path that is
-    // a symbolic link stays one: the file it leads to is backed up and replaced.
-    // *errorText (optional) gets the system's reason of a failure.
+    // file is kept under backupPath before the new one replaces it. An existing
+    // file is never overwritten by a backup: when backupPath is taken (a second
+    // save within the same second), the file is kept as backupPath with "_002"
+    // (then "_003", ...) before its ".BAK"; *backupKept (optional) gets the name
+    // used. A path that is a symbolic link stays one: the file it leads to is
+    // backed up and replaced. *errorText (optional) gets the system's reason of a
+    // failure (empty when there is none, as for a stored record that cannot be
+    // uncompressed).
     static Result write(const QString &path, const Content &content, const QString &backupPath,
-                        TaskProgress *progress = nullptr, QString *errorText = nullptr);
+                        TaskProgress *progress = nullptr, QString *errorText = nullptr,
+                        QString *backupKept = nullptr);
 };
 
 #endif // FILESAVER_H

@@ -62,16 +62,12 @@ void MainWindow::on_actionSave_triggered()
         return;
     }
 
+    // A backup of the same name (a second save within the same second) is never
+    // overwritten: the writer then keeps the old file under a numbered name of that
+    // second.
     QString backup;
-    if (Utils::isFileExist(currentOpenFilePath)) {
+    if (Utils::isFileExist(currentOpenFilePath))
         backup = FileSaver::backupPath(currentOpenFilePath, QDateTime::currentDateTime());
-        // A backup of the same name (a second save within the same second) is never
-        // overwritten.
-        if (QFileInfo::exists(backup)) {
-            statusBar_disPlayMessage(tr("备份原文件失败,请重试或检查文件是否被其他程序占用"));
-            return;
-        }
-    }
     if (!saveOFDOrFixedFileWithBackup(currentOpenFilePath, backup))
         return;
 
@@ -142,7 +138,7 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
     // Another program changed the file since it was loaded: its changes would be lost.
     const FileStamp onDisk = FileStamp::of(path);
     if (path == currentOpenFilePath && openFileStamp.exists && onDisk.exists && onDisk != openFileStamp
-        && !askBeforeSaving(this, tr("当前文件在打开之后已被其他程序修改过(文件大小或修改时间与打开时不同),"
+        && !askBeforeSaving(this, tr("当前文件在打开之后已被其他程序修改过(磁盘上的文件已被替换或改写),"
                                      "继续保存将覆盖其他程序所做的修改,是否仍要保存？\r\n文件路径:%1")
                                       .arg(path),
                             DialogMyTip::NoByDefault)) {
@@ -216,12 +212,21 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
     busy.end();
     if (result != FileSaver::Result::Saved) {
         qCDebug(lcEditing) << "save failed" << path << reason;
+        QString message;
         if (result == FileSaver::Result::BackupFailed)
-            statusBar_disPlayMessage(tr("备份原文件失败,请重试或检查文件是否被其他程序占用"));
+            message = tr("备份原文件失败,请重试或检查文件是否被其他程序占用");
         else if (result == FileSaver::Result::OpenFailed && targetExisted)
-            statusBar_disPlayMessage(tr("覆盖文件失败,请重试或检查文件是否被其他程序占用"));
+            message = tr("覆盖文件失败,请重试或检查文件是否被其他程序占用");
         else
-            statusBar_disPlayMessage(tr("数据保存失败,请重试"));
+            message = tr("数据保存失败,请重试");
+        // The system's reason (no space, read-only file system, permission denied) after the message.
+        if (!reason.isEmpty())
+            message += QStringLiteral("(") + reason + QStringLiteral(")");
+        statusBar_disPlayMessage(message);
+        // A backup name made for a save whose last step failed is taken away again,
+        // which counts as a change of the old file: it is still the one loaded.
+        if (result == FileSaver::Result::CommitFailed && path == currentOpenFilePath && onDisk == openFileStamp)
+            openFileStamp = FileStamp::of(path);
         return false;
     }
 

@@ -51,16 +51,46 @@ QString unreadableLineMessage(const QString &fileName, int line)
            + QStringLiteral("行无法正确读取(双引号不成对,或者行尾是单个反斜杠),请修正该行后再使用");
 }
 
-// Adds a field length to the running record length; false when the record would be
-// longer than the longest line the readers take (the test comes before the sum, which
-// could leave the int range and wrap to a plausible length).
-bool addFieldLength(int &offset, int length)
+enum class FieldLength { Ok, NotInteger, TooLong };
+
+// Reads a field length and adds it to the running record length. NotInteger: not a
+// whole number of zero or more. TooLong: the record would be longer than the longest
+// line the readers take (the test comes before the sum, which could leave the int
+// range and wrap to a plausible length); digits past the int range are too long too.
+FieldLength addFieldLength(int &offset, const QString &text, int *length)
 {
-    if (length > CheckedLayoutDefinition::MaxLineBytes - offset) {
-        return false;
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok) {
+        const QString digits = text.trimmed();
+        bool allDigits = !digits.isEmpty();
+        for (const QChar c : digits) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+                allDigits = false;
+                break;
+            }
+        }
+        return allDigits ? FieldLength::TooLong : FieldLength::NotInteger;
     }
-    offset += length;
-    return true;
+    if (value < 0) {
+        return FieldLength::NotInteger;
+    }
+    if (value > CheckedLayoutDefinition::MaxLineBytes - offset) {
+        return FieldLength::TooLong;
+    }
+    offset += value;
+    *length = value;
+    return FieldLength::Ok;
+}
+
+// The end of the message of a field length that is no whole number, or too long, after
+// "...第N".
+QString fieldLengthFault(FieldLength fault)
+{
+    if (fault == FieldLength::TooLong) {
+        return QStringLiteral("个字段的长度定义过长(各字段长度之和不能超过%1)").arg(CheckedLayoutDefinition::MaxLineBytes);
+    }
+    return QStringLiteral("个字段的长度定义不是整数");
 }
 
 // The highest column number among the keys of a group ("1", "2", ...); 0 when none.
@@ -531,10 +561,11 @@ void Utils::load_OFDDefinition(QList<ConfigFile<OFDFileDefinition>> &configs, QH
                     break;
                 }
                 bool ok = false;
-                const int length = items.at(1).toInt(&ok, 10);
+                int length = 0;
                 const int fieldOffset = offset;
-                if (!ok || length < 0 || !addFieldLength(offset, length)) {
-                    fault = fieldPrefix + QStringLiteral("个字段的长度定义不是整数");
+                const FieldLength lengthRead = addFieldLength(offset, items.at(1), &length);
+                if (lengthRead != FieldLength::Ok) {
+                    fault = fieldPrefix + fieldLengthFault(lengthRead);
                     break;
                 }
                 const int decimals = items.at(2).toInt(&ok, 10);
@@ -871,10 +902,11 @@ bool readFixedLayout(const IniSettings &ini, const QString &group, FIXEDFileDefi
             return false;
         }
         bool ok = false;
-        const int length = items.at(1).toInt(&ok, 10);
+        int length = 0;
         const int fieldOffset = offset;
-        if (!ok || length < 0 || !addFieldLength(offset, length)) {
-            fault = QStringLiteral("第") + number + QStringLiteral("个字段的长度定义不是整数");
+        const FieldLength lengthRead = addFieldLength(offset, items.at(1), &length);
+        if (lengthRead != FieldLength::Ok) {
+            fault = QStringLiteral("第") + number + fieldLengthFault(lengthRead);
             return false;
         }
         const int decimals = items.at(2).toInt(&ok, 10);

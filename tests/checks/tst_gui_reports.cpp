@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "checks/dialogchoosefieldcheckexportreport.h"
@@ -74,6 +75,8 @@ private slots:
     void report();
     void reportEndsWithoutReport_data();
     void reportEndsWithoutReport();
+    void closingTheWindowMarksTheReportUnfinished_data();
+    void closingTheWindowMarksTheReportUnfinished();
 
 private:
     void openFixture();
@@ -406,6 +409,51 @@ void TestGuiReports::reportEndsWithoutReport()
     // The window answers commands again.
     w.statusBar_disPlayMessage(QString());
     QVERIFY(!w.updateOrBlcokCheck());
+}
+
+void TestGuiReports::closingTheWindowMarksTheReportUnfinished_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("end");
+
+    const QByteArray notice = "报告未完成:检查完第1行后任务被终止(共4行),之后的数据行没有检查";
+    QTest::newRow("text") << 1 << "r.txt"
+                          << QByteArray("结果编号\t数据行号\t命中列号\t校验结果\r\n"
+                                        "1\t1\t2\t本文件中,名称是必填字段;类型=<X>时,名称是必填字段\r\n")
+                                 + notice + "\r\n";
+    QTest::newRow("html") << 0 << "r.html"
+                          << QByteArray("类型=&lt;X&gt;时,名称是必填字段</td></tr>\r\n</table>\r\n<p>") + notice
+                                 + "</p>\r\n</body>\r\n</html>";
+}
+
+void TestGuiReports::closingTheWindowMarksTheReportUnfinished()
+{
+    QFETCH(int, type);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, end);
+    openFixture();
+    MainWindow &w = *window;
+    // A complete report of the same name from an earlier run.
+    const QString path = fixture->dataPath(written);
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an earlier complete report");
+    }
+    answerPath = fixture->dataPath("r");
+    // The window is closed while the first record is checked.
+    QTimer::singleShot(0, window, [this] { window->forceStopTask = true; });
+    exportWith(type, false);
+    w.forceStopTask = false;
+
+    // What was checked is kept, and its last line says where the report stopped.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    QVERIFY2(content.endsWith(end), content.right(300).constData());
+    QVERIFY(!content.contains("\t2\t0\t") && !content.contains("代码是必填字段"));
+    QVERIFY(launcher.urls.isEmpty());
 }
 
 QTEST_MAIN(TestGuiReports)

@@ -238,7 +238,13 @@ void TestPrimaryKeyCheck::reportProgressAndStop()
     QCOMPARE(PrimaryKeyCheck::writeReport(stoppedWriter, QString(), conflicts, &stopping),
              PrimaryKeyCheck::Outcome::Cancelled);
     QCOMPARE(stopping.steps, QList<qint64>({1, 1001, 2001}));
-    QVERIFY(!second.data().endsWith("</html>"));
+    // A report kept after the stop (the window closing) says where it stopped.
+    QVERIFY(second.data().contains("<tr><td>2000</td>"));
+    QVERIFY(!second.data().contains("<tr><td>2001</td>"));
+    QVERIFY2(second.data().endsWith(QByteArray("</table>\r\n<p>")
+                                    + "报告未完成:写入第2001条冲突记录后任务被终止(共2500条),之后的冲突记录没有写入"
+                                    + "</p>\r\n</body>\r\n</html>"),
+             second.data().right(200).constData());
 }
 
 void TestPrimaryKeyCheck::reportWriteFailure()

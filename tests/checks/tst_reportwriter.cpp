@@ -59,7 +59,8 @@ private slots:
     void reportLines();
     void htmlEscapesDataAndTitle();
     void batchesAndProgress();
-    void cancelLeavesReportOpen();
+    void stoppedReportSaysWhereItStopped_data();
+    void stoppedReportSaysWhereItStopped();
     void failedWriteIsReported();
     void paths_data();
     void paths();
@@ -157,17 +158,32 @@ void TestReportWriter::batchesAndProgress()
     QVERIFY(buffer.data().endsWith("2500\t2500\t1\tx\r\n"));
 }
 
-void TestReportWriter::cancelLeavesReportOpen()
+void TestReportWriter::stoppedReportSaysWhereItStopped_data()
 {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("end");
+
+    const QByteArray notice = "报告未完成:检查完第1001行后任务被终止(共2500行),之后的数据行没有检查";
+    QTest::newRow("text") << 1 << QByteArray("1\t1000\t0\tearly\r\n") + notice + "\r\n";
+    QTest::newRow("html") << 0
+                          << QByteArray("<td>early</td></tr>\r\n</table>\r\n<p>") + notice
+                                 + "</p>\r\n</body>\r\n</html>";
+}
+
+void TestReportWriter::stoppedReportSaysWhereItStopped()
+{
+    QFETCH(int, type);
+    QFETCH(QByteArray, end);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     RecordingProgress progress;
     progress.stopAfter = 1; // stops at 1001
-    QCOMPARE(writeReport(&buffer, 0, {{1500, {{0, "late"}}}}, 2500, &progress),
+    QCOMPARE(writeReport(&buffer, type, {{999, {{0, "early"}}}, {1500, {{0, "late"}}}}, 2500, &progress),
              FieldCheckReport::Outcome::Cancelled);
     QCOMPARE(progress.steps, (QList<qint64>{1, 1001}));
     QVERIFY(!buffer.data().contains("late"));
-    QVERIFY(!buffer.data().contains("</html>"));
+    // A report kept after the stop (the window closing) ends on a line saying so.
+    QVERIFY2(buffer.data().endsWith(end), buffer.data().right(200).constData());
 }
 
 void TestReportWriter::failedWriteIsReported()

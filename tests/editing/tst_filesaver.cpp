@@ -6,9 +6,14 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "editing/filesaver.h"
+#include "model/filewrites.h"
+#include "support/childrun.h"
+#include "support/fulldisk.h"
 #include "support/recordingprogress.h"
 #include "support/testfiles.h"
 
@@ -69,7 +74,7 @@ private slots:
     void replacedFileKeepsModeAndOwner();
     void saveThroughSymbolicLink_data();
     void saveThroughSymbolicLink();
-    void backupNameTakenKeepsEverything();
+    void backupNameTakenTakesTheNextFreeName();
     void failedSaveKeepsOriginal_data();
     void failedSaveKeepsOriginal();
     void cancelLeavesDiskUntouched();
@@ -381,53 +386,110 @@ void TestFileSaver::replacedFileKeepsModeAndOwner()
     QCOMPARE(TestFiles::accessOf(path), TestFiles::givenAccess(mode));
 }
 
-void TestFileSaver::backupNameTakenKeepsEverything()
+void TestFileSaver::backupNameTakenTakesTheNextFreeName()
 {
-    // A second save within the same second finds its backup name taken.
+    // Saves within the same second find their backup name taken: each keeps the
+    // file it replaces under the next free name of that second.
     const QString path = dir->filePath("a.txt");
     const QString backup = dir->filePath("a.txt.20240102153045.BAK");
     QVERIFY(TestFiles::write(path, "current"));
     QVERIFY(TestFiles::write(backup, "first backup"));
-    QCOMPARE(FileSaver::write(path, content({"H"}, {"NEW"}, {}, 1, true), backup), FileSaver::Result::BackupFailed);
-    QCOMPARE(readAll(path), QByteArray("current"));
+    QString kept;
+    QCOMPARE(FileSaver::write(path, content({"H"}, {"NEW"}, {}, 1, true), backup, {}, nullptr, &kept),
+             FileSaver::Result::Saved);
+    QCOMPARE(kept, dir->filePath("a.txt.20240102153045_002.BAK"));
+    QCOMPARE(FileSaver::write(path, content({"H"}, {"NEWER"}, {}, 1, true), backup, {}, nullptr, &kept),
+             FileSaver::Result::Saved);
+    QCOMPARE(kept, dir->filePath("a.txt.20240102153045_003.BAK"));
+    QCOMPARE(readAll(path), QByteArray("H\r\nNEWER\r\n"));
     QCOMPARE(readAll(backup), QByteArray("first backup"));
-    QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 2);
+    QCOMPARE(readAll(dir->filePath("a.txt.20240102153045_002.BAK")), QByteArray("current"));
+    QCOMPARE(readAll(dir->filePath("a.txt.20240102153045_003.BAK")), QByteArray("H\r\nNEW\r\n"));
+    // By name they come in the order they were made, before those of the next second.
+    QVERIFY(TestFiles::write(dir->filePath("a.txt.20240102153046.BAK"), "next second"));
+    QCOMPARE(QDir(dir->path()).entryList({"*.BAK"}, QDir::Files, QDir::Name),
+             (QStringList{"a.txt.20240102153045.BAK", "a.txt.20240102153045_002.BAK", "a.txt.20240102153045_003.BAK",
+                          "a.txt.20240102153046.BAK"}));
+
+    // Every name of that second taken: nothing is written, nothing overwritten.
+    for (int n = 4; n <= FileSaver::MaxBackupsPerSecond; ++n)
+        QVERIFY(TestFiles::write(dir->filePath(QString("a.txt.20240102153045_%1.BAK").arg(n, 3, 10, QChar('0'))), "x"));
+    QString reason;
+    QCOMPARE(FileSaver::write(path, content({"H"}, {"LOST"}, {}, 1, true), backup, {}, &reason, &kept),
+             FileSaver::Result::BackupFailed);
+    QCOMPARE(reason, FileWrites::errnoText(EEXIST));
+    QCOMPARE(readAll(path), QByteArray("H\r\nNEWER\r\n"));
+    QCOMPARE(readAll(backup), QByteArray("first backup"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), FileSaver::MaxBackupsPerSecond + 2);
 }
 
 void TestFileSaver::failedSaveKeepsOriginal_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<int>("expected");
-    QTest::newRow("folder read-only") << "readonly-dir" << int(FileSaver::Result::OpenFailed);
-    QTest::newRow("parent is a file") << "parent-is-file" << int(FileSaver::Result::OpenFailed);
-    QTest::newRow("target is a folder") << "target-is-dir" << int(FileSaver::Result::OpenFailed);
+    // The system's reason the save gives.
+    QTest::addColumn<int>("error");
+    QTest::newRow("read-only file") << "readonly-file" << int(FileSaver::Result::OpenFailed) << EACCES;
+    QTest::newRow("folder the user may not write") << "readonly-dir" << int(FileSaver::Result::OpenFailed) << EACCES;
+    QTest::newRow("read-only mount") << "readonly-mount" << int(FileSaver::Result::OpenFailed) << EROFS;
+    QTest::newRow("parent is a file") << "parent-is-file" << int(FileSaver::Result::OpenFailed) << ENOTDIR;
+    QTest::newRow("target is a folder") << "target-is-dir" << int(FileSaver::Result::OpenFailed) << EISDIR;
+    // The file-size limit fails the write as a full disk does, with its own error.
+    QTest::newRow("disk full") << "full" << int(FileSaver::Result::WriteFailed) << EFBIG;
 }
 
 void TestFileSaver::failedSaveKeepsOriginal()
 {
     QFETCH(QString, situation);
     QFETCH(int, expected);
-    if (situation == "readonly-dir" && ::geteuid() == 0)
-        QSKIP("permissions do not bind root");
+    QFETCH(int, error);
 
     const QString sub = dir->filePath("sub");
     QVERIFY(QDir().mkpath(sub));
     QString path = sub + "/a.txt";
     QVERIFY(TestFiles::write(path, "original"));
     QString watched = path;
-    if (situation == "readonly-dir") {
-        QVERIFY(QFile::setPermissions(sub, QFile::ReadOwner | QFile::ExeOwner));
+    auto setMode = [](const QString &file, int mode) { return ::chmod(QFile::encodeName(file).constData(), mode) == 0; };
+    // Another user than root must be able to reach the folder.
+    QVERIFY(setMode(dir->path(), 0755));
+    if (situation == "readonly-file") {
+        QVERIFY(setMode(sub, 0777));
+        QVERIFY(setMode(path, 0444));
+    } else if (situation == "readonly-dir") {
+        QVERIFY(setMode(sub, 0555));
+        QVERIFY(setMode(path, 0666));
     } else if (situation == "parent-is-file") {
         path = path + "/b.txt";
-    } else {
+    } else if (situation == "target-is-dir") {
         path = dir->filePath("folder");
         QVERIFY(QDir().mkpath(path));
     }
     const QString backup = path + ".20240102153045.BAK";
+    QList<QByteArray> records;
+    for (int i = 0; i < 3000; ++i)
+        records << "RECORD" + QByteArray::number(i);
+    const FileSaver::Content written = content({"H"}, records, {}, 1, true);
+
+    int result = -1;
     QString reason;
-    QCOMPARE(int(FileSaver::write(path, content({"H"}, {"NEW"}, {}, 1, true), backup, {}, &reason)), expected);
-    QVERIFY(!reason.isEmpty());
-    QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (situation.startsWith("readonly-")) {
+        const ChildRun::Outcome child = ChildRun::run(
+            situation == "readonly-mount" ? ChildRun::Setup::ReadOnlyMount : ChildRun::Setup::AsOtherUser, sub,
+            [&](QString *text) { return int(FileSaver::write(path, written, backup, {}, text)); });
+        if (!child.ran)
+            QSKIP("no child process could be set up for this case here");
+        result = child.code;
+        reason = child.text;
+    } else if (situation == "full") {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.isActive());
+        result = int(FileSaver::write(path, written, backup, {}, &reason));
+    } else {
+        result = int(FileSaver::write(path, written, backup, {}, &reason));
+    }
+    QCOMPARE(result, expected);
+    QCOMPARE(reason, FileWrites::errnoText(error));
+    QVERIFY(setMode(sub, 0700));
     QCOMPARE(readAll(watched), QByteArray("original"));
     QCOMPARE(QDir(sub).entryList(QDir::Files), QStringList{"a.txt"});
     QVERIFY(!QFileInfo::exists(backup));

@@ -1,6 +1,7 @@
 // Records coming and going in the open file: copy of whole records, paste above,
 // below and at the end, the blank record, deletion, the record-count line, and
 // the save that writes it all.
+#include <cerrno>
 #include <memory>
 
 #include <QAction>
@@ -15,7 +16,9 @@
 #include "checks/dialogshowprimarycheck.h"
 #include "editing/rawrecordclipboard.h"
 #include "frame/mainwindow_ui.h"
+#include "model/filewrites.h"
 #include "model/storedrecord.h"
+#include "support/fulldisk.h"
 #include "support/testfiles.h"
 #include "answeredwindow.h"
 
@@ -545,18 +548,17 @@ void TestGuiRecords::insertDeleteEditHeaderAndSave()
         {QStringLiteral("OFDCFEND")});
     QCOMPARE(window->status(), QStringLiteral("已修改文件头文件尾,请保存文件!"));
 
-    // A save that cannot keep the backup (its name is taken) writes nothing and
-    // keeps every change in memory.
-    const QDateTime now = QDateTime::currentDateTime();
-    QStringList taken;
-    for (int s = 0; s < 2; ++s)
-        taken << window->writeFile(kOfdName + "." + now.addSecs(s).toString("yyyyMMddhhmmss") + ".BAK", "earlier");
-    w().ui->actionSave->trigger();
-    QCOMPARE(window->status(), QStringLiteral("备份原文件失败,请重试或检查文件是否被其他程序占用"));
+    // A save that fails (the disk is full) writes nothing and keeps every change in
+    // memory.
+    {
+        FileSizeLimit full(64);
+        QVERIFY(full.isActive());
+        w().ui->actionSave->trigger();
+    }
+    QCOMPARE(window->status(), "数据保存失败,请重试(" + FileWrites::errnoText(EFBIG) + ")");
     QCOMPARE(TestFiles::read(path), original);
     QVERIFY(w().fileModified);
-    for (const QString &file : taken)
-        QFile::remove(file);
+    QVERIFY(QDir(QFileInfo(path).path()).entryList({"*.BAK"}, QDir::Files).isEmpty());
 
     w().ui->actionSave->trigger();
     QCOMPARE(window->status(), "文件保存完毕,保存在" + path);

@@ -1,6 +1,10 @@
 // Save and Save as through the main window: files opened through the open-file
 // road and written back, backups, refusals, failures and the zip notice.
+#include <cerrno>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +25,9 @@
 #include "frame/modalrunner.h"
 #include "loading/dialogchoosefilefromzip.h"
 #include "loading/fixtures/zip/zipbuilder.h"
+#include "model/filewrites.h"
 #include "model/utils.h"
+#include "support/fulldisk.h"
 #include "support/testlayouts.h"
 #include "support/windowfixture.h"
 
@@ -117,7 +123,7 @@ private slots:
     void editedRecordIsSavedAndBreakQuestion();
     void refusals_data();
     void refusals();
-    void secondSaveInSameSecondIsRefused();
+    void savesWithinOneSecondKeepEveryBackup();
     void failedSaveKeepsModifiedState();
     void saveAs_data();
     void saveAs();
@@ -350,24 +356,46 @@ void TestGuiSave::refusals()
     QCOMPARE(w.fileModified, modified);
 }
 
-void TestGuiSave::secondSaveInSameSecondIsRefused()
+void TestGuiSave::savesWithinOneSecondKeepEveryBackup()
 {
     MainWindow &w = *window;
     const QByteArray original = joinLines(ofdLines(true), "\r\n", true);
     const QString path = writeFile("OFD_AAA_CCC_20240105_07.TXT", original);
     w.initFile(path, false, false, false);
     QCOMPARE(w.currentOpenFileType, 1);
-    // Backups of this second and the next already exist.
+    // Backups of this second and the next ones already exist: both saves below find
+    // their backup name taken, as a second save within one second does.
     const QDateTime now = QDateTime::currentDateTime();
-    for (int s = 0; s < 2; ++s)
+    for (int s = 0; s < 3; ++s)
         writeFile(QFileInfo(path).fileName() + "." + now.addSecs(s).toString("yyyyMMddhhmmss") + ".BAK", "earlier");
+
+    // Edit, save, fix a typo, save.
     edit(0, "000001000000000100ZZ");
     w.ui->actionSave->trigger();
-    QCOMPARE(w.statusLabelMessage->text(), QString("备份原文件失败,请重试或检查文件是否被其他程序占用"));
-    QCOMPARE(readAll(path), original);
-    for (const QString &b : backups())
-        QCOMPARE(readAll(dataPath(b)), QByteArray("earlier"));
-    QVERIFY(w.fileModified);
+    QCOMPARE(w.statusLabelMessage->text(), "文件保存完毕,保存在" + path);
+    const QByteArray first = readAll(path);
+    edit(0, "000001000000000100ZY");
+    w.ui->actionSave->trigger();
+    QCOMPARE(w.statusLabelMessage->text(), "文件保存完毕,保存在" + path);
+    QVERIFY(!w.fileModified);
+
+    QList<QByteArray> mine = ofdLines(true);
+    mine[14] = "000001000000000100ZY";
+    QCOMPARE(readAll(path), joinLines(mine, "\r\n", true));
+    // The earlier backups stay as they were; both saves left theirs, numbered within their second.
+    QList<QByteArray> kept;
+    for (const QString &b : backups()) {
+        if (readAll(dataPath(b)) == "earlier")
+            continue;
+        QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(QFileInfo(path).fileName())
+                                    + "\\.\\d{14}_\\d{3}\\.BAK$")
+                     .match(b)
+                     .hasMatch(),
+                 qPrintable(b));
+        kept << readAll(dataPath(b));
+    }
+    QCOMPARE(backups().size(), 5);
+    QCOMPARE(kept, (QList<QByteArray>{original, first}));
 }
 
 void TestGuiSave::failedSaveKeepsModifiedState()
@@ -378,18 +406,30 @@ void TestGuiSave::failedSaveKeepsModifiedState()
     QCOMPARE(w.currentOpenFileType, 1);
     edit(0);
     const QString title = w.windowTitle();
+    const QByteArray original = readAll(path);
+
+    // Each failure says the system's reason after the message.
+    // A full disk (the file-size limit fails the write as a full disk does, with its own error).
+    {
+        FileSizeLimit limit(64);
+        QVERIFY(limit.isActive());
+        w.ui->actionSave->trigger();
+    }
+    QCOMPARE(w.statusLabelMessage->text(), "数据保存失败,请重试(" + FileWrites::errnoText(EFBIG) + ")");
+    QCOMPARE(readAll(path), original);
 
     // Save as into a folder below a regular file: nothing can be written.
     answers.saveAsName = path + "/x.TXT";
     answers.saveAsFilter = "所有文件(*)";
     w.ui->actionSaveAS->trigger();
-    QCOMPARE(w.statusLabelMessage->text(), QString("数据保存失败,请重试"));
+    QCOMPARE(w.statusLabelMessage->text(), "数据保存失败,请重试(" + FileWrites::errnoText(ENOTDIR) + ")");
 
     // Save over a path that has become a folder since: the target cannot be replaced.
     QVERIFY(QFile::remove(path));
     QVERIFY(QDir().mkpath(path));
     w.ui->actionSave->trigger();
-    QCOMPARE(w.statusLabelMessage->text(), QString("覆盖文件失败,请重试或检查文件是否被其他程序占用"));
+    QCOMPARE(w.statusLabelMessage->text(),
+             "覆盖文件失败,请重试或检查文件是否被其他程序占用(" + FileWrites::errnoText(EISDIR) + ")");
     QVERIFY(QFileInfo(path).isDir());
 
     QVERIFY(w.fileModified);
@@ -604,19 +644,23 @@ void TestGuiSave::mixedRecordEndingsAskBeforeUnifying()
 
 void TestGuiSave::fileChangedOnDiskAsksFirst_data()
 {
-    QTest::addColumn<bool>("sameSize");
+    QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("agree");
     QTest::addColumn<bool>("byEnter");
-    QTest::newRow("another size, 否") << false << false << false;
-    QTest::newRow("same size, another time, 否") << true << false << false;
-    QTest::newRow("another size, 是") << false << true << false;
+    QTest::newRow("another size, 否") << "size" << false << false;
+    QTest::newRow("same size, another time, 否") << "time" << false << false;
+    // Size and modification time as loaded: another file put in its place, or the
+    // file rewritten with its time put back.
+    QTest::newRow("replaced by a copy with the time kept, 否") << "replaced" << false << false;
+    QTest::newRow("rewritten in place, time put back, 否") << "in-place" << false << false;
+    QTest::newRow("another size, 是") << "size" << true << false;
     // Their changes would be lost: Enter does not save over them.
-    QTest::newRow("another size, Enter") << false << false << true;
+    QTest::newRow("another size, Enter") << "size" << false << true;
 }
 
 void TestGuiSave::fileChangedOnDiskAsksFirst()
 {
-    QFETCH(bool, sameSize);
+    QFETCH(QString, change);
     QFETCH(bool, agree);
     QFETCH(bool, byEnter);
     MainWindow &w = *window;
@@ -628,20 +672,44 @@ void TestGuiSave::fileChangedOnDiskAsksFirst()
 
     // Another program writes the file after it was loaded.
     QByteArray theirs = original;
-    if (sameSize) {
-        theirs.replace("000002", "000009");
-        const QDateTime loaded = QFileInfo(path).lastModified();
-        writeFile(QFileInfo(path).fileName(), theirs);
-        QVERIFY(Utils::UpdateFileTime(path, loaded.addSecs(5)));
-    } else {
+    if (change == "size") {
         theirs += "EXTRA\r\n";
         writeFile(QFileInfo(path).fileName(), theirs);
+    } else {
+        theirs.replace("000002", "000009");
+        struct stat loaded;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &loaded), 0);
+        const timespec times[2] = {loaded.st_atim, loaded.st_mtim};
+        // A later moment than the load, on the coarsest clock a file system keeps.
+        QTest::qWait(20);
+        if (change == "time") {
+            writeFile(QFileInfo(path).fileName(), theirs);
+            QVERIFY(Utils::UpdateFileTime(path, QFileInfo(path).lastModified().addSecs(5)));
+        } else if (change == "replaced") {
+            // cp, touch -r, mv.
+            const QString copy = writeFile("theirs.tmp", theirs);
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
+            QCOMPARE(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QCOMPARE(file.write(theirs), qint64(theirs.size()));
+            file.close();
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        }
+        if (change != "time") {
+            struct stat now;
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &now), 0);
+            QCOMPARE(now.st_size, loaded.st_size);
+            QCOMPARE(now.st_mtim.tv_sec, loaded.st_mtim.tv_sec);
+            QCOMPARE(now.st_mtim.tv_nsec, loaded.st_mtim.tv_nsec);
+        }
     }
 
     answers.tipAnswer = agree;
     answers.pressEnter = byEnter;
     w.ui->actionSave->trigger();
-    QCOMPARE(answers.texts, QStringList{"当前文件在打开之后已被其他程序修改过(文件大小或修改时间与打开时不同),"
+    QCOMPARE(answers.texts, QStringList{"当前文件在打开之后已被其他程序修改过(磁盘上的文件已被替换或改写),"
                                         "继续保存将覆盖其他程序所做的修改,是否仍要保存？\r\n文件路径:" + path});
     if (!agree) {
         QCOMPARE(w.statusLabelMessage->text(), QString("已取消保存,磁盘上的文件没有被改动..."));

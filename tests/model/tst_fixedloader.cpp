@@ -123,12 +123,14 @@ void TestFixedLoader::faults_data()
     // and no record longer than the longest line the readers take (163840 bytes).
     QTest::newRow("lengths add up past the int range")
         << "fieldcount=3\n" + rows + "1=C,163840,0,a\n2=C,2147483647,0,b\n3=C,144,0,c\n"
-        << QStringLiteral("第2个字段的长度定义不是整数");
+        << QStringLiteral("第2个字段的长度定义过长(各字段长度之和不能超过163840)");
     QTest::newRow("one field of a billion bytes") << "fieldcount=2\n" + rows + "1=C,10,0,a\n2=C,1100000000,0,b\n"
-                                                  << QStringLiteral("第2个字段的长度定义不是整数");
+                                                  << QStringLiteral("第2个字段的长度定义过长(各字段长度之和不能超过163840)");
+    QTest::newRow("length past the int range") << "fieldcount=2\n" + rows + "1=C,10,0,a\n2=C,99999999999,0,b\n"
+                                               << QStringLiteral("第2个字段的长度定义过长(各字段长度之和不能超过163840)");
     QTest::newRow("fields add up past the longest line")
         << "fieldcount=2|3\n" + rows + "1=C,100000,0,a\n2=C,63830,0,b\n3=C,11,0,c\n"
-        << QStringLiteral("第3个字段的长度定义不是整数");
+        << QStringLiteral("第3个字段的长度定义过长(各字段长度之和不能超过163840)");
     QTest::newRow("record of the longest line") << "fieldcount=2|3\n" + rows + "1=C,100000,0,a\n2=C,63830,0,b\n3=C,10,0,c\n"
                                                 << QString();
     QTest::newRow("count of two billion") << "fieldcount=2000000000\n" + rows + "1=C,1,0,a\n"

@@ -76,13 +76,16 @@ void TestOfdLoader::faultyGroups_data()
     // a new record. 163840 + 2147483647 + 144 would wrap an int to a plausible length.
     QTest::newRow("lengths add up past the int range")
         << head + "COUNT=3\n1=C,163840,0,a,A\n2=C,2147483647,0,b,B\n3=C,144,0,c,C\n"
-        << QStringLiteral("[03]文件的第2个字段的长度定义不是整数");
+        << QStringLiteral("[03]文件的第2个字段的长度定义过长(各字段长度之和不能超过163840)");
     QTest::newRow("one field of a billion bytes")
         << head + "COUNT=2\n1=C,10,0,a,A\n2=C,1100000000,0,b,B\n"
-        << QStringLiteral("[03]文件的第2个字段的长度定义不是整数");
+        << QStringLiteral("[03]文件的第2个字段的长度定义过长(各字段长度之和不能超过163840)");
+    QTest::newRow("length past the int range")
+        << head + "COUNT=2\n1=C,10,0,a,A\n2=C,99999999999,0,b,B\n"
+        << QStringLiteral("[03]文件的第2个字段的长度定义过长(各字段长度之和不能超过163840)");
     QTest::newRow("fields add up past the longest line")
         << head + "COUNT=3\n1=C,100000,0,a,A\n2=C,63830,0,b,B\n3=C,11,0,c,C\n"
-        << QStringLiteral("[03]文件的第3个字段的长度定义不是整数");
+        << QStringLiteral("[03]文件的第3个字段的长度定义过长(各字段长度之和不能超过163840)");
     QTest::newRow("record of the longest line") << head + "COUNT=3\n1=C,100000,0,a,A\n2=C,63830,0,b,B\n3=C,10,0,c,C\n"
                                                 << QString();
     QTest::newRow("COUNT of two billion") << head + "COUNT=2000000000\n1=C,1,0,a,A\n"
