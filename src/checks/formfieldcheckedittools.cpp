@@ -1396,7 +1396,7 @@ void FormFieldCheckEditTools::on_pushButton_WriteToFile_clicked()
     if (iniFileStamp.exists && onDisk.exists && onDisk != iniFileStamp
         && !DialogMyTip::ask(this, QStringLiteral("温馨提示"),
                              QStringLiteral("配置文件[") + path
-                                 + QStringLiteral("]在读取之后已被其他程序修改过(文件大小或修改时间与读取时不同),"
+                                 + QStringLiteral("]在读取之后已被其他程序修改过(磁盘上的文件已被替换或改写),"
                                                   "继续写入将覆盖其他程序所做的修改,是否仍要写入？"),
                              DialogMyTip::NoByDefault)) {
         statusBarDisplayMessage(QStringLiteral("已取消写入,配置文件没有被改动..."));

@@ -321,7 +321,7 @@ void TestGuiRuleEditor::fileChangedOnDiskAsksFirst()
     theirs.replace("fieldcheck_0004=\"1=Z|7\"\r\n", "fieldcheck_0004=\"1=Z|7\"\r\nfieldcheck_0005=\"ALL|3\"\r\n");
     QVERIFY(TestFiles::write(layoutPath, theirs));
 
-    const QString question = "配置文件[" + layoutPath + "]在读取之后已被其他程序修改过(文件大小或修改时间与读取时不同),"
+    const QString question = "配置文件[" + layoutPath + "]在读取之后已被其他程序修改过(磁盘上的文件已被替换或改写),"
                              "继续写入将覆盖其他程序所做的修改,是否仍要写入？";
     editor->ui->pushButton_WriteToFile->click();
     QCOMPARE(texts, QStringList{question});
