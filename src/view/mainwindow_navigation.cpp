@@ -448,6 +448,8 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
                 return;
             }
         }
+        if (fileKind == FileType::DbfFile && dbfTable.fileChanged())
+            break;
     }
     // The events of the last checkpoint may have started a newer run that already
     // showed its result: never overwrite it with this older one.
