@@ -88,6 +88,18 @@ bool workbookNeedsZip64(const ExportRange &range, int columns, qint64 fileBytes,
     return estimate > qint64(3) * 1024 * 1024 * 1024;
 }
 
+// The open DBF table, whose records are read from its file as they are exported;
+// null for the other kinds, whose records are in memory.
+DbfTable *dbfTableOf(MainWindow *w)
+{
+    return w->currentOpenFileType == FileType::DbfFile ? &w->dbfTable : nullptr;
+}
+
+QString dbfChangedStop()
+{
+    return MainWindow::tr("数据导出已停止,没有写入任何文件:") + DbfReadWatch::changedMessage();
+}
+
 QString textExportFailed(const QString &reason)
 {
     QString text = QStringLiteral("数据导出失败,请重试");
@@ -224,7 +236,13 @@ void runTextExport(MainWindow *w, const QString &path, int page, bool utf8, cons
     });
     TextExport::ChangedValues changed;
     changed.encodingName = codec ? QString::fromLatin1(codec->name()) : charset;
-    const TextExport::Outcome outcome = write(&file, codec, charset, table, range, &progress, &changed);
+    DbfReadWatch watch(dbfTableOf(w), &progress);
+    const TextExport::Outcome outcome = write(&file, codec, charset, table, range, &watch, &changed);
+    if (watch.fileChanged()) {
+        file.cancelWriting();
+        w->statusBar_disPlayMessage(dbfChangedStop());
+        return;
+    }
     if (outcome == TextExport::Outcome::Cancelled) {
         file.cancelWriting();
         if (progress.stoppedByUser())
@@ -302,8 +320,14 @@ bool MainWindow::save2Xlsx(QString path, int page)
         WindowTaskProgress progress(this, [this](qint64 done) {
             return tr("正在生成xlsx文件数据记录,已生成%1行").arg(done);
         });
-        outcome = XlsxExport::fill(*xlsxDocument, table, range, &progress, &replaced);
+        DbfReadWatch watch(dbfTableOf(this), &progress);
+        outcome = XlsxExport::fill(*xlsxDocument, table, range, &watch, &replaced);
         stoppedByUser = progress.stoppedByUser();
+        if (watch.fileChanged()) {
+            xlsxDocument->discard();
+            statusBar_disPlayMessage(dbfChangedStop());
+            return false;
+        }
     }
     save2XlsxNotice = replaced.notice(table.titles);
     if (outcome != XlsxExport::Outcome::Filled) {

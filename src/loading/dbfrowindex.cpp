@@ -23,6 +23,15 @@ QString DbfRowIndexBuilder::progressMessage(int recordNumber)
     return QCoreApplication::translate("MainWindow", "DBF记录处理中,已处理数据记录%1行").arg(recordNumber);
 }
 
+QString DbfRowIndexBuilder::shortTableWarning(qint64 claimed, int readable)
+{
+    return QCoreApplication::translate("MainWindow",
+                                       "\r\n\r\n当前打开的DBF文件的文件头中记录数为%1行,但是文件中只有%2行完整的记录,"
+                                       "文件可能不完整(被截断或者还没有写完),只读取了这%2行记录!!!\r\n\r\n")
+        .arg(claimed)
+        .arg(readable);
+}
+
 TaskResult DbfRowIndexBuilder::build(DbfTable &table, int filter, QHash<int, int> *rows, TaskProgress *progress)
 {
     rows->clear();
@@ -39,11 +48,19 @@ TaskResult DbfRowIndexBuilder::build(DbfTable &table, int filter, QHash<int, int
         }
         bool deleted = false;
         if (readMarks) {
-            // A record that cannot be read carries no mark: it counts as not deleted.
-            deleted = table.seek(r) && table.record().isDeleted();
+            // The marks of a file changed under us are not those of the table opened.
+            if ((r % ProgressInterval == 0 && !table.verifyFile()) || !table.seek(r)) {
+                rows->clear();
+                return TaskResult::Error;
+            }
+            deleted = table.record().isDeleted();
         }
         if (passes(filter, deleted))
             rows->insert(viewRow++, r);
+    }
+    if (readMarks && !table.verifyFile()) {
+        rows->clear();
+        return TaskResult::Error;
     }
     return TaskResult::Success;
 }

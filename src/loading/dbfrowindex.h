@@ -20,8 +20,10 @@ public:
     // multiple of ProgressInterval (0 included), with r + 1.
     static constexpr int ProgressInterval = 1000;
 
-    // Fills *rows (emptied first) from the open table: Success or Cancelled. A
-    // cancelled build leaves *rows empty. An unknown filter value takes no record.
+    // Fills *rows (emptied first) from the open table: Success, Cancelled, or
+    // Error when a deletion mark could not be read (the file was changed or cut
+    // since the table was opened; DbfTable::fileChanged). A build that does not
+    // succeed leaves *rows empty. An unknown filter value takes no record.
     static TaskResult build(DbfTable &table, int filter, QHash<int, int> *rows, TaskProgress *progress = nullptr);
 
     // Whether a record with this deletion mark passes the filter.
@@ -29,6 +31,9 @@ public:
 
     // "DBF记录处理中,已处理数据记录%1行".
     static QString progressMessage(int recordNumber);
+    // The warning after opening a table whose header claims more records than
+    // the file holds whole.
+    static QString shortTableWarning(qint64 claimed, int readable);
 };
 
 #endif // DBFROWINDEX_H

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 
 #include "frame/mainwindow_progress.h"
 #include "frame/modalrunner.h"
@@ -15,6 +16,7 @@
 #include "loading/dbfrowindex.h"
 #include "loading/dialogchoosedbfconfig.h"
 #include "loading/loadclockpause.h"
+#include "model/dbftable.h"
 #include "model/logcategories.h"
 
 namespace {
@@ -24,6 +26,14 @@ void markCurrentChoice(const QList<QAction *> &actions, int current)
 {
     for (int i = 0; i < actions.size(); ++i)
         actions.at(i)->setEnabled(i != current);
+}
+
+void showPlainWarning(MainWindow *window, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, MainWindow::tr("提示"), text, QMessageBox::Ok, window);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    ModalRunner::exec(&box);
 }
 
 } // namespace
@@ -120,7 +130,16 @@ void MainWindow::load_dbfFile()
             busy.endAfterCancel();
             return;
         }
+        if (result == TaskResult::Error) {
+            currentOpenFileType = FileType::NoFile;
+            busy.end();
+            statusBar_disPlayMessage(DbfReadWatch::changedMessage());
+            return;
+        }
     }
     busy.end();
     init_DBFTable();
+    // A table cut short: the records beyond the last whole one are not shown.
+    if (dbfTable.declaredSize() > dbfTable.size())
+        showPlainWarning(this, DbfRowIndexBuilder::shortTableWarning(dbfTable.declaredSize(), dbfTable.size()));
 }

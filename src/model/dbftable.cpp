@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 
+#include "model/filestamp.h"
 #include "model/textslices.h"
 
 namespace {
@@ -82,6 +83,11 @@ struct DbfTableData
 
     mutable QFile file;
     mutable QFile memoFile;
+    QString path;
+    // The file as it was when the table was opened, and whether a look at it has
+    // found it otherwise since (see DbfTable::seek).
+    FileStamp stamp;
+    mutable bool changed = false;
     MemoKind memoKind = NoMemo;
     int memoBlockSize = 512;
     uchar version = 0;
@@ -89,6 +95,7 @@ struct DbfTableData
     qint64 headerLength = 0;
     int recordLength = 0;
     int recordCount = 0;
+    qint64 declaredCount = 0;
     QVector<FieldInfo> fields;
     int nullFlagsOffset = -1;
     int nullFlagsLength = 0;
@@ -101,25 +108,44 @@ struct DbfTableData
     int recordsPerBlock = 1;
 
     bool readRecord(int index, QByteArray *out) const;
+    bool verifyFile() const;
     QByteArray readMemo(quint32 blockNumber) const;
     bool bitSet(const QByteArray &record, int bit) const;
 };
 
+bool DbfTableData::verifyFile() const
+{
+    if (!changed && FileStamp::of(path) != stamp)
+        changed = true;
+    return !changed;
+}
+
 bool DbfTableData::readRecord(int index, QByteArray *out) const
 {
-    if (index < 0 || index >= recordCount)
+    if (changed || index < 0 || index >= recordCount)
         return false;
     if (blockFirst < 0 || index < blockFirst || index >= blockFirst + blockCount) {
         const int first = index - index % recordsPerBlock;
         const int count = qMin(recordsPerBlock, recordCount - first);
         blockFirst = -1;
-        if (!file.seek(headerLength + qint64(first) * recordLength))
+        // One look at the file per block read: the records of a file changed since
+        // it was opened are not the ones the table counted.
+        if (!verifyFile())
             return false;
+        // Every record counted at the open was whole then: a failed or short read
+        // means the file was cut since.
+        if (!file.seek(headerLength + qint64(first) * recordLength)) {
+            changed = true;
+            return false;
+        }
         block = file.read(qint64(count) * recordLength);
-        if (block.size() < recordLength * (index - first + 1))
+        if (block.size() < qint64(count) * recordLength) {
+            block.clear();
+            changed = true;
             return false;
+        }
         blockFirst = first;
-        blockCount = block.size() / recordLength;
+        blockCount = count;
     }
     *out = block.mid((index - blockFirst) * recordLength, recordLength);
     return true;
@@ -371,7 +397,11 @@ bool DbfTable::open(const QString &path)
     m_error.clear();
 
     QSharedPointer<DbfTableData> data(new DbfTableData);
+    data->path = path;
     data->file.setFileName(path);
+    // Taken before the file is read: a change from here on is seen by the first
+    // read of records.
+    data->stamp = FileStamp::of(path);
     if (!data->file.open(QIODevice::ReadOnly)) {
         m_error = QStringLiteral("无法打开文件: ") + data->file.errorString();
         return false;
@@ -480,6 +510,7 @@ bool DbfTable::open(const QString &path)
 
     // A table cut short holds fewer records than its header says.
     const qint64 available = (fileSize - data->headerLength) / data->recordLength;
+    data->declaredCount = declaredCount;
     data->recordCount = int(qMin<qint64>(qMin<qint64>(declaredCount, available), INT_MAX));
     data->recordsPerBlock = qMax(1, 65536 / data->recordLength);
 
@@ -618,6 +649,21 @@ int DbfTable::size() const
     return d ? d->recordCount : 0;
 }
 
+qint64 DbfTable::declaredSize() const
+{
+    return d ? d->declaredCount : 0;
+}
+
+bool DbfTable::fileChanged() const
+{
+    return d && d->changed;
+}
+
+bool DbfTable::verifyFile()
+{
+    return !d || d->verifyFile();
+}
+
 int DbfTable::at() const
 {
     return m_current;
@@ -627,7 +673,7 @@ bool DbfTable::seek(int index)
 {
     // The table is only read: the record in hand is the one asked for again (a
     // search tests a record's bytes, then decodes it).
-    if (d && index >= 0 && index == m_current)
+    if (d && !d->changed && index >= 0 && index == m_current)
         return true;
     if (!d || !d->readRecord(index, &m_currentBytes)) {
         m_current = -1;
@@ -652,4 +698,37 @@ DbfRecord DbfTable::record() const
 bool DbfTable::hasMemoFile() const
 {
     return d && d->memoKind != NoMemo;
+}
+
+// ---- DbfReadWatch ----
+
+DbfReadWatch::DbfReadWatch(DbfTable *table, TaskProgress *inner) : m_table(table), m_inner(inner)
+{
+    if (m_table && m_table->isOpen())
+        m_table->verifyFile();
+}
+
+bool DbfReadWatch::step(qint64 done)
+{
+    if (m_table && m_table->fileChanged())
+        return false;
+    return !m_inner || m_inner->step(done);
+}
+
+bool DbfReadWatch::poll()
+{
+    if (m_table && m_table->fileChanged())
+        return false;
+    return !m_inner || m_inner->poll();
+}
+
+bool DbfReadWatch::fileChanged()
+{
+    return m_table && m_table->isOpen() && !m_table->verifyFile();
+}
+
+QString DbfReadWatch::changedMessage()
+{
+    return QStringLiteral("当前DBF文件在打开之后已被其他程序修改过(磁盘上的文件已被替换或改写,或记录已无法完整读取),"
+                          "请按F5重新读取文件后再操作...");
 }

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include "model/taskprogress.h"
+
 class QTextCodec;
 struct DbfTableData;
 
@@ -131,11 +133,28 @@ public:
 
     // Number of records (as many as the file really holds when it was cut short).
     int size() const;
+    // Number of records the header claims (more than size() for a table cut short).
+    qint64 declaredSize() const;
     // Index of the current record, -1 before the first seek.
     int at() const;
     // Makes record `index` current; false when the index is out of range or the
     // record cannot be read.
+    //
+    // Records are read as they are asked for, so another program that rewrites or
+    // cuts the file while it is open would change them under us. Before every read
+    // from the file, the file is compared with what it was when the table was
+    // opened (FileStamp); a difference, or a read that gives fewer bytes than the
+    // file held then, marks the file changed, and from then on no record is given
+    // (seek answers false) until the table is opened again.
     bool seek(int index);
+    // Whether the file was found changed since the table was opened.
+    bool fileChanged() const;
+    // Compares the file with what it was when the table was opened, now; false
+    // when it changed (fileChanged() is then set). Records read ahead before are
+    // those of the file as opened. A job over the records calls it when it starts
+    // and when it ends, so that a change between two reads from the file is seen
+    // too.
+    bool verifyFile();
     // The current record; before a successful seek, the field layout without values.
     DbfRecord record() const;
     // The bytes of the current record as stored (its deletion mark first); empty
@@ -155,6 +174,31 @@ private:
     QByteArray m_currentBytes;
     QString m_error;
     QString m_path;
+};
+
+// The progress of a job over the records of a table, put between the job and its
+// runner (`inner`): the job is stopped at its next progress point once the table
+// found its file changed, and fileChanged() tells at the end whether what the job
+// read can be trusted. The file is compared when the watch is made and when it is
+// asked at the end; in between, the table compares it at every read. Without a
+// table (the open file is no DBF table) every point is only passed on.
+class DbfReadWatch : public TaskProgress
+{
+public:
+    DbfReadWatch(DbfTable *table, TaskProgress *inner);
+
+    bool step(qint64 done) override;
+    bool poll() override;
+    // Whether the file changed while the job ran (or before it started); the
+    // job's result is then thrown away. Compares the file once more.
+    bool fileChanged();
+
+    // What the user is told when a job stopped because the file changed.
+    static QString changedMessage();
+
+private:
+    DbfTable *m_table;
+    TaskProgress *m_inner;
 };
 
 #endif // DBFTABLE_H

@@ -328,6 +328,11 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
                 break;
             const DbfFieldDefinition &field = fields.at(column);
             statusBar_display_rowsAndCol(dbfRowIndexHash.value(record) + 1, column + 1, field.getLength());
+            // The records of a file changed under us have no values to describe.
+            if (dbfTable.fileChanged()) {
+                statusBar_disPlayMessage(DbfReadWatch::changedMessage());
+                break;
+            }
             QString message = field.getFieldDescribe() + QStringLiteral("/") + field.getFieldName() + bar +
                               SelectionStats::dbfTypeName(field.getFieldType());
             if (!text.isEmpty()) {
@@ -429,6 +434,8 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
         for (int row = range.top; row <= range.bottom; ++row) {
             const int record = recordIndexOfTableRow(row);
             counter.add(valueOf(record), record);
+            if (fileKind == FileType::DbfFile && dbfTable.fileChanged())
+                break;
             if (!progress)
                 continue;
             if (!progress->poll()) {
@@ -441,11 +448,18 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
                 return;
             }
         }
+        if (fileKind == FileType::DbfFile && dbfTable.fileChanged())
+            break;
     }
     // The events of the last checkpoint may have started a newer run that already
     // showed its result: never overwrite it with this older one.
     if (overtaken()) {
         qCDebug(lcView) << runId << "终止,不再展示统计结果";
+        return;
+    }
+    // Values a DBF table's file no longer held as opened were counted as empty.
+    if (fileKind == FileType::DbfFile && !dbfTable.verifyFile()) {
+        statusBar_disPlayMessage(QStringLiteral("统计已停止:") + DbfReadWatch::changedMessage());
         return;
     }
     firstNotNumberRow = counter.firstInvalidRecord();

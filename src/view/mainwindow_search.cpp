@@ -128,13 +128,18 @@ void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &m
         return tableWidget->rowCount();
     };
     WindowTaskProgress progress(this, TableWalk::progressText);
-    hooks.progress = &progress;
+    // The records of a DBF table are read from its file: a file changed under us
+    // stops the walk, which then found nothing it could vouch for.
+    DbfReadWatch watch(currentOpenFileType == FileType::DbfFile ? &dbfTable : nullptr, &progress);
+    hooks.progress = &watch;
     const TableWalk::Result result = TableWalk::run(start, matcher, hooks);
-    if (result.status == TableWalk::Result::Stopped) {
+    const bool fileChanged = watch.fileChanged();
+    if (result.status == TableWalk::Result::Stopped || fileChanged) {
         // The window is closing: leave everything as it is.
-        if (!progress.stoppedByUser())
+        if (progress.stopped() && !progress.stoppedByUser())
             return;
-        // Stopped with Escape: back to the page and the cell the search started from.
+        // Stopped with Escape, or by a changed file: back to the page and the cell
+        // the search started from.
         if (result.leftStartPage)
             pageJump(start.page, start.row);
         tableWidget->setCurrentCell(start.row, start.column);
@@ -143,7 +148,8 @@ void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &m
         busy.end();
         reCalculateTableBeginAndEnd();
         on_tableWidget_itemSelectionChanged();
-        statusBar_disPlayMessage(QStringLiteral("已取消搜索..."));
+        statusBar_disPlayMessage(fileChanged ? QStringLiteral("搜索已停止:") + DbfReadWatch::changedMessage()
+                                             : QStringLiteral("已取消搜索..."));
         return;
     }
 

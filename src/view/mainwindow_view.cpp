@@ -45,7 +45,26 @@ struct RowRenderer
     bool fieldCheck = false;    // required-field colouring
     bool refresh = false;       // cells that became empty lose their item
     bool markDeleted = false;   // last value "1" marks a deleted DBF record
+    // Asked when a record decodes to no values: a text when the record could not
+    // be read (the row is then marked with it, and it goes to the status bar),
+    // empty when the record has no values.
+    std::function<QString()> unreadableNote;
 };
+
+const QColor kUnreadableColor(220, 220, 220);
+
+// A row whose record could not be read shows that, not empty values.
+void markUnreadableRow(QTableWidget *table, int row, int cols, QTableWidgetItem *header, const QString &note)
+{
+    header->setForeground(QBrush(Qt::red));
+    header->setToolTip(plainToolTip(note));
+    for (int j = 0; j < cols; ++j) {
+        auto *item = new QTableWidgetItem(j == 0 ? QStringLiteral("[记录无法读取]") : QString());
+        item->setToolTip(plainToolTip(note));
+        item->setBackground(QBrush(kUnreadableColor, Qt::SolidPattern));
+        table->setItem(row, j, item);
+    }
+}
 
 void renderWindow(MainWindow *w, const RowRenderer &renderer)
 {
@@ -58,6 +77,7 @@ void renderWindow(MainWindow *w, const RowRenderer &renderer)
         w->tableRowEnd = rows - 1;
 
     QList<int> grown;
+    QString unreadable;
     for (int i = w->tableRowBegin; i <= w->tableRowEnd; ++i) {
         if (w->renderedRows.contains(i))
             continue;
@@ -67,6 +87,14 @@ void renderWindow(MainWindow *w, const RowRenderer &renderer)
         table->setVerticalHeaderItem(i, header);
 
         QStringList values = renderer.decode(absolute);
+        if (values.isEmpty() && renderer.unreadableNote) {
+            const QString note = renderer.unreadableNote();
+            if (!note.isEmpty()) {
+                markUnreadableRow(table, i, cols, header, note);
+                unreadable = note;
+                continue;
+            }
+        }
         QMap<int, QString> failures;
         if (renderer.fieldCheck && w->enableFieldCheck)
             w->checkRowFieldResult(values, failures, 0);
@@ -104,6 +132,9 @@ void renderWindow(MainWindow *w, const RowRenderer &renderer)
             }
         }
     }
+
+    if (!unreadable.isEmpty())
+        w->statusBar_disPlayMessage(unreadable);
 
     // A column is resized only when a longer value was rendered into it.
     QSet<int> resized;
@@ -286,6 +317,7 @@ RowRenderer dbfRenderer(MainWindow *w)
     r.isNumeric = [w](int column, const QString &) { return w->dbfColIsNumber(column); };
     r.byteLength = true;
     r.markDeleted = w->dbfDataFilter == 0;
+    r.unreadableNote = [w] { return w->dbfTable.fileChanged() ? DbfReadWatch::changedMessage() : QString(); };
     return r;
 }
 } // namespace
@@ -523,6 +555,9 @@ void MainWindow::display_FIXEDTable(bool refresh)
 
 void MainWindow::display_DBFTable()
 {
+    // One look at the file per render: rows read ahead before another program
+    // changed it are not shown as if they were still in it.
+    dbfTable.verifyFile();
     renderWindow(this, dbfRenderer(this));
 }
 

@@ -29,6 +29,7 @@
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
+#include "support/dbftables.h"
 #include "support/externaltool.h"
 #include "support/fulldisk.h"
 #include "support/heldpool.h"
@@ -190,6 +191,8 @@ private slots:
     void dbfExportsFollowTheCodePageInForce();
     void undecodableBytesAreNamedOrKept_data();
     void undecodableBytesAreNamedOrKept();
+    void changedDbfTableStopsTheExport_data();
+    void changedDbfTableStopsTheExport();
     void openInSpreadsheet_data();
     void openInSpreadsheet();
     void screenshot();
@@ -724,6 +727,41 @@ void TestGuiExport::undecodableBytesAreNamedOrKept()
     QCOMPARE(status(), QStringLiteral("数据成功导出到%1").arg(path) + notice);
     const QByteArray content = TestFiles::read(path);
     QVERIFY2(content.contains(written), content.toHex().constData());
+void TestGuiExport::changedDbfTableStopsTheExport_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("CSV, cut short") << 4 << "quote.csv" << true;
+    QTest::newRow("CSV, rewritten in place") << 4 << "quote.csv" << false;
+    QTest::newRow("HTML, cut short") << 1 << "quote.html" << true;
+    QTest::newRow("xlsx, cut short") << 0 << "quote.xlsx" << true;
+}
+
+// The records of a DBF table are read from its file as they are exported: a table
+// another program cut or rewrote while it was open is not exported as blank or
+// other rows, and nothing is written.
+void TestGuiExport::changedDbfTableStopsTheExport()
+{
+    QFETCH(int, entry);
+    QFETCH(QString, name);
+    QFETCH(bool, cut);
+    const QString path = fixture->writeDataFile("QUOTE.DBF", DbfTables::table(20000));
+    window->initFile(path, false, false, false);
+    QCOMPARE(window->currentOpenFileType, int(FileType::DbfFile));
+    QCOMPARE(window->recordCountOfOpenFile(), 20000);
+    if (cut)
+        QVERIFY(DbfTables::cut(path, DbfTables::recordOffset(12000) + 5));
+    else
+        QVERIFY(DbfTables::rewrite(path, DbfTables::recordOffset(15000) + 1, "   99999"));
+
+    answers.entry = entry;
+    answers.saveAs = name;
+    window->ui->pushButtonExport->click();
+    waitForJob();
+    QCOMPARE(status(), QStringLiteral("数据导出已停止,没有写入任何文件:") + DbfReadWatch::changedMessage());
+    QCOMPARE(QDir(fixture->dataPath(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{"QUOTE.DBF"});
+    QVERIFY(!window->xlsxDocument->isStarted());
 }
 
 void TestGuiExport::openInSpreadsheet_data()

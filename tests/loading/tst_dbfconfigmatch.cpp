@@ -7,7 +7,9 @@
 #include "loading/dbfconfigmatcher.h"
 #include "loading/dbfrowindex.h"
 #include "model/dbftable.h"
+#include "support/dbftables.h"
 #include "support/recordingprogress.h"
+#include "support/testfiles.h"
 
 Q_DECLARE_METATYPE(QList<DbfFileConfig>)
 
@@ -77,6 +79,8 @@ private slots:
     void rowIndexByFilter_data();
     void rowIndexByFilter();
     void progressEveryThousandAndCancel();
+    void changedFileStopsTheRowIndex_data();
+    void changedFileStopsTheRowIndex();
 };
 
 void TestDbfConfigMatch::shareThreshold_data()
@@ -289,6 +293,43 @@ void TestDbfConfigMatch::progressEveryThousandAndCancel()
     QCOMPARE(DbfRowIndexBuilder::build(table, 0, &rows, &cut), TaskResult::Cancelled);
     QCOMPARE(cut.steps, (QList<qint64>{ 1, 1001 }));
     QVERIFY(rows.isEmpty());
+}
+
+// The deletion marks of a file another program changed during the build are not
+// those of the table opened: the build gives no row map.
+void TestDbfConfigMatch::changedFileStopsTheRowIndex_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<int>("result");
+    QTest::newRow("not deleted, rewritten in place") << 1 << false << int(TaskResult::Error);
+    QTest::newRow("deleted only, cut") << 2 << true << int(TaskResult::Error);
+    // Without the marks no record is read: the map of every record stands.
+    QTest::newRow("all records, cut") << 0 << true << int(TaskResult::Success);
+}
+
+void TestDbfConfigMatch::changedFileStopsTheRowIndex()
+{
+    QFETCH(int, filter);
+    QFETCH(bool, cut);
+    QFETCH(int, result);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("quote.dbf");
+    QVERIFY(TestFiles::write(path, DbfTables::table(2500)));
+    DbfTable table;
+    QVERIFY(table.open(path));
+    RecordingProgress progress;
+    progress.onStep = [&](qint64 done) {
+        if (done != 1001)
+            return;
+        if (cut)
+            QVERIFY(DbfTables::cut(path, DbfTables::recordOffset(2000)));
+        else
+            QVERIFY(DbfTables::rewrite(path, DbfTables::recordOffset(1500), "*"));
+    };
+    QHash<int, int> rows;
+    QCOMPARE(int(DbfRowIndexBuilder::build(table, filter, &rows, &progress)), result);
+    QCOMPARE(rows.size(), result == int(TaskResult::Success) ? 2500 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestDbfConfigMatch)

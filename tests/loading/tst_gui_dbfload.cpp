@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include "frame/modalrunner.h"
 #include "loading/dialogchoosedbfconfig.h"
 #include "model/utils.h"
+#include "support/dbftables.h"
 #include "support/windowfixture.h"
 
 namespace {
@@ -47,11 +49,18 @@ struct ChooserAnswer
     QStringList titles;
     QStringList rows;
     int preselected = -1;
+    QStringList boxTexts;
+    QList<int> boxIcons;
 
     void install()
     {
         ModalRunner::setDialogHandler([this](QDialog *dialog) {
             titles << dialog->windowTitle();
+            if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+                boxTexts << box->text();
+                boxIcons << int(box->icon());
+                return int(QMessageBox::Ok);
+            }
             auto *chooser = qobject_cast<DialogChooseDBFConfig *>(dialog);
             if (!chooser)
                 return int(QDialog::Rejected);
@@ -112,6 +121,7 @@ private slots:
     void deletedOnlyWithoutDeletedRecords();
     void filterRefusals();
     void cancelledScanLeavesNoTable();
+    void headerClaimsMoreRecordsThanTheFileHolds();
     void shippedSample();
 
 private:
@@ -367,6 +377,28 @@ void TestGuiDbfLoad::cancelledScanLeavesNoTable()
     QCOMPARE(w.tableWidget->rowCount(), 0);
     QVERIFY(!w.taskRunning);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestGuiDbfLoad::headerClaimsMoreRecordsThanTheFileHolds()
+{
+    MainWindow &w = *window;
+    // The header claims 505 records; the file holds 499 and a half.
+    QByteArray bytes = DbfTables::table(500, 505);
+    bytes.truncate(int(DbfTables::recordOffset(499)) + 10);
+    const QString path = fixture->writeDataFile("QUOTE_CUT.DBF", bytes);
+    w.initFile(path, false, false, false);
+    QCOMPARE(w.currentOpenFileType, 4);
+    QCOMPARE(w.tableWidget->rowCount(), 499);
+    QVERIFY(status().startsWith(QStringLiteral("文件解析完毕!成功读取记录499行")));
+    QCOMPARE(answer.boxIcons, QList<int>{int(QMessageBox::Warning)});
+    QVERIFY2(answer.boxTexts.value(0).contains(QStringLiteral("文件头中记录数为505行,但是文件中只有499行完整的记录")),
+             qPrintable(answer.boxTexts.value(0)));
+
+    // A whole table says nothing more.
+    answer.boxTexts.clear();
+    w.initFile(fixture->writeDataFile("QUOTE_WHOLE.DBF", DbfTables::table(500)), false, false, false);
+    QCOMPARE(w.tableWidget->rowCount(), 500);
+    QVERIFY(answer.boxTexts.isEmpty());
 }
 
 void TestGuiDbfLoad::shippedSample()

@@ -6,7 +6,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+
 #include "model/dbftable.h"
+#include "support/dbftables.h"
+#include "support/recordingprogress.h"
+#include "support/testfiles.h"
 
 static QString fixture(const QString &name)
 {
@@ -27,6 +32,9 @@ private slots:
     void seekOutOfRangeGivesNoValues();
     void missingMemoFileGivesEmptyText();
     void everyTruncationIsHandled();
+    void changedFileGivesNoRecords_data();
+    void changedFileGivesNoRecords();
+    void readWatchStopsTheJob();
 };
 
 void TestDbfTable::open_data()
@@ -255,6 +263,113 @@ void TestDbfTable::everyTruncationIsHandled()
         }
         QVERIFY(!table.seek(table.size()));
     }
+}
+
+// Records are read from the file as they are asked for: once another program
+// changed the file, no record is given as if it were the one the table opened.
+void TestDbfTable::changedFileGivesNoRecords_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("nothing changed") << "none" << false;
+    QTest::newRow("cut inside a later record") << "cut" << true;
+    QTest::newRow("rewritten in place, same size") << "rewrite" << true;
+    QTest::newRow("a record appended") << "grow" << true;
+    QTest::newRow("removed") << "remove" << true;
+    QTest::newRow("replaced by another file") << "replace" << true;
+}
+
+void TestDbfTable::changedFileGivesNoRecords()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, changed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("quote.dbf");
+    // 20000 records of 21 bytes: several blocks of reads.
+    QVERIFY(TestFiles::write(path, DbfTables::table(20000)));
+    DbfTable table(path);
+    QCOMPARE(table.size(), 20000);
+    QVERIFY(table.seek(0));
+    QCOMPARE(table.record().value(1).toString().trimmed(), QStringLiteral("rec1"));
+
+    if (change == "cut")
+        QVERIFY(DbfTables::cut(path, DbfTables::recordOffset(12000) + 5));
+    else if (change == "rewrite")
+        QVERIFY(DbfTables::rewrite(path, DbfTables::recordOffset(9000) + 1, "   99999"));
+    else if (change == "grow")
+        QVERIFY(TestFiles::write(path, DbfTables::table(20001)));
+    else if (change == "remove")
+        QVERIFY(QFile::remove(path));
+    else if (change == "replace") {
+        QVERIFY(TestFiles::write(path + ".new", DbfTables::table(20000)));
+        QVERIFY(DbfTables::touch(path + ".new"));
+        QVERIFY(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()) == 0);
+    }
+
+    // Record 9000 lies in a block not read yet, before any cut.
+    QCOMPARE(table.seek(9000), !changed);
+    QCOMPARE(table.fileChanged(), changed);
+    QCOMPARE(table.verifyFile(), !changed);
+    // Once found changed, no record is given, not even one read before.
+    QCOMPARE(table.seek(0), !changed);
+    QCOMPARE(table.seek(19999), !changed);
+    if (changed) {
+        QCOMPARE(table.at(), -1);
+        QVERIFY(table.record().isNull(0));
+    } else {
+        QCOMPARE(table.record().value(1).toString().trimmed(), QStringLiteral("rec20000"));
+    }
+
+    // Opened again, the table is the file as it stands now.
+    if (change != "remove") {
+        QVERIFY(table.open(path));
+        QVERIFY(!table.fileChanged());
+        QVERIFY(table.seek(table.size() - 1));
+    }
+}
+
+void TestDbfTable::readWatchStopsTheJob()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("quote.dbf");
+    QVERIFY(TestFiles::write(path, DbfTables::table(20000)));
+
+    // The job is stopped at the first progress point after a read found the change.
+    DbfTable table(path);
+    RecordingProgress runner;
+    DbfReadWatch watch(&table, &runner);
+    QVERIFY(watch.step(1));
+    QVERIFY(table.seek(0));
+    QVERIFY(DbfTables::touch(path));
+    QVERIFY(!table.seek(9000));
+    QVERIFY(!watch.step(9001));
+    QVERIFY(!watch.poll());
+    QCOMPARE(runner.steps, QList<qint64>{1});
+    QCOMPARE(runner.polls, 0);
+    QVERIFY(watch.fileChanged());
+
+    // A change after the last read from the file is found when the job ends.
+    QVERIFY(table.open(path));
+    DbfReadWatch late(&table, &runner);
+    QVERIFY(table.seek(0));
+    QVERIFY(late.step(1));
+    QVERIFY(DbfTables::touch(path));
+    QVERIFY(late.step(2));
+    QVERIFY(late.fileChanged());
+
+    // A file changed before the job starts stops it at its first point.
+    QVERIFY(table.open(path));
+    QVERIFY(DbfTables::touch(path));
+    DbfReadWatch before(&table, &runner);
+    QVERIFY(!before.step(1));
+
+    // Without a table every point is passed on and nothing changed.
+    RecordingProgress stopping;
+    stopping.stopAfter = 1;
+    DbfReadWatch none(nullptr, &stopping);
+    QVERIFY(none.step(1));
+    QVERIFY(!none.poll());
+    QVERIFY(!none.fileChanged());
 }
 
 QTEST_GUILESS_MAIN(TestDbfTable)

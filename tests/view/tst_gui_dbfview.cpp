@@ -3,6 +3,8 @@
 #include <memory>
 
 #include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QFrame>
 #include <QHeaderView>
@@ -17,6 +19,7 @@
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "model/utils.h"
+#include "support/dbftables.h"
 #include "support/windowfixture.h"
 
 namespace {
@@ -42,8 +45,16 @@ private slots:
     void viewModeToggles();
     void columnWidthsFitContents();
     void selectionBehaviourToggles();
+    void changedFileStopsTheSearch_data();
+    void changedFileStopsTheSearch();
+    void changedFileMarksUnreadableRows();
+    void changedFileGivesNoSum();
 
 private:
+    // A table of 20000 records on four pages, then changed by another program:
+    // cut inside record 12000, or rewritten in place (same size) at record 15000.
+    QString openThenChange(bool cut);
+
     QString status() const { return w->statusLabelMessage->text(); }
     QAction *action(const char *name) const { return w->findChild<QAction *>(QLatin1String(name)); }
 
@@ -213,6 +224,78 @@ void TestGuiDbfView::selectionBehaviourToggles()
     QVERIFY(t->selectedItems().isEmpty());
     QCOMPARE(toggle->text(), QStringLiteral("表格高亮按行选择"));
     QCOMPARE(status(), QStringLiteral("切换到按单元格选择..."));
+}
+
+QString TestGuiDbfView::openThenChange(bool cut)
+{
+    window->setRowsPerPage(5000);
+    const QString path = window->writeDataFile("QUOTE.DBF", DbfTables::table(20000));
+    w->initFile(path, false, false, false);
+    if (w->currentOpenFileType != 4 || w->pageCount != 4)
+        return QString();
+    const bool changed = cut ? DbfTables::cut(path, DbfTables::recordOffset(12000) + 5)
+                             : DbfTables::rewrite(path, DbfTables::recordOffset(15000) + 1, "   99999");
+    return changed ? path : QString();
+}
+
+void TestGuiDbfView::changedFileStopsTheSearch_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("cut") << true;
+    QTest::newRow("rewritten in place") << false;
+}
+
+void TestGuiDbfView::changedFileStopsTheSearch()
+{
+    QFETCH(bool, cut);
+    QVERIFY(!openThenChange(cut).isEmpty());
+    w->tableWidget->setCurrentCell(0, 0);
+    // The last record: beyond the cut, and read from the rewritten file otherwise.
+    w->ui->lineTextText->setText(QStringLiteral("rec20000"));
+    w->searchCells(true);
+    QCOMPARE(status(), QStringLiteral("搜索已停止:") + DbfReadWatch::changedMessage());
+    QCOMPARE(w->currentPage, 1);
+    QCOMPARE(w->tableWidget->currentRow(), 0);
+    QCOMPARE(w->tableWidget->currentColumn(), 0);
+    QVERIFY(!w->taskRunning);
+    QVERIFY(w->ui->pushButtonNextSearch->isEnabled());
+}
+
+void TestGuiDbfView::changedFileMarksUnreadableRows()
+{
+    QVERIFY(!openThenChange(true).isEmpty());
+    // Page 3 starts with record 10000, before the cut: still no record of a changed
+    // file is shown as if it were there.
+    w->pageJump(3, 0);
+    QTableWidget *t = w->tableWidget;
+    QVERIFY(t->item(0, 0));
+    QCOMPARE(t->item(0, 0)->text(), QStringLiteral("[记录无法读取]"));
+    QVERIFY(t->item(0, 1));
+    QCOMPARE(t->item(0, 1)->toolTip(), DbfReadWatch::changedMessage());
+    QCOMPARE(t->verticalHeaderItem(0)->text(), QStringLiteral("10001"));
+    QCOMPARE(status(), DbfReadWatch::changedMessage());
+
+    // Opened again (F5), the table is what the file holds now (and the header's
+    // count of records is no longer true).
+    QStringList boxes;
+    ModalRunner::setDialogHandler([&boxes](QDialog *dialog) {
+        boxes << dialog->windowTitle();
+        return int(QDialog::Accepted);
+    });
+    w->initFile(w->currentOpenFilePath, false, false, false);
+    QCOMPARE(boxes, QStringList{QStringLiteral("提示")});
+    QCOMPARE(w->recordCountOfOpenFile(), 12000);
+    w->pageJump(3, 0);
+    QCOMPARE(t->item(0, 0)->text(), QStringLiteral("10,001"));
+}
+
+void TestGuiDbfView::changedFileGivesNoSum()
+{
+    QVERIFY(!openThenChange(false).isEmpty());
+    // The IDs of the first page, read before the file changed, are summed no more.
+    w->tableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 99, 0), true);
+    w->on_tableWidget_itemSelectionChanged();
+    QCOMPARE(status(), QStringLiteral("统计已停止:") + DbfReadWatch::changedMessage());
 }
 
 QTEST_MAIN(TestGuiDbfView)
