@@ -727,6 +727,8 @@ void TestGuiExport::undecodableBytesAreNamedOrKept()
     QCOMPARE(status(), QStringLiteral("数据成功导出到%1").arg(path) + notice);
     const QByteArray content = TestFiles::read(path);
     QVERIFY2(content.contains(written), content.toHex().constData());
+}
+
 void TestGuiExport::changedDbfTableStopsTheExport_data()
 {
     QTest::addColumn<int>("entry");
