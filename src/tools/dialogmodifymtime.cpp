@@ -192,7 +192,7 @@ void DialogModifyMtime::on_pushButton_2_clicked()
                                   tableWidget->setItem(row.row, 2, timeItem(result.shownTime));
                               } else {
                                   ++failed;
-                                  failedList += row.path + QStringLiteral("\r\n");
+                                  failedList += OkMarker::failedListLine(row.path, result.reason);
                               }
                           });
     }

@@ -1,9 +1,12 @@
 #include "tools/mtimetools.h"
 
+#include <cerrno>
+
 #include <QFileInfo>
 #include <QObject>
 
 #include "model/utils.h"
+#include "tools/oktools.h"
 
 namespace FileTimeTool
 {
@@ -59,11 +62,19 @@ SetResult setFileTime(const QString &path, const QDateTime &target)
     if (!target.isValid()) {
         return result;
     }
+    errno = 0;
     const bool setterOk = Utils::UpdateFileTime(path, target);
+    const int error = errno;
     const QString after = formatTime(readModifiedTime(path));
     if (setterOk && !after.isEmpty() && after == formatTime(target)) {
         result.ok = true;
         result.shownTime = after;
+    } else if (after.isEmpty()) {
+        result.reason = QObject::tr("文件不存在");
+    } else if (!setterOk && error != 0) {
+        result.reason = OkMarker::failureReason(error);
+    } else if (setterOk) {
+        result.reason = QObject::tr("修改后读回的时间与目标时间不一致");
     }
     return result;
 }

@@ -37,6 +37,7 @@ struct SetResult
 {
     bool ok = false;
     QString shownTime; // the re-read time, formatted (set on success)
+    QString reason;    // why it failed (set on failure, when known)
 };
 
 // Sets access and modification time of the file to the target in whole seconds and

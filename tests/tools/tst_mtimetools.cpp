@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/childrun.h"
 #include "tools/mtimetools.h"
+#include "tools/oktools.h"
 
 namespace
 {
@@ -42,6 +44,8 @@ private slots:
     void shiftedTimeIsWrittenInWholeSeconds_data();
     void shiftedTimeIsWrittenInWholeSeconds();
     void failuresAreNotSuccess();
+    void failuresSayWhy_data();
+    void failuresSayWhy();
     void summary_data();
     void summary();
 };
@@ -125,6 +129,50 @@ void TestMtimeTools::failuresAreNotSuccess()
     QVERIFY(file.setFileTime(at("2022-05-05 05:05:05"), QFileDevice::FileModificationTime));
     file.close();
     QCOMPARE(FileTimeTool::formatTime(FileTimeTool::readModifiedTime(path)), QStringLiteral("2022-05-05 05:05:05"));
+}
+
+void TestMtimeTools::failuresSayWhy_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing file") << "missing" << QStringLiteral("文件不存在");
+    QTest::newRow("not the file's owner") << "other-user" << OkMarker::failureReason(EPERM);
+    QTest::newRow("read-only file system") << "readonly-mount" << OkMarker::failureReason(EROFS);
+}
+
+void TestMtimeTools::failuresSayWhy()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, reason);
+    QTemporaryDir tmp;
+    QVERIFY(QFile::setPermissions(tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                  | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QDateTime before = at("2020-01-01 00:00:00");
+    const QString path = situation == "missing" ? tmp.path() + QStringLiteral("/gone.txt")
+                                                : makeFile(tmp, QStringLiteral("a.txt"), before);
+    QVERIFY(!path.isEmpty());
+    auto set = [&path](QString *text) {
+        const FileTimeTool::SetResult result = FileTimeTool::setFileTime(path, at("2021-06-06 06:06:06"));
+        *text = result.reason;
+        return result.ok ? 0 : 1;
+    };
+    QString said;
+    int code = -1;
+    if (situation == "missing") {
+        code = set(&said);
+    } else {
+        const ChildRun::Outcome child = ChildRun::run(situation == "readonly-mount" ? ChildRun::Setup::ReadOnlyMount
+                                                                                   : ChildRun::Setup::AsOtherUser,
+                                                      tmp.path(), set);
+        if (!child.ran)
+            QSKIP("no child process could be set up for this case here");
+        code = child.code;
+        said = child.text;
+    }
+    QCOMPARE(code, 1);
+    QCOMPARE(said, reason);
+    if (situation != "missing")
+        QCOMPARE(FileTimeTool::readModifiedTime(path), before);
 }
 
 void TestMtimeTools::summary_data()
