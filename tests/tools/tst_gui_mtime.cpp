@@ -207,7 +207,7 @@ void TestGuiMtime::deletedFileFailsAndKeepsItsText()
         QVERIFY(!QFileInfo::exists(gone));
         QCOMPARE(form.message(), QStringLiteral("更新时间戳成功文件1个\n更新时间戳失败文件1个\n"
                                                 "失败文件列表如下,请检查是否文件只读或者无权限修改\n") +
-                                     gone + "\n");
+                                     gone + QStringLiteral(" [文件不存在]\n"));
     }
 }
 
