@@ -60,6 +60,9 @@ SetResult setFileTime(const QString &path, const QDateTime &target)
 {
     SetResult result;
     if (!target.isValid()) {
+        // A shift of a file that has no time any more: it is gone.
+        if (!readModifiedTime(path).isValid())
+            result.reason = QObject::tr("文件不存在");
         return result;
     }
     errno = 0;
