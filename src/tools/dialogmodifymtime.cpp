@@ -177,13 +177,11 @@ void DialogModifyMtime::on_pushButton_2_clicked()
     int succeeded = 0;
     int failed = 0;
     QString failedList;
-    int done = 0;
     RunEnd end;
     {
         WaitCursor cursor;
         end = runOverRows(rows, tr("正在更新时间戳,已处理%1个,共%2个,请耐心等待..."),
                           [&](const ToolFileTable::RunRow &row) {
-                              ++done;
                               const QDateTime target =
                                   FileTimeTool::targetTime(mode, start, FileTimeTool::readModifiedTime(row.path));
                               const FileTimeTool::SetResult result = FileTimeTool::setFileTime(row.path, target);
@@ -201,7 +199,7 @@ void DialogModifyMtime::on_pushButton_2_clicked()
     }
     QString summary = FileTimeTool::runSummary(succeeded, failed, failedList);
     if (end == RunEnd::StoppedByUser) {
-        summary += stoppedNote(rows.size() - done);
+        summary += stoppedNote();
     }
     showMessage(summary);
 }

@@ -172,20 +172,17 @@ void DialogOKTools::on_pushButton_2_clicked()
     int succeeded = 0;
     int failed = 0;
     QString failedList;
-    int done = 0;
     RunEnd end;
     {
         WaitCursor cursor;
         if (create) {
             end = runOverRows(rows, tr("正在创建或者刷新OK文件,已处理%1个,共%2个,请耐心等待..."),
                               [&](const ToolFileTable::RunRow &row) {
-                                  ++done;
                                   createOn(row.row, row.path, suffixCase, succeeded, failed, failedList);
                               });
         } else {
             end = runOverRows(rows, tr("正在删除OK文件,已处理%1个,共%2个,请耐心等待..."),
                               [&](const ToolFileTable::RunRow &row) {
-                                  ++done;
                                   deleteOn(row.row, row.path, succeeded, failed, failedList);
                               });
         }
@@ -196,7 +193,7 @@ void DialogOKTools::on_pushButton_2_clicked()
     QString summary = create ? OkMarker::createSummary(succeeded, failed, failedList)
                              : OkMarker::deleteSummary(succeeded, failed, failedList);
     if (end == RunEnd::StoppedByUser) {
-        summary += stoppedNote(rows.size() - done);
+        summary += stoppedNote();
     }
     showMessage(summary);
 }

@@ -249,6 +249,7 @@ ToolFileDialog::RunEnd ToolFileDialog::runOverRows(const QVector<ToolFileTable::
         ++done;
     }
     running = false;
+    rowsLeft = total - done;
     runProgressText.clear();
     runNotice.clear();
     if (closeAsked) {
@@ -267,9 +268,9 @@ bool ToolFileDialog::closeIfAskedDuringRun()
     return true;
 }
 
-QString ToolFileDialog::stoppedNote(int left)
+QString ToolFileDialog::stoppedNote() const
 {
-    return tr("\r\n已按Esc键终止,未处理的已勾选文件%1个").arg(left);
+    return tr("\r\n已按Esc键终止,未处理的已勾选文件%1个").arg(rowsLeft);
 }
 
 bool ToolFileDialog::refuseListChangeDuringRun()

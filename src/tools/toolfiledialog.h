@@ -91,8 +91,9 @@ protected:
     // Ends the run button's slot after a run: true when the window was asked to
     // close meanwhile and now closes (the caller returns at once, touching nothing).
     bool closeIfAskedDuringRun();
-    // The line added to a summary when Escape stopped the run before `left` rows.
-    static QString stoppedNote(int left);
+    // The line added to a summary when Escape stopped the last run: how many of its
+    // rows were left.
+    QString stoppedNote() const;
     // True while a run goes on; says then in the message box that the list stays.
     bool refuseListChangeDuringRun();
 
@@ -112,6 +113,8 @@ private slots:
 
 private:
     QTextBrowser *messageBox = nullptr;
+    // The rows the last run did not reach.
+    int rowsLeft = 0;
     // Set by a close asked for during a run; read by the run at every row.
     bool closeAsked = false;
     // The run's last progress text, and what it has refused meanwhile.
