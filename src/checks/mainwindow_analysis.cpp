@@ -119,8 +119,5 @@ void MainWindow::on_pushButtonOpenFile_2_clicked()
     if (result.kind == FileCheckReport::Result::Nothing)
         return;
     // The text quotes header lines of the data file: always plain text.
-    QMessageBox box(QMessageBox::Information, result.title, result.text, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Ok);
-    ModalRunner::exec(&box);
+    ModalRunner::showPlainMessage(this, QMessageBox::Information, result.title, result.text);
 }

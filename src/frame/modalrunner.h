@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -23,6 +24,10 @@ public:
     using FileHandler = std::function<QStringList(const QString &caption)>;
 
     static int exec(QDialog *dialog);
+    // A message box with one "OK" button whose text is shown as plain text (it may
+    // quote lines of a data file).
+    static void showPlainMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                 const QString &text);
     static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                                    const QString &filter = QString());
     static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,

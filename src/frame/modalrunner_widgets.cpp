@@ -27,6 +27,15 @@ int ModalRunner::exec(QDialog *dialog)
     return dialog->exec();
 }
 
+void ModalRunner::showPlainMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                   const QString &text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    exec(&box);
+}
+
 QString ModalRunner::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                                      const QString &filter)
 {

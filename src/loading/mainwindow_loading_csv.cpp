@@ -146,11 +146,8 @@ void MainWindow::load_csvFileData(QStringList titles)
 
     const QString expected = csvFileDefinition.getLastrowcheck();
     if (!expected.isEmpty() && !fileFooterList.isEmpty() && fileFooterList.last() != expected) {
-        QMessageBox box(QMessageBox::Warning, tr("提示"),
-                        CsvRecordReader::lastLineWarning(fileFooterList.last(), expected), QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText); // the text quotes a line of the file
-        box.setDefaultButton(QMessageBox::Ok);
-        ModalRunner::exec(&box);
+        ModalRunner::showPlainMessage(this, QMessageBox::Warning, tr("提示"),
+                                      CsvRecordReader::lastLineWarning(fileFooterList.last(), expected));
     }
 }
 

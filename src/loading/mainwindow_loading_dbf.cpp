@@ -28,14 +28,6 @@ void markCurrentChoice(const QList<QAction *> &actions, int current)
         actions.at(i)->setEnabled(i != current);
 }
 
-void showPlainWarning(MainWindow *window, const QString &text)
-{
-    QMessageBox box(QMessageBox::Warning, MainWindow::tr("提示"), text, QMessageBox::Ok, window);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Ok);
-    ModalRunner::exec(&box);
-}
-
 } // namespace
 
 bool MainWindow::compareDBFData(const dbfMatchInfo &a, const dbfMatchInfo &b)
@@ -141,5 +133,6 @@ void MainWindow::load_dbfFile()
     init_DBFTable();
     // A table cut short: the records beyond the last whole one are not shown.
     if (dbfTable.declaredSize() > dbfTable.size())
-        showPlainWarning(this, DbfRowIndexBuilder::shortTableWarning(dbfTable.declaredSize(), dbfTable.size()));
+        ModalRunner::showPlainMessage(this, QMessageBox::Warning, tr("提示"),
+                                      DbfRowIndexBuilder::shortTableWarning(dbfTable.declaredSize(), dbfTable.size()));
 }

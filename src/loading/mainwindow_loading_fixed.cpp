@@ -22,15 +22,6 @@
 
 namespace {
 
-// Message boxes of the record pass; their texts may quote lines of the data file.
-void showPlainMessage(MainWindow *window, QMessageBox::Icon icon, const QString &text)
-{
-    QMessageBox box(icon, MainWindow::tr("提示"), text, QMessageBox::Ok, window);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Ok);
-    ModalRunner::exec(&box);
-}
-
 // A cell of the reasons table; an empty text leaves the cell empty.
 void putCell(QTableWidget *table, int row, int column, const QString &text)
 {
@@ -109,11 +100,10 @@ void MainWindow::load_fixedFileData()
         currentOpenFileType = FileType::NoFile;
         return;
     case FixedRecordReadResult::LengthMismatch:
-        showPlainMessage(this, QMessageBox::Information,
-                         FixedRecordReader::lengthMismatchInformation(layout.getFileNameWithVersion(),
-                                                                      layout.getRowLengthHash(),
-                                                                      options.countCharacters, read.failedLineNumber,
-                                                                      read.failedLength));
+        ModalRunner::showPlainMessage(this, QMessageBox::Information, tr("提示"),
+                                      FixedRecordReader::lengthMismatchInformation(
+                                          layout.getFileNameWithVersion(), layout.getRowLengthHash(),
+                                          options.countCharacters, read.failedLineNumber, read.failedLength));
         statusBar_disPlayMessage(FixedRecordReader::lengthMismatchStatus());
         currentOpenFileType = FileType::NoFile;
         fileHeaderList.clear();
@@ -128,7 +118,7 @@ void MainWindow::load_fixedFileData()
     adoptFixedFile(layout, takeLinesWithFooterLines(read));
     const QString warning = FixedRecordReader::endLineWarning(layout.getLastrowcheck(), fileFooterList);
     if (!warning.isEmpty())
-        showPlainMessage(this, QMessageBox::Warning, warning);
+        ModalRunner::showPlainMessage(this, QMessageBox::Warning, tr("提示"), warning);
 }
 
 void MainWindow::display_FIXEDFaultCause(QList<FaultCause> faults)

@@ -87,16 +87,6 @@ LoadedRecords linesOf(OFDRecordReadResult &read)
     return lines;
 }
 
-// Message boxes of the record pass; their texts may quote lines of the data file,
-// so they are always plain text.
-void showPlainMessage(MainWindow *window, QMessageBox::Icon icon, const QString &text)
-{
-    QMessageBox box(icon, MainWindow::tr("提示"), text, QMessageBox::Ok, window);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Ok);
-    ModalRunner::exec(&box);
-}
-
 } // namespace
 
 bool MainWindow::compareOFDData(const OFDFileDefinition &a, const OFDFileDefinition &b)
@@ -187,9 +177,10 @@ void MainWindow::load_ofdDataFile(QString type, QString sender, QString receiver
         ofdFooterLine.clear();
         ofdFooterLineNumber = 0;
         statusBar_disPlayMessage(OFDRecordReader::repairFailedStatus(iniPath, read.failedLineNumber));
-        showPlainMessage(this, QMessageBox::Information,
-                         OFDRecordReader::repairFailedInformation(iniPath, fileType, options.rowLength,
-                                                                  read.failedLineNumber, read.failedLineLength));
+        ModalRunner::showPlainMessage(this, QMessageBox::Information, tr("提示"),
+                                      OFDRecordReader::repairFailedInformation(iniPath, fileType, options.rowLength,
+                                                                               read.failedLineNumber,
+                                                                               read.failedLineLength));
         return;
     case OFDRecordReadResult::Cancelled:
         if (!forceStopTask) {
@@ -210,9 +201,10 @@ void MainWindow::load_ofdDataFile(QString type, QString sender, QString receiver
     }
     adoptOfdFile(ofdFileDefinition, linesOf(read));
     if (read.endLine == OFDRecordReadResult::EndEarly)
-        showPlainMessage(this, QMessageBox::Warning, OFDRecordReader::earlyEndWarning());
+        ModalRunner::showPlainMessage(this, QMessageBox::Warning, tr("提示"), OFDRecordReader::earlyEndWarning());
     else if (read.endLine == OFDRecordReadResult::EndMissing)
-        showPlainMessage(this, QMessageBox::Warning, OFDRecordReader::missingEndWarning(ofdFooterLine));
+        ModalRunner::showPlainMessage(this, QMessageBox::Warning, tr("提示"),
+                                      OFDRecordReader::missingEndWarning(ofdFooterLine));
 }
 
 void MainWindow::display_OFDFaultCause(QString iniName, QList<OFDFaultCause> faults)
