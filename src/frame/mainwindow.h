@@ -144,6 +144,15 @@ public:
     void statusBar_display_rowsCount(int rows);
     void statusBar_display_rowsCount(int rows, QString extra);
     void statusBar_display_rowsAndCol(int line, int column, int length);
+    // The position field's text for no cell ("文件内0行0列").
+    void statusBar_clear_rowsAndCol();
+    // Where the value of the table cell (row, column) of the open file lies in its
+    // source file, in the position field; the text for no cell when it has no place
+    // there (no file, or a column without a field).
+    void statusBar_display_cellPosition(int row, int column);
+    // The same for the one selected cell; the text for no cell unless exactly one is
+    // selected. After anything that may put other records under the selection.
+    void statusBar_display_selectedCellPosition();
     void statusBar_clear_statusBar();
     // The count and position labels never cut their texts; the message label,
     // whose whole text is also its tooltip, gives them the room they need beyond
