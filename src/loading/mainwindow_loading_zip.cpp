@@ -143,13 +143,13 @@ void MainWindow::extractZipFinished()
             BusyScope loading(busyFlags(), BusyScope::Loading);
             initFile(zipExtractDir + extracted, false, false, true);
         }
-        // Another entry shows the same name: the load's own message says which file
-        // this one became.
+        // Another entry shows the same name: the status bar says first which file
+        // this one became, then what the load said.
         if (extracted != ZipArchive::safeRelativePath(zipFileEntryPath))
-            statusBar_disPlayMessage(statusLabelMessage->text()
-                                     + tr("(压缩包中有多个文件的文件名显示相同,你选择的第%1个文件[%2]已解压为[%3])")
-                                           .arg(zipFileEntryIndex + 1)
-                                           .arg(zipFileEntryPath, extracted));
+            statusBar_disPlayMessage(tr("压缩包中有多个文件的文件名显示相同,你选择的第%1个文件已解压为[%2]|")
+                                         .arg(zipFileEntryIndex + 1)
+                                         .arg(extracted)
+                                     + statusLabelMessage->text());
         return;
     }
     zipFilePath.clear();

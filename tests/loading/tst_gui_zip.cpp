@@ -348,11 +348,11 @@ void TestGuiZip::entriesShownAlikeOpenTheirOwnFile()
     QStringList written = extractAll ? files : QStringList{ files.at(chosen) };
     written.sort();
     QCOMPARE(filesBelow(folder), written);
-    // The load's message says which file the entry became when it is not the name shown.
-    QVERIFY2(message().startsWith("文件解析完毕!成功读取记录"), qPrintable(message()));
-    QCOMPARE(message().endsWith(QStringLiteral("(压缩包中有多个文件的文件名显示相同,你选择的第2个文件[%1]已解压为[%2])")
-                                    .arg(shown, files.at(1))),
-             chosen == 1);
+    // The status bar says which file the entry became when it is not the name shown,
+    // then what the load said.
+    const QString note =
+        QStringLiteral("压缩包中有多个文件的文件名显示相同,你选择的第2个文件已解压为[%1]|").arg(files.at(1));
+    QVERIFY2(message().startsWith((chosen == 1 ? note : QString()) + "文件解析完毕!成功读取记录"), qPrintable(message()));
 }
 
 void TestGuiZip::reopeningKeepsSavedEdits_data()
