@@ -149,11 +149,11 @@ Bench::Contender extractContender(const QString &name, const QString &source, qi
         ZipArchive::ExtractRequest request;
         request.archivePath = archive;
         request.extractDir = extractDir;
-        request.entryPath = QStringLiteral("entry.dat");
+        request.chosen = 0;
         const ZipArchive::Directory directory = ZipArchive::readDirectory(archive);
         for (const ZipArchive::Entry &entry : directory.entries) {
             request.entries << entry.info;
-            request.systemNames << entry.systemName;
+            request.keys << ZipArchive::EntryKey{entry.index, entry.rawName};
         }
         QString error;
         const bool ok = ZipArchive::extract(request, nullptr, &error) == TaskResult::Success;

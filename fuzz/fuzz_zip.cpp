@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QSet>
 
 #include "fuzzsupport.h"
 #include "loading/ziparchive.h"
@@ -52,15 +53,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!ZipArchive::isListed(entry.info) || entry.info.size > MaxClaimedSize)
             continue;
         request.entries.append(entry.info);
-        request.systemNames.append(entry.systemName);
-        request.modifiedTimes.insert(entry.info.filePath, entry.info.lastModified);
-        const QString target = ZipArchive::targetPath(request.extractDir, entry.info.filePath);
-        if (!target.isEmpty() && !QDir::cleanPath(target).startsWith(request.extractDir))
-            escaped(target);
+        request.keys.append(ZipArchive::EntryKey{entry.index, entry.rawName});
     }
     if (request.entries.isEmpty())
         return 0;
-    request.entryPath = request.entries.first().filePath;
+    // Every entry has a file of its own, inside the folder.
+    QSet<QString> names;
+    for (const QString &name : ZipArchive::extractedNames(request.entries)) {
+        const QString target = request.extractDir + name;
+        if (!name.isEmpty() && !QDir::cleanPath(target).startsWith(request.extractDir))
+            escaped(target);
+        if (!name.isEmpty() && names.contains(name)) {
+            std::fprintf(stderr, "two entries extracted to one file: %s\n", qPrintable(name));
+            std::abort();
+        }
+        names.insert(name);
+    }
+    request.chosen = 0;
     QString error;
     FuzzSupport::GoOn progress;
     ZipArchive::extract(request, &progress, &error);

@@ -144,6 +144,15 @@ public:
     void statusBar_display_rowsCount(int rows);
     void statusBar_display_rowsCount(int rows, QString extra);
     void statusBar_display_rowsAndCol(int line, int column, int length);
+    // The position field's text for no cell ("文件内0行0列").
+    void statusBar_clear_rowsAndCol();
+    // Where the value of the table cell (row, column) of the open file lies in its
+    // source file, in the position field; the text for no cell when it has no place
+    // there (no file, or a column without a field).
+    void statusBar_display_cellPosition(int row, int column);
+    // The same for the one selected cell; the text for no cell unless exactly one is
+    // selected. After anything that may put other records under the selection.
+    void statusBar_display_selectedCellPosition();
     void statusBar_clear_statusBar();
     // The count and position labels never cut their texts; the message label,
     // whose whole text is also its tooltip, gives them the room they need beyond
@@ -254,6 +263,8 @@ public:
     // After an extraction that kept files differing from their entries: asks whether
     // to replace them (no by default). True when a replacing extraction has started.
     bool replaceKeptZipFiles(const QStringList &kept);
+    // The path below zipExtractDir that the chosen entry is extracted to.
+    QString chosenZipEntryExtractedName() const;
 public slots:
     void loadFileOnWindowisOpenOrDragEnter();
     void on_fileOpen_triggered();
@@ -734,6 +745,8 @@ public:
     QString zipFilePath;
     QString zipFileName;
     QString zipFileEntryPath;
+    // The chosen entry's place in zipFileInfoList: entries may show the same name.
+    int zipFileEntryIndex = -1;
     QString zipExtractDir;
     QString zipFileUseCodec = QStringLiteral("System");
     // The entries the chooser listed, in archive order; never null. Its type lives
@@ -745,11 +758,11 @@ public:
     std::atomic<int> zipExtractCount{0};
     QString zipExtractError;
     bool zipExtractAll = false;
-    // Written by the job: the entries whose files already there differed from them
-    // and were kept (they may hold saved edits).
+    // Written by the job: the extracted names of the entries whose files already
+    // there differed from them and were kept (they may hold saved edits).
     QStringList zipKeptFiles;
     // Set when the user agreed to replace those files: the next job extracts only
-    // these entries and replaces what is there.
+    // the entries of these extracted names and replaces what is there.
     QStringList zipReplaceOnly;
     QFutureWatcher<bool> *extractZipWatcher = nullptr;
 

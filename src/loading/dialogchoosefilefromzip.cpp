@@ -1,6 +1,7 @@
 #include "loading/dialogchoosefilefromzip.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -149,11 +150,17 @@ QMap<QString, QDateTime> DialogChooseFileFromZip::getZipFileListMdTime() const
     return mdTime;
 }
 
+QList<ZipArchive::EntryKey> DialogChooseFileFromZip::getZipFileEntryKeys() const
+{
+    return entryKeys;
+}
+
 void DialogChooseFileFromZip::showListingFailure(const QString &message)
 {
     // Nothing of an earlier listing may be chosen any more.
     fileInfoList.clear();
     systemCodecNameList.clear();
+    entryKeys.clear();
     mdTime.clear();
     totalSize = 0;
     tableWidget->setRowCount(0);
@@ -164,7 +171,7 @@ void DialogChooseFileFromZip::showListingFailure(const QString &message)
 void DialogChooseFileFromZip::initZipTable()
 {
     // Names are decoded here with the chosen codec; the process's local codec is
-    // left alone (the job looks entries up with the system codec's names).
+    // left alone (the job finds each entry by its place and stored name).
     const ZipArchive::Directory directory = ZipArchive::readDirectory(zipPath, ZipArchive::codecForName(codecName));
     if (directory.status == ZipArchive::Directory::CannotOpen) {
         showListingFailure(ZipArchive::messageCannotOpen(zipPath));
@@ -177,13 +184,17 @@ void DialogChooseFileFromZip::initZipTable()
 
     fileInfoList.clear();
     systemCodecNameList.clear();
+    entryKeys.clear();
     mdTime.clear();
     totalSize = 0;
+    QList<bool> undecodable;
     for (const ZipArchive::Entry &entry : directory.entries) {
         if (!ZipArchive::isListed(entry.info))
             continue;
         fileInfoList.append(entry.info);
         systemCodecNameList.append(entry.systemName);
+        entryKeys.append(ZipArchive::EntryKey{entry.index, entry.rawName});
+        undecodable.append(entry.nameUndecodable);
         mdTime.insert(entry.info.filePath, entry.info.lastModified);
         totalSize += entry.info.size;
     }
@@ -199,7 +210,17 @@ void DialogChooseFileFromZip::initZipTable()
         auto *number = new QTableWidgetItem(QString::number(row + 1));
         number->setTextAlignment(Qt::AlignCenter);
         tableWidget->setItem(row, 0, number);
-        tableWidget->setItem(row, 1, new QTableWidgetItem(info.filePath));
+        auto *path = new QTableWidgetItem(info.filePath);
+        if (undecodable.at(row)) {
+            // Shown with replacement characters: the name is in another encoding,
+            // which the codec box can pick.
+            const QString hint = tr("文件名中有当前解码方式无法识别的字节,请尝试修改文件名解码方式");
+            for (QTableWidgetItem *item : {number, path}) {
+                item->setForeground(QColor(Qt::red));
+                item->setToolTip(hint);
+            }
+        }
+        tableWidget->setItem(row, 1, path);
         tableWidget->setItem(row, 2, new QTableWidgetItem(Utils::formatFileSize(info.size)));
     }
     pushButton->setEnabled(true);

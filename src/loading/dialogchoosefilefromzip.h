@@ -10,6 +10,8 @@
 
 #include <QtGui/private/qzipreader_p.h>
 
+#include "loading/ziparchive.h"
+
 class QCheckBox;
 class QComboBox;
 class QKeyEvent;
@@ -37,6 +39,8 @@ public:
     QList<QZipReader::FileInfo> getZipFileInfoList() const;
     // Names of the listed entries as the zip reader finds them with the system codec.
     QStringList getZipFileNameSystemCodecList() const;
+    // Which directory entry each listed entry is, parallel to getZipFileInfoList().
+    QList<ZipArchive::EntryKey> getZipFileEntryKeys() const;
     QMap<QString, QDateTime> getZipFileListMdTime() const;
 
     // Lists the archive with the current codec into the table.
@@ -81,6 +85,7 @@ private:
     QString zipPath;
     QList<QZipReader::FileInfo> fileInfoList;
     QStringList systemCodecNameList;
+    QList<ZipArchive::EntryKey> entryKeys;
     QMap<QString, QDateTime> mdTime;
     QTableWidget *tableWidget = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "frame/mainwindow.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -45,6 +46,7 @@ void MainWindow::openZipArchive(const QString &path, bool keepDbfFilter, bool ke
 
     beginFileLoad(path, keepDbfFilter, keepDbfTrim, keepZipFlag);
     *zipFileInfoList = dialog.getZipFileInfoList();
+    zipFileInfoList->keys = dialog.getZipFileEntryKeys();
     zipFileListMdTime = dialog.getZipFileListMdTime();
     zipExtractAll = dialog.getExtractAll();
     zipFileUseCodec = dialog.getZipFileUseCodec();
@@ -52,6 +54,7 @@ void MainWindow::openZipArchive(const QString &path, bool keepDbfFilter, bool ke
     zipFilePath = path;
     zipFileName = archive.fileName();
     zipFileEntryPath = zipFileInfoList->at(index).filePath;
+    zipFileEntryIndex = index;
     zipExtractDir = ZipArchive::extractionFolder(archive.absolutePath(), FileNameParts::fromPath(path).baseName);
     zipReplaceOnly.clear();
     startZipExtraction();
@@ -78,26 +81,15 @@ bool MainWindow::extractFileFromZipFile()
     ZipArchive::ExtractRequest request;
     request.archivePath = zipFilePath;
     request.extractDir = zipExtractDir;
-    request.entryPath = zipFileEntryPath;
+    request.chosen = zipFileEntryIndex;
     request.extractAll = zipExtractAll;
     request.entries = *zipFileInfoList;
-    request.systemNames = zipFileNameSystemCodecList;
-    request.modifiedTimes = zipFileListMdTime;
+    request.keys = zipFileInfoList->keys;
     // Files already there that differ from their entries may hold saved edits: they
-    // are kept, and the finished slot asks about them ...
+    // are kept, and the finished slot asks about them; when the user agreed to
+    // replace them, only they are extracted again.
+    request.replaceOnly = zipReplaceOnly;
     request.keepChangedFiles = zipReplaceOnly.isEmpty();
-    if (!zipReplaceOnly.isEmpty()) {
-        // ... and when the user agreed to replace them, only they are extracted again.
-        request.extractAll = true;
-        request.entries.clear();
-        request.systemNames.clear();
-        for (int i = 0; i < zipFileInfoList->size(); ++i) {
-            if (zipReplaceOnly.contains(zipFileInfoList->at(i).filePath)) {
-                request.entries << zipFileInfoList->at(i);
-                request.systemNames << zipFileNameSystemCodecList.value(i);
-            }
-        }
-    }
 
     zipExtractCount = 0;
     // The GUI thread reads the counter in update_zip_extract_status when the signal arrives.
@@ -146,12 +138,23 @@ void MainWindow::extractZipFinished()
         if (!replaced && !kept.isEmpty() && replaceKeptZipFiles(kept))
             return;
         fileFromZip = true;
-        BusyScope loading(busyFlags(), BusyScope::Loading);
-        initFile(ZipArchive::targetPath(zipExtractDir, zipFileEntryPath), false, false, true);
+        const QString extracted = chosenZipEntryExtractedName();
+        {
+            BusyScope loading(busyFlags(), BusyScope::Loading);
+            initFile(zipExtractDir + extracted, false, false, true);
+        }
+        // Another entry shows the same name: the status bar says first which file
+        // this one became, then what the load said.
+        if (extracted != ZipArchive::safeRelativePath(zipFileEntryPath))
+            statusBar_disPlayMessage(tr("压缩包中有多个文件的文件名显示相同,你选择的第%1个文件已解压为[%2]|")
+                                         .arg(zipFileEntryIndex + 1)
+                                         .arg(extracted)
+                                     + statusLabelMessage->text());
         return;
     }
     zipFilePath.clear();
     zipFileEntryPath.clear();
+    zipFileEntryIndex = -1;
     zipExtractDir.clear();
     zipExtractAll = false;
     zipKeptFiles.clear();
@@ -178,11 +181,19 @@ bool MainWindow::replaceKeptZipFiles(const QStringList &kept)
                   "要用压缩包中的文件替换它们吗？\r\n选择\"否\"将保留这些已有的文件,并解析你选择的文件...")
                    .arg(zipExtractDir, QString::number(kept.size()), names);
     }
+    // Nothing more was written; the progress text of the comparison would say otherwise.
+    statusBar_disPlayMessage(tr("解压目录中已有%1个文件和压缩包中的文件不一样,请选择是否替换...").arg(kept.size()));
     if (!DialogMyTip::ask(this, tr("警告-解压目录中的文件已被修改"), text, DialogMyTip::NoByDefault))
         return false;
     zipReplaceOnly = kept;
-    if (!zipReplaceOnly.contains(zipFileEntryPath))
-        zipReplaceOnly << zipFileEntryPath;
+    const QString chosen = chosenZipEntryExtractedName();
+    if (!zipReplaceOnly.contains(chosen))
+        zipReplaceOnly << chosen;
     startZipExtraction();
     return true;
+}
+
+QString MainWindow::chosenZipEntryExtractedName() const
+{
+    return ZipArchive::extractedNames(*zipFileInfoList).value(zipFileEntryIndex);
 }

@@ -2,16 +2,20 @@
 
 #include <climits>
 #include <cstring>
-#include <functional>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTextCodec>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "model/logcategories.h"
@@ -147,15 +151,18 @@ bool readRawDirectory(QFile &file, QList<RawHeader> *headers)
     return true;
 }
 
-QString decodeName(const QByteArray &raw, quint16 flags, QTextCodec *codec)
+// The name decoded with the entry's codec: UTF-8 when flagged so, else `codec` (null:
+// the system's). *undecodable tells whether some of its bytes did not decode.
+QString decodeName(const QByteArray &raw, quint16 flags, QTextCodec *codec, bool *undecodable)
 {
-    QString name;
     if (flags & FlagUtf8Names)
-        name = QString::fromUtf8(raw);
-    else if (codec)
-        name = codec->toUnicode(raw);
-    else
-        name = QString::fromLocal8Bit(raw);
+        codec = QTextCodec::codecForMib(106);
+    else if (!codec)
+        codec = QTextCodec::codecForLocale();
+    // A leading byte-order mark is part of the name, as the reader has it.
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    QString name = codec->toUnicode(raw.constData(), raw.size(), &state);
+    *undecodable = state.invalidChars > 0 || state.remainingChars > 0;
     while (name.endsWith(QLatin1Char('/')))
         name.chop(1);
     return name;
@@ -188,7 +195,8 @@ Directory readDirectoryFrom(QFile &file, QTextCodec *codec)
         entry.encrypted = raw.at(i).flags & FlagEncrypted;
         entry.compressedSize = raw.at(i).packedSize;
         entry.localHeaderOffset = raw.at(i).localOffset;
-        entry.info.filePath = decodeName(entry.rawName, raw.at(i).flags, codec);
+        entry.index = i;
+        entry.info.filePath = decodeName(entry.rawName, raw.at(i).flags, codec, &entry.nameUndecodable);
         // The reader compares names decoded this way, leading "." and "/" kept.
         entry.systemName = (raw.at(i).flags & FlagUtf8Names) ? QString::fromUtf8(entry.rawName)
                                                               : QString::fromLocal8Bit(entry.rawName);
@@ -197,17 +205,93 @@ Directory readDirectoryFrom(QFile &file, QTextCodec *codec)
     return result;
 }
 
-// A regular file standing where a folder must be is removed; then the folder is
-// created with its parents.
-bool makeFolder(const QString &folder)
+// A file descriptor, closed when it goes.
+class Descriptor
 {
-    QString path = folder;
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    Descriptor(Descriptor &&other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    bool isValid() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// Opens the folder `name` inside the open folder `parent`, making it when it is
+// missing, without following a link: anything else standing at that name (a link,
+// whatever it points to, or a file) is removed first, the link itself and never
+// what it points to. Invalid on failure.
+Descriptor openFolderIn(int parent, const QByteArray &name)
+{
+    if (name.isEmpty() || name == "." || name == "..")
+        return Descriptor();
+    // Another program may change the name meanwhile: a few rounds, then give up.
+    for (int round = 0; round < 4; ++round) {
+        const int fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0)
+            return Descriptor(fd);
+        if (errno == ENOENT) {
+            if (::mkdirat(parent, name.constData(), 0777) != 0 && errno != EEXIST)
+                return Descriptor();
+            continue;
+        }
+        if (errno != ELOOP && errno != ENOTDIR)
+            return Descriptor();
+        struct stat st;
+        if (::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return Descriptor();
+        }
+        if (!S_ISDIR(st.st_mode) && ::unlinkat(parent, name.constData(), 0) != 0 && errno != ENOENT)
+            return Descriptor();
+    }
+    return Descriptor();
+}
+
+// The extraction folder: its parent is made as a path (a link there is the user's
+// own arrangement), the folder itself as in openFolderIn.
+Descriptor openExtractionFolder(const QString &extractDir)
+{
+    QString path = extractDir;
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
-    const QFileInfo info(path);
-    if (info.exists() && !info.isDir() && !QFile::remove(path))
-        return false;
-    return QDir().mkpath(path);
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString parent = slash > 0 ? path.left(slash) : QStringLiteral("/");
+    if (slash < 0 || !QDir().mkpath(parent))
+        return Descriptor();
+    const Descriptor parentFolder(
+        ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parentFolder.isValid())
+        return Descriptor();
+    return openFolderIn(parentFolder.get(), QFile::encodeName(path.mid(slash + 1)));
+}
+
+// The folder `relative` ("a/b", or empty for the root itself) below the open root,
+// each part opened as in openFolderIn.
+Descriptor openFolderBelow(int root, const QString &relative)
+{
+    Descriptor folder(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+    const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        if (!folder.isValid())
+            break;
+        folder = openFolderIn(folder.get(), QFile::encodeName(part));
+    }
+    return folder;
 }
 
 QString messageEntryUnreadable(const QString &name)
@@ -271,17 +355,29 @@ EntryOutcome streamEntry(QFile &archive, const Entry &entry, qint64 cap, QIODevi
 }
 
 // Takes an entry's output and compares it with a file already on disk, a chunk at a
-// time, writing nothing: a write answers -1 at the first byte that differs.
+// time, writing nothing: a write answers -1 at the first byte that differs. The file
+// is the regular file at `name` in the open folder; a link there is not followed,
+// and anything but a regular file does not open.
 class FileComparer : public QIODevice
 {
 public:
-    explicit FileComparer(const QString &path) : m_file(path) {}
+    FileComparer(int folder, const QByteArray &name) : m_folder(folder), m_name(name) {}
 
     bool open(OpenMode) override
     {
         m_differs = false;
         m_file.close();
-        return m_file.open(QIODevice::ReadOnly) && QIODevice::open(WriteOnly | Unbuffered);
+        // Non-blocking: a pipe put there meanwhile must not hold the job.
+        const int fd = ::openat(m_folder, m_name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return false;
+        }
+        return m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)
+            && QIODevice::open(WriteOnly | Unbuffered);
     }
     void close() override
     {
@@ -291,6 +387,8 @@ public:
     bool differs() const { return m_differs; }
     // Every byte written matched, and the file holds no more.
     bool same() const { return !m_differs && m_file.atEnd(); }
+    // The open file's descriptor.
+    int handle() const { return m_file.handle(); }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -305,32 +403,120 @@ protected:
     }
 
 private:
+    int m_folder;
+    QByteArray m_name;
     QFile m_file;
     std::vector<char> m_buffer;
     bool m_differs = false;
 };
 
-// The directory entries that may hold a listed entry, in the order they are tried:
-// the name the reader saw with the system codec, the listed name, and the listed
-// name read as UTF-8.
-QList<int> candidatesFor(const QList<Entry> &entries, const QString &name, const QString &systemName)
+// An entry's new file: a temporary file in the open folder that takes the name
+// `name` only when commit() has its every byte on the disk. The rename replaces
+// whatever stands at the name, a link as a link, never the file it points to; a
+// file not committed is removed.
+class NewEntryFile : public QIODevice
 {
-    QList<int> found;
-    auto add = [&found](int i) {
-        if (i >= 0 && !found.contains(i))
-            found << i;
-    };
-    auto indexWhere = [&entries](const std::function<bool(const Entry &)> &test) {
-        for (int i = 0; i < entries.size(); ++i) {
-            if (test(entries.at(i)))
-                return i;
+public:
+    NewEntryFile(int folder, const QByteArray &name) : m_folder(folder), m_name(name) {}
+    ~NewEntryFile() override { discard(); }
+
+    bool open(OpenMode) override
+    {
+        discard();
+        for (int attempt = 0; attempt < 64 && m_fd < 0; ++attempt) {
+            // Short: it fits wherever the entry's own name does.
+            m_temp = ".tavrello-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+            m_fd = ::openat(m_folder, m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (m_fd < 0 && errno != EEXIST)
+                break;
         }
-        return -1;
-    };
-    add(indexWhere([&](const Entry &e) { return e.systemName == systemName; }));
-    add(indexWhere([&](const Entry &e) { return e.systemName == name; }));
-    add(indexWhere([&](const Entry &e) { return QString::fromUtf8(e.rawName) == name; }));
-    return found;
+        if (m_fd < 0) {
+            m_temp.clear();
+            return false;
+        }
+        return QIODevice::open(WriteOnly | Unbuffered);
+    }
+
+    // Gives the file its modification time and its name.
+    bool commit(const QDateTime &modified)
+    {
+        if (m_fd < 0)
+            return false;
+        Utils::UpdateFileTime(m_fd, modified);
+        const bool synced = ::fsync(m_fd) == 0;
+        const bool closed = ::close(m_fd) == 0;
+        m_fd = -1;
+        QIODevice::close();
+        if (!synced || !closed
+            || ::renameat(m_folder, m_temp.constData(), m_folder, m_name.constData()) != 0) {
+            discard();
+            return false;
+        }
+        m_temp.clear();
+        return true;
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        qint64 done = 0;
+        while (done < size) {
+            const ssize_t got = ::write(m_fd, data + done, size_t(size - done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return -1;
+            done += got;
+        }
+        return size;
+    }
+
+private:
+    void discard()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        if (!m_temp.isEmpty())
+            ::unlinkat(m_folder, m_temp.constData(), 0);
+        m_temp.clear();
+        if (isOpen())
+            QIODevice::close();
+    }
+
+    int m_folder;
+    QByteArray m_name;
+    QByteArray m_temp;
+    int m_fd = -1;
+};
+
+// The directory entry a listed entry is: the one at its place while that still
+// has its stored name, else the first of that name (the archive was written anew
+// since it was listed). Null when there is none.
+const Entry *entryFor(const QList<Entry> &entries, const EntryKey &key)
+{
+    if (key.index < 0 && key.storedName.isEmpty())
+        return nullptr;
+    if (key.index >= 0 && key.index < entries.size() && entries.at(key.index).rawName == key.storedName)
+        return &entries.at(key.index);
+    for (const Entry &entry : entries) {
+        if (entry.rawName == key.storedName)
+            return &entry;
+    }
+    return nullptr;
+}
+
+// "a/x(2).txt" for "a/x.txt" and 2: the number before the extension of the file's
+// name ("a/x(2)" without one; a leading "." starts no extension).
+QString numberedName(const QString &path, int number)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString tag = QLatin1Char('(') + QString::number(number) + QLatin1Char(')');
+    if (dot > slash + 1)
+        return path.left(dot) + tag + path.mid(dot);
+    return path + tag;
 }
 
 } // namespace
@@ -424,6 +610,39 @@ QString targetPath(const QString &extractDir, const QString &entryName)
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder + relative;
+}
+
+QStringList extractedNames(const QList<QZipReader::FileInfo> &entries)
+{
+    QStringList names;
+    names.reserve(entries.size());
+    QSet<QString> plain;   // the names as written, which no numbered name may take
+    QSet<QString> folders; // every folder these names run through
+    for (const QZipReader::FileInfo &info : entries) {
+        const QString path = safeRelativePath(info.filePath);
+        names << path;
+        if (path.isEmpty())
+            continue;
+        plain.insert(path);
+        for (int slash = path.indexOf(QLatin1Char('/')); slash > 0; slash = path.indexOf(QLatin1Char('/'), slash + 1))
+            folders.insert(path.left(slash));
+    }
+    QSet<QString> taken;
+    for (QString &path : names) {
+        if (path.isEmpty())
+            continue;
+        if (taken.contains(path) || folders.contains(path)) {
+            QString numbered;
+            for (int number = 2;; ++number) {
+                numbered = numberedName(path, number);
+                if (!plain.contains(numbered) && !taken.contains(numbered) && !folders.contains(numbered))
+                    break;
+            }
+            path = numbered;
+        }
+        taken.insert(path);
+    }
+    return names;
 }
 
 quint32 crc32(const QByteArray &data)
@@ -642,26 +861,33 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
     if (!archive.open(QIODevice::ReadOnly))
         return fail(messageCannotOpen(request.archivePath));
 
-    if (!makeFolder(request.extractDir))
+    // Nothing below this folder is reached through a link: each folder and file is
+    // opened relative to the one above it.
+    const Descriptor root = openExtractionFolder(request.extractDir);
+    if (!root.isValid())
         return fail(tr("临时目录[%1]创建失败,请重试...").arg(request.extractDir));
+    QString extractDir = request.extractDir;
+    if (!extractDir.endsWith(QLatin1Char('/')))
+        extractDir += QLatin1Char('/');
 
+    const QStringList targets = extractedNames(request.entries);
     int written = 0;
     bool chosenWritten = false;
     for (int i = 0; i < request.entries.size(); ++i) {
         const QZipReader::FileInfo &info = request.entries.at(i);
         const QString &name = info.filePath;
-        const QString systemName = request.systemNames.value(i);
-        const bool chosen = name == request.entryPath;
-        if (!chosen && !request.extractAll)
+        const QString &relative = targets.at(i);
+        const bool chosen = i == request.chosen;
+        if (request.replaceOnly.isEmpty() ? !chosen && !request.extractAll
+                                          : relative.isEmpty() || !request.replaceOnly.contains(relative))
             continue;
         if (progress && !progress->poll())
             return TaskResult::Cancelled;
-        const QList<int> candidates = candidatesFor(directory.entries, name, systemName);
-        if (candidates.isEmpty())
+        const Entry *entry = entryFor(directory.entries, request.keys.value(i));
+        if (!entry)
             continue;
 
-        const QString target = targetPath(request.extractDir, name);
-        if (target.isEmpty()) {
+        if (relative.isEmpty()) {
             if (chosen)
                 return fail(tr("压缩包中的文件路径[%1]指向解压目录之外,为安全起见拒绝解压...").arg(name));
             qCDebug(lcLoading) << "跳过路径不安全的压缩包文件" << name;
@@ -670,57 +896,52 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
         if (info.size > request.maxEntrySize)
             return fail(tr("暂不支持在工具中直接解压超过1GB的文件,请尝试使用外部解压工具解压后解析"));
 
-        const QString folder = target.left(target.lastIndexOf(QLatin1Char('/')) + 1);
+        const int slash = relative.lastIndexOf(QLatin1Char('/'));
+        const QString folder = extractDir + relative.left(slash + 1);
         auto writeFailed = [&]() {
             return fail(tr("从压缩包中提取文件[%1]后写入失败,请重试或者检查是否有对路径[%2]的读写权限...")
                             .arg(name, folder));
         };
+        const Descriptor folderFd = openFolderBelow(root.get(), relative.left(qMax(slash, 0)));
+        if (!folderFd.isValid())
+            return fail(tr("临时目录[%1]创建失败,请重试或检查是否有对该路径的读写权限...").arg(folder));
+        const QByteArray fileName = QFile::encodeName(relative.mid(slash + 1));
+
         // A file already there may be the user's work (an extracted file edited and
         // saved): when asked to, it is compared with the entry, and kept when it
-        // differs. One of another size differs without reading anything.
-        const QFileInfo existing(target);
-        const bool compare = request.keepChangedFiles && existing.isFile();
-        bool changed = compare && existing.size() != info.size;
+        // differs. One of another size differs without reading anything. A link, or
+        // anything else that is not a regular file, is no such work: it is replaced.
+        struct stat existing;
+        const bool present = ::fstatat(folderFd.get(), fileName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+        if (present && S_ISDIR(existing.st_mode))
+            return writeFailed();
+        const bool compare = request.keepChangedFiles && present && S_ISREG(existing.st_mode);
+        bool changed = compare && qint64(existing.st_size) != info.size;
 
-        // Through a temporary file: a failed or stopped entry leaves no partial file
-        // behind and an earlier extraction of the same name intact.
-        EntryOutcome outcome = changed ? EntryOutcome::Written : EntryOutcome::Unreadable;
-        for (int candidate : changed ? QList<int>() : candidates) {
-            const Entry &entry = directory.entries.at(candidate);
-            if (entry.encrypted || (entry.method != MethodStored && entry.method != MethodDeflate))
-                continue;
-            if (compare) {
-                FileComparer same(target);
-                if (!same.open(QIODevice::WriteOnly)) {
-                    // Unreadable, so not known to be the same: kept as it is.
-                    changed = true;
-                    outcome = EntryOutcome::Written;
-                    break;
-                }
-                outcome = streamEntry(archive, entry, request.maxEntrySize, same, progress);
+        EntryOutcome outcome = EntryOutcome::Written;
+        if (compare && !changed) {
+            FileComparer same(folderFd.get(), fileName);
+            if (same.open(QIODevice::WriteOnly)) {
+                outcome = streamEntry(archive, *entry, request.maxEntrySize, same, progress);
                 if (outcome == EntryOutcome::Written || same.differs()) {
                     changed = !same.same();
                     outcome = EntryOutcome::Written;
-                    break;
+                    if (!changed)
+                        Utils::UpdateFileTime(same.handle(), info.lastModified);
                 }
-                if (outcome != EntryOutcome::Unreadable)
-                    break;
-                continue;
+            } else {
+                // Unreadable, so not known to be the same: kept as it is.
+                changed = true;
             }
-            if (!makeFolder(folder))
-                return fail(tr("临时目录[%1]创建失败,请重试或检查是否有对该路径的读写权限...").arg(folder));
-            QSaveFile out(target);
+        } else if (!compare) {
+            // Through a temporary file: a failed or stopped entry leaves no partial
+            // file behind and an earlier extraction of the same name intact.
+            NewEntryFile out(folderFd.get(), fileName);
             if (!out.open(QIODevice::WriteOnly))
                 return writeFailed();
-            outcome = streamEntry(archive, entry, request.maxEntrySize, out, progress);
-            if (outcome == EntryOutcome::Written) {
-                if (!out.commit())
-                    return writeFailed();
-                break;
-            }
-            out.cancelWriting();
-            if (outcome != EntryOutcome::Unreadable)
-                break;
+            outcome = streamEntry(archive, *entry, request.maxEntrySize, out, progress);
+            if (outcome == EntryOutcome::Written && !out.commit(info.lastModified))
+                return writeFailed();
         }
         switch (outcome) {
         case EntryOutcome::Written:
@@ -743,17 +964,13 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
         ++written;
         if (chosen)
             chosenWritten = true;
-        if (changed) {
-            if (kept)
-                kept->append(name);
-        } else {
-            Utils::UpdateFileTime(target, request.modifiedTimes.value(name));
-        }
+        if (changed && kept)
+            kept->append(relative);
         if (progress && !progress->step(written))
             return TaskResult::Cancelled;
     }
     if (!chosenWritten)
-        return fail(messageEntryUnreadable(request.entryPath));
+        return fail(messageEntryUnreadable(request.entries.value(request.chosen).filePath));
     if (error)
         error->clear();
     return TaskResult::Success;

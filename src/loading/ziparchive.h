@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -35,10 +34,14 @@ struct Entry
     // decoded with the codec asked for (UTF-8 when the entry is flagged UTF-8), with
     // the trailing "/" of folders removed.
     QZipReader::FileInfo info;
-    // The name as the reader looks entries up while the local 8-bit codec is the
-    // system's (UTF-8 when flagged): the key for QZipReader::fileData.
+    // The name decoded with the system's codec (UTF-8 when flagged), as the
+    // chooser keeps it beside the listed name.
     QString systemName;
     QByteArray rawName;
+    // The name holds bytes the codec asked for cannot decode (shown as "\uFFFD").
+    bool nameUndecodable = false;
+    // Its place in the central directory.
+    int index = -1;
     quint16 method = 0;
     bool encrypted = false;
     // Where the entry's data lies: its local header, and the bytes of its data in
@@ -83,6 +86,15 @@ QString safeRelativePath(const QString &entryName);
 
 // extractDir + safeRelativePath(entryName); empty when the name is unsafe.
 QString targetPath(const QString &extractDir, const QString &entryName);
+
+// The paths below the extraction folder that the listed entries are written to,
+// parallel to `entries`: each entry's safeRelativePath (empty when unsafe), made
+// distinct. Names decoded alike (names in another codec all show as "\uFFFD"), or
+// written alike ("a/x", "./a/x", "a\\x"), would put two entries in one file, and a
+// file entry may stand where another entry needs a folder: such an entry, after
+// the first, gets a numbered name beside it ("x(2).txt") that no other entry takes.
+// The same list of entries always gives the same paths.
+QStringList extractedNames(const QList<QZipReader::FileInfo> &entries);
 
 // CRC-32 of the zip format.
 quint32 crc32(const QByteArray &data);
@@ -132,12 +144,22 @@ private:
     std::unique_ptr<Private> d;
 };
 
+// Which entry of the archive's directory a listed entry is: its place there and
+// its name as stored. Names decoded alike are told apart by these.
+struct EntryKey
+{
+    int index = -1;
+    QByteArray storedName;
+};
+
 // The listed entries of an archive, as the window keeps them from the chooser
 // to the extraction job.
 struct ListedEntries : QList<QZipReader::FileInfo>
 {
     ListedEntries() = default;
     ListedEntries(const QList<QZipReader::FileInfo> &entries) : QList<QZipReader::FileInfo>(entries) {}
+    // Parallel to the entries.
+    QList<EntryKey> keys;
 };
 
 // What the extraction job needs; a copy taken before the job starts.
@@ -145,11 +167,13 @@ struct ExtractRequest
 {
     QString archivePath;
     QString extractDir;     // ends with "/"
-    QString entryPath;      // listed name of the chosen entry
+    int chosen = -1;        // the chosen entry's place in `entries`
     bool extractAll = false;
     QList<QZipReader::FileInfo> entries;   // listed entries, names as listed
-    QStringList systemNames;               // parallel to entries
-    QMap<QString, QDateTime> modifiedTimes; // listed name -> time
+    QList<EntryKey> keys;                  // parallel to entries
+    // When not empty, only the entries of these extracted names (see
+    // extractedNames) are extracted, each replacing the file there.
+    QStringList replaceOnly;
     // Largest entry extracted: one whose directory claims more is refused, and one
     // whose real output passes it is stopped there.
     qint64 maxEntrySize = MaxExtractSize;
@@ -160,9 +184,14 @@ struct ExtractRequest
     bool keepChangedFiles = false;
 };
 
-// Writes the chosen entry (or every listed entry) below extractDir, each through a
-// temporary file that replaces the target only when the whole entry was written and
-// matched its size and CRC, then restores its modification time. Entries are
+// Writes the chosen entry (or every listed entry) below extractDir, each to its
+// extracted name (see extractedNames) through a temporary file that replaces the
+// target only when the whole entry was written and matched its size and CRC, with
+// the entry's modification time. Each entry is read from the directory entry its
+// key names. No link is followed below extractDir, nor at extractDir itself: a link
+// standing at a folder or a file the extraction writes is replaced (the link
+// itself, never what it points to), and never read for the comparison of
+// keepChangedFiles. Entries are
 // streamed from the archive to the disk in chunks, so memory stays flat whatever
 // their size; the real output is counted as it comes and an entry stops as soon as
 // it passes the size its directory claims or maxEntrySize. The progress is polled
@@ -170,9 +199,10 @@ struct ExtractRequest
 // written entry with the number written so far; any point may stop the extraction
 // (Cancelled). Returns Error with a message in *error at the first failure; entries
 // written before a failure or a stop stay, a half-written one never does. An unsafe
-// name is refused when it is the chosen entry and skipped otherwise. The listed
-// names of the entries whose changed files were kept (see keepChangedFiles) go
-// into *kept, in archive order; they count as done for the progress.
+// name is refused when it is the chosen entry and skipped otherwise. The
+// extracted names of the entries whose changed files were kept (see
+// keepChangedFiles) go into *kept, in archive order; they count as done for the
+// progress.
 TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QString *error,
                    QStringList *kept = nullptr);
 

@@ -122,6 +122,8 @@ public:
     static QString CovertDoubleQStringWithThousandSplit(const QString &text);
     static QString formatFileSize(qint64 bytes);
     static bool UpdateFileTime(const QString &path, const QDateTime &time);
+    // The same for the open file `fd`, wherever its name stands.
+    static bool UpdateFileTime(int fd, const QDateTime &time);
     static void sleep(unsigned int ms);
     static double CVCcal(const QList<QStringList> &rows);
     // Applies the configured interface fonts to a window or widget, as its style

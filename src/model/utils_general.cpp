@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <sys/stat.h>
 #include <utime.h>
 
 // Interface fonts chosen in Setting.ini; empty until the settings are read.
@@ -84,9 +85,12 @@ QString Utils::formatFileSize(qint64 bytes)
     return CovertDoubleQStringWithThousandSplit(QString::number(bytes >> 20)) + QStringLiteral("MB");
 }
 
-bool Utils::UpdateFileTime(const QString &path, const QDateTime &time)
+namespace
 {
-    if (path.isEmpty() || !time.isValid() || !QFileInfo::exists(path)) {
+// The instant of a date and time of this machine's zone; false when there is none.
+bool localInstant(const QDateTime &time, time_t *instant)
+{
+    if (!time.isValid()) {
         return false;
     }
     // The date and time are wall-clock time of this machine's zone. Leaving the
@@ -102,14 +106,31 @@ bool Utils::UpdateFileTime(const QString &path, const QDateTime &time)
     broken.tm_sec = clock.second();
     broken.tm_isdst = -1;
     errno = 0;
-    const time_t instant = mktime(&broken);
-    if (instant == time_t(-1) && errno != 0) {
+    *instant = mktime(&broken);
+    return !(*instant == time_t(-1) && errno != 0);
+}
+} // namespace
+
+bool Utils::UpdateFileTime(const QString &path, const QDateTime &time)
+{
+    time_t instant = 0;
+    if (path.isEmpty() || !QFileInfo::exists(path) || !localInstant(time, &instant)) {
         return false;
     }
     struct utimbuf times;
     times.actime = instant;
     times.modtime = instant;
     return utime(QFile::encodeName(path).constData(), &times) == 0;
+}
+
+bool Utils::UpdateFileTime(int fd, const QDateTime &time)
+{
+    time_t instant = 0;
+    if (fd < 0 || !localInstant(time, &instant)) {
+        return false;
+    }
+    const struct timespec times[2] = {{instant, 0}, {instant, 0}};
+    return futimens(fd, times) == 0;
 }
 
 void Utils::sleep(unsigned int ms)

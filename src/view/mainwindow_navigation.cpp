@@ -213,6 +213,53 @@ void MainWindow::columnJump(int direction)
     }
 }
 
+void MainWindow::statusBar_display_cellPosition(int row, int column)
+{
+    const int record = recordIndexOfTableRow(row);
+    const int headerLines = fileHeaderList.size();
+    switch (currentOpenFileType) {
+    case FileType::OfdIndexFile:
+        statusBar_display_rowsAndCol(row + 7, 0, -1);
+        return;
+    case FileType::OfdFile: {
+        const QList<OFDFieldDefinition> fields = ofdFileDefinition.getFieldList();
+        if (column >= fields.size())
+            break;
+        const OFDFieldDefinition &field = fields.at(column);
+        statusBar_display_rowsAndCol(record + headerLines + 1, field.getRowBeginIndex() + 1, field.getLength());
+        return;
+    }
+    case FileType::CsvFile:
+        statusBar_display_rowsAndCol(record + headerLines + 1, column + 1, 0);
+        return;
+    case FileType::FixedFile: {
+        const QList<FixedFieldDefinition> fields = fixedFileDefinition.getFieldList();
+        statusBar_display_rowsAndCol(record + headerLines + 1, column + 1,
+                                     column < fields.size() ? fields.at(column).getLength() : 0);
+        return;
+    }
+    case FileType::DbfFile: {
+        const QList<DbfFieldDefinition> fields = dbfFileDefinition.getFieldList();
+        if (column >= fields.size())
+            break;
+        statusBar_display_rowsAndCol(dbfRowIndexHash.value(record) + 1, column + 1, fields.at(column).getLength());
+        return;
+    }
+    default:
+        break;
+    }
+    statusBar_clear_rowsAndCol();
+}
+
+void MainWindow::statusBar_display_selectedCellPosition()
+{
+    const QList<QTableWidgetSelectionRange> selected = tableWidget->selectedRanges();
+    if (selected.size() == 1 && selected.first().rowCount() == 1 && selected.first().columnCount() == 1)
+        statusBar_display_cellPosition(selected.first().topRow(), selected.first().leftColumn());
+    else
+        statusBar_clear_rowsAndCol();
+}
+
 void MainWindow::on_tableWidget_itemSelectionChanged()
 {
     if (taskRunning)
@@ -238,10 +285,9 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
         const QTableWidgetItem *item = tableWidget->item(row, column);
         const QString text = item ? item->text() : QString();
         const QString bar = QStringLiteral("|");
-        const int headerLines = fileHeaderList.size();
+        statusBar_display_cellPosition(row, column);
         switch (currentOpenFileType) {
         case FileType::OfdIndexFile:
-            statusBar_display_rowsAndCol(row + 7, 0, -1);
             if (!text.isEmpty() && text.endsWith(QLatin1Char(' ')))
                 statusBar_disPlayMessage(QStringLiteral("检测到存在空格填充,索引文件记录行一般不填充空格!"));
             break;
@@ -250,7 +296,6 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
             if (column >= fields.size())
                 break;
             const OFDFieldDefinition &field = fields.at(column);
-            statusBar_display_rowsAndCol(record + headerLines + 1, field.getRowBeginIndex() + 1, field.getLength());
             QString message = field.getFieldDescribe() + QStringLiteral("/") + field.getFieldName() + bar +
                               field.getFieldType();
             if (!text.isEmpty()) {
@@ -273,7 +318,6 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
             break;
         }
         case FileType::CsvFile: {
-            statusBar_display_rowsAndCol(record + headerLines + 1, column + 1, 0);
             const QList<CsvFieldDefinition> fields = csvFileDefinition.getFieldList();
             const bool hasField = column < fields.size();
             const QString describe = hasField ? fields.at(column).getFieldDescribe() : QString();
@@ -301,10 +345,7 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
         }
         case FileType::FixedFile: {
             const QList<FixedFieldDefinition> fields = fixedFileDefinition.getFieldList();
-            const bool hasField = column < fields.size();
-            statusBar_display_rowsAndCol(record + headerLines + 1, column + 1,
-                                         hasField ? fields.at(column).getLength() : 0);
-            if (!hasField)
+            if (column >= fields.size())
                 break;
             const FixedFieldDefinition &field = fields.at(column);
             if (text.isEmpty()) {
@@ -327,7 +368,6 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
             if (column >= fields.size())
                 break;
             const DbfFieldDefinition &field = fields.at(column);
-            statusBar_display_rowsAndCol(dbfRowIndexHash.value(record) + 1, column + 1, field.getLength());
             // The records of a file changed under us have no values to describe.
             if (dbfTable.fileChanged()) {
                 statusBar_disPlayMessage(DbfReadWatch::changedMessage());

@@ -88,12 +88,17 @@ void MainWindow::statusBar_display_rowsAndCol(int line, int column, int length)
     fitStatusLabels();
 }
 
+void MainWindow::statusBar_clear_rowsAndCol()
+{
+    statusLabelRowsAndCol->setText(tr("文件内0行0列"));
+    fitStatusLabels();
+}
+
 void MainWindow::statusBar_clear_statusBar()
 {
     statusLabelRowsCount->setText(tr("记录数:0,共计0页"));
-    statusLabelRowsAndCol->setText(tr("文件内0行0列"));
     statusLabelMessage->setText(QString());
-    fitStatusLabels();
+    statusBar_clear_rowsAndCol();
 }
 
 void MainWindow::fitStatusLabels()

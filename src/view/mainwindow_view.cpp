@@ -713,6 +713,9 @@ void MainWindow::pageJump(int page, int rowHint)
         currentTableRow = lastRow;
         currentTableColumn = 0;
     }
+    // The position field follows: a new page has no cell current unless one was
+    // made so above, and one made current while busy told nothing.
+    statusBar_display_selectedCellPosition();
 }
 
 void MainWindow::on_pushButtonPageFirst_clicked()

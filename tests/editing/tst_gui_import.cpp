@@ -294,6 +294,8 @@ void TestGuiImport::importReplacesEveryRecord()
     QCOMPARE(w->currentTableRow, 0);
     QCOMPARE(w->currentTableColumn, 0);
     QCOMPARE(w->statusLabelRowsCount->text(), QStringLiteral("记录数:12行,共计2页"));
+    // No cell is current, and the position field says no old one either.
+    QCOMPARE(w->statusLabelRowsAndCol->text(), QStringLiteral("文件内0行0列"));
     QVERIFY(w->compareData.isEmpty());
     QVERIFY(w->fileModified);
     QCOMPARE(w->windowTitle(), w->mainWindowTitle + "-" + kFileName + "-导入数据待保存");

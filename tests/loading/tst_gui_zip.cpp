@@ -96,6 +96,8 @@ private slots:
     void openCommandKeepsBusyUntilExtracted_data();
     void openCommandKeepsBusyUntilExtracted();
     void extractAllReportsProgress();
+    void entriesShownAlikeOpenTheirOwnFile_data();
+    void entriesShownAlikeOpenTheirOwnFile();
     void reopeningKeepsSavedEdits_data();
     void reopeningKeepsSavedEdits();
     void escapeStopsTheExtraction();
@@ -301,6 +303,58 @@ void TestGuiZip::extractAllReportsProgress()
     QCOMPARE(w->currentOpenFileType, int(FileType::OfdFile));
 }
 
+void TestGuiZip::entriesShownAlikeOpenTheirOwnFile_data()
+{
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<bool>("extractAll");
+    QTest::newRow("first") << 0 << false;
+    QTest::newRow("second") << 1 << false;
+    QTest::newRow("second, extract all") << 1 << true;
+}
+
+void TestGuiZip::entriesShownAlikeOpenTheirOwnFile()
+{
+    // Two folders named in GBK without the UTF-8 flag show alike with the system
+    // codec (UTF-8 here); the entry chosen is the entry opened.
+    QFETCH(int, chosen);
+    QFETCH(bool, extractAll);
+    QTextCodec *gbk = QTextCodec::codecForName("GB18030");
+    QByteArray second = sample();
+    const int at = second.lastIndexOf("OFDCFEND") - 4;
+    second[at] = second.at(at) == '9' ? '8' : '9';
+    const QList<QByteArray> data{ sample(), second };
+    const QString archive = dataDir->filePath("gbk.zip");
+    QVERIFY(TestZip::write(archive, { Entry::file(gbk->fromUnicode("中文/" + SampleName), data.at(0)),
+                                      Entry::file(gbk->fromUnicode("文中/" + SampleName), data.at(1)) }));
+    QStringList rows;
+    openArchive(archive, [&](DialogChooseFileFromZip *chooser) {
+        rows = tableColumn(chooser, 1);
+        chooser->findChild<QTableWidget *>("tableWidget")->setCurrentCell(chosen, 1);
+        chooser->findChild<QCheckBox *>("checkBox")->setChecked(extractAll);
+        chooser->findChild<QPushButton *>("pushButton")->click();
+    });
+    const QString shown = QString(4, QChar::ReplacementCharacter) + "/" + SampleName;
+    QCOMPARE(rows, (QStringList{ shown, shown }));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning, 10000);
+
+    const QString folder = dataDir->filePath("Tavrello自动解压/gbk/");
+    const QStringList files{ shown, QString(4, QChar::ReplacementCharacter) + "/" + SampleName.chopped(4) + "(2).TXT" };
+    QCOMPARE(w->currentOpenFilePath, folder + files.at(chosen));
+    QFile opened(w->currentOpenFilePath);
+    QVERIFY(opened.open(QIODevice::ReadOnly));
+    QCOMPARE(opened.readAll(), data.at(chosen));
+    QCOMPARE(w->currentOpenFileType, int(FileType::OfdFile));
+    QVERIFY(w->fileFromZip);
+    QStringList written = extractAll ? files : QStringList{ files.at(chosen) };
+    written.sort();
+    QCOMPARE(filesBelow(folder), written);
+    // The status bar says which file the entry became when it is not the name shown,
+    // then what the load said.
+    const QString note =
+        QStringLiteral("压缩包中有多个文件的文件名显示相同,你选择的第2个文件已解压为[%1]|").arg(files.at(1));
+    QVERIFY2(message().startsWith((chosen == 1 ? note : QString()) + "文件解析完毕!成功读取记录"), qPrintable(message()));
+}
+
 void TestGuiZip::reopeningKeepsSavedEdits_data()
 {
     QTest::addColumn<bool>("extractAll");
@@ -325,12 +379,14 @@ void TestGuiZip::reopeningKeepsSavedEdits()
     QVERIFY(TestZip::write(archive, { Entry::file("a/" + SampleName.toLatin1(), sample()),
                                       Entry::file("notes.txt", "notes") }));
     QStringList questions;
+    QStringList statusWhileAsked;
     ModalRunner::setDialogHandler([&](QDialog *dialog) {
         if (auto *chooser = qobject_cast<DialogChooseFileFromZip *>(dialog)) {
             chooser->findChild<QCheckBox *>("checkBox")->setChecked(extractAll);
             chooser->findChild<QPushButton *>("pushButton")->click();
         } else if (auto *tip = qobject_cast<DialogMyTip *>(dialog)) {
             questions << tip->findChild<QLabel *>("label")->text();
+            statusWhileAsked << message();
             if (answer == "enter") {
                 tip->show();
                 QTest::keyClick(tip->focusWidget() ? tip->focusWidget() : tip, Qt::Key_Return);
@@ -372,6 +428,10 @@ void TestGuiZip::reopeningKeepsSavedEdits()
     QCOMPARE(questions.size(), 1);
     QVERIFY2(questions.first().contains("a/" + SampleName), qPrintable(questions.first()));
     QCOMPARE(questions.first().contains("notes.txt"), extractAll);
+    // Nothing was written while the question is up, and the status bar says what it waits for.
+    QCOMPARE(statusWhileAsked,
+             QStringList{ QStringLiteral("解压目录中已有%1个文件和压缩包中的文件不一样,请选择是否替换...")
+                              .arg(extractAll ? 2 : 1) });
     QFile file(extracted);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), replaced ? sample() : edited);
@@ -623,6 +683,13 @@ void TestGuiZip::chooserCodecAndHints()
     DialogChooseFileFromZip chooser(archive);
     const QStringList systemNames = chooser.getZipFileNameSystemCodecList();
     QVERIFY(tableColumn(&chooser, 1) != names);
+    // Names the codec cannot decode are marked, and the mark says what to do.
+    auto *table = chooser.findChild<QTableWidget *>("tableWidget");
+    const QString undecodable = QStringLiteral("文件名中有当前解码方式无法识别的字节,请尝试修改文件名解码方式");
+    for (int row = 0; row < 2; ++row) {
+        QCOMPARE(table->item(row, 1)->toolTip(), undecodable);
+        QCOMPARE(table->item(row, 1)->foreground().color(), QColor(Qt::red));
+    }
     chooser.findChild<QTableWidget *>("tableWidget")->setCurrentCell(1, 0);
     QCOMPARE(chooser.getChooeseIndex(), 1);
 
@@ -630,6 +697,7 @@ void TestGuiZip::chooserCodecAndHints()
     combo->setCurrentIndex(2);
     QCOMPARE(chooser.getZipFileUseCodec(), QStringLiteral("GB18030"));
     QCOMPARE(tableColumn(&chooser, 1), names);
+    QCOMPARE(table->item(1, 1)->toolTip(), QString());
     QCOMPARE(tableColumn(&chooser, 0), (QStringList{ "1", "2" }));
     QCOMPARE(chooser.getChooeseIndex(), 0);
     QCOMPARE(chooser.getZipFileInfoList().at(1).filePath, names.at(1));

@@ -45,15 +45,15 @@ ZipArchive::ExtractRequest requestFor(const QString &archive, const QString &ext
     ZipArchive::ExtractRequest request;
     request.archivePath = archive;
     request.extractDir = extractDir;
-    request.entryPath = entryPath;
     request.extractAll = all;
     const ZipArchive::Directory directory = ZipArchive::readDirectory(archive, codec);
     for (const ZipArchive::Entry &entry : directory.entries) {
         if (!ZipArchive::isListed(entry.info))
             continue;
+        if (request.chosen < 0 && entry.info.filePath == entryPath)
+            request.chosen = request.entries.size();
         request.entries << entry.info;
-        request.systemNames << entry.systemName;
-        request.modifiedTimes.insert(entry.info.filePath, entry.info.lastModified);
+        request.keys << ZipArchive::EntryKey{ entry.index, entry.rawName };
     }
     return request;
 }
@@ -80,6 +80,10 @@ private slots:
     void extractChosenEntry_data();
     void extractChosenEntry();
     void extractAllSkipsUnsafeNames();
+    void entriesShownAlike_data();
+    void entriesShownAlike();
+    void linksAreNeverFollowed_data();
+    void linksAreNeverFollowed();
     void changedFilesAreKept_data();
     void changedFilesAreKept();
     void unsafeChosenEntryIsRefused_data();
@@ -232,15 +236,21 @@ void TestZipArchive::entryNames_data()
     QTest::addColumn<bool>("utf8Flag");
     QTest::addColumn<QString>("codec");
     QTest::addColumn<QString>("listed");
+    QTest::addColumn<bool>("undecodable");
 
     QTextCodec *gbk = QTextCodec::codecForName("GB18030");
     const QString chinese = QStringLiteral("数据/净值文件.txt");
     const QByteArray gbkName = gbk->fromUnicode(chinese);
-    QTest::newRow("GBK name read as GB18030") << gbkName << false << "GB18030" << chinese;
+    QTest::newRow("GBK name read as GB18030") << gbkName << false << "GB18030" << chinese << false;
     QTest::newRow("GBK name read as UTF-8 is garbled") << gbkName << false << "UTF-8"
-                                                       << QString::fromUtf8(gbkName);
-    QTest::newRow("UTF-8 flag wins over GB18030") << chinese.toUtf8() << true << "GB18030" << chinese;
-    QTest::newRow("UTF-8 name without flag, system codec") << chinese.toUtf8() << false << "System" << chinese;
+                                                       << QString::fromUtf8(gbkName) << true;
+    QTest::newRow("GBK name read with the system codec") << gbkName << false << "System"
+                                                         << QString::fromUtf8(gbkName) << true;
+    QTest::newRow("UTF-8 flag wins over GB18030") << chinese.toUtf8() << true << "GB18030" << chinese << false;
+    QTest::newRow("UTF-8 name without flag, system codec") << chinese.toUtf8() << false << "System" << chinese
+                                                           << false;
+    QTest::newRow("flagged UTF-8 that is not") << gbkName << true << "GB18030" << QString::fromUtf8(gbkName)
+                                               << true;
 }
 
 void TestZipArchive::entryNames()
@@ -256,6 +266,7 @@ void TestZipArchive::entryNames()
     const ZipArchive::Directory directory = ZipArchive::readDirectory(archive, ZipArchive::codecForName(codec));
     QCOMPARE(directory.entries.size(), 1);
     QCOMPARE(directory.entries.at(0).info.filePath, listed);
+    QTEST(directory.entries.at(0).nameUndecodable, "undecodable");
     // The job's lookup name is always the one of the system codec (UTF-8 here).
     QCOMPARE(directory.entries.at(0).systemName, QString::fromUtf8(raw));
     // Listing with another codec leaves the process's codec alone.
@@ -396,6 +407,131 @@ void TestZipArchive::extractAllSkipsUnsafeNames()
              (QStringList{ "Tavrello自动解压/data/a/OFD_1.TXT", "Tavrello自动解压/data/abs/y.txt",
                            "Tavrello自动解压/data/b.txt", "data.zip" }));
     QCOMPARE(readAll(extractDir + "b.txt"), QByteArray("b"));
+}
+
+void TestZipArchive::entriesShownAlike_data()
+{
+    QTest::addColumn<QList<Entry>>("entries");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QStringList>("files"); // where each entry goes, below the extraction folder
+
+    QTextCodec *gbk = QTextCodec::codecForName("GB18030");
+    const QList<Entry> gbkFolders{ Entry::file(gbk->fromUnicode(QStringLiteral("中文/a.txt")), "first"),
+                                   Entry::file(gbk->fromUnicode(QStringLiteral("文中/a.txt")), "second") };
+    // Read as UTF-8 both show "\uFFFD\uFFFD\uFFFD\uFFFD/a.txt".
+    const QString garbled = QString(4, QChar::ReplacementCharacter);
+    QTest::newRow("GBK folders, system codec") << gbkFolders << "System"
+                                               << QStringList{ garbled + "/a.txt", garbled + "/a(2).txt" };
+    QTest::newRow("GBK folders, GB18030") << gbkFolders << "GB18030"
+                                          << QStringList{ "中文/a.txt", "文中/a.txt" };
+    QTest::newRow("written alike") << QList<Entry>{ Entry::file("a/x.txt", "first"), Entry::file("./a/x.txt", "second"),
+                                                    Entry::file("a\\x.txt", "third") }
+                                   << "System" << QStringList{ "a/x.txt", "a/x(2).txt", "a/x(3).txt" };
+    // A numbered name never takes the name of another entry.
+    QTest::newRow("the same name twice, and its numbered name")
+        << QList<Entry>{ Entry::file("x.txt", "first"), Entry::file("x.txt", "second"), Entry::file("x(2).txt", "third") }
+        << "System" << QStringList{ "x.txt", "x(3).txt", "x(2).txt" };
+    // A file where another entry needs a folder.
+    QTest::newRow("file and folder of one name") << QList<Entry>{ Entry::file("a", "first"), Entry::file("a/x", "second"),
+                                                                  Entry::file(".cfg", "third"),
+                                                                  Entry::file(".cfg/y", "fourth") }
+                                                 << "System" << QStringList{ "a(2)", "a/x", ".cfg(2)", ".cfg/y" };
+}
+
+void TestZipArchive::entriesShownAlike()
+{
+    // Entries are told apart by their stored names: each has a file of its own, and
+    // the chosen one is the one written.
+    QFETCH(QList<Entry>, entries);
+    QFETCH(QString, codec);
+    QFETCH(QStringList, files);
+    QVERIFY(TestZip::write(archive, entries));
+    ZipArchive::ExtractRequest request = requestFor(archive, extractDir, QString(), false, ZipArchive::codecForName(codec));
+    QCOMPARE(request.entries.size(), entries.size());
+    QCOMPARE(ZipArchive::extractedNames(request.entries), files);
+
+    QString error;
+    for (int chosen = entries.size() - 1; chosen >= 0; --chosen) {
+        QDir(extractDir).removeRecursively();
+        request.chosen = chosen;
+        QVERIFY2(ZipArchive::extract(request, nullptr, &error) == TaskResult::Success, qPrintable(error));
+        QCOMPARE(filesBelow(extractDir), QStringList{ files.at(chosen) });
+        QCOMPARE(readAll(extractDir + files.at(chosen)), entries.at(chosen).data);
+    }
+    request.extractAll = true;
+    QVERIFY2(ZipArchive::extract(request, nullptr, &error) == TaskResult::Success, qPrintable(error));
+    QStringList sorted = files;
+    sorted.sort();
+    QCOMPARE(filesBelow(extractDir), sorted);
+    for (int i = 0; i < entries.size(); ++i)
+        QCOMPARE(readAll(extractDir + files.at(i)), entries.at(i).data);
+}
+
+void TestZipArchive::linksAreNeverFollowed_data()
+{
+    QTest::addColumn<QString>("link");   // below the extraction folder ("" the folder itself)
+    QTest::addColumn<QString>("target"); // below the folder "outside"
+    QTest::addColumn<bool>("keepChanged");
+    QTest::addColumn<bool>("all");
+
+    for (bool keepChanged : { false, true }) {
+        // Replacing the files (是 to the question) or comparing them first.
+        const QByteArray road = keepChanged ? ", compared" : ", replaced";
+        QTest::newRow("link to a file" + road) << "a/x.txt" << "victim.txt" << keepChanged << false;
+        QTest::newRow("dangling link" + road) << "a/x.txt" << "new.txt" << keepChanged << false;
+        QTest::newRow("link to a file, another entry" + road) << "b.txt" << "victim.txt" << keepChanged << true;
+    }
+    QTest::newRow("linked sub-folder") << "a" << "" << false << false;
+    QTest::newRow("linked sub-folder, compared") << "a" << "" << true << true;
+    QTest::newRow("dangling sub-folder link") << "a" << "gone" << false << false;
+    QTest::newRow("linked extraction folder") << "" << "" << false << true;
+    QTest::newRow("linked extraction folder, compared") << "" << "" << true << true;
+}
+
+void TestZipArchive::linksAreNeverFollowed()
+{
+    // A link standing in the extraction folder never leads a write, nor a read,
+    // outside it: the link itself is replaced.
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(bool, keepChanged);
+    QFETCH(bool, all);
+    const QString outside = temp->filePath("outside/");
+    QVERIFY(QDir().mkpath(outside + "a"));
+    QVERIFY(TestZip::write(outside + "victim.txt", QByteArray("victim")));
+    QVERIFY(TestZip::write(outside + "a/x.txt", QByteArray("mine")));
+    QVERIFY(TestZip::write(outside + "x.txt", QByteArray("mine")));
+    const QDateTime earlier(QDate(2020, 1, 2), QTime(3, 4, 5));
+    for (const QString &file : { "victim.txt", "a/x.txt", "x.txt" })
+        QVERIFY(Utils::UpdateFileTime(outside + file, earlier));
+    const QStringList outsideBefore = filesBelow(outside);
+
+    QVERIFY(TestZip::write(archive, { Entry::file("a/x.txt", "entry"), Entry::file("b.txt", "bee") }));
+    QString linkPath = extractDir + link;
+    while (linkPath.endsWith('/'))
+        linkPath.chop(1);
+    QVERIFY(QDir().mkpath(QFileInfo(linkPath).path()));
+    QVERIFY(QFile::link(outside + target, linkPath));
+    ZipArchive::ExtractRequest request = requestFor(archive, extractDir, "a/x.txt", all);
+    request.keepChangedFiles = keepChanged;
+
+    QString error;
+    QStringList kept{ "stale" };
+    QVERIFY2(ZipArchive::extract(request, nullptr, &error, &kept) == TaskResult::Success, qPrintable(error));
+    QCOMPARE(kept, QStringList());
+    // Nothing outside was written, made or touched.
+    QCOMPARE(filesBelow(outside), outsideBefore);
+    QCOMPARE(readAll(outside + "victim.txt"), QByteArray("victim"));
+    QCOMPARE(readAll(outside + "a/x.txt"), QByteArray("mine"));
+    QCOMPARE(readAll(outside + "x.txt"), QByteArray("mine"));
+    QCOMPARE(QFileInfo(outside + "victim.txt").lastModified(), earlier);
+    // The link gave way to what the archive holds.
+    QVERIFY(!QFileInfo(linkPath).isSymLink());
+    QVERIFY(!QFileInfo(extractDir + "a").isSymLink());
+    QVERIFY(!QFileInfo(extractDir + "a/x.txt").isSymLink());
+    QCOMPARE(readAll(extractDir + "a/x.txt"), QByteArray("entry"));
+    QCOMPARE(QFileInfo(extractDir + "a/x.txt").lastModified(), QDateTime(QDate(2023, 5, 6), QTime(7, 8, 10)));
+    QCOMPARE(filesBelow(extractDir), all ? (QStringList{ "a/x.txt", "b.txt" }) : QStringList{ "a/x.txt" });
 }
 
 void TestZipArchive::changedFilesAreKept_data()

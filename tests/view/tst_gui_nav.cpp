@@ -64,6 +64,8 @@ private slots:
     void recordJump();
     void sourceLineJump_data();
     void sourceLineJump();
+    void positionFollowsTheCell_data();
+    void positionFollowsTheCell();
     void jumpsRefusedForIndexAndDbf();
     void columnSearch();
     void enterInTheInputBoxes_data();
@@ -201,6 +203,35 @@ void TestGuiNav::sourceLineJump()
         QCOMPARE(status(w), message);
     else
         QCOMPARE(w->statusLabelRowsAndCol->text(), QStringLiteral("源文件%1行,1列,长度为6").arg(text));
+}
+
+void TestGuiNav::positionFollowsTheCell_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("next page") << "next";
+    QTest::newRow("last page") << "last";
+    QTest::newRow("page number typed") << "go";
+}
+
+void TestGuiNav::positionFollowsTheCell()
+{
+    // A page of its own leaves no cell current: the position field says so, not
+    // where the cell of the page left lay.
+    QFETCH(QString, how);
+    openOfd(records(25), 10);
+    w->tableWidget->setCurrentCell(4, 2);
+    QCOMPARE(w->statusLabelRowsAndCol->text(), QStringLiteral("源文件8行,15列,长度为16"));
+    if (how == "next") {
+        w->ui->pushButtonPageNext->click();
+    } else if (how == "last") {
+        w->ui->pushButtonPageLast->click();
+    } else {
+        w->ui->pageText->setText(QStringLiteral("2"));
+        w->ui->pushButtonGo->click();
+    }
+    QVERIFY(w->currentPage > 1);
+    QCOMPARE(w->tableWidget->currentRow(), -1);
+    QCOMPARE(w->statusLabelRowsAndCol->text(), QStringLiteral("文件内0行0列"));
 }
 
 void TestGuiNav::jumpsRefusedForIndexAndDbf()
