@@ -130,34 +130,11 @@ QString newMarkerPath(const QString &dataPath, int suffixCase)
 
 QString failureReason(int error)
 {
-    QString why;
-    switch (error) {
-    case EISDIR:
-        why = QObject::tr("OK文件名处是一个同名文件夹");
-        break;
-    case ENAMETOOLONG:
-        why = QObject::tr("文件名过长");
-        break;
-    case ENOENT:
-    case ENOTDIR:
-        why = QObject::tr("所在文件夹不存在");
-        break;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        why = QObject::tr("磁盘空间已满");
-        break;
-    case EACCES:
-    case EPERM:
-        why = QObject::tr("无权限修改");
-        break;
-    case EROFS:
-        why = QObject::tr("文件系统只读");
-        break;
-    default:
-        return FileWrites::errnoText(error);
+    // A folder at the name is the marker's name taken, not any file's.
+    if (error == EISDIR) {
+        return QObject::tr("OK文件名处是一个同名文件夹");
     }
-    return why + QStringLiteral("(") + FileWrites::errnoText(error) + QStringLiteral(")");
+    return FileWrites::failureReason(error);
 }
 
 QString missingDataFileReason()

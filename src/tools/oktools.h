@@ -42,9 +42,9 @@ QString newMarkerPath(const QString &dataPath, int suffixCase);
 // link points to is never written. False with the reason in *reason when it fails.
 bool writeMarkerFile(const QString &markerPath, QString *reason = nullptr);
 
-// Why a file operation on a marker failed, from the system's error number: a folder
-// at the marker's name, a name too long, a missing folder, a full disk, no right to
-// write; each followed by the system's own text.
+// Why a file operation on a marker failed, from the system's error number: the
+// causes every write of the program names (FileWrites::failureReason), a folder in
+// the way said as the marker's name taken.
 QString failureReason(int error);
 // Said of a data file that does not exist: it gets no marker.
 QString missingDataFileReason();

@@ -718,8 +718,7 @@ void TestOfdGenerator::markerFailureIsReported()
     QCOMPARE(result.markerFiles, QStringList({folder + "2.TXT.OK"}));
     QCOMPARE(result.message, QStringLiteral("数据已生成在如下路径:\r\n") + folder +
                                  QStringLiteral("\r\n包含如下文件:\r\n1.TXT\r\n2.TXT\r\n2.TXT.OK\r\n写入OK文件失败:") +
-                                 folder + QStringLiteral("1.TXT.OK [OK文件名处是一个同名文件夹(%1)]\r\n")
-                                              .arg(FileWrites::errnoText(EISDIR)));
+                                 folder + QStringLiteral("1.TXT.OK [OK文件名处是一个同名文件夹]\r\n"));
 }
 
 void TestOfdGenerator::stoppedRunWritesNoMarkers()

@@ -175,13 +175,11 @@ void TestOkTools::createFailuresSayWhy_data()
     const auto failed = int(OkMarker::CreateStatus::CreateFailed);
     QTest::newRow("data file missing") << "missing" << int(OkMarker::CreateStatus::DataFileMissing) << "数据文件不存在";
     QTest::newRow("folder at the marker's name")
-        << "folder" << failed << QStringLiteral("OK文件名处是一个同名文件夹(%1)").arg(FileWrites::errnoText(EISDIR));
-    QTest::newRow("name too long") << "long" << failed
-                                   << QStringLiteral("文件名过长(%1)").arg(FileWrites::errnoText(ENAMETOOLONG));
-    QTest::newRow("full disk") << "full" << failed
-                               << QStringLiteral("磁盘空间已满(%1)").arg(FileWrites::errnoText(EFBIG));
-    QTest::newRow("folder not writable") << "locked" << failed
-                                         << QStringLiteral("无权限修改(%1)").arg(FileWrites::errnoText(EACCES));
+        << "folder" << failed << QStringLiteral("OK文件名处是一个同名文件夹");
+    QTest::newRow("name too long") << "long" << failed << QStringLiteral("文件名过长");
+    // The file-size limit fails the write as a full disk does, with its own error.
+    QTest::newRow("file too large") << "full" << failed << QStringLiteral("文件超过系统允许的大小");
+    QTest::newRow("folder not writable") << "locked" << failed << QStringLiteral("无权限修改");
 }
 
 void TestOkTools::createFailuresSayWhy()
@@ -231,7 +229,7 @@ void TestOkTools::createFailuresSayWhy()
     // A missing folder, as the generator meets it.
     QString why;
     QVERIFY(!OkMarker::writeMarkerFile(tmp.path() + QStringLiteral("/gone/a.txt.OK"), &why));
-    QCOMPARE(why, QStringLiteral("所在文件夹不存在(%1)").arg(FileWrites::errnoText(ENOENT)));
+    QCOMPARE(why, QStringLiteral("所在文件夹不存在"));
 }
 
 void TestOkTools::markerNameThatIsALinkIsReplaced_data()
@@ -295,7 +293,7 @@ void TestOkTools::removeFailureIsReported()
     const QString data = folder + QStringLiteral("/a.txt");
     const OkMarker::CreateResult created = OkMarker::createOrRefresh(data, 0);
     QCOMPARE(created.status, OkMarker::CreateStatus::RemoveFailed);
-    const QString denied = QStringLiteral("无权限修改(%1)").arg(FileWrites::errnoText(EACCES));
+    const QString denied = QStringLiteral("无权限修改");
     QCOMPARE(created.reason, denied);
     QString reason;
     QCOMPARE(OkMarker::deleteMarker(data, &reason), OkMarker::DeleteStatus::RemoveFailed);
