@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -113,9 +112,9 @@ DialogOKTools::DialogOKTools(QWidget *parent)
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     tableWidget->setColumnWidth(0, 50);
     header->setSectionResizeMode(1, QHeaderView::Stretch);
-    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    // A path too long for its column keeps its end, the file's name, in view.
-    tableWidget->setTextElideMode(Qt::ElideLeft);
+    // Sized to its results once they are all in (fitResultColumn).
+    header->setSectionResizeMode(2, QHeaderView::Interactive);
+    ToolFileTable::fitResultColumn(tableWidget, 2);
 }
 
 DialogOKTools::~DialogOKTools()
@@ -123,14 +122,8 @@ DialogOKTools::~DialogOKTools()
     delete ui;
 }
 
-void DialogOKTools::dropEvent(QDropEvent *event)
+void DialogOKTools::loadDroppedPaths(const QStringList &paths)
 {
-    // A run goes on over the list it began with.
-    if (refuseListChangeDuringRun()) {
-        event->ignore();
-        return;
-    }
-    const QStringList paths = ToolFileTable::localPathsOfDrop(event);
     tableWidget->clearContents();
     tableWidget->setRowCount(0);
     fileList.clear();
@@ -144,8 +137,8 @@ void DialogOKTools::dropEvent(QDropEvent *event)
         markerItem->setToolTip(marker);
         return markerItem;
     });
+    ToolFileTable::fitResultColumn(tableWidget, 2);
     showMessage(OkMarker::loadedSummary(tableWidget->rowCount()));
-    event->acceptProposedAction();
 }
 
 namespace
@@ -190,6 +183,8 @@ void DialogOKTools::on_pushButton_2_clicked()
     if (closeIfAskedDuringRun()) {
         return;
     }
+    // Measured once, when every row shows its result.
+    ToolFileTable::fitResultColumn(tableWidget, 2);
     QString summary = create ? OkMarker::createSummary(succeeded, failed, failedList)
                              : OkMarker::deleteSummary(succeeded, failed, failedList);
     if (end == RunEnd::StoppedByUser) {

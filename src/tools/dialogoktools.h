@@ -16,7 +16,7 @@ public:
     ~DialogOKTools() override;
 
 protected:
-    void dropEvent(QDropEvent *event) override;
+    void loadDroppedPaths(const QStringList &paths) override;
 
 private slots:
     void on_pushButton_2_clicked();
