@@ -257,13 +257,17 @@ void ToolFileDialog::reject()
 
 ToolFileDialog::RunEnd ToolFileDialog::runOverRows(const QVector<ToolFileTable::RunRow> &rows,
                                                    const QString &progress,
-                                                   const std::function<void(const ToolFileTable::RunRow &)> &apply)
+                                                   const std::function<void(const ToolFileTable::RunRow &)> &apply,
+                                                   const std::function<void()> &atProgressPoint)
 {
     running = true;
     closeAsked = false;
     runNotice.clear();
     const int total = rows.size();
     ToolRunProgress runner(this, &closeAsked, [&](qint64 done) {
+        if (atProgressPoint) {
+            atProgressPoint();
+        }
         runProgressText = WindowTaskProgress::withEscapeHint(progress.arg(done).arg(total));
         showMessage(runNotice.isEmpty() ? runProgressText : runProgressText + QStringLiteral("\r\n") + runNotice);
     });

@@ -99,9 +99,12 @@ protected:
     // `progress` (%1 the rows done, %2 all of them) in the message box with the
     // hint that Escape stops it, and lets events through at the pace of every long
     // job. Meanwhile the list cannot be replaced or cleared. `apply` is called for
-    // each row in order until the run is stopped.
+    // each row in order until the run is stopped; `atProgressPoint` (optional)
+    // before each showing of the progress, to finish the work begun on the rows
+    // applied so far.
     RunEnd runOverRows(const QVector<ToolFileTable::RunRow> &rows, const QString &progress,
-                       const std::function<void(const ToolFileTable::RunRow &row)> &apply);
+                       const std::function<void(const ToolFileTable::RunRow &row)> &apply,
+                       const std::function<void()> &atProgressPoint = {});
     // Ends the run button's slot after a run: true when the window was asked to
     // close meanwhile and now closes (the caller returns at once, touching nothing).
     bool closeIfAskedDuringRun();

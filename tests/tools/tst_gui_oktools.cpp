@@ -396,9 +396,11 @@ void TestGuiOkTools::runIsAJobOfItsOwnRows()
         QCOMPARE(lines(shownAfter),
                  progress + QStringLiteral("\n正在执行,文件列表不能更换或清空,请等待执行完毕或按Esc键终止后再操作"));
 
-    // Nothing of the second folder is touched, whatever happened.
+    // Nothing of the second folder is touched, whatever happened, and no marker
+    // waits half-made in the first.
     for (const QString &path : others)
         QVERIFY2(!isDone(path), qPrintable(path));
+    QCOMPARE(QDir(tmp.path() + "/a").entryList(QDir::Files | QDir::Hidden).filter(".okmarker-"), QStringList());
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (interruption == "close") {

@@ -1,5 +1,7 @@
 // OK marker files: which files a drop lists, which marker is shown and which one a
 // run removes, what a created marker holds, and the summaries.
+#include <algorithm>
+
 #include <QtTest>
 
 #include <QDir>
@@ -67,6 +69,7 @@ private slots:
     void markerNameThatIsALinkIsReplaced_data();
     void markerNameThatIsALinkIsReplaced();
     void removeFailureIsReported();
+    void batchNamesMarkersOnlyOnceSynced();
     void deleteTakesOneSpellingAtATime();
     void summaries_data();
     void summaries();
@@ -300,6 +303,55 @@ void TestOkTools::removeFailureIsReported()
     QCOMPARE(reason, denied);
     QVERIFY(!QFileInfo::exists(data + ".OK"));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Markers written in a batch: their bytes wait in hidden temporary files, none is
+// named before the commit, which names them in order and says how each went; a
+// batch given up leaves nothing behind.
+void TestOkTools::batchNamesMarkersOnlyOnceSynced()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path();
+    const auto entries = [&folder]() {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    writeFile(folder + "/a.txt");
+    writeFile(folder + "/a.txt.ok", "old");
+    writeFile(folder + "/c.txt");
+    QVERIFY(QDir().mkpath(folder + "/c.txt.OK"));
+    {
+        OkMarker::MarkerBatch given;
+        given.addCreate(folder + "/c.txt", 1);
+        QCOMPARE(entries().filter(".okmarker-").size(), 1);
+    }
+    QCOMPARE(entries(), QStringList({"a.txt", "a.txt.ok", "c.txt", "c.txt.OK"}));
+
+    OkMarker::MarkerBatch batch;
+    batch.addCreate(folder + "/a.txt", 0);
+    batch.addCreate(folder + "/b.txt", 0); // no such data file
+    batch.addCreate(folder + "/c.txt", 0); // a folder at the marker's name
+    batch.addCreate(folder + "/a.txt", 0); // listed twice: refreshes the first
+    QCOMPARE(batch.size(), 4);
+    // Nothing named yet; the old marker of a.txt is gone, the new ones wait.
+    QStringList named = entries();
+    QCOMPARE(named.filter(".okmarker-").size(), 3);
+    named.erase(std::remove_if(named.begin(), named.end(), [](const QString &name) { return name.startsWith("."); }),
+                named.end());
+    QCOMPARE(named, QStringList({"a.txt", "c.txt", "c.txt.OK"}));
+
+    const QVector<OkMarker::CreateResult> results = batch.commit();
+    QCOMPARE(results.size(), 4);
+    QCOMPARE(results.at(0).status, OkMarker::CreateStatus::Created);
+    QCOMPARE(results.at(0).markerPath, folder + "/a.txt.OK");
+    QCOMPARE(results.at(1).status, OkMarker::CreateStatus::DataFileMissing);
+    QCOMPARE(results.at(2).status, OkMarker::CreateStatus::CreateFailed);
+    QCOMPARE(results.at(2).reason, QStringLiteral("OK文件名处是一个同名文件夹"));
+    QVERIFY(results.at(2).markerPath.isEmpty());
+    QCOMPARE(results.at(3).status, OkMarker::CreateStatus::Created);
+    QCOMPARE(results.at(3).markerPath, folder + "/a.txt.OK");
+    QCOMPARE(entries(), QStringList({"a.txt", "a.txt.OK", "c.txt", "c.txt.OK"}));
+    QCOMPARE(readFile(folder + "/a.txt.OK"), QByteArray("\r\n"));
+    QCOMPARE(batch.size(), 0);
 }
 
 void TestOkTools::deleteTakesOneSpellingAtATime()
