@@ -465,7 +465,8 @@ void TestGuiOkTools::textsFitAtEveryFontSize_data()
 }
 
 // The choosers and buttons show their texts; a path longer than its column shows
-// the file's name, before and after a run; a time or a marker's name shows whole.
+// the file's name, before and after a run (also beside the long result of another
+// row); a time or a marker's name shows whole.
 void TestGuiOkTools::textsFitAtEveryFontSize()
 {
     QFETCH(int, fontSize);
@@ -476,13 +477,16 @@ void TestGuiOkTools::textsFitAtEveryFontSize()
     const QString name = QStringLiteral("OFD_98_001_20240102_05.TXT");
     const QString path = tmp.path() + QStringLiteral("/基金销售机构每日对账数据/2024年01月02日/清算批次一/") + name;
     writeFile(path);
+    // A file of a long name beside it: its result is long too.
+    const QString longName = tmp.path() + QLatin1Char('/') + QString(50, QLatin1Char('L')) + QStringLiteral(".TXT");
+    writeFile(longName);
 
     std::unique_ptr<QDialog> dialog(timeTool ? static_cast<QDialog *>(new DialogModifyMtime)
                                              : static_cast<QDialog *>(new DialogOKTools));
     Form form(dialog.get());
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-    drop(dialog.get(), {path});
+    drop(dialog.get(), {path, longName});
     QCOMPARE(form.path(0), path);
 
     // Every entry of the choosers fits.
