@@ -123,6 +123,22 @@ QString backupCandidate(const QString &wanted, int n)
     return wanted + counter;
 }
 
+// A hard link refused because the file system or the file cannot have a second
+// name here, not because of the folder or the disk: a copy is tried instead.
+bool noSecondNameHere(int linkError)
+{
+    switch (linkError) {
+    case EPERM:  // a file system without hard links, or links to others' files refused
+    case EXDEV:
+    case EMLINK:
+    case EOPNOTSUPP:
+    case ENOSYS:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Keeps the file at `path` under the first free name of `wanted` (backupCandidate)
 // without touching it: a second name for the same file where the file system
 // allows, a copy otherwise. An existing file is never overwritten. *kept gets the
@@ -139,6 +155,13 @@ bool keepAsBackup(const QString &path, const QString &wanted, QString *kept, QSt
         const int linkError = errno;
         if (linkError == EEXIST)
             continue;
+        // The name cannot be made at all (too long, a full disk, no right to the
+        // folder): a copy would fail alike, with a vaguer text.
+        if (!noSecondNameHere(linkError)) {
+            if (errorText)
+                *errorText = FileWrites::failureReason(linkError);
+            return false;
+        }
         // No second name possible here (a file system without hard links): a copy,
         // which refuses a name that exists.
         if (QFileInfo::exists(backup))
@@ -149,36 +172,36 @@ bool keepAsBackup(const QString &path, const QString &wanted, QString *kept, QSt
             return true;
         }
         if (errorText)
-            *errorText = source.errorString();
+            *errorText = FileWrites::failureReasonOfText(source.errorString());
         return false;
     }
     if (errorText)
-        *errorText = FileWrites::errnoText(EEXIST);
+        *errorText = FileWrites::failureReason(EEXIST);
     return false;
 }
 
-// The system's reason why the new content for `path` could not be begun: the
-// target is a folder or may not be written, or its folder is missing or may not be
-// written. The save file's own text when none of these holds.
+// Why the new content for `path` could not be begun: the target is a folder or
+// may not be written, or its folder is missing or may not be written. The save
+// file's own text when none of these holds.
 QString openFailureReason(const QString &path, const QString &fallback)
 {
     struct stat target;
     const QByteArray name = QFile::encodeName(path);
     if (::stat(name.constData(), &target) == 0) {
         if (S_ISDIR(target.st_mode))
-            return FileWrites::errnoText(EISDIR);
+            return FileWrites::failureReason(EISDIR);
         if (::access(name.constData(), W_OK) != 0)
-            return FileWrites::errnoText(errno);
+            return FileWrites::failureReason(errno);
     }
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     struct stat dir;
     if (::stat(folder.constData(), &dir) != 0)
-        return FileWrites::errnoText(errno);
+        return FileWrites::failureReason(errno);
     if (!S_ISDIR(dir.st_mode))
-        return FileWrites::errnoText(ENOTDIR);
+        return FileWrites::failureReason(ENOTDIR);
     if (::access(folder.constData(), W_OK | X_OK) != 0)
-        return FileWrites::errnoText(errno);
-    return fallback;
+        return FileWrites::failureReason(errno);
+    return FileWrites::failureReasonOfText(fallback);
 }
 
 } // namespace
@@ -234,7 +257,8 @@ FileSaver::Result FileSaver::write(const QString &linkPath, const Content &conte
     }, progress);
     if (generated != Result::Saved) {
         // A stored record that could not be uncompressed has no reason of the system.
-        const QString reason = writeFailed ? FileWrites::writeFailureReason(file) : QString();
+        const QString reason =
+            writeFailed ? FileWrites::failureReasonOfText(FileWrites::writeFailureReason(file)) : QString();
         file.cancelWriting();
         return fail(generated, reason);
     }
@@ -243,7 +267,7 @@ FileSaver::Result FileSaver::write(const QString &linkPath, const Content &conte
     const QString unsynced = FileWrites::syncFailure(file);
     if (!unsynced.isEmpty()) {
         file.cancelWriting();
-        return fail(Result::WriteFailed, unsynced);
+        return fail(Result::WriteFailed, FileWrites::failureReasonOfText(unsynced));
     }
 
     // The new content is complete in the temporary file; keep the old file before
@@ -254,7 +278,7 @@ FileSaver::Result FileSaver::write(const QString &linkPath, const Content &conte
         return Result::BackupFailed;
     }
     if (!file.commit()) {
-        const QString reason = file.errorString();
+        const QString reason = FileWrites::failureReasonOfText(file.errorString());
         // The old file is still in place, so the second name of it just made is not
         // needed.
         if (!kept.isEmpty())

@@ -93,9 +93,10 @@ public:
     // save within the same second), the file is kept as backupPath with "_002"
     // (then "_003", ...) before its ".BAK"; *backupKept (optional) gets the name
     // used. A path that is a symbolic link stays one: the file it leads to is
-    // backed up and replaced. *errorText (optional) gets the system's reason of a
-    // failure (empty when there is none, as for a stored record that cannot be
-    // uncompressed).
+    // backed up and replaced. *errorText (optional) gets the reason of a failure
+    // (FileWrites::failureReason: a known cause in words of its own, else the
+    // system's text; empty when there is none, as for a stored record that cannot
+    // be uncompressed).
     static Result write(const QString &path, const Content &content, const QString &backupPath,
                         TaskProgress *progress = nullptr, QString *errorText = nullptr,
                         QString *backupKept = nullptr);

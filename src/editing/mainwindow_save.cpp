@@ -219,7 +219,7 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
             message = tr("覆盖文件失败,请重试或检查文件是否被其他程序占用");
         else
             message = tr("数据保存失败,请重试");
-        // The system's reason (no space, read-only file system, permission denied) after the message.
+        // Why it failed (a full disk, a read-only file system, no permission, ...) after the message.
         if (!reason.isEmpty())
             message += QStringLiteral("(") + reason + QStringLiteral(")");
         statusBar_disPlayMessage(message);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QIODevice>
+#include <QObject>
 
 namespace FileWrites
 {
@@ -63,5 +64,52 @@ bool syncFile(const QByteArray &path, int *error)
 QString errnoText(int error)
 {
     return qt_error_string(error);
+}
+
+namespace
+{
+// The causes said in words of their own; every other error number keeps the
+// system's text.
+const int kKnownErrors[] = {ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EISDIR, ENAMETOOLONG, EFBIG, ENOENT, ENOTDIR};
+
+QString knownReason(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QObject::tr("磁盘空间已满");
+    case EROFS:
+        return QObject::tr("文件系统只读");
+    case EACCES:
+    case EPERM:
+        return QObject::tr("无权限修改");
+    case EISDIR:
+        return QObject::tr("文件名处是一个同名文件夹");
+    case ENAMETOOLONG:
+        return QObject::tr("文件名过长");
+    case EFBIG:
+        return QObject::tr("文件超过系统允许的大小");
+    case ENOENT:
+    case ENOTDIR:
+        return QObject::tr("所在文件夹不存在");
+    default:
+        return QString();
+    }
+}
+} // namespace
+
+QString failureReason(int error)
+{
+    const QString known = knownReason(error);
+    return known.isEmpty() ? errnoText(error) : known;
+}
+
+QString failureReasonOfText(const QString &systemText)
+{
+    for (const int error : kKnownErrors) {
+        if (systemText == errnoText(error))
+            return knownReason(error);
+    }
+    return systemText;
 }
 } // namespace FileWrites

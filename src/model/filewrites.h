@@ -31,6 +31,18 @@ bool syncFile(const QByteArray &path, int *error);
 
 // The system's text for an error number.
 QString errnoText(int error);
+
+// Why a file could not be written, said to the user: the causes this program
+// knows in words of its own (a full disk, a read-only file system, no permission,
+// a folder at the file's name, a name too long, a file too large, a missing
+// folder), the system's text for every other error number.
+QString failureReason(int error);
+
+// The same for a failure a Qt file device reported. Such a device keeps only the
+// system's text of the error number (or a text of its own), never the number: a
+// text that is the system's text of a known cause is said as that cause, any
+// other text is given as it is.
+QString failureReasonOfText(const QString &systemText);
 } // namespace FileWrites
 
 #endif // FILEWRITES_H

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -131,17 +130,14 @@ void DialogModifyMtime::applyHeaderSettings()
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     header->setSectionResizeMode(2, QHeaderView::Fixed);
     tableWidget->setColumnWidth(0, 50);
-    tableWidget->setColumnWidth(2, 150);
+    // Every time has the same form: the column is measured once, on one of them,
+    // and shows the clock time at every font size.
+    const QString widest = FileTimeTool::formatTime(QDateTime(QDate(2000, 10, 20), QTime(20, 20, 20)));
+    tableWidget->setColumnWidth(2, ToolFileTable::widthToShow(tableWidget, 2, widest, 150));
 }
 
-void DialogModifyMtime::dropEvent(QDropEvent *event)
+void DialogModifyMtime::loadDroppedPaths(const QStringList &paths)
 {
-    // A run goes on over the list it began with.
-    if (refuseListChangeDuringRun()) {
-        event->ignore();
-        return;
-    }
-    const QStringList paths = ToolFileTable::localPathsOfDrop(event);
     tableWidget->clearContents();
     tableWidget->setRowCount(0);
     fileList = OkMarker::filesFromDroppedPaths(paths, false);
@@ -153,7 +149,6 @@ void DialogModifyMtime::dropEvent(QDropEvent *event)
         applyHeaderSettings();
     }
     showMessage(OkMarker::loadedSummary(tableWidget->rowCount()));
-    event->acceptProposedAction();
 }
 
 void DialogModifyMtime::on_comboBox_currentIndexChanged(int index)

@@ -17,7 +17,7 @@ public:
     ~DialogModifyMtime() override;
 
 protected:
-    void dropEvent(QDropEvent *event) override;
+    void loadDroppedPaths(const QStringList &paths) override;
 
 private slots:
     void on_comboBox_currentIndexChanged(int index);

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -113,9 +112,9 @@ DialogOKTools::DialogOKTools(QWidget *parent)
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     tableWidget->setColumnWidth(0, 50);
     header->setSectionResizeMode(1, QHeaderView::Stretch);
-    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    // A path too long for its column keeps its end, the file's name, in view.
-    tableWidget->setTextElideMode(Qt::ElideLeft);
+    // Sized to its results once they are all in (fitResultColumn).
+    header->setSectionResizeMode(2, QHeaderView::Interactive);
+    ToolFileTable::fitResultColumn(tableWidget, 2);
 }
 
 DialogOKTools::~DialogOKTools()
@@ -123,14 +122,8 @@ DialogOKTools::~DialogOKTools()
     delete ui;
 }
 
-void DialogOKTools::dropEvent(QDropEvent *event)
+void DialogOKTools::loadDroppedPaths(const QStringList &paths)
 {
-    // A run goes on over the list it began with.
-    if (refuseListChangeDuringRun()) {
-        event->ignore();
-        return;
-    }
-    const QStringList paths = ToolFileTable::localPathsOfDrop(event);
     tableWidget->clearContents();
     tableWidget->setRowCount(0);
     fileList.clear();
@@ -144,8 +137,8 @@ void DialogOKTools::dropEvent(QDropEvent *event)
         markerItem->setToolTip(marker);
         return markerItem;
     });
+    ToolFileTable::fitResultColumn(tableWidget, 2);
     showMessage(OkMarker::loadedSummary(tableWidget->rowCount()));
-    event->acceptProposedAction();
 }
 
 namespace
@@ -176,10 +169,28 @@ void DialogOKTools::on_pushButton_2_clicked()
     {
         WaitCursor cursor;
         if (create) {
+            // Markers are written in batches, committed when full and at every
+            // progress point (so the rows show their results at the pace of the
+            // progress); a stop commits the batch in hand.
+            OkMarker::MarkerBatch batch;
+            QVector<ToolFileTable::RunRow> batchRows;
+            auto commitBatch = [&]() {
+                const QVector<OkMarker::CreateResult> results = batch.commit();
+                for (int i = 0; i < results.size(); ++i) {
+                    showCreateResult(batchRows.at(i), results.at(i), succeeded, failed, failedList);
+                }
+                batchRows.clear();
+            };
             end = runOverRows(rows, tr("正在创建或者刷新OK文件,已处理%1个,共%2个,请耐心等待..."),
                               [&](const ToolFileTable::RunRow &row) {
-                                  createOn(row.row, row.path, suffixCase, succeeded, failed, failedList);
-                              });
+                                  batch.addCreate(row.path, suffixCase);
+                                  batchRows.append(row);
+                                  if (batch.isFull()) {
+                                      commitBatch();
+                                  }
+                              },
+                              commitBatch);
+            commitBatch();
         } else {
             end = runOverRows(rows, tr("正在删除OK文件,已处理%1个,共%2个,请耐心等待..."),
                               [&](const ToolFileTable::RunRow &row) {
@@ -190,6 +201,8 @@ void DialogOKTools::on_pushButton_2_clicked()
     if (closeIfAskedDuringRun()) {
         return;
     }
+    // Measured once, when every row shows its result.
+    ToolFileTable::fitResultColumn(tableWidget, 2);
     QString summary = create ? OkMarker::createSummary(succeeded, failed, failedList)
                              : OkMarker::deleteSummary(succeeded, failed, failedList);
     if (end == RunEnd::StoppedByUser) {
@@ -198,20 +211,19 @@ void DialogOKTools::on_pushButton_2_clicked()
     showMessage(summary);
 }
 
-void DialogOKTools::createOn(int row, const QString &path, int suffixCase, int &succeeded, int &failed,
-                             QString &failedList)
+void DialogOKTools::showCreateResult(const ToolFileTable::RunRow &row, const OkMarker::CreateResult &result,
+                                     int &succeeded, int &failed, QString &failedList)
 {
-    const OkMarker::CreateResult result = OkMarker::createOrRefresh(path, suffixCase);
     if (result.status == OkMarker::CreateStatus::Created) {
         ++succeeded;
-        setResultCell(tableWidget, row, QFileInfo(result.markerPath).fileName(), true);
+        setResultCell(tableWidget, row.row, QFileInfo(result.markerPath).fileName(), true);
         return;
     }
     ++failed;
-    failedList += OkMarker::failedListLine(path, result.reason);
+    failedList += OkMarker::failedListLine(row.path, result.reason);
     const QString text = result.status == OkMarker::CreateStatus::RemoveFailed ? tr("删除原OK文件失败！")
                                                                                 : tr("创建OK文件失败！");
-    setResultCell(tableWidget, row, text + result.reason, false);
+    setResultCell(tableWidget, row.row, text + result.reason, false);
 }
 
 void DialogOKTools::deleteOn(int row, const QString &path, int &succeeded, int &failed, QString &failedList)

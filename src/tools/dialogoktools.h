@@ -1,6 +1,7 @@
 #ifndef DIALOGOKTOOLS_H
 #define DIALOGOKTOOLS_H
 
+#include "tools/oktools.h"
 #include "tools/toolfiledialog.h"
 
 class Ui_DialogOKTools;
@@ -16,7 +17,7 @@ public:
     ~DialogOKTools() override;
 
 protected:
-    void dropEvent(QDropEvent *event) override;
+    void loadDroppedPaths(const QStringList &paths) override;
 
 private slots:
     void on_pushButton_2_clicked();
@@ -25,7 +26,8 @@ private slots:
 
 private:
     // One row of a run: its result in column 2 and in the counts.
-    void createOn(int row, const QString &path, int suffixCase, int &succeeded, int &failed, QString &failedList);
+    void showCreateResult(const ToolFileTable::RunRow &row, const OkMarker::CreateResult &result, int &succeeded,
+                          int &failed, QString &failedList);
     void deleteOn(int row, const QString &path, int &succeeded, int &failed, QString &failedList);
 
     Ui_DialogOKTools *ui = nullptr;

@@ -6,7 +6,7 @@
 #include <QObject>
 
 #include "model/utils.h"
-#include "tools/oktools.h"
+#include "model/filewrites.h"
 
 namespace FileTimeTool
 {
@@ -56,6 +56,20 @@ QDateTime targetTime(int mode, const QDateTime &start, const QDateTime &fileTime
     }
 }
 
+QString failureReason(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return QObject::tr("文件不存在");
+    case EPERM:
+        // Times of one's choice are set only by the file's owner.
+        return QObject::tr("不是文件的所有者,无权限修改");
+    default:
+        return FileWrites::failureReason(error);
+    }
+}
+
 SetResult setFileTime(const QString &path, const QDateTime &target)
 {
     SetResult result;
@@ -75,7 +89,7 @@ SetResult setFileTime(const QString &path, const QDateTime &target)
     } else if (after.isEmpty()) {
         result.reason = QObject::tr("文件不存在");
     } else if (!setterOk && error != 0) {
-        result.reason = OkMarker::failureReason(error);
+        result.reason = failureReason(error);
     } else if (setterOk) {
         result.reason = QObject::tr("修改后读回的时间与目标时间不一致");
     }

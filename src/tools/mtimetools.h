@@ -40,6 +40,11 @@ struct SetResult
     QString reason;    // why it failed (set on failure, when known)
 };
 
+// Why the times of a file could not be set, from the system's error number: a file
+// that is gone, a file of another owner, else the causes every write of the
+// program names (FileWrites::failureReason).
+QString failureReason(int error);
+
 // Sets access and modification time of the file to the target in whole seconds and
 // reads the time back: succeeded only when the setter reported success and the
 // re-read time equals the target at whole seconds.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -692,14 +694,38 @@ QStringList listTemplateFiles(const QString &setFolder)
     return names;
 }
 
+bool isReadableTemplate(const QString &path, FileStatus *why)
+{
+    const QFileInfo info(path);
+    FileStatus status = FileStatus::ReadFailed;
+    if (info.isDir()) {
+        status = FileStatus::IsFolder;
+    } else if (info.exists() && !info.isFile()) {
+        status = FileStatus::NotRegularFile; // pipes, sockets, devices and links to them
+    } else if (info.isFile()) {
+        // The open itself tells: permission bits, access lists and the user's rights
+        // all have their say. A regular file's open neither waits nor reads.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+            ::close(fd);
+            return true;
+        }
+    } else if (info.isSymLink()) {
+        status = FileStatus::NotRegularFile; // a link that leads nowhere
+    }
+    if (why != nullptr) {
+        *why = status;
+    }
+    return false;
+}
+
 QStringList listUnreadableTemplates(const QString &setFolder)
 {
-    // System entries are pipes, sockets, devices and links that lead to no file.
-    QStringList names = sortedEntries(setFolder, QDir::Files | QDir::System);
+    // Every non-hidden entry: a set holds templates and nothing else.
+    QStringList names = sortedEntries(setFolder, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     names.erase(std::remove_if(names.begin(), names.end(),
                                [&](const QString &name) {
-                                   const QFileInfo info(setFolder + QLatin1Char('/') + name);
-                                   return info.isFile() || info.isDir();
+                                   return isReadableTemplate(setFolder + QLatin1Char('/') + name, nullptr);
                                }),
                 names.end());
     return names;
@@ -772,6 +798,12 @@ QString failureMessage(const FileResult &result, const QString &templatePath)
 {
     if (result.status == FileStatus::NotRegularFile) {
         return QObject::tr("模板文件不是普通文件(可能是设备文件、管道或指向它们的链接),生成失败!!!:\r\n") + templatePath;
+    }
+    if (result.status == FileStatus::IsFolder) {
+        return QObject::tr("模板集中含有文件夹(模板集只能包含模板文件),生成失败!!!:\r\n") + templatePath;
+    }
+    if (result.status == FileStatus::ReadFailed) {
+        return QObject::tr("模板文件无法读取(可能无读取权限或已被删除),生成失败!!!:\r\n") + templatePath;
     }
     if (result.status == FileStatus::LineTooLong) {
         return QObject::tr("模板文件第%1行超过%2字节,不是有效的数据文件模板,生成失败!!!:\r\n")
@@ -847,13 +879,14 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
     }
     const QString templateFolder =
         request.templateRoot + templateClassFolder(request.fileClass) + request.templateSet + QLatin1Char('/');
-    // A set whose template is a pipe, a device or a broken link would give a set
-    // without that file, reported and marked as complete: refused before anything
-    // is written. Names that are never generated are never read either.
+    // A set holding a folder, a pipe, a device, a broken link or a file that cannot
+    // be read would give a set without that file, reported and marked as complete
+    // (and named in its index file): refused before anything is written. Names that
+    // are never generated are never read either.
     for (const QString &name : listUnreadableTemplates(templateFolder)) {
         if (!isSkippedTarget(replacePlaceholders(name, values))) {
             FileResult unreadable;
-            unreadable.status = FileStatus::NotRegularFile;
+            isReadableTemplate(templateFolder + name, &unreadable.status);
             result.message = failureMessage(unreadable, templateFolder + name);
             return result;
         }

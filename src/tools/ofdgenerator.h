@@ -72,9 +72,10 @@ QStringList listTemplateSets(const QString &classFolder);
 // regular files included; links to devices or pipes left out), sorted by name
 // ignoring case.
 QStringList listTemplateFiles(const QString &setFolder);
-// Names of the non-hidden entries of a set folder that are neither a folder nor a
-// regular file (nor a link to one): pipes, sockets, devices, links to those, broken
-// links. A run refuses a set that holds one it would generate.
+// Names of the non-hidden entries of a set folder that are no readable template:
+// folders, pipes, sockets, devices, links to those, broken links, and regular
+// files that cannot be opened for reading. A run refuses a set that holds one it
+// would generate (an index file of the set may name it).
 QStringList listUnreadableTemplates(const QString &setFolder);
 // Names of the regular, non-hidden files of a folder (those the run offers to clear).
 QStringList listPlainFiles(const QString &folder);
@@ -104,6 +105,7 @@ enum class FileStatus {
     WriteFailed,  // the target could not be created, written or committed
     NotRegularFile, // the template is no regular file (a device, a pipe, a link to one)
     LineTooLong,  // a line of the template is longer than the limit
+    IsFolder,     // a folder stands at the template's name
 };
 
 struct FileResult
@@ -123,6 +125,11 @@ struct FileResult
 // line longer than maxLineBytes ends the file as LineTooLong.
 FileResult generateFile(const QString &templatePath, const QString &targetPath, const Placeholders &values,
                         TaskProgress *progress = nullptr, qint64 maxLineBytes = MaxLineBytes);
+
+// Whether the entry at `path` can be read as a template; else why not (IsFolder,
+// NotRegularFile, or ReadFailed for a regular file that cannot be opened for
+// reading or is gone).
+bool isReadableTemplate(const QString &path, FileStatus *why);
 
 // The message of a failed file (not Written, not Cancelled).
 QString failureMessage(const FileResult &result, const QString &templatePath);
@@ -163,7 +170,7 @@ struct RunHooks
 
 enum class RunOutcome {
     Refused,   // nothing was written (a code, the date, a folder, no set, a template that is no
-               // regular file, the overwrite question)
+               // readable regular file, the overwrite question)
     Failed,    // a template could not be generated; earlier files stay, no markers
     Cancelled, // stopped; earlier files stay, no markers
     Done,

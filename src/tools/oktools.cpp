@@ -130,34 +130,11 @@ QString newMarkerPath(const QString &dataPath, int suffixCase)
 
 QString failureReason(int error)
 {
-    QString why;
-    switch (error) {
-    case EISDIR:
-        why = QObject::tr("OK文件名处是一个同名文件夹");
-        break;
-    case ENAMETOOLONG:
-        why = QObject::tr("文件名过长");
-        break;
-    case ENOENT:
-    case ENOTDIR:
-        why = QObject::tr("所在文件夹不存在");
-        break;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        why = QObject::tr("磁盘空间已满");
-        break;
-    case EACCES:
-    case EPERM:
-        why = QObject::tr("无权限修改");
-        break;
-    case EROFS:
-        why = QObject::tr("文件系统只读");
-        break;
-    default:
-        return FileWrites::errnoText(error);
+    // A folder at the name is the marker's name taken, not any file's.
+    if (error == EISDIR) {
+        return QObject::tr("OK文件名处是一个同名文件夹");
     }
-    return why + QStringLiteral("(") + FileWrites::errnoText(error) + QStringLiteral(")");
+    return FileWrites::failureReason(error);
 }
 
 QString missingDataFileReason()
@@ -167,63 +144,121 @@ QString missingDataFileReason()
 
 bool writeMarkerFile(const QString &markerPath, QString *reason)
 {
-    const QByteArray target = QFile::encodeName(markerPath);
-    const QByteArray folder = QFile::encodeName(QFileInfo(markerPath).absolutePath());
-    QByteArray temp;
-    int error = 0;
-    const int fd = createTemporaryIn(folder, &temp);
-    if (fd < 0) {
-        error = errno;
-    } else {
-        error = writeAllTo(fd, markerContent());
-        // A receiving system takes a marker for "ready": its bytes are on the disk
-        // before it gets its name.
-        if (error == 0 && ::fsync(fd) != 0) {
-            error = errno;
-        }
-        if (::close(fd) != 0 && error == 0) {
-            error = errno;
-        }
-        // rename() replaces a link at the marker's name, never the file it points to.
-        if (error == 0 && ::rename(temp.constData(), target.constData()) != 0) {
-            error = errno;
-        }
-        if (error != 0) {
-            ::unlink(temp.constData());
-        }
+    MarkerBatch batch;
+    batch.addMarker(markerPath);
+    const CreateResult result = batch.commit().constFirst();
+    if (result.status != CreateStatus::Created && reason != nullptr) {
+        *reason = result.reason;
     }
-    if (error != 0 && reason != nullptr) {
-        *reason = failureReason(error);
-    }
-    return error == 0;
+    return result.status == CreateStatus::Created;
 }
 
 CreateResult createOrRefresh(const QString &dataPath, int suffixCase)
 {
-    CreateResult result;
+    MarkerBatch batch;
+    batch.addCreate(dataPath, suffixCase);
+    return batch.commit().constFirst();
+}
+
+MarkerBatch::~MarkerBatch()
+{
+    for (Entry &entry : m_entries) {
+        discard(entry, 0);
+    }
+}
+
+void MarkerBatch::discard(Entry &entry, int error)
+{
+    if (entry.fd >= 0) {
+        ::close(entry.fd);
+        entry.fd = -1;
+    }
+    if (!entry.temp.isEmpty()) {
+        ::unlink(entry.temp.constData());
+        entry.temp.clear();
+    }
+    if (error != 0) {
+        entry.result.status = CreateStatus::CreateFailed;
+        entry.result.reason = failureReason(error);
+    }
+}
+
+void MarkerBatch::addCreate(const QString &dataPath, int suffixCase)
+{
     if (!QFileInfo::exists(dataPath)) {
-        result.status = CreateStatus::DataFileMissing;
-        result.reason = missingDataFileReason();
-        return result;
+        Entry entry;
+        entry.result.status = CreateStatus::DataFileMissing;
+        entry.result.reason = missingDataFileReason();
+        m_entries.append(entry);
+        return;
     }
     const QString existing = firstExistingMarker(runCandidates(dataPath));
     if (!existing.isEmpty()) {
         const int error = removeMarker(existing);
         if (error != 0) {
-            result.status = CreateStatus::RemoveFailed;
-            result.reason = failureReason(error);
-            return result;
+            Entry entry;
+            entry.result.status = CreateStatus::RemoveFailed;
+            entry.result.reason = failureReason(error);
+            m_entries.append(entry);
+            return;
         }
     }
+    addMarker(newMarkerPath(dataPath, suffixCase));
+}
 
-    const QString marker = newMarkerPath(dataPath, suffixCase);
-    if (!writeMarkerFile(marker, &result.reason)) {
-        result.status = CreateStatus::CreateFailed;
-        return result;
+void MarkerBatch::addMarker(const QString &markerPath)
+{
+    Entry entry;
+    entry.result.markerPath = markerPath;
+    entry.target = QFile::encodeName(markerPath);
+    const QByteArray folder = QFile::encodeName(QFileInfo(markerPath).absolutePath());
+    entry.fd = createTemporaryIn(folder, &entry.temp);
+    if (entry.fd < 0) {
+        const int error = errno;
+        entry.temp.clear();
+        discard(entry, error);
+    } else if (const int error = writeAllTo(entry.fd, markerContent())) {
+        discard(entry, error);
     }
-    result.status = CreateStatus::Created;
-    result.markerPath = marker;
-    return result;
+    m_entries.append(entry);
+}
+
+QVector<CreateResult> MarkerBatch::commit()
+{
+    // A receiving system takes a marker for "ready": the bytes of every marker are
+    // on the disk before the first of them gets its name.
+    for (Entry &entry : m_entries) {
+        if (entry.fd < 0) {
+            continue;
+        }
+        int error = ::fsync(entry.fd) == 0 ? 0 : errno;
+        if (::close(entry.fd) != 0 && error == 0) {
+            error = errno;
+        }
+        entry.fd = -1;
+        if (error != 0) {
+            discard(entry, error);
+        }
+    }
+    QVector<CreateResult> results;
+    results.reserve(m_entries.size());
+    for (Entry &entry : m_entries) {
+        if (!entry.temp.isEmpty()) {
+            // rename() replaces a link at the marker's name, never the file it points to.
+            if (::rename(entry.temp.constData(), entry.target.constData()) == 0) {
+                entry.temp.clear();
+                entry.result.status = CreateStatus::Created;
+            } else {
+                discard(entry, errno);
+            }
+        }
+        if (entry.result.status != CreateStatus::Created) {
+            entry.result.markerPath.clear();
+        }
+        results.append(entry.result);
+    }
+    m_entries.clear();
+    return results;
 }
 
 DeleteStatus deleteMarker(const QString &dataPath, QString *reason)

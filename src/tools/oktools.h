@@ -1,8 +1,10 @@
 #ifndef OKTOOLS_H
 #define OKTOOLS_H
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // OK marker files: a data file P is marked ready by a file named P + ".OK" (or any
 // other letter case of the suffix) whose content is exactly CR LF. These helpers
@@ -42,9 +44,9 @@ QString newMarkerPath(const QString &dataPath, int suffixCase);
 // link points to is never written. False with the reason in *reason when it fails.
 bool writeMarkerFile(const QString &markerPath, QString *reason = nullptr);
 
-// Why a file operation on a marker failed, from the system's error number: a folder
-// at the marker's name, a name too long, a missing folder, a full disk, no right to
-// write; each followed by the system's own text.
+// Why a file operation on a marker failed, from the system's error number: the
+// causes every write of the program names (FileWrites::failureReason), a folder in
+// the way said as the marker's name taken.
 QString failureReason(int error);
 // Said of a data file that does not exist: it gets no marker.
 QString missingDataFileReason();
@@ -66,6 +68,53 @@ struct CreateResult
 // Removes the first existing marker (run order) and writes a new one whose content
 // is exactly CR LF. Refused when the data file does not exist.
 CreateResult createOrRefresh(const QString &dataPath, int suffixCase);
+
+// Markers written together, as many files are marked at a time: each marker's
+// bytes go to a temporary file of its own in the marker's folder when it is
+// added; commit() brings the bytes of all of them to the disk (one sync each, one
+// after the other, which the file system commits together) and only then gives
+// each its marker's name, in the order they were added. So a marker is never named
+// before its bytes are on disk, a failure leaves no marker (never an empty one)
+// and no temporary file, and a link at a marker's name is replaced by the marker
+// itself, never followed. A batch destroyed before its commit removes its
+// temporary files and names no marker.
+class MarkerBatch
+{
+public:
+    // Markers a batch holds before it should be committed: enough to share the
+    // syncs, few enough to keep each temporary file open until then.
+    static constexpr int Capacity = 128;
+
+    MarkerBatch() = default;
+    ~MarkerBatch();
+    MarkerBatch(const MarkerBatch &) = delete;
+    MarkerBatch &operator=(const MarkerBatch &) = delete;
+
+    // The work of createOrRefresh up to the commit: the data file looked for, the
+    // first existing marker removed, the new marker's bytes written.
+    void addCreate(const QString &dataPath, int suffixCase);
+    // A marker at exactly this path (writeMarkerFile).
+    void addMarker(const QString &markerPath);
+
+    int size() const { return m_entries.size(); }
+    bool isFull() const { return m_entries.size() >= Capacity; }
+
+    // Syncs and names the markers added since the last commit; their results in
+    // the order they were added.
+    QVector<CreateResult> commit();
+
+private:
+    struct Entry
+    {
+        CreateResult result;
+        QByteArray target;
+        QByteArray temp; // empty once the entry has failed
+        int fd = -1;
+    };
+    void discard(Entry &entry, int error);
+
+    QVector<Entry> m_entries;
+};
 
 enum class DeleteStatus {
     Deleted,

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -11,6 +10,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 #include <QTextBrowser>
@@ -36,6 +36,8 @@ QTableWidget *newTable(QWidget *parent)
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setColumnCount(3);
     table->verticalHeader()->setDefaultSectionSize(22);
+    // A path too long for its column keeps its end, the file's name, in view.
+    table->setTextElideMode(Qt::ElideLeft);
     return table;
 }
 
@@ -134,6 +136,31 @@ QVector<RunRow> checkedRows(const QTableWidget *table)
     return rows;
 }
 
+int widthToShow(QTableWidget *table, int column, const QString &text, int designed)
+{
+    // The style sheet's font, not the one the table was made with.
+    table->ensurePolished();
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    // A few pixels beyond, so that a text that just fits is not cut short by the
+    // rounding of its glyph widths.
+    const int slack = 4;
+    const int needed = table->fontMetrics().horizontalAdvance(text) + 2 * margin + slack;
+    return qMax(designed, qMax(needed, table->horizontalHeader()->sectionSizeHint(column)));
+}
+
+void fitResultColumn(QTableWidget *table, int column)
+{
+    table->ensurePolished();
+    const int slack = 4;
+    // The rows in view, as the header measures a column sized to its contents.
+    const QAbstractItemView *view = table;
+    const int header = table->horizontalHeader()->sectionSizeHint(column);
+    const int contents = qMax(view->sizeHintForColumn(column) + slack, header);
+    // At most half the table: the path column keeps room for the files' names.
+    const int cap = qMax(header, table->viewport()->width() / 2);
+    table->setColumnWidth(column, qMin(contents, cap));
+}
+
 } // namespace ToolFileTable
 
 // ---------------------------------------------------------------------------
@@ -207,20 +234,20 @@ void ToolFileDialog::dragEnterEvent(QDragEnterEvent *event)
     ToolFileTable::acceptUriDrag(event);
 }
 
-void ToolFileDialog::closeEvent(QCloseEvent *event)
+void ToolFileDialog::dropEvent(QDropEvent *event)
 {
-    if (running) {
-        closeAsked = true;
+    if (refuseListChangeDuringRun()) {
         event->ignore();
         return;
     }
-    QDialog::closeEvent(event);
+    loadDroppedPaths(ToolFileTable::localPathsOfDrop(event));
+    event->acceptProposedAction();
 }
 
 void ToolFileDialog::reject()
 {
-    // Closing without a close event (Escape on the dialog) must not delete the
-    // window under a run either.
+    // A dialog's close event asks reject() and closes only when the window is then
+    // hidden: staying visible here refuses that close too.
     if (running) {
         closeAsked = true;
         return;
@@ -230,13 +257,17 @@ void ToolFileDialog::reject()
 
 ToolFileDialog::RunEnd ToolFileDialog::runOverRows(const QVector<ToolFileTable::RunRow> &rows,
                                                    const QString &progress,
-                                                   const std::function<void(const ToolFileTable::RunRow &)> &apply)
+                                                   const std::function<void(const ToolFileTable::RunRow &)> &apply,
+                                                   const std::function<void()> &atProgressPoint)
 {
     running = true;
     closeAsked = false;
     runNotice.clear();
     const int total = rows.size();
     ToolRunProgress runner(this, &closeAsked, [&](qint64 done) {
+        if (atProgressPoint) {
+            atProgressPoint();
+        }
         runProgressText = WindowTaskProgress::withEscapeHint(progress.arg(done).arg(total));
         showMessage(runNotice.isEmpty() ? runProgressText : runProgressText + QStringLiteral("\r\n") + runNotice);
     });

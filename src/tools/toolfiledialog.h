@@ -8,7 +8,6 @@
 #include <functional>
 
 class QAction;
-class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
 class QMenu;
@@ -50,7 +49,17 @@ struct RunRow
 };
 // The rows that are checked and hold a path, in row order.
 QVector<RunRow> checkedRows(const QTableWidget *table);
+// The width a column needs to show `text` whole, and its header, with the fonts in
+// force (a few pixels beyond, as the main table sizes its columns); never less
+// than `designed`.
+int widthToShow(QTableWidget *table, int column, const QString &text, int designed);
+// Sizes a column of results to its contents (as far as they are in view), but to
+// at most half the table, so that the paths beside it keep showing the files'
+// names. Called once a list or a run's results are in place: a column sized to its
+// contents by the header would be measured again at every change.
+void fitResultColumn(QTableWidget *table, int column);
 }
+
 
 
 // What the OK-marker tool and the time-stamp tool share: the file table with
@@ -73,11 +82,16 @@ public:
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
-    // A close asked for during a run stops the run; the window closes (and, deleted
-    // on close, goes) only after the run has returned.
-    void closeEvent(QCloseEvent *event) override;
+    // A drop during a run is refused (the run goes on over the list it began
+    // with); otherwise the dropped local paths go to loadDroppedPaths.
+    void dropEvent(QDropEvent *event) override;
+    // Every way of closing passes here (the close button's close event, Escape, a
+    // close from the program): a close asked for during a run stops the run, and
+    // the window closes (and, deleted on close, goes) only after the run returned.
     void reject() override;
     void setUpFileTable(QTableWidget *table, QTextBrowser *messages);
+    // Replaces the list by the files the dropped paths stand for.
+    virtual void loadDroppedPaths(const QStringList &paths) = 0;
     // File names are shown as they are, never read as rich text.
     void showMessage(const QString &text);
 
@@ -85,9 +99,12 @@ protected:
     // `progress` (%1 the rows done, %2 all of them) in the message box with the
     // hint that Escape stops it, and lets events through at the pace of every long
     // job. Meanwhile the list cannot be replaced or cleared. `apply` is called for
-    // each row in order until the run is stopped.
+    // each row in order until the run is stopped; `atProgressPoint` (optional)
+    // before each showing of the progress, to finish the work begun on the rows
+    // applied so far.
     RunEnd runOverRows(const QVector<ToolFileTable::RunRow> &rows, const QString &progress,
-                       const std::function<void(const ToolFileTable::RunRow &row)> &apply);
+                       const std::function<void(const ToolFileTable::RunRow &row)> &apply,
+                       const std::function<void()> &atProgressPoint = {});
     // Ends the run button's slot after a run: true when the window was asked to
     // close meanwhile and now closes (the caller returns at once, touching nothing).
     bool closeIfAskedDuringRun();

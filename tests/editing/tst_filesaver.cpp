@@ -77,6 +77,8 @@ private slots:
     void backupNameTakenTakesTheNextFreeName();
     void failedSaveKeepsOriginal_data();
     void failedSaveKeepsOriginal();
+    void reasonsOfSystemTexts_data();
+    void reasonsOfSystemTexts();
     void cancelLeavesDiskUntouched();
 
 private:
@@ -427,26 +429,33 @@ void TestFileSaver::failedSaveKeepsOriginal_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<int>("expected");
-    // The system's reason the save gives.
-    QTest::addColumn<int>("error");
-    QTest::newRow("read-only file") << "readonly-file" << int(FileSaver::Result::OpenFailed) << EACCES;
-    QTest::newRow("folder the user may not write") << "readonly-dir" << int(FileSaver::Result::OpenFailed) << EACCES;
-    QTest::newRow("read-only mount") << "readonly-mount" << int(FileSaver::Result::OpenFailed) << EROFS;
-    QTest::newRow("parent is a file") << "parent-is-file" << int(FileSaver::Result::OpenFailed) << ENOTDIR;
-    QTest::newRow("target is a folder") << "target-is-dir" << int(FileSaver::Result::OpenFailed) << EISDIR;
-    // The file-size limit fails the write as a full disk does, with its own error.
-    QTest::newRow("disk full") << "full" << int(FileSaver::Result::WriteFailed) << EFBIG;
+    // Why the save says it failed.
+    QTest::addColumn<QString>("reason");
+    const auto openFailed = int(FileSaver::Result::OpenFailed);
+    // The temporary file cannot be made.
+    QTest::newRow("read-only file") << "readonly-file" << openFailed << "无权限修改";
+    QTest::newRow("folder the user may not write") << "readonly-dir" << openFailed << "无权限修改";
+    QTest::newRow("read-only mount") << "readonly-mount" << openFailed << "文件系统只读";
+    QTest::newRow("parent is a file") << "parent-is-file" << openFailed << "所在文件夹不存在";
+    QTest::newRow("target is a folder") << "target-is-dir" << openFailed << "文件名处是一个同名文件夹";
+    // A write fails: the file-size limit fails it as a full disk does, with its own error.
+    QTest::newRow("file too large") << "full" << int(FileSaver::Result::WriteFailed) << "文件超过系统允许的大小";
+    // The file's name fits, its backup's does not.
+    QTest::newRow("backup name too long") << "long-name" << int(FileSaver::Result::BackupFailed) << "文件名过长";
+    // A folder is put at the file's name while the new content is written.
+    QTest::newRow("folder in the way at the commit")
+        << "folder-at-commit" << int(FileSaver::Result::CommitFailed) << "文件名处是一个同名文件夹";
 }
 
 void TestFileSaver::failedSaveKeepsOriginal()
 {
     QFETCH(QString, situation);
     QFETCH(int, expected);
-    QFETCH(int, error);
+    QFETCH(QString, reason);
 
     const QString sub = dir->filePath("sub");
     QVERIFY(QDir().mkpath(sub));
-    QString path = sub + "/a.txt";
+    QString path = sub + (situation == "long-name" ? "/" + QString(240, 'n') : QString("/a.txt"));
     QVERIFY(TestFiles::write(path, "original"));
     QString watched = path;
     auto setMode = [](const QString &file, int mode) { return ::chmod(QFile::encodeName(file).constData(), mode) == 0; };
@@ -464,14 +473,14 @@ void TestFileSaver::failedSaveKeepsOriginal()
         path = dir->filePath("folder");
         QVERIFY(QDir().mkpath(path));
     }
-    const QString backup = path + ".20240102153045.BAK";
+    const QString backup = situation == "folder-at-commit" ? QString() : path + ".20240102153045.BAK";
     QList<QByteArray> records;
     for (int i = 0; i < 3000; ++i)
         records << "RECORD" + QByteArray::number(i);
     const FileSaver::Content written = content({"H"}, records, {}, 1, true);
 
     int result = -1;
-    QString reason;
+    QString said;
     if (situation.startsWith("readonly-")) {
         const ChildRun::Outcome child = ChildRun::run(
             situation == "readonly-mount" ? ChildRun::Setup::ReadOnlyMount : ChildRun::Setup::AsOtherUser, sub,
@@ -479,20 +488,55 @@ void TestFileSaver::failedSaveKeepsOriginal()
         if (!child.ran)
             QSKIP("no child process could be set up for this case here");
         result = child.code;
-        reason = child.text;
+        said = child.text;
     } else if (situation == "full") {
         FileSizeLimit limit(4096);
         QVERIFY(limit.isActive());
-        result = int(FileSaver::write(path, written, backup, {}, &reason));
+        result = int(FileSaver::write(path, written, backup, {}, &said));
+    } else if (situation == "folder-at-commit") {
+        RecordingProgress progress;
+        progress.onStep = [&](qint64 done) {
+            if (done == 1) {
+                QVERIFY(QFile::remove(path));
+                QVERIFY(QDir().mkpath(path));
+            }
+        };
+        result = int(FileSaver::write(path, written, backup, &progress, &said));
     } else {
-        result = int(FileSaver::write(path, written, backup, {}, &reason));
+        result = int(FileSaver::write(path, written, backup, {}, &said));
     }
     QCOMPARE(result, expected);
-    QCOMPARE(reason, FileWrites::errnoText(error));
+    QCOMPARE(said, reason);
     QVERIFY(setMode(sub, 0700));
+    if (situation == "folder-at-commit") {
+        // The folder stays, and no temporary file is left beside it.
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(QDir(sub).entryList(QDir::Files | QDir::Hidden), QStringList());
+        return;
+    }
     QCOMPARE(readAll(watched), QByteArray("original"));
-    QCOMPARE(QDir(sub).entryList(QDir::Files), QStringList{"a.txt"});
+    QCOMPARE(QDir(sub).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(watched).fileName()});
     QVERIFY(!QFileInfo::exists(backup));
+}
+
+void TestFileSaver::reasonsOfSystemTexts_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full disk") << ENOSPC << "磁盘空间已满";
+    QTest::newRow("quota used up") << EDQUOT << "磁盘空间已满";
+    QTest::newRow("not permitted") << EPERM << "无权限修改";
+    QTest::newRow("other cause: the system's text") << EIO << FileWrites::errnoText(EIO);
+}
+
+// A file device keeps only the system's text of a failure (a failed sync or commit
+// of a save says no more): the known causes are told from that text alone.
+void TestFileSaver::reasonsOfSystemTexts()
+{
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    QCOMPARE(FileWrites::failureReason(error), reason);
+    QCOMPARE(FileWrites::failureReasonOfText(FileWrites::errnoText(error)), reason);
 }
 
 void TestFileSaver::cancelLeavesDiskUntouched()

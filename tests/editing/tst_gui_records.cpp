@@ -16,7 +16,6 @@
 #include "checks/dialogshowprimarycheck.h"
 #include "editing/rawrecordclipboard.h"
 #include "frame/mainwindow_ui.h"
-#include "model/filewrites.h"
 #include "model/storedrecord.h"
 #include "support/fulldisk.h"
 #include "support/testfiles.h"
@@ -555,7 +554,7 @@ void TestGuiRecords::insertDeleteEditHeaderAndSave()
         QVERIFY(full.isActive());
         w().ui->actionSave->trigger();
     }
-    QCOMPARE(window->status(), "数据保存失败,请重试(" + FileWrites::errnoText(EFBIG) + ")");
+    QCOMPARE(window->status(), QString("数据保存失败,请重试(文件超过系统允许的大小)"));
     QCOMPARE(TestFiles::read(path), original);
     QVERIFY(w().fileModified);
     QVERIFY(QDir(QFileInfo(path).path()).entryList({"*.BAK"}, QDir::Files).isEmpty());

@@ -1,6 +1,5 @@
 // Save and Save as through the main window: files opened through the open-file
 // road and written back, backups, refusals, failures and the zip notice.
-#include <cerrno>
 #include <memory>
 
 #include <fcntl.h>
@@ -25,7 +24,6 @@
 #include "frame/modalrunner.h"
 #include "loading/dialogchoosefilefromzip.h"
 #include "loading/fixtures/zip/zipbuilder.h"
-#include "model/filewrites.h"
 #include "model/utils.h"
 #include "support/fulldisk.h"
 #include "support/testlayouts.h"
@@ -408,28 +406,28 @@ void TestGuiSave::failedSaveKeepsModifiedState()
     const QString title = w.windowTitle();
     const QByteArray original = readAll(path);
 
-    // Each failure says the system's reason after the message.
+    // Each failure says why after the message, in words of the program for the causes it knows.
     // A full disk (the file-size limit fails the write as a full disk does, with its own error).
     {
         FileSizeLimit limit(64);
         QVERIFY(limit.isActive());
         w.ui->actionSave->trigger();
     }
-    QCOMPARE(w.statusLabelMessage->text(), "数据保存失败,请重试(" + FileWrites::errnoText(EFBIG) + ")");
+    QCOMPARE(w.statusLabelMessage->text(), QString("数据保存失败,请重试(文件超过系统允许的大小)"));
     QCOMPARE(readAll(path), original);
 
     // Save as into a folder below a regular file: nothing can be written.
     answers.saveAsName = path + "/x.TXT";
     answers.saveAsFilter = "所有文件(*)";
     w.ui->actionSaveAS->trigger();
-    QCOMPARE(w.statusLabelMessage->text(), "数据保存失败,请重试(" + FileWrites::errnoText(ENOTDIR) + ")");
+    QCOMPARE(w.statusLabelMessage->text(), QString("数据保存失败,请重试(所在文件夹不存在)"));
 
     // Save over a path that has become a folder since: the target cannot be replaced.
     QVERIFY(QFile::remove(path));
     QVERIFY(QDir().mkpath(path));
     w.ui->actionSave->trigger();
     QCOMPARE(w.statusLabelMessage->text(),
-             "覆盖文件失败,请重试或检查文件是否被其他程序占用(" + FileWrites::errnoText(EISDIR) + ")");
+             QString("覆盖文件失败,请重试或检查文件是否被其他程序占用(文件名处是一个同名文件夹)"));
     QVERIFY(QFileInfo(path).isDir());
 
     QVERIFY(w.fileModified);

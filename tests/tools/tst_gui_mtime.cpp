@@ -114,7 +114,9 @@ void TestGuiMtime::dropListsEveryFileWithItsTime()
         QVERIFY(form.table->item(row, 2)->toolTip().isEmpty());
     }
     QCOMPARE(form.table->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
-    QCOMPARE(form.table->columnWidth(2), 150);
+    // 150 pixels, or as wide as a time needs with the font in force.
+    QVERIFY(form.table->columnWidth(2) >= 150);
+    QCOMPARE(form.table->horizontalHeader()->sectionResizeMode(2), QHeaderView::Fixed);
     QCOMPARE(form.message(), QStringLiteral("加载文件5个"));
 }
 

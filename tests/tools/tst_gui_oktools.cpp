@@ -3,6 +3,8 @@
 // menu command of the main window.
 #include <QtTest>
 
+#include <memory>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -394,9 +396,11 @@ void TestGuiOkTools::runIsAJobOfItsOwnRows()
         QCOMPARE(lines(shownAfter),
                  progress + QStringLiteral("\n正在执行,文件列表不能更换或清空,请等待执行完毕或按Esc键终止后再操作"));
 
-    // Nothing of the second folder is touched, whatever happened.
+    // Nothing of the second folder is touched, whatever happened, and no marker
+    // waits half-made in the first.
     for (const QString &path : others)
         QVERIFY2(!isDone(path), qPrintable(path));
+    QCOMPARE(QDir(tmp.path() + "/a").entryList(QDir::Files | QDir::Hidden).filter(".okmarker-"), QStringList());
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (interruption == "close") {
@@ -453,44 +457,66 @@ void TestGuiOkTools::menuOpensIndependentWindows()
 void TestGuiOkTools::textsFitAtEveryFontSize_data()
 {
     QTest::addColumn<int>("fontSize");
-    QTest::newRow("standard") << 0;
-    QTest::newRow("largest") << 2;
+    QTest::addColumn<bool>("timeTool");
+    QTest::newRow("OK tool, standard") << 0 << false;
+    QTest::newRow("OK tool, largest") << 2 << false;
+    QTest::newRow("time tool, standard") << 0 << true;
+    QTest::newRow("time tool, largest") << 2 << true;
 }
 
+// The choosers and buttons show their texts; a path longer than its column shows
+// the file's name, before and after a run (also beside the long result of another
+// row); a time or a marker's name shows whole.
 void TestGuiOkTools::textsFitAtEveryFontSize()
 {
     QFETCH(int, fontSize);
+    QFETCH(bool, timeTool);
     const auto restoreFont = qScopeGuard([old = fontSizeStand]() { fontSizeStand = old; });
     fontSizeStand = SettingsFile::fontSizeStyle(fontSize);
     QTemporaryDir tmp;
     const QString name = QStringLiteral("OFD_98_001_20240102_05.TXT");
     const QString path = tmp.path() + QStringLiteral("/基金销售机构每日对账数据/2024年01月02日/清算批次一/") + name;
     writeFile(path);
+    // A file of a long name beside it: its result is long too.
+    const QString longName = tmp.path() + QLatin1Char('/') + QString(50, QLatin1Char('L')) + QStringLiteral(".TXT");
+    writeFile(longName);
 
-    DialogOKTools dialog;
-    Form form(&dialog);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    drop(&dialog, {path});
+    std::unique_ptr<QDialog> dialog(timeTool ? static_cast<QDialog *>(new DialogModifyMtime)
+                                             : static_cast<QDialog *>(new DialogOKTools));
+    Form form(dialog.get());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    drop(dialog.get(), {path, longName});
     QCOMPARE(form.path(0), path);
 
-    // Every entry of the two choosers fits.
-    for (QComboBox *box : {form.action, form.suffix}) {
+    // Every entry of the choosers fits.
+    for (QComboBox *box : dialog->findChildren<QComboBox *>()) {
         for (int i = 0; i < box->count(); ++i)
             QVERIFY2(box->fontMetrics().horizontalAdvance(box->itemText(i)) + 20 < box->width(),
                      qPrintable(box->itemText(i)));
     }
-    for (QPushButton *button : {form.clear, form.run})
+    for (QPushButton *button : dialog->findChildren<QPushButton *>())
         QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) + 6 <= button->width());
 
-    // A path longer than its column shows the file's name, as the table draws it.
+    // What a cell shows, as the table draws it.
     QTableWidget *table = form.table;
-    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
-    const int room = table->columnWidth(1) - 2 * margin;
-    const QFontMetrics metrics(table->item(0, 1)->font().resolve(table->font()));
-    QVERIFY2(metrics.horizontalAdvance(path) > room, "the path fits its column: no test");
-    const QString shown = metrics.elidedText(path, table->textElideMode(), room);
-    QVERIFY2(shown.endsWith(name), qPrintable(shown));
+    const auto shown = [table](int column) {
+        QCoreApplication::processEvents();
+        const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+        const int room = table->columnWidth(column) - 2 * margin;
+        const QTableWidgetItem *item = table->item(0, column);
+        const QFontMetrics metrics(item->font().resolve(table->font()));
+        return metrics.elidedText(item->text(), table->textElideMode(), room);
+    };
+    const auto checkShown = [&]() {
+        QVERIFY2(table->fontMetrics().horizontalAdvance(path) > table->columnWidth(1), "the path fits: no test");
+        QVERIFY2(shown(1).endsWith(name), qPrintable(shown(1)));
+        QCOMPARE(shown(2), table->item(0, 2)->text());
+    };
+    checkShown();
+    form.run->click();
+    QVERIFY(!table->item(0, 2)->text().isEmpty());
+    checkShown();
 }
 
 QTEST_MAIN(TestGuiOkTools)

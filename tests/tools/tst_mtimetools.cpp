@@ -136,8 +136,8 @@ void TestMtimeTools::failuresSayWhy_data()
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing file") << "missing" << QStringLiteral("文件不存在");
-    QTest::newRow("not the file's owner") << "other-user" << OkMarker::failureReason(EPERM);
-    QTest::newRow("read-only file system") << "readonly-mount" << OkMarker::failureReason(EROFS);
+    QTest::newRow("not the file's owner") << "other-user" << QStringLiteral("不是文件的所有者,无权限修改");
+    QTest::newRow("read-only file system") << "readonly-mount" << QStringLiteral("文件系统只读");
 }
 
 void TestMtimeTools::failuresSayWhy()

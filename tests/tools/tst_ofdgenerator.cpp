@@ -16,6 +16,7 @@
 
 #include "model/filewrites.h"
 #include "model/utils.h"
+#include "support/childrun.h"
 #include "support/recordingprogress.h"
 #include "support/testfiles.h"
 #include "tools/ofdgenerator.h"
@@ -440,23 +441,31 @@ void TestOfdGenerator::setWithAnUnreadableTemplateIsRefused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("refusal"); // empty: the set is generated
 
-    QTest::newRow("link to a device") << "device" << "zero.TXT" << true;
-    QTest::newRow("pipe") << "pipe" << "pipe.TXT" << true;
-    QTest::newRow("broken link") << "broken" << "gone.TXT" << true;
+    const QString notRegular = QStringLiteral("模板文件不是普通文件(可能是设备文件、管道或指向它们的链接),生成失败!!!:\r\n");
+    QTest::newRow("link to a device") << "device" << "zero.TXT" << notRegular;
+    QTest::newRow("pipe") << "pipe" << "pipe.TXT" << notRegular;
+    QTest::newRow("broken link") << "broken" << "gone.TXT" << notRegular;
+    // A folder named like a data file, which the set's index file may list.
+    QTest::newRow("folder") << "folder" << "b.TXT"
+                            << QStringLiteral("模板集中含有文件夹(模板集只能包含模板文件),生成失败!!!:\r\n");
+    QTest::newRow("file the user may not read")
+        << "unreadable" << "b.TXT" << QStringLiteral("模板文件无法读取(可能无读取权限或已被删除),生成失败!!!:\r\n");
     // A name that is never generated is never read: no reason to refuse.
-    QTest::newRow("marker name") << "device" << "zero.TXT.OK" << false;
+    QTest::newRow("marker name") << "device" << "zero.TXT.OK" << QString();
+    // Hidden entries are no part of the set.
+    QTest::newRow("hidden folder") << "folder" << ".svn" << QString();
 }
 
-// A set with a template that is no regular file is refused before anything is
-// written: no data file, no marker, no report of a complete set, the old files of
-// the output folder neither asked about nor deleted.
+// A set with a template that is no readable regular file is refused before
+// anything is written: no data file, no marker, no report of a complete set, the
+// old files of the output folder neither asked about nor deleted.
 void TestOfdGenerator::setWithAnUnreadableTemplateIsRefused()
 {
     QFETCH(QString, kind);
     QFETCH(QString, name);
-    QFETCH(bool, refused);
+    QFETCH(QString, refusal);
 
     QTemporaryDir root;
     const QString set = makeSet(root.filePath(QStringLiteral("template/")), RequestFiles, QStringLiteral("set"),
@@ -465,6 +474,10 @@ void TestOfdGenerator::setWithAnUnreadableTemplateIsRefused()
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), set + name));
     else if (kind == "pipe")
         QCOMPARE(::mkfifo(QFile::encodeName(set + name).constData(), 0600), 0);
+    else if (kind == "folder")
+        QVERIFY(QDir().mkpath(set + name));
+    else if (kind == "unreadable")
+        QVERIFY(TestFiles::write(set + name, "b\n") && TestFiles::giveAccess(set + name, 0));
     else
         QVERIFY(QFile::link(root.filePath(QStringLiteral("nowhere")), set + name));
 
@@ -475,20 +488,37 @@ void TestOfdGenerator::setWithAnUnreadableTemplateIsRefused()
     bool asked = false;
     hooks.confirmOverwrite = [&](const QString &) { return asked = true; };
     hooks.waitBeforeMarkers = [](const QString &) { return true; };
-    const RunResult result = run(request, hooks);
+    RunResult result;
+    if (kind == "unreadable") {
+        // Root reads every file: the run is made by another user, who may go
+        // everywhere but into the file.
+        QVERIFY(TestFiles::giveAccess(root.path(), 0755));
+        const ChildRun::Outcome child =
+            ChildRun::run(ChildRun::Setup::AsOtherUser, QString(), [&](QString *text) {
+                result = run(request, hooks);
+                *text = result.message;
+                return int(result.outcome);
+            });
+        if (!child.ran)
+            QSKIP("no child process could be set up for this case here");
+        result.outcome = RunOutcome(child.code);
+        result.message = child.text;
+    } else {
+        result = run(request, hooks);
+    }
 
-    if (!refused) {
+    if (refusal.isEmpty()) {
         QCOMPARE(result.outcome, RunOutcome::Done);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::System),
                  QStringList({"a.TXT", "a.TXT.OK", "z.TXT", "z.TXT.OK"}));
         return;
     }
     QCOMPARE(result.outcome, RunOutcome::Refused);
-    QCOMPARE(result.message,
-             QStringLiteral("模板文件不是普通文件(可能是设备文件、管道或指向它们的链接),生成失败!!!:\r\n") + set + name);
+    QCOMPARE(result.message, refusal + set + name);
     QVERIFY(!asked);
     QVERIFY(result.dataFiles.isEmpty() && result.markerFiles.isEmpty());
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList({"old.TXT"}));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"old.TXT"}));
 }
 
 void TestOfdGenerator::stopLeavesNoTarget()
@@ -508,9 +538,12 @@ void TestOfdGenerator::readAndWriteFailures()
 {
     const QString source = tmp.filePath(QStringLiteral("plain.tpl"));
     QVERIFY(TestFiles::write(source, "line\n"));
-    QCOMPARE(generateFile(tmp.filePath(QStringLiteral("missing.tpl")), tmp.filePath(QStringLiteral("m.TXT")), kValues)
-                 .status,
-             FileStatus::ReadFailed);
+    // A template gone since the set was listed cannot be read, and is said so.
+    const FileResult missing =
+        generateFile(tmp.filePath(QStringLiteral("missing.tpl")), tmp.filePath(QStringLiteral("m.TXT")), kValues);
+    QCOMPARE(missing.status, FileStatus::ReadFailed);
+    QCOMPARE(failureMessage(missing, source),
+             QStringLiteral("模板文件无法读取(可能无读取权限或已被删除),生成失败!!!:\r\n") + source);
     QCOMPARE(generateFile(source, tmp.filePath(QStringLiteral("no/such/folder/x.TXT")), kValues).status,
              FileStatus::WriteFailed);
     // A folder stands where the file would go.
@@ -550,8 +583,6 @@ void TestOfdGenerator::runWritesFilesMarkersAndReport()
              {QStringLiteral("a_sendcode.TXT.OK"), "\r\n"},
              {QStringLiteral("notebook"), "n\n"},
              {QStringLiteral(".hidden"), "h\n"}});
-    QDir().mkpath(templates + QStringLiteral("confirm/set/deeper"));
-    TestFiles::write(templates + QStringLiteral("confirm/set/deeper/c.TXT"), "c\n");
 
     RunRequest request;
     request.templateRoot = templates;
@@ -718,8 +749,7 @@ void TestOfdGenerator::markerFailureIsReported()
     QCOMPARE(result.markerFiles, QStringList({folder + "2.TXT.OK"}));
     QCOMPARE(result.message, QStringLiteral("数据已生成在如下路径:\r\n") + folder +
                                  QStringLiteral("\r\n包含如下文件:\r\n1.TXT\r\n2.TXT\r\n2.TXT.OK\r\n写入OK文件失败:") +
-                                 folder + QStringLiteral("1.TXT.OK [OK文件名处是一个同名文件夹(%1)]\r\n")
-                                              .arg(FileWrites::errnoText(EISDIR)));
+                                 folder + QStringLiteral("1.TXT.OK [OK文件名处是一个同名文件夹]\r\n"));
 }
 
 void TestOfdGenerator::stoppedRunWritesNoMarkers()

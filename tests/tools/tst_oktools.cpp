@@ -1,5 +1,7 @@
 // OK marker files: which files a drop lists, which marker is shown and which one a
 // run removes, what a created marker holds, and the summaries.
+#include <algorithm>
+
 #include <QtTest>
 
 #include <QDir>
@@ -67,6 +69,7 @@ private slots:
     void markerNameThatIsALinkIsReplaced_data();
     void markerNameThatIsALinkIsReplaced();
     void removeFailureIsReported();
+    void batchNamesMarkersOnlyOnceSynced();
     void deleteTakesOneSpellingAtATime();
     void summaries_data();
     void summaries();
@@ -175,13 +178,11 @@ void TestOkTools::createFailuresSayWhy_data()
     const auto failed = int(OkMarker::CreateStatus::CreateFailed);
     QTest::newRow("data file missing") << "missing" << int(OkMarker::CreateStatus::DataFileMissing) << "数据文件不存在";
     QTest::newRow("folder at the marker's name")
-        << "folder" << failed << QStringLiteral("OK文件名处是一个同名文件夹(%1)").arg(FileWrites::errnoText(EISDIR));
-    QTest::newRow("name too long") << "long" << failed
-                                   << QStringLiteral("文件名过长(%1)").arg(FileWrites::errnoText(ENAMETOOLONG));
-    QTest::newRow("full disk") << "full" << failed
-                               << QStringLiteral("磁盘空间已满(%1)").arg(FileWrites::errnoText(EFBIG));
-    QTest::newRow("folder not writable") << "locked" << failed
-                                         << QStringLiteral("无权限修改(%1)").arg(FileWrites::errnoText(EACCES));
+        << "folder" << failed << QStringLiteral("OK文件名处是一个同名文件夹");
+    QTest::newRow("name too long") << "long" << failed << QStringLiteral("文件名过长");
+    // The file-size limit fails the write as a full disk does, with its own error.
+    QTest::newRow("file too large") << "full" << failed << QStringLiteral("文件超过系统允许的大小");
+    QTest::newRow("folder not writable") << "locked" << failed << QStringLiteral("无权限修改");
 }
 
 void TestOkTools::createFailuresSayWhy()
@@ -231,7 +232,7 @@ void TestOkTools::createFailuresSayWhy()
     // A missing folder, as the generator meets it.
     QString why;
     QVERIFY(!OkMarker::writeMarkerFile(tmp.path() + QStringLiteral("/gone/a.txt.OK"), &why));
-    QCOMPARE(why, QStringLiteral("所在文件夹不存在(%1)").arg(FileWrites::errnoText(ENOENT)));
+    QCOMPARE(why, QStringLiteral("所在文件夹不存在"));
 }
 
 void TestOkTools::markerNameThatIsALinkIsReplaced_data()
@@ -295,13 +296,62 @@ void TestOkTools::removeFailureIsReported()
     const QString data = folder + QStringLiteral("/a.txt");
     const OkMarker::CreateResult created = OkMarker::createOrRefresh(data, 0);
     QCOMPARE(created.status, OkMarker::CreateStatus::RemoveFailed);
-    const QString denied = QStringLiteral("无权限修改(%1)").arg(FileWrites::errnoText(EACCES));
+    const QString denied = QStringLiteral("无权限修改");
     QCOMPARE(created.reason, denied);
     QString reason;
     QCOMPARE(OkMarker::deleteMarker(data, &reason), OkMarker::DeleteStatus::RemoveFailed);
     QCOMPARE(reason, denied);
     QVERIFY(!QFileInfo::exists(data + ".OK"));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Markers written in a batch: their bytes wait in hidden temporary files, none is
+// named before the commit, which names them in order and says how each went; a
+// batch given up leaves nothing behind.
+void TestOkTools::batchNamesMarkersOnlyOnceSynced()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path();
+    const auto entries = [&folder]() {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    writeFile(folder + "/a.txt");
+    writeFile(folder + "/a.txt.ok", "old");
+    writeFile(folder + "/c.txt");
+    QVERIFY(QDir().mkpath(folder + "/c.txt.OK"));
+    {
+        OkMarker::MarkerBatch given;
+        given.addCreate(folder + "/c.txt", 1);
+        QCOMPARE(entries().filter(".okmarker-").size(), 1);
+    }
+    QCOMPARE(entries(), QStringList({"a.txt", "a.txt.ok", "c.txt", "c.txt.OK"}));
+
+    OkMarker::MarkerBatch batch;
+    batch.addCreate(folder + "/a.txt", 0);
+    batch.addCreate(folder + "/b.txt", 0); // no such data file
+    batch.addCreate(folder + "/c.txt", 0); // a folder at the marker's name
+    batch.addCreate(folder + "/a.txt", 0); // listed twice: refreshes the first
+    QCOMPARE(batch.size(), 4);
+    // Nothing named yet; the old marker of a.txt is gone, the new ones wait.
+    QStringList named = entries();
+    QCOMPARE(named.filter(".okmarker-").size(), 3);
+    named.erase(std::remove_if(named.begin(), named.end(), [](const QString &name) { return name.startsWith("."); }),
+                named.end());
+    QCOMPARE(named, QStringList({"a.txt", "c.txt", "c.txt.OK"}));
+
+    const QVector<OkMarker::CreateResult> results = batch.commit();
+    QCOMPARE(results.size(), 4);
+    QCOMPARE(results.at(0).status, OkMarker::CreateStatus::Created);
+    QCOMPARE(results.at(0).markerPath, folder + "/a.txt.OK");
+    QCOMPARE(results.at(1).status, OkMarker::CreateStatus::DataFileMissing);
+    QCOMPARE(results.at(2).status, OkMarker::CreateStatus::CreateFailed);
+    QCOMPARE(results.at(2).reason, QStringLiteral("OK文件名处是一个同名文件夹"));
+    QVERIFY(results.at(2).markerPath.isEmpty());
+    QCOMPARE(results.at(3).status, OkMarker::CreateStatus::Created);
+    QCOMPARE(results.at(3).markerPath, folder + "/a.txt.OK");
+    QCOMPARE(entries(), QStringList({"a.txt", "a.txt.OK", "c.txt", "c.txt.OK"}));
+    QCOMPARE(readFile(folder + "/a.txt.OK"), QByteArray("\r\n"));
+    QCOMPARE(batch.size(), 0);
 }
 
 void TestOkTools::deleteTakesOneSpellingAtATime()
