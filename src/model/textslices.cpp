@@ -17,10 +17,11 @@ bool dropsCutCharacter(int mib);
 // windows-1252 reads as U+0081), and ICU's Chinese, Korean and Japanese codecs
 // read a stray byte as a control or a private-use character (Big5 0x80 as U+0080
 // and 0xFF as U+F8F8, GBK 0xFF as U+F8F5, EUC-JP 0x85 as U+0085). They are found
-// by asking the codec for every byte from 0x80 on, alone. Sequences of several
+// by asking such a codec for every byte from 0x80 on, alone. Sequences of several
 // bytes that read as private-use characters are the user-defined areas of those
 // encodings (and GB18030's own private-use mappings): those are characters of the
-// encoding and stay. The ISO 8859 parts define 0x80-0x9F as the C1 controls.
+// encoding and stay. Other codecs are not asked: the ISO 8859 parts and the EBCDIC
+// code pages define their C1 controls, Apple's code pages a private-use logo.
 struct UndefinedCharacters
 {
     quint32 c1 = 0;           // bit i: U+0080 + i
@@ -44,8 +45,6 @@ struct UndefinedCharacters
 UndefinedCharacters undefinedCharactersOf(QTextCodec *codec)
 {
     UndefinedCharacters found;
-    if (codec->name().startsWith("ISO-8859-"))
-        return found;
     for (int b = 0x80; b < 0x100; ++b) {
         const char byte = char(b);
         const QString text = codec->toUnicode(&byte, 1);
@@ -89,7 +88,9 @@ CodecFacts factsFor(QTextCodec *codec)
     }
     // ICU's codec for EUC-KR is windows-949, which has no MIB number.
     facts.dropsCutEnd = dropsCutCharacter(facts.mib) || codec->name() == "windows-949";
-    facts.undefined = undefinedCharactersOf(codec);
+    const bool windowsCodePage = facts.mib >= 2250 && facts.mib <= 2258;
+    if (facts.dropsCutEnd || windowsCodePage)
+        facts.undefined = undefinedCharactersOf(codec);
     return facts;
 }
 

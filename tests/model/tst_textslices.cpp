@@ -103,7 +103,7 @@ void TestTextSlices::undecodableBytesShow_data()
     QTest::newRow("windows-1250 holes") << QByteArray("windows-1250") << hex("8183889098") << QString(5, r.at(0));
     QTest::newRow("windows-1251 0x98") << QByteArray("windows-1251") << hex("98c0") << QString(r + "А");
     // The user-defined areas are characters of their encodings, as are the C1
-    // controls of ISO 8859 and of UTF-8.
+    // controls of ISO 8859 and of UTF-8, and Apple's logo in Mac Roman.
     QTest::newRow("GBK user-defined area") << QByteArray("GBK") << hex("aaa1") << QString(QChar(0xe000));
     QTest::newRow("GB18030 private-use mapping") << QByteArray("GB18030") << hex("fe51") << QString(QChar(0xe816));
     QTest::newRow("Big5 user-defined area") << QByteArray("Big5") << hex("fa40") << QString(QChar(0xe000));
@@ -111,6 +111,7 @@ void TestTextSlices::undecodableBytesShow_data()
     QTest::newRow("EUC-KR user-defined row") << QByteArray("EUC-KR") << hex("c9a1") << QString(QChar(0xe000));
     QTest::newRow("ISO-8859-1 C1 control") << QByteArray("ISO-8859-1") << hex("80") << QString(QChar(0x80));
     QTest::newRow("UTF-8 C1 control") << QByteArray("UTF-8") << hex("c280") << QString(QChar(0x80));
+    QTest::newRow("Mac Roman logo") << QByteArray("macintosh") << hex("f0") << QString(QChar(0xf8ff));
 }
 
 void TestTextSlices::undecodableBytesShow()
