@@ -125,15 +125,9 @@ void FixedWidthCsvLines::setUp(const Layout &layout, QTextCodec *recordCodec, QT
     m_usable = separator.unicode() < 0x80 && TextSlices::readsAsciiAsAscii(recordCodec)
                && TextSlices::readsAsciiAsAscii(outputCodec);
     m_sameEncoding = recordCodec && outputCodec && TextSlices::mibOf(recordCodec) == TextSlices::mibOf(outputCodec);
-    m_outputHoldsReplacement = TextExport::encodesWhole(outputCodec, QString(QChar(QChar::ReplacementCharacter)));
 }
 
 FixedWidthCsvLines::~FixedWidthCsvLines() = default;
-
-QString FixedWidthCsvLines::decode(const char *bytes, int length) const
-{
-    return TextSlices::decode(m_recordCodec, bytes, length);
-}
 
 QByteArray FixedWidthCsvLines::encode(const QString &text) const
 {
@@ -143,44 +137,53 @@ QByteArray FixedWidthCsvLines::encode(const QString &text) const
 void FixedWidthCsvLines::appendDecoded(const Field &field, const char *bytes, QByteArray &out, int index, int column,
                                        TextExport::ChangedValues *changed) const
 {
-    const QString text = decode(bytes, field.length);
+    int cutBytes = 0;
+    QString text = TextSlices::decode(m_recordCodec, bytes, field.length, &cutBytes);
     const bool undecodable = text.contains(QChar(QChar::ReplacementCharacter));
     if (undecodable && m_sameEncoding && field.format != Format::Number) {
-        appendOriginal(field, text, bytes, out);
+        appendOriginal(field, text, cutBytes, bytes, out);
+        if (changed)
+            changed->undecodableKept.note(index, column);
         return;
     }
-    if (undecodable && changed && m_outputHoldsReplacement)
+    if (undecodable && changed)
         changed->undecodable.note(index, column);
+    if (field.format == Format::Trimmed)
+        TextSlices::chopTrailingSpace(text, cutBytes > 0);
     QString value;
     appendFormatted(int(field.format), text.constData(), text.size(), field.length, field.decimals, value);
     const QString quoted = TextExport::csvField(value, m_separator);
     const QByteArray encoded = encode(quoted);
-    // The codec writes "?" for a character it cannot hold: only more of them than
-    // the text has asks for the slower exact test.
+    // The codec writes "?" for a character it cannot hold (U+FFFD among them, noted
+    // above): only more of them than the text has asks for the slower exact test.
     if (changed && encoded.count('?') > quoted.count(QLatin1Char('?'))
-        && !TextExport::encodesWhole(m_outputCodec, quoted))
+        && !TextExport::encodesWhole(m_outputCodec, TextExport::withoutReplacements(quoted)))
         changed->unencodable.note(index, column);
     out += encoded;
 }
 
-void FixedWidthCsvLines::appendOriginal(const Field &field, const QString &text, const char *bytes,
+void FixedWidthCsvLines::appendOriginal(const Field &field, const QString &text, int cutBytes, const char *bytes,
                                         QByteArray &out) const
 {
     // The bytes as stored; a text field loses the white space at its end as its
-    // decoded value does (blanks beyond ASCII, such as U+3000, as their bytes).
+    // decoded value does (blanks beyond ASCII, such as U+3000, as their bytes),
+    // also before a character cut at its end, whose bytes stay last.
     const QByteArray stored(bytes, field.length);
     QByteArray value = stored;
     if (field.format == Format::Trimmed) {
-        int kept = text.size();
-        while (kept > 0 && text.at(kept - 1).isSpace())
+        const QString body = cutBytes > 0 ? text.left(text.size() - 1) : text;
+        value.chop(cutBytes);
+        int kept = body.size();
+        while (kept > 0 && body.at(kept - 1).isSpace())
             --kept;
-        const QByteArray trailing = encode(text.mid(kept));
-        if (stored.endsWith(trailing)) {
+        const QByteArray trailing = encode(body.mid(kept));
+        if (value.endsWith(trailing)) {
             value.chop(trailing.size());
         } else {
             while (!value.isEmpty() && isSpace(value.at(value.size() - 1)))
                 value.chop(1);
         }
+        value += stored.right(cutBytes);
     }
     // Always quoted: the bytes that do not decode may be the first ones of a cut
     // character, which a reader in this encoding would join with a separator such

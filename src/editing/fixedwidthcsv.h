@@ -24,7 +24,8 @@ struct ChangedValues;
 //
 // A text field holding bytes that are no text in the file's encoding goes out as
 // those bytes, unchanged, when the output is in the file's own encoding; otherwise
-// it is written as decoded (with U+FFFD) and noted.
+// it is written as decoded (with U+FFFD, or "?" where the output cannot hold it).
+// Both are noted.
 class FixedWidthCsvLines
 {
 public:
@@ -61,8 +62,8 @@ private:
     void setUp(const Layout &layout, QTextCodec *recordCodec, QTextCodec *outputCodec, QChar separator);
     void appendDecoded(const Field &field, const char *bytes, QByteArray &out, int index, int column,
                        TextExport::ChangedValues *changed) const;
-    void appendOriginal(const Field &field, const QString &text, const char *bytes, QByteArray &out) const;
-    QString decode(const char *bytes, int length) const;
+    void appendOriginal(const Field &field, const QString &text, int cutBytes, const char *bytes,
+                        QByteArray &out) const;
     QByteArray encode(const QString &text) const;
 
     QList<Field> m_fields;
@@ -73,8 +74,6 @@ private:
     bool m_usable = false;
     // The output is in the records' own encoding.
     bool m_sameEncoding = false;
-    // The output can hold U+FFFD (else a value holding it is noted with its "?").
-    bool m_outputHoldsReplacement = false;
 };
 
 #endif // FIXEDWIDTHCSV_H

@@ -37,25 +37,16 @@ const char kReplaceFailedText[] = "覆盖文件失败,目标文件可能正在�
 
 // The encoding of a text export: UTF-8 when asked, else the open file's own
 // (GB18030 for OFD files, the code page in force for a DBF table, the layout's for
-// the others). A layout encoding without a codec falls back to UTF-8. *charset
-// gets the name to declare.
-QTextCodec *exportCodec(const MainWindow *w, bool utf8, QString *charset)
+// the others). A layout encoding without a codec falls back to UTF-8.
+QTextCodec *exportCodec(const MainWindow *w, bool utf8)
 {
     QTextCodec *utf8Codec = QTextCodec::codecForName("UTF-8");
-    *charset = QStringLiteral("UTF-8");
     if (utf8)
         return utf8Codec;
-    if (w->currentOpenFileType == FileType::OfdFile) {
-        *charset = QStringLiteral("GB18030");
+    if (w->currentOpenFileType == FileType::OfdFile)
         return w->ofdCodec;
-    }
-    if (w->currentOpenFileType == FileType::DbfFile && w->dbfTable.textCodec()) {
-        // The names of the code page menu ("Windows1252", "Shift-JIS") are not all
-        // names a browser knows; the codec's are.
-        QTextCodec *codec = w->dbfTable.textCodec();
-        *charset = QString::fromLatin1(codec->name());
-        return codec;
-    }
+    if (w->currentOpenFileType == FileType::DbfFile && w->dbfTable.textCodec())
+        return w->dbfTable.textCodec();
     QString name;
     switch (w->currentOpenFileType) {
     case FileType::CsvFile:
@@ -71,10 +62,7 @@ QTextCodec *exportCodec(const MainWindow *w, bool utf8, QString *charset)
         break;
     }
     QTextCodec *codec = name.isEmpty() ? nullptr : QTextCodec::codecForName(name.toLocal8Bit());
-    if (!codec)
-        return utf8Codec;
-    *charset = name;
-    return codec;
+    return codec ? codec : utf8Codec;
 }
 
 // A workbook part beyond 4 GB needs the zip64 extensions; they are used only when
@@ -210,9 +198,9 @@ void MainWindow::on_pushButtonExport_clicked()
 namespace
 {
 // What a text export writes into its file, once the frame below has opened it.
-using TextWriter = std::function<TextExport::Outcome(QIODevice *file, QTextCodec *codec, const QString &charset,
-                                                     const ExportTable &table, const ExportRange &range,
-                                                     TaskProgress *progress, TextExport::ChangedValues *changed)>;
+using TextWriter = std::function<TextExport::Outcome(QIODevice *file, QTextCodec *codec, const ExportTable &table,
+                                                     const ExportRange &range, TaskProgress *progress,
+                                                     TextExport::ChangedValues *changed)>;
 
 // The frame of both text exports: the records of the page in the chosen encoding,
 // written beside the target and put in its place only when complete (a failed or
@@ -223,8 +211,7 @@ void runTextExport(MainWindow *w, const QString &path, int page, bool utf8, cons
 {
     const ExportTable table = w->exportTableOfOpenFile();
     const ExportRange range = ExportRange::of(w->recordCountOfOpenFile(), page, w->pageRowSize);
-    QString charset;
-    QTextCodec *codec = exportCodec(w, utf8, &charset);
+    QTextCodec *codec = exportCodec(w, utf8);
     WaitCursor cursor;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -234,10 +221,9 @@ void runTextExport(MainWindow *w, const QString &path, int page, bool utf8, cons
     WindowTaskProgress progress(w, [](qint64 done) {
         return MainWindow::tr("文件导出中,请勿进行其他操作,已导出%1行").arg(done);
     });
-    TextExport::ChangedValues changed;
-    changed.encodingName = codec ? QString::fromLatin1(codec->name()) : charset;
+    TextExport::ChangedValues changed = TextExport::ChangedValues::forOutput(codec);
     DbfReadWatch watch(dbfTableOf(w), &progress);
-    const TextExport::Outcome outcome = write(&file, codec, charset, table, range, &watch, &changed);
+    const TextExport::Outcome outcome = write(&file, codec, table, range, &watch, &changed);
     if (watch.fileChanged()) {
         file.cancelWriting();
         w->statusBar_disPlayMessage(dbfChangedStop());
@@ -267,8 +253,8 @@ void MainWindow::save2Csv(QString path, int page, int separatorKind, bool utf8)
 {
     const QChar separator = ExportFormats::csvSeparator(separatorKind);
     runTextExport(this, path, page, utf8,
-                  [&](QIODevice *file, QTextCodec *codec, const QString &, const ExportTable &table,
-                      const ExportRange &range, TaskProgress *progress, TextExport::ChangedValues *changed) {
+                  [&](QIODevice *file, QTextCodec *codec, const ExportTable &table, const ExportRange &range,
+                      TaskProgress *progress, TextExport::ChangedValues *changed) {
                       // Fixed-width records go out straight from their bytes.
                       std::unique_ptr<FixedWidthCsvLines> lines;
                       if (currentOpenFileType == FileType::OfdFile)
@@ -291,10 +277,10 @@ void MainWindow::save2Csv(QString path, int page, int separatorKind, bool utf8)
 void MainWindow::save2Html(QString path, int page, bool utf8)
 {
     runTextExport(this, path, page, utf8,
-                  [&](QIODevice *file, QTextCodec *codec, const QString &charset, const ExportTable &table,
-                      const ExportRange &range, TaskProgress *progress, TextExport::ChangedValues *changed) {
-                      return TextExport::writeHtml(file, codec, charset, TextExport::htmlTitle(path), table, range,
-                                                   progress, changed);
+                  [&](QIODevice *file, QTextCodec *codec, const ExportTable &table, const ExportRange &range,
+                      TaskProgress *progress, TextExport::ChangedValues *changed) {
+                      return TextExport::writeHtml(file, codec, TextExport::htmlTitle(path), table, range, progress,
+                                                   changed);
                   });
 }
 

@@ -76,21 +76,20 @@ Outcome writeBatches(QIODevice *device, Encode &encode, const Buffer &head, cons
 }
 
 // What a writer of decoded values notes of the values of a record: those holding
-// U+FFFD as they are decoded (unless the output cannot hold U+FFFD either: they
-// are noted with its "?" then), and, after a batch in which the codec put "?" for
-// characters it could not hold, the values of the batch that hold one.
+// U+FFFD as they are decoded, and, after a batch in which the codec put "?" for
+// characters it could not hold, the values of the batch that hold one other than
+// U+FFFD.
 class ChangeNotes
 {
 public:
     ChangeNotes(QTextCodec *codec, const ExportTable &table, ChangedValues *changed)
-        : m_codec(codec), m_table(table), m_changed(changed),
-          m_noteUndecodable(changed && encodesWhole(codec, QString(QChar(QChar::ReplacementCharacter))))
+        : m_codec(codec), m_table(table), m_changed(changed)
     {
     }
 
     void record(int index, const QStringList &values) const
     {
-        if (m_noteUndecodable)
+        if (m_changed)
             m_changed->undecodable.noteValues(index, values);
     }
 
@@ -101,7 +100,7 @@ public:
         for (int r = first; r < end; ++r) {
             const QStringList values = m_table.values(r);
             for (int c = 0; c < values.size(); ++c) {
-                if (!encodesWhole(m_codec, values.at(c)))
+                if (!encodesWhole(m_codec, withoutReplacements(values.at(c))))
                     m_changed->unencodable.note(r, c);
             }
         }
@@ -111,7 +110,6 @@ private:
     QTextCodec *m_codec;
     const ExportTable &m_table;
     ChangedValues *m_changed;
-    bool m_noteUndecodable;
 };
 
 bool needsQuotes(const QString &value, QChar separator)
@@ -124,18 +122,33 @@ bool needsQuotes(const QString &value, QChar separator)
 }
 } // namespace
 
+ChangedValues ChangedValues::forOutput(QTextCodec *codec)
+{
+    ChangedValues changed;
+    if (codec)
+        changed.encodingName = QString::fromLatin1(codec->name());
+    // The codecs write "?" for what they cannot hold.
+    if (!encodesWhole(codec, QString(QChar(QChar::ReplacementCharacter))))
+        changed.replacementWritten = QStringLiteral("?");
+    return changed;
+}
+
 QString ChangedValues::notice(const QStringList &titles) const
 {
     // A text export is not read back: only where the bytes went is said.
+    const QString attention = QStringLiteral(",注意:");
+    const QString undecodableBytes = QStringLiteral("含有文件编码无法识别的字节,");
     QString text;
     if (undecodable.count > 0)
-        text = QStringLiteral(",注意:") + undecodable.places(titles)
-               + QStringLiteral("含有文件编码无法识别的字节,已导出为\"\uFFFD\"");
+        text += attention + undecodable.places(titles) + undecodableBytes
+                + QStringLiteral("已导出为\"%1\"").arg(replacementWritten);
+    if (undecodableKept.count > 0)
+        text += attention + undecodableKept.places(titles) + undecodableBytes + QStringLiteral("已按原字节写出");
     const QString lost = QStringLiteral("含有导出编码%1无法表示的字符,已导出为\"?\"").arg(encodingName);
     if (unencodable.count > 0)
-        text += QStringLiteral(",注意:") + unencodable.places(titles) + lost;
+        text += attention + unencodable.places(titles) + lost;
     if (titlesLost)
-        text += QStringLiteral(",注意:标题行") + lost;
+        text += attention + QStringLiteral("标题行") + lost;
     return text;
 }
 
@@ -146,6 +159,13 @@ bool encodesWhole(QTextCodec *codec, const QString &text)
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     codec->fromUnicode(text.constData(), text.size(), &state);
     return state.invalidChars == 0;
+}
+
+QString withoutReplacements(const QString &text)
+{
+    QString rest = text;
+    rest.remove(QChar(QChar::ReplacementCharacter));
+    return rest;
 }
 
 QString csvField(const QString &value, QChar separator)
@@ -204,8 +224,13 @@ Outcome writeCsvLines(QIODevice *device, const QByteArray &head, const ExportRan
     return writeBatches(device, asIs, head, range, appendLine, nothingAfter, QByteArray(), progress);
 }
 
-Outcome writeHtml(QIODevice *device, QTextCodec *codec, const QString &charset, const QString &title,
-                  const ExportTable &table, const ExportRange &range, TaskProgress *progress, ChangedValues *changed)
+QString htmlCharset(QTextCodec *codec)
+{
+    return codec ? QString::fromLatin1(codec->name()) : QStringLiteral("UTF-8");
+}
+
+Outcome writeHtml(QIODevice *device, QTextCodec *codec, const QString &title, const ExportTable &table,
+                  const ExportRange &range, TaskProgress *progress, ChangedValues *changed)
 {
     const int columns = table.columnCount();
     const ChangeNotes notes(codec, table, changed);
@@ -231,7 +256,7 @@ Outcome writeHtml(QIODevice *device, QTextCodec *codec, const QString &charset, 
         }
         buffer += QLatin1String("</tr>\r\n");
     };
-    const QString head = ReportSkeleton::htmlHead(title, charset) + ReportSkeleton::htmlTableHead(table.titles);
+    const QString head = ReportSkeleton::htmlHead(title, htmlCharset(codec)) + ReportSkeleton::htmlTableHead(table.titles);
     if (changed)
         changed->titlesLost = !encodesWhole(codec, head);
     auto afterBatch = [&](int first, int end) { notes.batch(first, end, encode.lastPieceLost()); };

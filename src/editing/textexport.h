@@ -30,25 +30,40 @@ enum class Outcome { Finished, Cancelled, WriteFailed };
 // Records between two writes (and two progress points).
 constexpr int kBatch = 1000;
 
-// Values that did not go into the file as they are: those holding U+FFFD (bytes
-// that are no text in the file's encoding) and those with a character the output
-// encoding cannot hold, which its codec writes as "?".
+// Values that did not go into the file as they are, each named with its cause:
+// those holding U+FFFD (bytes that are no text in the file's encoding) and those
+// with a character the output encoding cannot hold, which its codec writes as "?".
 struct ChangedValues
 {
+    // Noted for an export in the given output encoding (UTF-8 when null).
+    static ChangedValues forOutput(QTextCodec *codec);
+
+    // Bytes that are no text, written as U+FFFD (as "?" where the output cannot
+    // hold it either).
     XlsxExport::ReplacementCells undecodable;
+    // Bytes that are no text, written as those bytes (a CSV in the file's own
+    // encoding).
+    XlsxExport::ReplacementCells undecodableKept;
+    // Characters the output cannot hold, written as "?".
     XlsxExport::ReplacementCells unencodable;
     // The column titles held such a character.
     bool titlesLost = false;
-    QString encodingName; // of the output, for the notice
+    QString encodingName = QStringLiteral("UTF-8"); // of the output, for the notice
+    // What the output holds in place of U+FFFD.
+    QString replacementWritten = QString(QChar(QChar::ReplacementCharacter));
 
-    // "" when every value went out as it is; else where they are, for the export's
-    // last message.
+    // "" when every value went out as it is; else where they are and why, for the
+    // export's last message.
     QString notice(const QStringList &titles) const;
 };
 
 // Whether the codec (UTF-8 when null) writes every character of the text (no "?"
 // put in the place of one).
 bool encodesWhole(QTextCodec *codec, const QString &text);
+
+// The text without its U+FFFD characters (noted as undecodable bytes, not as
+// characters the output cannot hold).
+QString withoutReplacements(const QString &text);
 
 // One CSV value, quoted when it needs to be.
 QString csvField(const QString &value, QChar separator);
@@ -57,6 +72,12 @@ QString csvLine(const QStringList &values, int columns, QChar separator);
 
 // The title of an HTML export: the file name of its path without ".html".
 QString htmlTitle(const QString &path);
+
+// The charset an HTML export in the codec's encoding declares (UTF-8 when null):
+// the codec's own name, which is the one browsers know ("windows-1252",
+// "Shift_JIS"), whatever name the layout or the code page menu gives the encoding
+// ("Windows1252", "Shift-JIS").
+QString htmlCharset(QTextCodec *codec);
 
 // Writes the title line, then one line per record of the range. After every 1000th
 // record and the last one the batch is written and progress steps with the number
@@ -73,12 +94,11 @@ Outcome writeCsvLines(QIODevice *device, const QByteArray &head, const ExportRan
                       const std::function<void(int record, QByteArray &out)> &appendLine,
                       TaskProgress *progress = nullptr);
 
-// Writes the head of the report skeleton (with the charset named and the title),
-// the header row, one table row per record and the closing tags, batched and
-// reported like writeCsv, `changed` too.
-Outcome writeHtml(QIODevice *device, QTextCodec *codec, const QString &charset, const QString &title,
-                  const ExportTable &table, const ExportRange &range, TaskProgress *progress = nullptr,
-                  ChangedValues *changed = nullptr);
+// Writes the head of the report skeleton (with the codec's charset named and the
+// title), the header row, one table row per record and the closing tags, batched
+// and reported like writeCsv, `changed` too.
+Outcome writeHtml(QIODevice *device, QTextCodec *codec, const QString &title, const ExportTable &table,
+                  const ExportRange &range, TaskProgress *progress = nullptr, ChangedValues *changed = nullptr);
 } // namespace TextExport
 
 #endif // TEXTEXPORT_H

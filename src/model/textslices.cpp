@@ -9,8 +9,58 @@
 
 namespace {
 
-// What the decoders ask of a codec for every slice, kept for the last codec
-// asked: asking an ICU codec for its MIB number looks its name up each time,
+bool asciiCompatibleMib(int mib);
+bool dropsCutCharacter(int mib);
+
+// Characters a codec gives for a single byte that its encoding's table does not
+// define: the code pages of Windows fill their holes with C1 controls (0x81 of
+// windows-1252 reads as U+0081), and ICU's Chinese, Korean and Japanese codecs
+// read a stray byte as a control or a private-use character (Big5 0x80 as U+0080
+// and 0xFF as U+F8F8, GBK 0xFF as U+F8F5, EUC-JP 0x85 as U+0085). They are found
+// by asking such a codec for every byte from 0x80 on, alone. Sequences of several
+// bytes that read as private-use characters are the user-defined areas of those
+// encodings (and GB18030's own private-use mappings): those are characters of the
+// encoding and stay. Other codecs are not asked: the ISO 8859 parts and the EBCDIC
+// code pages define their C1 controls, Apple's code pages a private-use logo.
+struct UndefinedCharacters
+{
+    quint32 c1 = 0;           // bit i: U+0080 + i
+    std::vector<ushort> other; // private-use characters, few
+
+    bool isEmpty() const { return c1 == 0 && other.empty(); }
+    bool contains(ushort u) const
+    {
+        if (ushort(u - 0x80) < 0x20)
+            return (c1 >> (u - 0x80)) & 1;
+        if (u < 0xe000 || u > 0xf8ff)
+            return false;
+        for (const ushort o : other) {
+            if (o == u)
+                return true;
+        }
+        return false;
+    }
+};
+
+UndefinedCharacters undefinedCharactersOf(QTextCodec *codec)
+{
+    UndefinedCharacters found;
+    for (int b = 0x80; b < 0x100; ++b) {
+        const char byte = char(b);
+        const QString text = codec->toUnicode(&byte, 1);
+        if (text.size() != 1)
+            continue;
+        const ushort u = text.at(0).unicode();
+        if (ushort(u - 0x80) < 0x20)
+            found.c1 |= quint32(1) << (u - 0x80);
+        else if (u >= 0xe000 && u <= 0xf8ff)
+            found.other.push_back(u);
+    }
+    return found;
+}
+
+// What the decoders ask of a codec for every slice, worked out once per codec and
+// thread: asking an ICU codec for its MIB number looks its name up each time,
 // which costs more than decoding a short field. Codecs live as long as the
 // program.
 struct CodecFacts
@@ -18,27 +68,49 @@ struct CodecFacts
     const QTextCodec *codec = nullptr;
     int mib = 0;
     bool asciiAsLatin1 = false;
+    // Whether the codec's own call drops a character cut at the end.
+    bool dropsCutEnd = false;
+    UndefinedCharacters undefined;
 };
 
-bool asciiCompatibleMib(int mib);
+CodecFacts factsFor(QTextCodec *codec)
+{
+    CodecFacts facts;
+    facts.codec = codec;
+    facts.mib = codec->mibEnum();
+    // A codec of a known family, and one that reads the 128 ASCII bytes as
+    // themselves (some DOS code pages put graphics at 0x7f and swap controls).
+    if (asciiCompatibleMib(facts.mib)) {
+        QByteArray ascii(128, Qt::Uninitialized);
+        for (int i = 0; i < 128; ++i)
+            ascii[i] = char(i);
+        facts.asciiAsLatin1 = codec->toUnicode(ascii) == QString::fromLatin1(ascii.constData(), ascii.size());
+    }
+    // ICU's codec for EUC-KR is windows-949, which has no MIB number.
+    facts.dropsCutEnd = dropsCutCharacter(facts.mib) || codec->name() == "windows-949";
+    const bool windowsCodePage = facts.mib >= 2250 && facts.mib <= 2258;
+    if (facts.dropsCutEnd || windowsCodePage)
+        facts.undefined = undefinedCharactersOf(codec);
+    return facts;
+}
 
 const CodecFacts &factsOf(const QTextCodec *codec)
 {
-    thread_local CodecFacts last;
-    if (codec != last.codec) {
-        last.codec = codec;
-        last.mib = codec->mibEnum();
-        // A codec of a known family, and one that reads the 128 ASCII bytes as
-        // themselves (some DOS code pages put graphics at 0x7f and swap controls).
-        last.asciiAsLatin1 = false;
-        if (asciiCompatibleMib(last.mib)) {
-            QByteArray ascii(128, Qt::Uninitialized);
-            for (int i = 0; i < 128; ++i)
-                ascii[i] = char(i);
-            last.asciiAsLatin1 = codec->toUnicode(ascii) == QString::fromLatin1(ascii.constData(), ascii.size());
+    // The last codec asked first: a pass over records asks for one codec, an
+    // export for two (the file's and the output's).
+    thread_local const CodecFacts *last = nullptr;
+    if (last && last->codec == codec)
+        return *last;
+    thread_local std::vector<std::unique_ptr<CodecFacts>> known;
+    for (const auto &facts : known) {
+        if (facts->codec == codec) {
+            last = facts.get();
+            return *last;
         }
     }
-    return last;
+    known.push_back(std::make_unique<CodecFacts>(factsFor(const_cast<QTextCodec *>(codec))));
+    last = known.back().get();
+    return *last;
 }
 
 bool asciiCompatibleMib(int mib)
@@ -107,17 +179,42 @@ bool dropsCutCharacter(int mib)
     }
 }
 
-// codec->toUnicode(p, n), and U+FFFD for a character cut at the end: the
-// converter is asked, with a line feed (which no character continues with),
-// whether it still holds bytes.
-QString decodeShowingCutEnd(QTextCodec *codec, int mib, const char *p, int n)
+// Whether the codec's converter still holds bytes after the n bytes at p, waiting
+// for the rest of a character: asked with a line feed, which no character
+// continues with. *text gets what it gave for them.
+bool holdsBytesAtEnd(QTextCodec *codec, const char *p, int n, QString *text)
 {
-    if (!dropsCutCharacter(mib))
-        return codec->toUnicode(p, n);
     QTextCodec::ConverterState state;
-    QString text = codec->toUnicode(p, n, &state);
-    if (codec->toUnicode("\n", 1, &state) != QLatin1String("\n"))
+    *text = codec->toUnicode(p, n, &state);
+    return codec->toUnicode("\n", 1, &state) != QLatin1String("\n");
+}
+
+// codec->toUnicode(p, n), and U+FFFD for a character cut at the end (*cutBytes
+// gets its bytes) and for each byte the encoding does not define.
+QString decodeShowingUndecodable(QTextCodec *codec, const CodecFacts &facts, const char *p, int n, int *cutBytes)
+{
+    QString text;
+    int cut = 0;
+    if (!facts.dropsCutEnd) {
+        text = codec->toUnicode(p, n);
+    } else if (holdsBytesAtEnd(codec, p, n, &text)) {
         text += QChar(QChar::ReplacementCharacter);
+        // A character takes four bytes at most: the cut starts where the
+        // converter holds nothing.
+        QString shorter;
+        cut = 1;
+        while (cutBytes && cut < n && cut < 3 && holdsBytesAtEnd(codec, p, n - cut, &shorter))
+            ++cut;
+    }
+    if (cutBytes)
+        *cutBytes = cut;
+    if (!facts.undefined.isEmpty()) {
+        // One character each: a text measured in characters keeps its length.
+        for (int i = 0; i < text.size(); ++i) {
+            if (facts.undefined.contains(text.at(i).unicode()))
+                text[i] = QChar(QChar::ReplacementCharacter);
+        }
+    }
     return text;
 }
 
@@ -154,16 +251,19 @@ Converters &convertersOf(const QTextCodec *codec)
 // Slices up to this long go through the kept converter and buffer.
 constexpr int kLongestKept = 64 * 1024;
 
-bool hasSubstitute(const QString &text)
+// Whether the text holds no substitute and no character of a byte the encoding
+// does not define.
+bool isClean(const QString &text, const UndefinedCharacters &undefined)
 {
     // ICU writes U+001A for what it cannot read where the code page's own
     // substitute is that control character, U+FFFD elsewhere.
+    const bool checkUndefined = !undefined.isEmpty();
     for (const QChar c : text) {
         const ushort u = c.unicode();
-        if (u == 0xfffd || u == 0x1a)
-            return true;
+        if (u == 0xfffd || u == 0x1a || (checkUndefined && undefined.contains(u)))
+            return false;
     }
-    return false;
+    return true;
 }
 
 } // namespace
@@ -178,8 +278,40 @@ bool TextSlices::readsAsciiAsAscii(const QTextCodec *codec)
     return codec && factsOf(codec).asciiAsLatin1;
 }
 
-QString TextSlices::decode(QTextCodec *codec, const char *p, int n)
+void TextSlices::chopTrailingSpace(QString &text, bool cutAtEnd)
 {
+    // In place: no copy of the text.
+    const int end = cutAtEnd ? text.size() - 1 : text.size();
+    const QChar *d = text.constData();
+    int kept = end;
+    while (kept > 0 && d[kept - 1].isSpace())
+        --kept;
+    if (kept == end)
+        return;
+    if (cutAtEnd)
+        text.remove(kept, end - kept);
+    else
+        text.truncate(kept);
+}
+
+bool TextSlices::readsUndefinedBytes(const QTextCodec *codec, const QString &decoded)
+{
+    if (!codec)
+        return false;
+    const UndefinedCharacters &undefined = factsOf(codec).undefined;
+    if (undefined.isEmpty())
+        return false;
+    for (const QChar c : decoded) {
+        if (undefined.contains(c.unicode()))
+            return true;
+    }
+    return false;
+}
+
+QString TextSlices::decode(QTextCodec *codec, const char *p, int n, int *cutBytes)
+{
+    if (cutBytes)
+        *cutBytes = 0;
     if (n <= 0 || !codec)
         return QString();
     const CodecFacts &facts = factsOf(codec);
@@ -188,7 +320,7 @@ QString TextSlices::decode(QTextCodec *codec, const char *p, int n)
     // A long text pays the opening of a converter only once; the kept buffer
     // stays small.
     if (!keepsConverter(facts.mib) || n > kLongestKept)
-        return decodeShowingCutEnd(codec, facts.mib, p, n);
+        return decodeShowingUndecodable(codec, facts, p, n, cutBytes);
 
     thread_local QByteArray input;
     input.reserve(n + 1); // kept: truncating a reserved array keeps its memory
@@ -199,12 +331,12 @@ QString TextSlices::decode(QTextCodec *codec, const char *p, int n)
     if (!c.toUnicode)
         c.toUnicode.reset(new QTextCodec::ConverterState());
     QString text = codec->toUnicode(input.constData(), input.size(), c.toUnicode.get());
-    if (text.endsWith(QLatin1Char('\n')) && !hasSubstitute(text)) {
+    if (text.endsWith(QLatin1Char('\n')) && isClean(text, facts.undefined)) {
         text.chop(1);
         return text;
     }
     c.toUnicode.reset();
-    return decodeShowingCutEnd(codec, facts.mib, p, n);
+    return decodeShowingUndecodable(codec, facts, p, n, cutBytes);
 }
 
 QByteArray TextSlices::encode(QTextCodec *codec, const QString &text)

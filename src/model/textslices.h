@@ -9,10 +9,14 @@ class QTextCodec;
 // Decoding and encoding of many short texts (fields, records) one after another
 // with the same codec, each on its own: the result is always exactly that of
 // codec->toUnicode(bytes, n) or codec->fromUnicode(text) without a conversion
-// state, but for a text that ends inside a character of several bytes (cut at a
-// byte limit), which the codec's own call drops without a word and which is
-// decoded with U+FFFD at its end, as other bytes that are no text are. Those calls open and close a converter every time (ICU for GB18030 and
-// the other Chinese codecs, about a microsecond, more than decoding a field
+// state, but for bytes that are no text, which are decoded as U+FFFD as the
+// codec's other invalid bytes are: a text that ends inside a character of several
+// bytes (cut at a byte limit), which the codec's own call drops without a word,
+// and a byte the encoding's table does not define, which the codec reads as a
+// control or private-use character of its own choosing (Big5 0x80 and 0xFF as
+// U+0080 and U+F8F8, GBK 0xFF as U+F8F5, the holes of the Windows code pages as C1
+// controls). Those calls open and close a converter every time (ICU for GB18030
+// and the other Chinese codecs, about a microsecond, more than decoding a field
 // costs); these keep one converter per codec and thread, open between calls.
 //
 // A converter carries what ends in the middle of a character over to the next
@@ -26,10 +30,12 @@ class QTextCodec;
 // call.
 namespace TextSlices {
 
-// codec->toUnicode(p, n) (a cut character at the end as U+FFFD), an ASCII-only
-// slice straight as Latin-1 where the codec reads ASCII as ASCII. n <= 0 gives the
-// empty text.
-QString decode(QTextCodec *codec, const char *p, int n);
+// codec->toUnicode(p, n) (a cut character at the end and each undefined byte as
+// U+FFFD, one character each), an ASCII-only slice straight as Latin-1 where the
+// codec reads ASCII as ASCII. n <= 0 gives the empty text. cutBytes (optional)
+// gets the number of bytes of a character cut at the end that the codec's own call
+// would drop (its U+FFFD ends the text), else 0.
+QString decode(QTextCodec *codec, const char *p, int n, int *cutBytes = nullptr);
 inline QString decode(QTextCodec *codec, const QByteArray &bytes)
 {
     return decode(codec, bytes.constData(), bytes.size());
@@ -37,6 +43,15 @@ inline QString decode(QTextCodec *codec, const QByteArray &bytes)
 
 // codec->fromUnicode(text).
 QByteArray encode(QTextCodec *codec, const QString &text);
+
+// Removes the white space at the end of a decoded text, as a text field shows;
+// with cutAtEnd the text ends with the U+FFFD of a character cut at the end, which
+// stays where it is, and the white space before it goes.
+void chopTrailingSpace(QString &text, bool cutAtEnd);
+
+// Whether a text that the codec's own call decoded holds a character the codec
+// gives for a byte its encoding does not define (which decode() gives as U+FFFD).
+bool readsUndefinedBytes(const QTextCodec *codec, const QString &decoded);
 
 // Whether the codec reads a slice of bytes 0x00-0x7F as those ASCII characters, so
 // that such a slice can be taken as Latin-1 (the answer is kept per codec).

@@ -96,7 +96,8 @@ public:
     // substitute (the codec cannot hold it).
     static bool encodeWithoutSubstitutes(QTextCodec *codec, const QString &text, QByteArray *bytes);
     // The codec's text of bytes, false when the text would not encode back to the
-    // same bytes (bytes that are no valid text in that encoding).
+    // same bytes or holds a byte the encoding does not define (bytes that are no
+    // valid text in that encoding).
     static bool decodeWithoutLoss(QTextCodec *codec, const QByteArray &bytes, QString *text);
     static QStringList getOriginalRowCsvValuesFromcsvFileContentQStringList(QList<QByteArray> *records,
                                                                            CsvFileDefinition *layout,

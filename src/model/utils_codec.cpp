@@ -62,17 +62,6 @@ inline QByteArray recordBytes(const QList<QByteArray> *records, int row, int com
     return StoredRecord::plain(records->at(row), compressLevel);
 }
 
-// Removes trailing white space in place (no copy of the text).
-inline void chopTrailingSpace(QString &text)
-{
-    int n = text.size();
-    const QChar *d = text.constData();
-    while (n > 0 && d[n - 1].isSpace())
-        --n;
-    if (n != text.size())
-        text.truncate(n);
-}
-
 // The characters of a slice, as decoded text or as ASCII bytes (which read as
 // Latin-1): the number format below works on either without decoding first.
 inline ushort unit(QChar c) { return c.unicode(); }
@@ -186,7 +175,7 @@ QString formatDecoded(Shown shown, QString slice, int length, int decLength)
 {
     switch (shown) {
     case Shown::Trimmed:
-        chopTrailingSpace(slice);
+        TextSlices::chopTrailingSpace(slice, false);
         return slice;
     case Shown::Number:
         return formatNumberText(slice, length, decLength);
@@ -206,6 +195,12 @@ QString formatByType(const QString &slice, const QString &type, int length, int 
 // made instead of two).
 QString formatBytes(QTextCodec *codec, bool ascii, const char *p, int n, Shown shown, int length, int decLength)
 {
+    if (n > 0 && !ascii && shown == Shown::Trimmed) {
+        int cutBytes = 0;
+        QString text = TextSlices::decode(codec, p, n, &cutBytes);
+        TextSlices::chopTrailingSpace(text, cutBytes > 0);
+        return text;
+    }
     if (n <= 0 || !ascii)
         return formatDecoded(shown, decodeBytes(codec, false, p, n), length, decLength);
     switch (shown) {
@@ -754,7 +749,7 @@ bool Utils::decodeWithoutLoss(QTextCodec *codec, const QByteArray &bytes, QStrin
         return false;
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     *text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars != 0 || state.remainingChars != 0)
+    if (state.invalidChars != 0 || state.remainingChars != 0 || TextSlices::readsUndefinedBytes(codec, *text))
         return false;
     QTextCodec::ConverterState back(QTextCodec::IgnoreHeader);
     return codec->fromUnicode(text->constData(), text->size(), &back) == bytes && back.invalidChars == 0;

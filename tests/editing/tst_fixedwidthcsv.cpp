@@ -5,6 +5,8 @@
 // records, three separators and two output encodings.
 #include <QtTest>
 
+#include <memory>
+
 #include <QRandomGenerator>
 #include <QTextCodec>
 
@@ -175,6 +177,7 @@ void TestFixedWidthCsv::unusableWhereBytesCannotBeCopied()
 
 void TestFixedWidthCsv::undecodableTextKeepsItsBytes_data()
 {
+    QTest::addColumn<QString>("encoding"); // of a FIXED file; "" for an OFD file
     QTest::addColumn<QByteArray>("output");
     QTest::addColumn<QByteArray>("record");
     QTest::addColumn<QByteArray>("line");
@@ -182,34 +185,57 @@ void TestFixedWidthCsv::undecodableTextKeepsItsBytes_data()
 
     // Name C(8), amount N(6,2); 0xff is no GB18030 byte, A1A1 is U+3000.
     const QByteArray gb("GB18030");
-    const QString undecodable =
-        QStringLiteral(",注意:第8行[名称]含有文件编码无法识别的字节,已导出为\"\uFFFD\"");
+    const QString named = QStringLiteral(",注意:第8行[名称]含有文件编码无法识别的字节,");
+    const QString kept = named + QStringLiteral("已按原字节写出");
+    const QString replaced = named + QStringLiteral("已导出为\"\uFFFD\"");
     QTest::newRow("own encoding: the bytes, quoted")
-        << gb << QByteArray("ab\xff cd  001250") << QByteArray("\"ab\xff cd\"|12.50\r\n")
-                                             << QString();
+        << "" << gb << QByteArray("ab\xff cd  001250") << QByteArray("\"ab\xff cd\"|12.50\r\n") << kept;
     QTest::newRow("own encoding: wide blank trimmed as bytes")
-        << gb << QByteArray("\xff\xd6\xd0\xa1\xa1   001250") << QByteArray("\"\xff\xd6\xd0\"|12.50\r\n") << QString();
-    QTest::newRow("own encoding: quotes doubled") << gb << QByteArray("a\"\xff|    001250")
-                                          << QByteArray("\"a\"\"\xff|\"|12.50\r\n") << QString();
-    QTest::newRow("UTF-8: decoded and named") << QByteArray("UTF-8") << QByteArray("ab\xff cd  001250")
-                                              << QByteArray("ab\xef\xbf\xbd cd|12.50\r\n") << undecodable;
+        << "" << gb << QByteArray("\xff\xd6\xd0\xa1\xa1   001250") << QByteArray("\"\xff\xd6\xd0\"|12.50\r\n")
+        << kept;
+    QTest::newRow("own encoding: quotes doubled")
+        << "" << gb << QByteArray("a\"\xff|    001250") << QByteArray("\"a\"\"\xff|\"|12.50\r\n") << kept;
+    QTest::newRow("UTF-8: decoded and named") << "" << QByteArray("UTF-8") << QByteArray("ab\xff cd  001250")
+                                              << QByteArray("ab\xef\xbf\xbd cd|12.50\r\n") << replaced;
     QTest::newRow("Latin-1: a question mark, named")
-        << QByteArray("ISO-8859-1") << QByteArray("ab\xd6\xd0    001250") << QByteArray("ab?|12.50\r\n")
+        << "" << QByteArray("ISO-8859-1") << QByteArray("ab\xd6\xd0    001250") << QByteArray("ab?|12.50\r\n")
         << QStringLiteral(",注意:第8行[名称]含有导出编码ISO-8859-1无法表示的字符,已导出为\"?\"");
+    QTest::newRow("Latin-1: undecodable bytes as a question mark")
+        << "" << QByteArray("ISO-8859-1") << QByteArray("ab\xff     001250") << QByteArray("ab?|12.50\r\n")
+        << named + QStringLiteral("已导出为\"?\"");
+    // Bytes the encoding does not define.
+    QTest::newRow("GBK 0xFF, own encoding") << "GBK" << QByteArray("GBK") << QByteArray("ab\xff\xd6\xd0   001250")
+                                            << QByteArray("\"ab\xff\xd6\xd0\"|12.50\r\n") << kept;
+    QTest::newRow("Big5 0x80, UTF-8") << "Big5" << QByteArray("UTF-8") << QByteArray("ab\x80\xa4\xa4   001250")
+                                      << QByteArray("ab\xef\xbf\xbd\xe4\xb8\xad|12.50\r\n") << replaced;
+    // A character cut at the end: the blanks before it are trimmed, in its bytes too.
+    const QByteArray cut("\xd6\xd0\xce\xc4   \xd6" "001250");
+    QTest::newRow("cut character after blanks, UTF-8")
+        << "" << QByteArray("UTF-8") << cut << QByteArray("\xe4\xb8\xad\xe6\x96\x87\xef\xbf\xbd|12.50\r\n")
+        << replaced;
+    QTest::newRow("cut character after blanks, own encoding")
+        << "" << gb << cut << QByteArray("\"\xd6\xd0\xce\xc4\xd6\"|12.50\r\n") << kept;
+    QTest::newRow("cut four-byte character after a wide blank, own encoding")
+        << "" << gb << QByteArray("\xd6\xd0\xa1\xa1 \x81\x30\x81" "001250")
+        << QByteArray("\"\xd6\xd0\x81\x30\x81\"|12.50\r\n") << kept;
 }
 
 void TestFixedWidthCsv::undecodableTextKeepsItsBytes()
 {
+    QFETCH(QString, encoding);
     QFETCH(QByteArray, output);
     QFETCH(QByteArray, record);
 
-    const OFDFileDefinition layout = TestLayouts::ofd({{"C", 8, 0, "name", "名称"}, {"N", 6, 2, "amount", "金额"}});
-    FixedWidthCsvLines lines(layout, QTextCodec::codecForName(output), QChar('|'));
-    QVERIFY(lines.isUsable());
+    const QList<TestLayouts::Field> fields{{"C", 8, 0, "name", "名称"}, {"N", 6, 2, "amount", "金额"}};
+    QTextCodec *codec = QTextCodec::codecForName(output);
+    const std::unique_ptr<FixedWidthCsvLines> lines =
+        encoding.isEmpty() ? std::make_unique<FixedWidthCsvLines>(TestLayouts::ofd(fields), codec, QChar('|'))
+                           : std::make_unique<FixedWidthCsvLines>(TestLayouts::fixed(fields, 0, encoding), codec,
+                                                                  QChar('|'));
+    QVERIFY(lines->isUsable());
     QByteArray line;
-    TextExport::ChangedValues changed;
-    changed.encodingName = QString::fromLatin1(output);
-    lines.append(record, line, 7, &changed);
+    TextExport::ChangedValues changed = TextExport::ChangedValues::forOutput(codec);
+    lines->append(record, line, 7, &changed);
     QTEST(line, "line");
     QTEST(changed.notice({QStringLiteral("名称"), QStringLiteral("金额")}), "notice");
 }

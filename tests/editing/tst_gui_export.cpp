@@ -191,6 +191,8 @@ private slots:
     void dbfExportsFollowTheCodePageInForce();
     void undecodableBytesAreNamedOrKept_data();
     void undecodableBytesAreNamedOrKept();
+    void htmlDeclaresTheCharsetBrowsersKnow_data();
+    void htmlDeclaresTheCharsetBrowsersKnow();
     void changedDbfTableStopsTheExport_data();
     void changedDbfTableStopsTheExport();
     void openInSpreadsheet_data();
@@ -695,30 +697,70 @@ void TestGuiExport::dbfExportsFollowTheCodePageInForce()
 
 void TestGuiExport::undecodableBytesAreNamedOrKept_data()
 {
-    QTest::addColumn<int>("entry"); // 1 HTML, 4 comma-separated CSV
+    QTest::addColumn<QString>("encoding"); // of a FIXED file; "" for an OFD file
+    QTest::addColumn<QByteArray>("name");  // the second record's name, 10 bytes
+    QTest::addColumn<int>("entry");        // 1 HTML, 4 comma-separated CSV
     QTest::addColumn<bool>("utf8");
     QTest::addColumn<QByteArray>("written"); // the bytes of the second name in the file
     QTest::addColumn<QString>("notice");
 
-    const QString notice =
-        QStringLiteral(",注意:第2行[名称]含有文件编码无法识别的字节,已导出为\"\uFFFD\"");
-    QTest::newRow("CSV in the file's encoding keeps the bytes")
-        << 4 << false << QByteArray("\n\"ab\xff\xd6\xd0\",") << "";
-    QTest::newRow("CSV in UTF-8") << 4 << true << QByteArray("\nab\xef\xbf\xbd\xe4\xb8\xad,") << notice;
-    QTest::newRow("HTML") << 1 << false << QByteArray("<td>ab\x84\x31\xa4\x37\xd6\xd0</td>") << notice;
+    const QString named = QStringLiteral(",注意:第2行[名称]含有文件编码无法识别的字节,");
+    const QString asReplacement = named + QStringLiteral("已导出为\"\uFFFD\"");
+    const QString asQuestionMark = named + QStringLiteral("已导出为\"?\"");
+    const QString asBytes = named + QStringLiteral("已按原字节写出");
+    // The simplified characters of the titles are no Big5.
+    const QString big5Titles = QStringLiteral(",注意:标题行含有导出编码Big5无法表示的字符,已导出为\"?\"");
+
+    // 0xFF is no GB18030 byte.
+    const QByteArray odd("ab\xff\xd6\xd0     ");
+    QTest::newRow("OFD, CSV in the file's encoding keeps the bytes")
+        << "" << odd << 4 << false << QByteArray("\n\"ab\xff\xd6\xd0\",") << asBytes;
+    QTest::newRow("OFD, CSV in UTF-8") << "" << odd << 4 << true << QByteArray("\nab\xef\xbf\xbd\xe4\xb8\xad,")
+                                       << asReplacement;
+    QTest::newRow("OFD, HTML") << "" << odd << 1 << false << QByteArray("<td>ab\x84\x31\xa4\x37\xd6\xd0</td>")
+                               << asReplacement;
+    // Bytes the encodings do not define, which their codecs read as private-use or
+    // control characters.
+    QTest::newRow("GBK 0xFF, HTML in GBK") << "GBK" << odd << 1 << false << QByteArray("<td>ab?\xd6\xd0</td>")
+                                          << asQuestionMark;
+    QTest::newRow("Big5 0x80, CSV in UTF-8") << "Big5" << QByteArray("ab\x80\xa4\xa4     ") << 4 << true
+                                             << QByteArray("\nab\xef\xbf\xbd\xe4\xb8\xad,") << asReplacement;
+    QTest::newRow("Big5 0xFF, CSV in Big5 keeps the bytes")
+        << "Big5" << QByteArray("ab\xff\xa4\xa4     ") << 4 << false << QByteArray("\n\"ab\xff\xa4\xa4\",")
+        << asBytes + big5Titles;
+    // A character cut at the name's end after blanks: the blanks go, as at the end
+    // of any text.
+    const QByteArray cut("\xd6\xd0\xce\xc4     \xd6");
+    QTest::newRow("GBK cut character, CSV in UTF-8")
+        << "GBK" << cut << 4 << true << QByteArray("\n\xe4\xb8\xad\xe6\x96\x87\xef\xbf\xbd,") << asReplacement;
+    QTest::newRow("GBK cut character, CSV in GBK keeps the bytes")
+        << "GBK" << cut << 4 << false << QByteArray("\n\"\xd6\xd0\xce\xc4\xd6\",") << asBytes;
+    QTest::newRow("Big5 cut character, HTML in Big5")
+        << "Big5" << QByteArray("\xa4\xa4       \xa4") << 1 << false << QByteArray("<td>\xa4\xa4?</td>")
+        << asQuestionMark + big5Titles;
+    QTest::newRow("UTF-8 file, CSV with UTF-8 ticked keeps the bytes")
+        << "UTF-8" << QByteArray("ab\xff\xe4\xb8\xad    ") << 4 << true << QByteArray("\n\"ab\xff\xe4\xb8\xad\",")
+        << asBytes;
 }
 
 void TestGuiExport::undecodableBytesAreNamedOrKept()
 {
+    QFETCH(QString, encoding);
+    QFETCH(QByteArray, name);
     QFETCH(int, entry);
     QFETCH(bool, utf8);
     QFETCH(QByteArray, written);
     QFETCH(QString, notice);
 
-    // The second name holds a byte that is no GB18030 text.
     QList<QByteArray> records = ofdRecords();
-    records[1] = QByteArray("ab\xff\xd6\xd0     ") + "000000000050" "A&B<C ";
-    fixture->openOfd(ofdLayout(), records, fixture->writeDataFile("OFD_X.TXT", "stand-in"));
+    records[1] = name + "000000000050" "A&B<C ";
+    if (encoding.isEmpty()) {
+        fixture->openOfd(ofdLayout(), records, fixture->writeDataFile("OFD_X.TXT", "stand-in"));
+    } else {
+        const FIXEDFileDefinition layout = TestLayouts::fixed(
+            {{"C", 10, 0, "Name", "名称"}, {"N", 12, 2, "Amount", "金额"}, {"C", 6, 0, "Code", "代码"}}, 0, encoding);
+        fixture->openFixed(layout, records, fixture->writeDataFile("FIXED_X.TXT", "stand-in"));
+    }
     answers.entry = entry;
     answers.utf8 = utf8;
     answers.saveAs = entry == 1 ? QStringLiteral("out.html") : QStringLiteral("out.csv");
@@ -727,6 +769,47 @@ void TestGuiExport::undecodableBytesAreNamedOrKept()
     QCOMPARE(status(), QStringLiteral("数据成功导出到%1").arg(path) + notice);
     const QByteArray content = TestFiles::read(path);
     QVERIFY2(content.contains(written), content.toHex().constData());
+}
+
+void TestGuiExport::htmlDeclaresTheCharsetBrowsersKnow_data()
+{
+    QTest::addColumn<QString>("kind");     // "OFD", "DBF" or "FIXED"
+    QTest::addColumn<QString>("encoding"); // the code page chosen, or the FIXED layout's encoding
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<QByteArray>("declared");
+    QTest::newRow("OFD file") << "OFD" << "" << false << QByteArray("GB18030");
+    QTest::newRow("UTF-8 ticked") << "OFD" << "" << true << QByteArray("UTF-8");
+    QTest::newRow("DBF switched to Windows1252") << "DBF" << "actionWindows1252" << false
+                                                 << QByteArray("windows-1252");
+    QTest::newRow("DBF switched to Shift-JIS") << "DBF" << "actionShift_JIS" << false << QByteArray("Shift_JIS");
+    QTest::newRow("FIXED layout in Windows1252") << "FIXED" << "Windows1252" << false << QByteArray("windows-1252");
+    QTest::newRow("FIXED layout in Shift-JIS") << "FIXED" << "Shift-JIS" << false << QByteArray("Shift_JIS");
+}
+
+void TestGuiExport::htmlDeclaresTheCharsetBrowsersKnow()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, encoding);
+    QFETCH(bool, utf8);
+    QFETCH(QByteArray, declared);
+
+    if (kind == QLatin1String("OFD")) {
+        openOfdFile();
+    } else if (kind == QLatin1String("DBF")) {
+        window->initFile(fixture->writeDataFile("T.DBF", dbfTable(0x03, {"plain"})), false, false, false);
+        QCOMPARE(window->currentOpenFileType, int(FileType::DbfFile));
+        window->findChild<QAction *>(encoding)->trigger();
+    } else {
+        fixture->openFixed(TestLayouts::fixed({{"C", 5, 0, "Name", "Name"}}, 0, encoding), {"plain"},
+                           fixture->writeDataFile("FIXED_X.TXT", "stand-in"));
+    }
+    answers.entry = 1;
+    answers.utf8 = utf8;
+    answers.saveAs = QStringLiteral("out.html");
+    window->ui->pushButtonExport->click();
+    QCOMPARE(status(), QStringLiteral("数据成功导出到%1").arg(fixture->dataPath(answers.saveAs)));
+    const QByteArray content = TestFiles::read(fixture->dataPath(answers.saveAs));
+    QVERIFY2(content.contains("<meta charset=\"" + declared + "\">"), content.left(300).constData());
 }
 
 void TestGuiExport::changedDbfTableStopsTheExport_data()

@@ -50,11 +50,12 @@ QByteArray ofdFile(const QList<QByteArray> &records)
     return (lines + records + QList<QByteArray>{"OFDCFEND"}).join("\r\n") + "\r\n";
 }
 
-// The FIXED layout of the fixture folder: a version line, records of code C(4),
-// name C(12) and amount N(8,2) in UTF-8, no trailer.
-QByteArray fixedFile()
+// The FIXED layouts of the fixture folder: a version line, records of code C(4),
+// name C(12) and amount N(8,2) in UTF-8 (V_*.TXT), Big5 (B5_*.TXT) or GBK
+// (GK_*.TXT), no trailer.
+QByteArray fixedFile(const QByteArray &secondName = "NAME1       ")
 {
-    return QByteArray("V1\r\n") + "A001NAME0       00001000\r\n" + "A002NAME1       00001001\r\n"
+    return QByteArray("V1\r\n") + "A001NAME0       00001000\r\n" + "A002" + secondName + "00001001\r\n"
            + "A003NAME2       00001002\r\n";
 }
 
@@ -139,6 +140,7 @@ private slots:
     void rawRecordPaste();
     void headerEditor_data();
     void headerEditor();
+    void undecodableBytesSurviveExportAndImport_data();
     void undecodableBytesSurviveExportAndImport();
 
 private:
@@ -460,22 +462,45 @@ void TestGuiValuesReadBack::headerEditor()
     QCOMPARE(saveAndReopen(), edited);
 }
 
+void TestGuiValuesReadBack::undecodableBytesSurviveExportAndImport_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("field");
+    // FF FE 80 80 in a name: FF and the last 80 are no GB18030 text.
+    QTest::newRow("OFD, bytes that are no GB18030")
+        << kOfdName << ofdFile({ofdRecord(0), ofdRecord(1, QByteArray("\xFF\xFE\x80\x80", 4)), ofdRecord(2)})
+        << kNameField;
+    // Bytes Big5 and GBK do not define, which their codecs read as private-use and
+    // control characters (U+0080, U+F8F8, U+F8F5).
+    QTest::newRow("Big5 0x80 and 0xFF") << QStringLiteral("B5_20240105.TXT")
+                                        << fixedFile("NA\x80\xa4\xa4\xff      ") << QStringLiteral("名称");
+    QTest::newRow("GBK 0xFF") << QStringLiteral("GK_20240105.TXT") << fixedFile("NA\xd6\xd0\xff       ")
+                              << QStringLiteral("名称");
+}
+
 void TestGuiValuesReadBack::undecodableBytesSurviveExportAndImport()
 {
-    // FF FE 80 80 in a name: FF and the last 80 are no GB18030 text and show as
-    // U+FFFD. The export says where such bytes are; its workbook imported back
-    // unchanged keeps them, and saved, the file reads back the same. (A changed
-    // value that holds U+FFFD is refused, naming the record and field.)
-    QByteArray odd = ofdRecord(1, QByteArray("\xFF\xFE\x80\x80", 4));
-    openOfd({ofdRecord(0), odd, ofdRecord(2)});
+    // Bytes that are no text in the file's encoding show as U+FFFD. The export says
+    // where such bytes are; its workbook imported back unchanged keeps them, and
+    // saved, the file reads back the same. (A changed value that holds U+FFFD is
+    // refused, naming the record and field.)
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, field);
+    window->open(fileName, content);
+    QVERIFY(w().isEditableFileOpen());
+    QCOMPARE(w().fileContentList.size(), 3);
+    QVERIFY2(w().tableWidget->item(1, 1)->text().contains(QChar(QChar::ReplacementCharacter)),
+             qPrintable(w().tableWidget->item(1, 1)->text()));
     const FileState before = state();
     window->answerYes = true;
     w().ui->actionopeninexcel->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!w().taskRunning && !w().poolJobRunning(), 30000);
-    const QString workbook =
-        QFileInfo(w().currentOpenFilePath).absolutePath() + QStringLiteral("/OFD_AAA_CCC_20240105_07.xlsx");
+    const QString workbook = QFileInfo(w().currentOpenFilePath).absolutePath() + QLatin1Char('/')
+                             + QFileInfo(fileName).completeBaseName() + QStringLiteral(".xlsx");
     QVERIFY(QFileInfo::exists(workbook));
-    QVERIFY2(window->status().contains(QStringLiteral("第2行[客户名称]")), qPrintable(window->status()));
+    QVERIFY2(window->status().contains(QStringLiteral("第2行[%1]").arg(field)), qPrintable(window->status()));
 
     window->texts.clear();
     runImport(workbook);

@@ -124,6 +124,11 @@ void TestRawRecordClipboard::bytesThatAreNoTextAreNotCopied()
     QVERIFY(!RawRecordClipboard::recordLine(gb18030(), QByteArray("ABC\xff\x20", 5), &line));
     QVERIFY(!RawRecordClipboard::recordLine(QTextCodec::codecForName("UTF-8"), QByteArray("ABC\xc3"), &line));
     QVERIFY(!RawRecordClipboard::recordLine(QTextCodec::codecForName("UTF-8"), QByteArray("\xed\xa0\x80x"), &line));
+    // Bytes the encoding does not define, though the codec reads them as a control
+    // or a private-use character and writes that back as the byte.
+    QVERIFY(!RawRecordClipboard::recordLine(QTextCodec::codecForName("Big5"), QByteArray("AB\x80"), &line));
+    QVERIFY(!RawRecordClipboard::recordLine(QTextCodec::codecForName("GBK"), QByteArray("AB\xff"), &line));
+    QVERIFY(RawRecordClipboard::recordLine(QTextCodec::codecForName("GBK"), QByteArray("AB\xaa\xa1"), &line));
     QVERIFY(RawRecordClipboard::recordLine(QTextCodec::codecForName("UTF-8"), QByteArray("\xef\xbb\xbf" "AB"), &line));
     QCOMPARE(line, QString(QChar(0xFEFF)) + "AB");
 }

@@ -155,7 +155,7 @@ void TestTextExport::batchesAndProgress()
 
     QBuffer html;
     html.open(QIODevice::WriteOnly);
-    QCOMPARE(TextExport::writeHtml(&html, nullptr, QStringLiteral("UTF-8"), QStringLiteral("t"), table, allOf(0)),
+    QCOMPARE(TextExport::writeHtml(&html, nullptr, QStringLiteral("t"), table, allOf(0)),
              TextExport::Outcome::Finished);
     QVERIFY(html.data().contains("<table>\r\n<tr><th>序号</th></tr>\r\n</table>\r\n</body>\r\n</html>"));
 }
@@ -169,8 +169,8 @@ void TestTextExport::cancelStopsAtABatch()
     buffer.open(QIODevice::WriteOnly);
     RecordingProgress progress;
     progress.stopAfter = 1;
-    QCOMPARE(TextExport::writeHtml(&buffer, nullptr, QStringLiteral("UTF-8"), QStringLiteral("t"),
-                                   tableOf({QStringLiteral("序号")}, rows), allOf(rows.size()), &progress),
+    QCOMPARE(TextExport::writeHtml(&buffer, nullptr, QStringLiteral("t"), tableOf({QStringLiteral("序号")}, rows),
+                                   allOf(rows.size()), &progress),
              TextExport::Outcome::Cancelled);
     QCOMPARE(progress.steps, (QList<qint64>{1000, 2000}));
     QVERIFY(!buffer.data().contains("</html>"));
@@ -195,8 +195,7 @@ void TestTextExport::failedWritesAreReported()
         rows << QStringList{QStringLiteral("value %1").arg(i)};
     const ExportTable table = tableOf({QStringLiteral("序号")}, rows);
     auto write = [&](QIODevice *device) {
-        return html ? TextExport::writeHtml(device, nullptr, QStringLiteral("UTF-8"), QStringLiteral("t"), table,
-                                            allOf(rows.size()))
+        return html ? TextExport::writeHtml(device, nullptr, QStringLiteral("t"), table, allOf(rows.size()))
                     : TextExport::writeCsv(device, nullptr, table, allOf(rows.size()), QLatin1Char(','));
     };
     QBuffer whole;
@@ -224,8 +223,8 @@ void TestTextExport::htmlIsEscapedAndParses()
     const QString path = dir.filePath(QStringLiteral("a&b.html"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(TextExport::writeHtml(&file, QTextCodec::codecForName("GB18030"), QStringLiteral("GB18030"),
-                                   TextExport::htmlTitle(path), table, allOf(rows.size())),
+    QCOMPARE(TextExport::writeHtml(&file, QTextCodec::codecForName("GB18030"), TextExport::htmlTitle(path), table,
+                                   allOf(rows.size())),
              TextExport::Outcome::Finished);
     file.close();
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -259,27 +258,31 @@ void TestTextExport::changedValuesAreNamed_data()
     QTest::addColumn<QString>("notice");
     QTest::addColumn<QByteArray>("written"); // the bytes of record 1501
 
+    // Each with its cause: bytes that are no text in the file's encoding (U+FFFD),
+    // and characters the output cannot hold.
     const QString undecodable =
-        QStringLiteral(",注意:第11行[代码]含有文件编码无法识别的字节,已导出为\"\uFFFD\"");
+        QStringLiteral(",注意:第11行[代码]含有文件编码无法识别的字节,已导出为\"%1\"");
     const QString lost = QStringLiteral(",注意:%1含有导出编码%2无法表示的字符,已导出为\"?\"");
     for (const bool html : {false, true}) {
         const char *kind = html ? "HTML" : "CSV";
         QTest::newRow(qPrintable(QStringLiteral("%1 in UTF-8").arg(kind)))
-            << QByteArray("UTF-8") << html << undecodable << QByteArray("\xe2\x82\xac" "5");
+            << QByteArray("UTF-8") << html << undecodable.arg(QChar(QChar::ReplacementCharacter))
+            << QByteArray("\xe2\x82\xac" "5");
         QTest::newRow(qPrintable(QStringLiteral("%1 in GB18030").arg(kind)))
-            << QByteArray("GB18030") << html << undecodable << QByteArray("\xa2\xe3" "5");
+            << QByteArray("GB18030") << html << undecodable.arg(QChar(QChar::ReplacementCharacter))
+            << QByteArray("\xa2\xe3" "5");
         // Neither the euro sign nor U+FFFD is Latin-1: both are written as "?",
         // as are the Chinese titles.
         QTest::newRow(qPrintable(QStringLiteral("%1 in Latin-1").arg(kind)))
             << QByteArray("ISO-8859-1") << html
-            << lost.arg(QStringLiteral("第11行[代码]、第1501行[名称]"), QStringLiteral("ISO-8859-1"))
+            << undecodable.arg(QStringLiteral("?"))
+                   + lost.arg(QStringLiteral("第1501行[名称]"), QStringLiteral("ISO-8859-1"))
                    + lost.arg(QStringLiteral("标题行"), QStringLiteral("ISO-8859-1"))
             << QByteArray("?5");
         // Big5 has the euro sign, not the simplified "码" of a title.
         QTest::newRow(qPrintable(QStringLiteral("%1 in Big5").arg(kind)))
             << QByteArray("Big5") << html
-            << lost.arg(QStringLiteral("第11行[代码]"), QStringLiteral("Big5"))
-                   + lost.arg(QStringLiteral("标题行"), QStringLiteral("Big5"))
+            << undecodable.arg(QStringLiteral("?")) + lost.arg(QStringLiteral("标题行"), QStringLiteral("Big5"))
             << QByteArray("\xa3\xe1" "5");
     }
 }
@@ -300,11 +303,10 @@ void TestTextExport::changedValuesAreNamed()
     QTextCodec *textCodec = QTextCodec::codecForName(codec);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    TextExport::ChangedValues changed;
-    changed.encodingName = QString::fromLatin1(textCodec->name());
+    TextExport::ChangedValues changed = TextExport::ChangedValues::forOutput(textCodec);
     const TextExport::Outcome outcome =
-        html ? TextExport::writeHtml(&buffer, textCodec, QString::fromLatin1(codec), QStringLiteral("t"), table,
-                                     allOf(rows.size()), nullptr, &changed)
+        html ? TextExport::writeHtml(&buffer, textCodec, QStringLiteral("t"), table, allOf(rows.size()), nullptr,
+                                     &changed)
              : TextExport::writeCsv(&buffer, textCodec, table, allOf(rows.size()), QLatin1Char(','), nullptr, &changed);
     QCOMPARE(outcome, TextExport::Outcome::Finished);
     QTEST(changed.notice(table.titles), "notice");

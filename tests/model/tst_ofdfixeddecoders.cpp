@@ -102,16 +102,22 @@ void TestOfdFixedDecoders::typeFormatting_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("stored"); // UTF-8 here, GB18030 in the record
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("bytes"); // the record's bytes where they are no text
 
-    QTest::newRow("C trailing blanks") << "C" << "AB    " << "AB";
-    QTest::newRow("C leading blanks stay") << "C" << "    AB" << "    AB";
-    QTest::newRow("A") << "A" << "12    " << "12";
-    QTest::newRow("TEXT tab and CR") << "TEXT" << "x \t\r  " << "x";
-    QTest::newRow("C only blanks") << "C" << "      " << "";
-    QTest::newRow("C Chinese") << "C" << QString::fromUtf8("基金  ") << QString::fromUtf8("基金");
-    QTest::newRow("C ideographic space") << "C" << QString::fromUtf8("甲\u3000\u3000") << QString::fromUtf8("甲");
-    QTest::newRow("unknown type unchanged") << "X" << "AB    " << "AB    ";
-    QTest::newRow("lower-case c unchanged") << "c" << "AB    " << "AB    ";
+    QTest::newRow("C trailing blanks") << "C" << "AB    " << "AB" << QByteArray();
+    QTest::newRow("C leading blanks stay") << "C" << "    AB" << "    AB" << QByteArray();
+    QTest::newRow("A") << "A" << "12    " << "12" << QByteArray();
+    QTest::newRow("TEXT tab and CR") << "TEXT" << "x \t\r  " << "x" << QByteArray();
+    QTest::newRow("C only blanks") << "C" << "      " << "" << QByteArray();
+    QTest::newRow("C Chinese") << "C" << QString::fromUtf8("基金  ") << QString::fromUtf8("基金") << QByteArray();
+    QTest::newRow("C ideographic space") << "C" << QString::fromUtf8("甲\u3000\u3000") << QString::fromUtf8("甲")
+                                         << QByteArray();
+    QTest::newRow("unknown type unchanged") << "X" << "AB    " << "AB    " << QByteArray();
+    QTest::newRow("lower-case c unchanged") << "c" << "AB    " << "AB    " << QByteArray();
+    // A character cut at the end shows as U+FFFD, and the blanks before it go.
+    const QString cut(QChar::ReplacementCharacter);
+    QTest::newRow("C cut character after blanks")
+        << "C" << QString("基金 \u3000 " + cut) << QString("基金" + cut) << QByteArray::fromHex("bbf9bdf020a1a120d6");
 }
 
 void TestOfdFixedDecoders::typeFormatting()
@@ -119,8 +125,10 @@ void TestOfdFixedDecoders::typeFormatting()
     QFETCH(QString, type);
     QFETCH(QString, stored);
     QFETCH(QString, shown);
+    QFETCH(QByteArray, bytes);
 
-    const QByteArray bytes = gb()->fromUnicode(stored);
+    if (bytes.isEmpty())
+        bytes = gb()->fromUnicode(stored);
     const int len = bytes.size();
     OFDFileDefinition ofd = ofdLayout({{type, len, 0}, {"C", 3, 0}});
     FIXEDFileDefinition fixed = fixedLayout({{type, len, 0}, {"C", 3, 0}}, "GB18030");

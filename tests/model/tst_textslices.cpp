@@ -1,7 +1,8 @@
 // Decoding and encoding many fields with one kept converter gives, field by field,
-// exactly what the codec's own call gives for that field alone, but for a
-// character cut at the field's end, which shows as U+FFFD where the codec's own
-// call would drop it.
+// exactly what the codec's own call gives for that field alone, but for bytes that
+// are no text: a character cut at the field's end, which the codec's own call
+// would drop, and a byte the encoding does not define, which the codec reads as a
+// control or private-use character, both show as U+FFFD.
 #include <QRandomGenerator>
 #include <QTextCodec>
 #include <QtTest>
@@ -13,8 +14,10 @@ class TestTextSlices : public QObject
     Q_OBJECT
 
 private slots:
-    void cutCharacterAtTheEndShows_data();
-    void cutCharacterAtTheEndShows();
+    void undecodableBytesShow_data();
+    void undecodableBytesShow();
+    void everyByteAndPairAsTheCodec_data();
+    void everyByteAndPairAsTheCodec();
     void decodesEachFieldOnItsOwn_data();
     void decodesEachFieldOnItsOwn();
     void decodesRandomBytesAsTheCodec_data();
@@ -29,19 +32,46 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(text);
 }
 
+// The bytes from 0x80 on that each codec reads, alone, as a C1 control or a
+// private-use character though its encoding's table has no character for them:
+// found by asking the codecs for every byte and pair (everyByteAndPairAsTheCodec
+// checks that the list is whole). The user-defined areas of the double-byte
+// encodings are pairs, and GB18030, UTF-8 and the DOS code pages have none.
+QByteArray undefinedBytes(const QByteArray &codec)
+{
+    static const QHash<QByteArray, QByteArray> bytes{
+        {"GBK", hex("ff")},
+        {"GB2312", hex("ff")},
+        {"Big5", hex("80ff")},
+        {"EUC-KR", hex("80ff")},
+        {"EUC-JP", hex("808182838485868788898a8b8c8d909192939495969798999a9b9c9d9e9f")},
+        {"windows-1250", hex("8183889098")},
+        {"windows-1251", hex("98")},
+        {"windows-1252", hex("818d8f909d")},
+    };
+    return bytes.value(codec);
+}
+
 // What the codec reads of a field on its own: its own call, and U+FFFD for bytes it
 // still holds at the end, waiting for the rest of a character (a line feed after
-// them shows what it holds).
-QString fieldOnItsOwn(QTextCodec *c, const QByteArray &field)
+// them shows what it holds), and for the characters of the undefined bytes.
+QString fieldOnItsOwn(QTextCodec *c, const QByteArray &field, const QByteArray &undefined = QByteArray())
 {
-    const QString text = c->toUnicode(field.constData(), field.size());
+    QString text = c->toUnicode(field.constData(), field.size());
     const QByteArray followed = field + '\n';
     const bool held = c->toUnicode(followed.constData(), followed.size()) != text + QLatin1Char('\n');
+    for (const char byte : undefined)
+        text.replace(c->toUnicode(&byte, 1), QString(QChar(QChar::ReplacementCharacter)));
     return held ? text + QChar(QChar::ReplacementCharacter) : text;
+}
+
+bool isControlOrPrivateUse(uint u)
+{
+    return (u >= 0x80 && u < 0xa0) || (u >= 0xe000 && u <= 0xf8ff);
 }
 } // namespace
 
-void TestTextSlices::cutCharacterAtTheEndShows_data()
+void TestTextSlices::undecodableBytesShow_data()
 {
     QTest::addColumn<QByteArray>("codec");
     QTest::addColumn<QByteArray>("field");
@@ -58,9 +88,33 @@ void TestTextSlices::cutCharacterAtTheEndShows_data()
     QTest::newRow("UTF-8 1 of 3 bytes") << QByteArray("UTF-8") << hex("e4b8ade4") << QString("中" + r);
     QTest::newRow("UTF-8 2 of 3 bytes") << QByteArray("UTF-8") << hex("e4b8ade4b8") << QString("中" + r + r);
     QTest::newRow("lead byte alone") << QByteArray("GB18030") << hex("81") << r;
+    // ICU's codec for EUC-KR has no MIB number.
+    QTest::newRow("EUC-KR lead byte") << QByteArray("EUC-KR") << hex("b0a1b0") << QString("가" + r);
+
+    // Bytes the encoding does not define, which the codec reads as a control or
+    // private-use character, one each.
+    QTest::newRow("Big5 0x80 and 0xFF") << QByteArray("Big5") << hex("4180a440ff") << QString("A" + r + "一" + r);
+    QTest::newRow("GBK 0xFF") << QByteArray("GBK") << hex("d6d0ff41") << QString("中" + r + "A");
+    QTest::newRow("GB2312 0xFF") << QByteArray("GB2312") << hex("ffd6d0") << QString(r + "中");
+    QTest::newRow("EUC-KR 0x80 and 0xFF") << QByteArray("EUC-KR") << hex("80b0a1ff") << QString(r + "가" + r);
+    QTest::newRow("EUC-JP C1 byte") << QByteArray("EUC-JP") << hex("85a4a2") << QString(r + "あ");
+    QTest::newRow("windows-1252 holes") << QByteArray("windows-1252") << hex("818d8f909d80")
+                                        << QString(r + r + r + r + r + "€");
+    QTest::newRow("windows-1250 holes") << QByteArray("windows-1250") << hex("8183889098") << QString(5, r.at(0));
+    QTest::newRow("windows-1251 0x98") << QByteArray("windows-1251") << hex("98c0") << QString(r + "А");
+    // The user-defined areas are characters of their encodings, as are the C1
+    // controls of ISO 8859 and of UTF-8, and Apple's logo in Mac Roman.
+    QTest::newRow("GBK user-defined area") << QByteArray("GBK") << hex("aaa1") << QString(QChar(0xe000));
+    QTest::newRow("GB18030 private-use mapping") << QByteArray("GB18030") << hex("fe51") << QString(QChar(0xe816));
+    QTest::newRow("Big5 user-defined area") << QByteArray("Big5") << hex("fa40") << QString(QChar(0xe000));
+    QTest::newRow("Shift_JIS user-defined area") << QByteArray("Shift_JIS") << hex("f040") << QString(QChar(0xe000));
+    QTest::newRow("EUC-KR user-defined row") << QByteArray("EUC-KR") << hex("c9a1") << QString(QChar(0xe000));
+    QTest::newRow("ISO-8859-1 C1 control") << QByteArray("ISO-8859-1") << hex("80") << QString(QChar(0x80));
+    QTest::newRow("UTF-8 C1 control") << QByteArray("UTF-8") << hex("c280") << QString(QChar(0x80));
+    QTest::newRow("Mac Roman logo") << QByteArray("macintosh") << hex("f0") << QString(QChar(0xf8ff));
 }
 
-void TestTextSlices::cutCharacterAtTheEndShows()
+void TestTextSlices::undecodableBytesShow()
 {
     QFETCH(QByteArray, codec);
     QFETCH(QByteArray, field);
@@ -125,7 +179,50 @@ void TestTextSlices::decodesEachFieldOnItsOwn()
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < fields.size(); ++i) {
             const QByteArray &f = fields.at(i);
-            QCOMPARE(TextSlices::decode(c, f.constData(), f.size()), fieldOnItsOwn(c, f));
+            QCOMPARE(TextSlices::decode(c, f.constData(), f.size()), fieldOnItsOwn(c, f, undefinedBytes(codec)));
+        }
+    }
+}
+
+void TestTextSlices::everyByteAndPairAsTheCodec_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    for (const char *name : {"GB18030", "GBK", "GB2312", "Big5", "Big5-HKSCS", "Shift_JIS", "EUC-JP", "EUC-KR",
+                             "IBM437", "IBM850", "IBM866", "windows-1250", "windows-1251", "windows-1252", "UTF-8"})
+        QTest::newRow(name) << QByteArray(name);
+}
+
+void TestTextSlices::everyByteAndPairAsTheCodec()
+{
+    QFETCH(QByteArray, codec);
+    QTextCodec *c = QTextCodec::codecForName(codec);
+    QVERIFY(c);
+    const QByteArray undefined = undefinedBytes(codec);
+    QString undefinedCharacters;
+    // Every byte alone: those the codec reads as a C1 control or a private-use
+    // character are the listed ones, and show as U+FFFD.
+    for (int b = 0x80; b < 0x100; ++b) {
+        const QByteArray byte(1, char(b));
+        const QString own = c->toUnicode(byte);
+        const bool listed = undefined.contains(char(b));
+        const bool odd = own.size() == 1 && isControlOrPrivateUse(own.at(0).unicode());
+        if (listed != odd)
+            QFAIL(qPrintable(QStringLiteral("byte %1 reads as %2").arg(b, 2, 16).arg(QString::fromLatin1(own.toUtf8().toHex()))));
+        if (listed)
+            undefinedCharacters += own;
+        QCOMPARE(TextSlices::decode(c, byte), fieldOnItsOwn(c, byte, undefined));
+    }
+    // Every pair from a byte 0x80 on: a pair that reads as one character keeps it
+    // (no character of the encoding is taken for an undefined byte), the rest as
+    // the bytes alone.
+    for (int b1 = 0x80; b1 < 0x100; ++b1) {
+        for (int b2 = 0; b2 < 0x100; ++b2) {
+            const QByteArray pair{char(b1), char(b2)};
+            const QString got = TextSlices::decode(c, pair);
+            const QString own = c->toUnicode(pair);
+            if ((own.size() == 1 && undefinedCharacters.contains(own)) || got != fieldOnItsOwn(c, pair, undefined))
+                QFAIL(qPrintable(QStringLiteral("pair %1 reads as %2").arg(QString::fromLatin1(pair.toHex()),
+                                                                          QString::fromLatin1(got.toUtf8().toHex()))));
         }
     }
 }
@@ -150,7 +247,7 @@ void TestTextSlices::decodesRandomBytesAsTheCodec()
         QByteArray field(int(random.bounded(7)), Qt::Uninitialized);
         for (char &b : field)
             b = random.bounded(4) == 0 ? char(random.bounded(256)) : alphabet.at(int(random.bounded(alphabet.size())));
-        const QString expected = fieldOnItsOwn(c, field);
+        const QString expected = fieldOnItsOwn(c, field, undefinedBytes(codec));
         const QString got = TextSlices::decode(c, field.constData(), field.size());
         if (got != expected)
             QFAIL(qPrintable(QStringLiteral("field %1 (%2)").arg(i).arg(QString::fromLatin1(field.toHex(' ')))));
