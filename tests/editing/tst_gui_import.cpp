@@ -128,6 +128,7 @@ private:
     void makeWindow(const WindowFixture::Options &options = {});
     // An OFD file of `records` records with a header ending in the count line.
     void openOfd(int records, int pageSize);
+    void openOfdRecords(const QList<QByteArray> &records);
     QString writeBook(const QByteArray &rows, const QStringList &titles = {"名称", "金额"});
     void runImport(const QString &workbook);
     QList<QByteArray> plainRecords() const;
@@ -163,14 +164,21 @@ void TestGuiImport::makeWindow(const WindowFixture::Options &options)
 
 void TestGuiImport::openOfd(int records, int pageSize)
 {
+    QList<QByteArray> list;
+    for (int i = 0; i < records; ++i)
+        list << ofdRecord(i);
+    window->setRowsPerPage(pageSize);
+    openOfdRecords(list);
+}
+
+void TestGuiImport::openOfdRecords(const QList<QByteArray> &records)
+{
     LoadedRecords lines;
     lines.headerLines = QStringList{"OFDCFDAT", "22", "01", "02", "20240101", "000", "06", "01", "02", "2", "NAME",
-                                    "AMOUNT", QString::number(records).rightJustified(8, QLatin1Char('0'))};
-    for (int i = 0; i < records; ++i)
-        lines.records << ofdRecord(i);
+                                    "AMOUNT", QString::number(records.size()).rightJustified(8, QLatin1Char('0'))};
+    lines.records = records;
     lines.ofdFooterLine = QStringLiteral("OFDCFEND");
-    lines.ofdFooterLineNumber = lines.headerLines.size() + records + 1;
-    window->setRowsPerPage(pageSize);
+    lines.ofdFooterLineNumber = lines.headerLines.size() + records.size() + 1;
     window->openOfd(TestLayouts::ofd(kFields), std::move(lines), kFileName);
 }
 
@@ -546,13 +554,7 @@ void TestGuiImport::exportedBytesTheTableDoesNotShowComeBack()
     const QList<QByteArray> records{QByteArray::fromHex("41d6d0d6d0d6d081") + "-0000000",
                                     QByteArray::fromHex("d6d0a1a120202020") + "  001234",
                                     QByteArray("plain   ") + "00012345"};
-    LoadedRecords lines;
-    lines.headerLines = QStringList{"OFDCFDAT", "22", "01", "02", "20240101", "000", "06", "01", "02", "2", "NAME",
-                                    "AMOUNT", QString::number(records.size()).rightJustified(8, QLatin1Char('0'))};
-    lines.records = records;
-    lines.ofdFooterLine = QStringLiteral("OFDCFEND");
-    lines.ofdFooterLineNumber = lines.headerLines.size() + records.size() + 1;
-    window->openOfd(TestLayouts::ofd(kFields), std::move(lines), kFileName);
+    openOfdRecords(records);
     const QString before = window->dataPath(QStringLiteral("before.TXT"));
     QVERIFY(w->saveOFDOrFixedFileWithBackup(before, QString()));
 
@@ -622,13 +624,7 @@ void TestGuiImport::rowsMovedOrLeftOutInTheWorkbook()
                                     QByteArray(16, ' '),
                                     QByteArray::fromHex("d6d0cec4d7d66182") + "00000300",
                                     QByteArray(16, ' ')};
-    LoadedRecords lines;
-    lines.headerLines = QStringList{"OFDCFDAT", "22", "01", "02", "20240101", "000", "06", "01", "02", "2", "NAME",
-                                    "AMOUNT", QString::number(records.size()).rightJustified(8, QLatin1Char('0'))};
-    lines.records = records;
-    lines.ofdFooterLine = QStringLiteral("OFDCFEND");
-    lines.ofdFooterLineNumber = lines.headerLines.size() + records.size() + 1;
-    window->openOfd(TestLayouts::ofd(kFields), std::move(lines), kFileName);
+    openOfdRecords(records);
 
     // The window's records, exported as the user left them in the workbook.
     ExportTable table = w->exportTableOfOpenFile();
