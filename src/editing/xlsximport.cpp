@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QFileInfo>
+#include <QHash>
 #include <QTextCodec>
 
 #include "editing/fieldvalidation.h"
@@ -835,10 +836,20 @@ private:
     int lookUp()
     {
         const quint64 key = rowKey();
-        auto it = std::lower_bound(m_index.cbegin(), m_index.cend(), std::make_pair(key, -1));
-        for (; it != m_index.cend() && it->first == key; ++it) {
-            if (!m_claimed[size_t(it->second)] && matchesRecord(it->second))
-                return it->second;
+        const auto begin = std::lower_bound(m_index.cbegin(), m_index.cend(), std::make_pair(key, -1));
+        if (begin == m_index.cend() || begin->first != key)
+            return -1;
+        // Records of one key taken from the front are passed over once, not at every
+        // row: many records alike must not make the import quadratic.
+        int &firstFree = m_firstFree[key];
+        size_t i = qMax(size_t(firstFree), size_t(begin - m_index.cbegin()));
+        while (i < m_index.size() && m_index[i].first == key && m_claimed[size_t(m_index[i].second)])
+            ++i;
+        firstFree = int(i);
+        for (; i < m_index.size() && m_index[i].first == key; ++i) {
+            const int record = m_index[i].second;
+            if (!m_claimed[size_t(record)] && matchesRecord(record))
+                return record;
         }
         return -1;
     }
@@ -1136,6 +1147,7 @@ private:
     XlsxReader::Row m_heldRow;
     bool m_indexBuilt = false;
     std::vector<std::pair<quint64, int>> m_index; // record keys, sorted
+    QHash<quint64, int> m_firstFree;              // per key: where in the index its records not taken may begin
     QVector<PendingRow> m_pending;
     QVector<QPair<int, int>> m_guessed; // changed rows without such bytes: (data row, record taken for)
     int m_cachedRecord = -1;
