@@ -9,8 +9,11 @@
 // Figure 1: the import of that workbook (at most 1,000,000 records: the command,
 // the job on the pool reading and checking every cell and building the records,
 // until its finished slot has put them in place) against the xlsx export of the
-// same records (the export command, until its finished slot). Goal: 1.5 x.
-// Figure 2: memory of the same import against a copy of the open file's records
+// same records (the export command, until its finished slot). Goal: 1.3 x.
+// Figure 2: the window's whole road, as a user waits for it: the file opened
+// (first page painted), the workbook imported and the first page of the new
+// records shown, against the file opened and exported. Goal: 1.5 x.
+// Figure 3: memory of the same import against a copy of the open file's records
 // (every record copied into a new list: the records' size). Goal: 3 x.
 //
 // bench/make_export_file.py N DIR writes a file of N records of 10 fields and its
@@ -19,6 +22,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTableWidget>
 
 #include "benchkit.h"
 #include "benchwindow.h"
@@ -82,9 +86,35 @@ int main(int argc, char **argv)
     time.reference.freshProcess = true;
     time.reference.prepare = openWindow;
     time.reference.run = [&]() { return Bench::exportXlsx(window->main(), exported, 1); };
-    time.timeGoal = 1.5;
+    time.timeGoal = 1.3;
     time.bytes = QFileInfo(file).size();
     bench.compare(time);
+
+    // A second window, not yet open, for the runs that time the opening too; the
+    // workbook is made by the first window.
+    std::unique_ptr<Bench::Window> unopened;
+    auto unopenedWindow = [&]() {
+        if (!openWindow())
+            return false;
+        unopened.reset(new Bench::Window(bench.configDir(), bench.workDir()));
+        return true;
+    };
+    Bench::Figure road;
+    road.title = QStringLiteral("open, xlsx import, records shown, of %1").arg(name);
+    road.program.name = QStringLiteral("open, import, first page of the new records");
+    road.program.freshProcess = true;
+    road.program.prepare = unopenedWindow;
+    road.program.run = [&]() {
+        return unopened->open(file) && importXlsx(unopened->main(), workbook, records)
+               && unopened->main().tableWidget->rowCount() > 0;
+    };
+    road.reference.name = QStringLiteral("open, xlsx export of the same records");
+    road.reference.freshProcess = true;
+    road.reference.prepare = unopenedWindow;
+    road.reference.run = [&]() { return unopened->open(file) && Bench::exportXlsx(unopened->main(), exported, 0); };
+    road.timeGoal = 1.5;
+    road.bytes = QFileInfo(file).size();
+    bench.compare(road);
 
     QList<QByteArray> copy;
     Bench::Figure memory;

@@ -59,6 +59,7 @@ bool MainWindow::importFromExcel()
     // are never touched here.
     importExcelErrorList.clear();
     importExcelContentList.clear();
+    importExcelQuestion.clear();
     importExcelRowCount = 0;
     // No exception may leave a pool job: the future would hold it, and whoever waits
     // for the job (its finished slot, or the window while it closes) would get it.
@@ -76,6 +77,8 @@ bool MainWindow::importFromExcel()
         XlsxImport::Result result = XlsxImport::run(importExcelFilePath, layout, &progress);
         importExcelRowCount = result.rowsRead;
         importExcelErrorList = result.errors;
+        if (result.outcome == TaskResult::Success)
+            importExcelQuestion = XlsxImport::confirmationText(result, layout);
         importExcelContentList.swap(result.records);
         return result.outcome == TaskResult::Success;
     } catch (const std::exception &e) {
@@ -129,6 +132,14 @@ void MainWindow::importFromXlsxFinished()
     poolJobBusy.end();
     if (importExcelContentList.isEmpty()) {
         statusBar_disPlayMessage(QStringLiteral("导入的Excel有效数据行数为0..."));
+        return;
+    }
+    // A record count that changes, or bytes that do not come back, are confirmed
+    // before anything changes.
+    if (!importExcelQuestion.isEmpty()
+        && !DialogMyTip::ask(this, QStringLiteral("从Excel导入数据确认"), importExcelQuestion, DialogMyTip::NoByDefault)) {
+        importExcelContentList.clear();
+        statusBar_disPlayMessage(QStringLiteral("已取消从Excel导入数据,当前文件没有任何改动..."));
         return;
     }
 

@@ -248,8 +248,8 @@ struct XlsxWorkbookWriter::Private
     QByteArray tmpdir;
     bool zip64 = false;
     int records = 0;
-    // Rows of the sheet that hold a cell (the title row and every record that is not
-    // all empty): the rows the written package must hold.
+    // Rows of the sheet that hold a cell (the title row and every record, an empty
+    // one as a row of empty texts): the rows the written package must hold.
     int rowsWithCells = 0;
     QString error;
 
@@ -279,6 +279,37 @@ struct XlsxWorkbookWriter::Private
     {
         error = text;
         return false;
+    }
+
+    // Writes row `row` (0-based) with an empty text in each of the first `columns`
+    // columns, each in its column's format, straight into the row file: the library
+    // writes an empty text as a blank cell. The row before is sent first, so that
+    // the rows stay in order; the sheet's dimension takes the row in.
+    bool writeEmptyTexts(lxw_row_t row, int columns)
+    {
+        FILE *rows = sheet ? sheet->optimize_tmpfile : nullptr;
+        if (!rows)
+            return false;
+        lxw_worksheet_write_single_row(sheet);
+        QByteArray xml = "<row r=\"" + QByteArray::number(qulonglong(row) + 1) + "\">";
+        char cell[LXW_MAX_CELL_NAME_LENGTH];
+        for (int c = 0; c < columns; ++c) {
+            lxw_format *format = numberFormats.at(c) ? numberFormats.at(c) : textFormat;
+            lxw_rowcol_to_cell(cell, row, lxw_col_t(c));
+            xml += "<c r=\"";
+            xml += cell;
+            xml += "\" s=\"";
+            xml += QByteArray::number(int(lxw_format_get_xf_index(format)));
+            xml += "\" t=\"inlineStr\"><is><t></t></is></c>";
+        }
+        xml += "</row>";
+        if (std::fwrite(xml.constData(), 1, size_t(xml.size()), rows) != size_t(xml.size()))
+            return false;
+        sheet->dim_rowmin = qMin(sheet->dim_rowmin, row);
+        sheet->dim_rowmax = qMax(sheet->dim_rowmax, row);
+        sheet->dim_colmin = qMin(sheet->dim_colmin, lxw_col_t(0));
+        sheet->dim_colmax = qMax(sheet->dim_colmax, lxw_col_t(columns - 1));
+        return true;
     }
 
     // The library writes the rows to a temporary file without checking the writes;
@@ -412,11 +443,15 @@ bool XlsxWorkbookWriter::addRecord(const QStringList &values)
             return d->fail(QStringLiteral("第%1条记录第%2列无法写入:").arg(d->records + 1).arg(c + 1)
                            + libraryErrorText(error));
     }
+    // A record without a value would leave no row at all, and the import could
+    // not tell it from no record: its cells hold an empty text instead.
+    if (!written && !d->widths.isEmpty() && !d->writeEmptyTexts(row, d->widths.size()))
+        return d->fail(QStringLiteral("第%1条记录无法写入临时文件:").arg(d->records + 1) + systemReason(errno));
     // A new row sends the one before to the row file.
     int writeError = 0;
     if (d->rowFileFailed(&writeError))
         return d->fail(QStringLiteral("第%1条记录无法写入临时文件:").arg(d->records + 1) + systemReason(writeError));
-    d->rowsWithCells += written ? 1 : 0;
+    d->rowsWithCells += written || !d->widths.isEmpty() ? 1 : 0;
     ++d->records;
     return true;
 }

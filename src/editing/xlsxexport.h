@@ -39,7 +39,9 @@ public:
     // False, with errorText(), when the workbook cannot be started.
     bool begin(const QString &targetPath, const ExportTable &table, bool zip64 = false);
     // Writes the values of one record as the next row; an empty value leaves its
-    // cell blank. False, with errorText(), when a cell cannot be written.
+    // cell blank, and a record without any value gets cells that hold an empty
+    // text, so that its row is still there. False, with errorText(), when a cell
+    // cannot be written.
     bool addRecord(const QStringList &values);
     // Sets the column widths, writes the package and puts it in place of the
     // target. The workbook is finished afterwards, saved or not. When `stop` is

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include <QFileInfo>
+#include <QHash>
 #include <QTextCodec>
 
 #include "editing/fieldvalidation.h"
@@ -267,32 +270,6 @@ bool buildRecord(const Layout &layout, FieldEncoder &encoder, QVector<FieldValue
     return true;
 }
 
-// Compares a row's values with what the export wrote for the open file's record of
-// that row; a value that matches takes the record's bytes of its field (kept), when
-// the record holds the field. True when every value matches: the row gives the
-// record back unchanged.
-bool keepUnchangedValues(const Layout &layout, int record, QVector<FieldValue> &values)
-{
-    if (record < 0 || record >= layout.records.size() || !layout.recordValues)
-        return false;
-    const QStringList before = layout.recordValues(record);
-    const QByteArray bytes = StoredRecord::plain(layout.records.at(record), layout.compressLevel);
-    bool all = true;
-    for (int c = 0; c < values.size(); ++c) {
-        const fieldType &f = layout.fields.at(c);
-        FieldValue &value = values[c];
-        if (value.text != exportedCellText(before.value(c), f)) {
-            all = false;
-            continue;
-        }
-        if (f.rowBeginIndex >= 0 && f.length >= 0 && f.rowBeginIndex + f.length <= bytes.size()) {
-            value.bytes = bytes.mid(f.rowBeginIndex, f.length);
-            value.kept = true;
-        }
-    }
-    return all;
-}
-
 Result failed(const QString &message)
 {
     Result result;
@@ -366,6 +343,24 @@ QString messageCannotLoad()
 QString messageTooManyRows()
 {
     return QStringLiteral("最多可以导入1,000,000行的Excel,看起来目前Excel数据太多了...");
+}
+
+QString confirmationText(const Result &result, const Layout &layout)
+{
+    QStringList parts;
+    if (result.records.size() != result.recordsBefore)
+        parts << QStringLiteral("当前文件有%1条记录,导入后将有%2条记录").arg(result.recordsBefore).arg(result.records.size());
+    if (result.lostBytes.count > 0) {
+        QStringList titles;
+        for (const fieldType &field : layout.fields)
+            titles << field.describe;
+        parts << QStringLiteral("当前文件") + result.lostBytes.places(titles)
+                     + QStringLiteral("含有表格中显示不出的字节(如末尾的全角空格、被截断的字符),这些记录在Excel中被修改、删除或者移动后"
+                                      "找不到对应的行,导入后这些字节将按显示的值重新生成");
+    }
+    if (parts.isEmpty())
+        return QString();
+    return parts.join(QStringLiteral(";\r\n")) + QStringLiteral("。\r\n是否继续导入?选择\"否\"则当前文件保持不变");
 }
 
 Layout layoutOf(const OFDFileDefinition &definition, QTextCodec *codec, int compressLevel,
@@ -596,6 +591,577 @@ Result run(const QString &path, const Layout &layout, TaskProgress *progress)
 
 namespace
 {
+using Cell = XlsxReader::Cell;
+
+bool isNumberField(const fieldType &field)
+{
+    return field.type == QLatin1String("N");
+}
+
+// Whether a workbook cell (null: none) gives the field the text the export wrote
+// for `value`. A number cell is compared with the number and a text cell with the
+// text; only where those differ are the texts both give made and compared.
+bool cellMatches(const Cell *cell, const QString &value, const fieldType &field)
+{
+    if (value.isEmpty())
+        return !cell || cell->type == Cell::Type::EmptyText;
+    if (!cell || cell->type == Cell::Type::EmptyText)
+        return false;
+    const bool number = isNumberField(field);
+    if (number && cell->type == Cell::Type::Number) {
+        double exported = 0;
+        if (XlsxExport::numberOf(value, &exported) && cell->number == exported)
+            return true;
+    } else if (!number && cell->type == Cell::Type::Text) {
+        return cell->text == value;
+    }
+    return cellText(*cell, field) == exportedCellText(value, field);
+}
+
+// A hash of the values of a row or of a record: a number by its value, any other
+// value by its text. A row that gives a record's values back has the record's key
+// (but for a number typed as text in a number field), so that a row moved in the
+// workbook finds its record; a key found is checked value by value.
+class ValuesKey
+{
+public:
+    void addEmpty() { add(1); }
+    void addNumber(double number)
+    {
+        if (number == 0)
+            number = 0; // no negative zero
+        quint64 bits = 0;
+        std::memcpy(&bits, &number, sizeof bits);
+        add(2);
+        add(bits);
+    }
+    void addText(const QString &text)
+    {
+        add(3);
+        add(qHash(text, 0));
+        add(qHash(text, 0x9747b28cu));
+        add(quint64(text.size()));
+    }
+    quint64 value() const { return m_hash; }
+
+private:
+    void add(quint64 v)
+    {
+        m_hash = (m_hash ^ v) * 0x100000001b3ULL;
+        m_hash ^= m_hash >> 29;
+    }
+    quint64 m_hash = 0xcbf29ce484222325ULL;
+};
+
+// One data row of the workbook, as it is matched with the open file's records and
+// built.
+struct RowOutcome
+{
+    int dataIndex = 0; // 0-based among the data rows
+    int claimed = -1;  // the record the row gives back whole
+    bool built = false;
+    QByteArray record; // built (plain), when the row gives no record back and has no fault
+    QStringList errors;
+    // A changed row is taken for the record at its place in the sequence of the
+    // rows around it (`guess`), and keeps for now that record's bytes in the fields
+    // it shows as they were but whose bytes would not come back encoded anew
+    // (trailing full-width blanks, a cut character, "-0"). Whether the rows around
+    // it confirm the guess is known once every row was read.
+    int guess = -1;
+    QVector<int> keptFields;
+    QVector<QByteArray> ownBytes; // those fields' values encoded anew, where they can be
+    QStringList keptErrors;       // what those values fail when they are encoded anew
+};
+
+// A changed row that holds bytes of the record it was taken for, until the rows
+// around it confirm the guess.
+struct PendingRow
+{
+    int dataIndex = 0;
+    int resultIndex = -1; // its record in the result, plain until settled; -1: none built
+    int guess = -1;
+    QVector<int> fields;
+    QVector<QByteArray> ownBytes;
+    QStringList errors;
+};
+
+// Matches the workbook's rows with the open file's records and builds the new
+// records. A row that gives back every value of a record takes that record's
+// bytes whole, wherever the row stands: first the record that follows the last
+// one given back (an unchanged or edited workbook is read at the pace of its
+// rows), else any record of the same values not taken yet, the first in file
+// order (so that records which look alike keep their order). A row that gives no
+// record back is encoded from its values; where it sits between rows given back
+// whose records are as many apart as the rows, it is the record between them
+// edited, and the values it shows unchanged keep that record's bytes.
+class ImportRun
+{
+public:
+    ImportRun(const Layout &layout, FieldEncoder &encoder, RecordCompressor *compressor, TaskProgress *progress,
+              Result *result)
+        : m_layout(layout)
+        , m_encoder(encoder)
+        , m_compressor(compressor)
+        , m_progress(progress)
+        , m_result(result)
+        , m_n(layout.fields.size())
+        , m_recordCount(layout.recordValues ? layout.records.size() : 0)
+        , m_values(m_n)
+        , m_cellOf(m_n)
+        , m_claimed(size_t(m_recordCount), false)
+        , m_taken(size_t(m_recordCount), false)
+    {
+    }
+
+    // The next data row of the workbook (a row without cells: a blank row between
+    // rows of data). False when the import was stopped.
+    bool addRow(const XlsxReader::Row &row)
+    {
+        const int dataIndex = m_rowRecord.size() + (m_held ? 1 : 0);
+        RowOutcome outcome = handle(row, dataIndex);
+        if (outcome.claimed >= 0 || m_indexBuilt || m_recordCount == 0) {
+            commitHeld();
+            commit(outcome);
+            return true;
+        }
+        // A row that does not give back the record that follows: an edit, or rows
+        // moved, inserted or deleted. One such row alone is an edit in place; a
+        // second one in a row looks for every record of the same values.
+        if (!m_held) {
+            m_held.reset(new RowOutcome(outcome));
+            m_heldRow = row;
+            return true;
+        }
+        if (!buildIndex())
+            return false;
+        RowOutcome held = handle(m_heldRow, m_held->dataIndex);
+        m_held.reset();
+        commit(held);
+        outcome = handle(row, dataIndex);
+        commit(outcome);
+        return true;
+    }
+
+    // After the last row: settles the changed rows and notes the records whose
+    // bytes the table does not show and that no row keeps. False when stopped.
+    bool finish()
+    {
+        commitHeld();
+        settlePending();
+        compressPending();
+        m_result->recordsBefore = m_layout.records.size();
+        return m_result->errors.isEmpty() ? noteLostBytes() : true;
+    }
+
+    int *unlisted() { return &m_unlisted; }
+
+private:
+    bool stopped()
+    {
+        return m_progress && !m_progress->poll();
+    }
+
+    // Values of a record as the export writes them (the last one is kept).
+    const QStringList &valuesOf(int record)
+    {
+        if (record != m_cachedRecord) {
+            m_cachedValues = m_layout.recordValues(record);
+            m_cachedRecord = record;
+        }
+        return m_cachedValues;
+    }
+
+    QByteArray plainRecord(int record) const
+    {
+        return StoredRecord::plain(m_layout.records.at(record), m_layout.compressLevel);
+    }
+
+    bool matchesRecord(int record)
+    {
+        const QStringList &values = valuesOf(record);
+        for (int c = 0; c < m_n; ++c) {
+            if (!cellMatches(m_cellOf.at(c), values.value(c), m_layout.fields.at(c)))
+                return false;
+        }
+        return true;
+    }
+
+    quint64 recordKey(const QStringList &values) const
+    {
+        ValuesKey key;
+        for (int c = 0; c < m_n; ++c) {
+            const QString value = values.value(c);
+            const fieldType &field = m_layout.fields.at(c);
+            double number = 0;
+            if (value.isEmpty())
+                key.addEmpty();
+            else if (isNumberField(field) && XlsxExport::numberOf(value, &number))
+                key.addNumber(number);
+            else
+                key.addText(exportedCellText(value, field));
+        }
+        return key.value();
+    }
+
+    // The key of the row in hand, whose texts are made.
+    quint64 rowKey() const
+    {
+        ValuesKey key;
+        for (int c = 0; c < m_n; ++c) {
+            const Cell *cell = m_cellOf.at(c);
+            if (!cell || cell->type == Cell::Type::EmptyText)
+                key.addEmpty();
+            else if (isNumberField(m_layout.fields.at(c)) && cell->type == Cell::Type::Number)
+                key.addNumber(cell->number);
+            else
+                key.addText(m_values.at(c).text);
+        }
+        return key.value();
+    }
+
+    bool buildIndex()
+    {
+        m_index.reserve(size_t(m_recordCount));
+        for (int r = 0; r < m_recordCount; ++r) {
+            if ((r & 4095) == 4095 && stopped())
+                return false;
+            m_index.emplace_back(recordKey(m_layout.recordValues(r)), r);
+        }
+        std::sort(m_index.begin(), m_index.end());
+        m_indexBuilt = true;
+        return true;
+    }
+
+    // The first record not taken yet whose values the row in hand gives back.
+    int lookUp()
+    {
+        const quint64 key = rowKey();
+        const auto begin = std::lower_bound(m_index.cbegin(), m_index.cend(), std::make_pair(key, -1));
+        if (begin == m_index.cend() || begin->first != key)
+            return -1;
+        // Records of one key taken from the front are passed over once, not at every
+        // row: many records alike must not make the import quadratic.
+        int &firstFree = m_firstFree[key];
+        size_t i = qMax(size_t(firstFree), size_t(begin - m_index.cbegin()));
+        while (i < m_index.size() && m_index[i].first == key && m_claimed[size_t(m_index[i].second)])
+            ++i;
+        firstFree = int(i);
+        for (; i < m_index.size() && m_index[i].first == key; ++i) {
+            const int record = m_index[i].second;
+            if (!m_claimed[size_t(record)] && matchesRecord(record))
+                return record;
+        }
+        return -1;
+    }
+
+    // The record that follows the last one given back, at the pace of the rows.
+    int expectedRecord(int dataIndex) const
+    {
+        return m_anchorRecord + (dataIndex - m_anchorIndex);
+    }
+
+    bool isFree(int record) const
+    {
+        return record >= 0 && record < m_recordCount && !m_claimed[size_t(record)];
+    }
+
+    bool holdsField(const QByteArray &record, const fieldType &field) const
+    {
+        return field.rowBeginIndex >= 0 && field.length >= 0 && field.rowBeginIndex + field.length <= record.size();
+    }
+
+    // The bytes of one value encoded anew, as the record builder writes them; false
+    // when the value fails its checks (named in `errors`) or cannot be encoded.
+    bool encodeField(const fieldType &field, int rowNumber, FieldValue value, QByteArray *bytes, QStringList *errors)
+    {
+        const int before = errors->size();
+        value.encoded = false;
+        value.kept = false;
+        checkValue(field, rowNumber, m_encoder, &value, errors);
+        if (errors->size() > before)
+            return false;
+        fieldType alone = field;
+        alone.rowBeginIndex = 0;
+        *bytes = QByteArray(qMax(0, field.length), ' ');
+        return placeValue(alone, m_encoder, value, bytes);
+    }
+
+    RowOutcome handle(const XlsxReader::Row &row, int dataIndex)
+    {
+        RowOutcome out;
+        out.dataIndex = dataIndex;
+        std::fill(m_cellOf.begin(), m_cellOf.end(), nullptr);
+        for (const Cell &cell : row.cells)
+            m_cellOf[cell.column] = &cell;
+        const int expected = expectedRecord(dataIndex);
+        const bool expectedFree = isFree(expected);
+        if (expectedFree && matchesRecord(expected)) {
+            out.claimed = expected;
+            return out;
+        }
+        for (int c = 0; c < m_n; ++c) {
+            const Cell *cell = m_cellOf.at(c);
+            FieldValue &value = m_values[c];
+            value.text = cell ? cellText(*cell, m_layout.fields.at(c)) : QString();
+            value.encoded = false;
+            value.kept = false;
+        }
+        if (m_indexBuilt) {
+            out.claimed = lookUp();
+            if (out.claimed >= 0)
+                return out;
+        }
+
+        // A changed row, taken for the record at its place for now.
+        QStringList guessValues;
+        QByteArray guessBytes;
+        if (expectedFree) {
+            out.guess = expected;
+            guessValues = valuesOf(expected);
+            guessBytes = plainRecord(expected);
+        }
+        for (int c = 0; c < m_n; ++c) {
+            const fieldType &field = m_layout.fields.at(c);
+            const Cell *cell = m_cellOf.at(c);
+            FieldValue &value = m_values[c];
+            if (cell && cell->type == Cell::Type::FormulaWithoutValue)
+                out.errors << QStringLiteral("Excel第[%1]行,字段[%2]是公式,但是文件中没有保存它的计算结果,请在Excel中打开并保存后再导入...")
+                                  .arg(row.number)
+                                  .arg(field.describe);
+            if (out.guess >= 0 && holdsField(guessBytes, field) && cellMatches(cell, guessValues.value(c), field)) {
+                const QByteArray kept = guessBytes.mid(field.rowBeginIndex, field.length);
+                QByteArray own;
+                QStringList ownErrors;
+                const bool encodable = encodeField(field, row.number, value, &own, &ownErrors);
+                if (!encodable && ownErrors.isEmpty())
+                    ownErrors << QStringLiteral("Excel第[%1]行数据导入时生成行数据异常,请重试...").arg(row.number);
+                value.bytes = kept;
+                value.kept = true;
+                if (!encodable || own != kept) {
+                    out.keptFields << c;
+                    out.ownBytes << (encodable ? own : QByteArray());
+                    out.keptErrors << ownErrors;
+                }
+                continue;
+            }
+            checkValue(field, row.number, m_encoder, &value, &out.errors);
+        }
+        if (out.errors.isEmpty() && m_result->errors.isEmpty())
+            out.built = buildRecord(m_layout, m_encoder, m_values, row.number, &out.record, &out.errors);
+        return out;
+    }
+
+    void commit(const RowOutcome &out)
+    {
+        m_rowRecord << out.claimed;
+        if (out.claimed >= 0) {
+            m_claimed[size_t(out.claimed)] = true;
+            m_anchorRecord = out.claimed;
+            m_anchorIndex = out.dataIndex;
+            if (m_result->errors.isEmpty()) {
+                // A copy: the open file's record may lie in memory that goes with it.
+                const QByteArray &stored = m_layout.records.at(out.claimed);
+                m_result->records << QByteArray(stored.constData(), stored.size());
+            }
+            return;
+        }
+        m_result->errors << out.errors;
+        const bool keep = m_result->errors.isEmpty() && out.built;
+        if (out.guess >= 0 && out.keptFields.isEmpty())
+            m_guessed << qMakePair(out.dataIndex, out.guess);
+        if (!out.keptFields.isEmpty()) {
+            PendingRow pending;
+            pending.dataIndex = out.dataIndex;
+            pending.resultIndex = keep ? m_result->records.size() : -1;
+            pending.guess = out.guess;
+            pending.fields = out.keptFields;
+            pending.ownBytes = out.ownBytes;
+            pending.errors = out.keptErrors;
+            m_pending << pending;
+            if (keep)
+                m_result->records << out.record;
+        } else if (keep) {
+            m_result->records << (m_compressor ? m_compressor->store(out.record) : out.record);
+        }
+        capErrors(&m_result->errors, &m_unlisted);
+    }
+
+    void commitHeld()
+    {
+        if (!m_held)
+            return;
+        const RowOutcome held = *m_held;
+        m_held.reset();
+        commit(held);
+    }
+
+    // A changed row keeps the bytes of the record it was taken for when the rows
+    // given back before and after it are of records as many apart as the rows are
+    // (the records between them are the rows between them, edited) and no row gave
+    // that record back whole. Otherwise its values are encoded anew, and a value
+    // that cannot be (a character that is no text) is a fault of its row.
+    // The records given back by the nearest rows before and after each data row of
+    // `rows` (ascending), and those rows: -1 before the first row, the record count
+    // after the last.
+    struct Neighbours
+    {
+        int before = -1;
+        int beforeIndex = -1;
+        int after = 0;
+        int afterIndex = 0;
+    };
+    QVector<Neighbours> neighboursOf(const QVector<int> &rows) const
+    {
+        QVector<Neighbours> found(rows.size());
+        int record = -1;
+        int index = -1;
+        int p = 0;
+        for (int i = 0; i < m_rowRecord.size() && p < rows.size(); ++i) {
+            for (; p < rows.size() && rows.at(p) == i; ++p) {
+                found[p].before = record;
+                found[p].beforeIndex = index;
+            }
+            if (m_rowRecord.at(i) >= 0) {
+                record = m_rowRecord.at(i);
+                index = i;
+            }
+        }
+        record = m_recordCount;
+        index = m_rowRecord.size();
+        p = rows.size() - 1;
+        for (int i = m_rowRecord.size() - 1; i >= 0 && p >= 0; --i) {
+            for (; p >= 0 && rows.at(p) == i; --p) {
+                found[p].after = record;
+                found[p].afterIndex = index;
+            }
+            if (m_rowRecord.at(i) >= 0) {
+                record = m_rowRecord.at(i);
+                index = i;
+            }
+        }
+        return found;
+    }
+
+    // Whether a changed row is the record it was taken for: the rows given back
+    // before and after it are of records as many apart as the rows are (the
+    // records between them are the rows between them, edited), and no row gave
+    // that record back whole.
+    bool confirmed(const Neighbours &around, int dataIndex, int guess) const
+    {
+        return around.after - around.before == around.afterIndex - around.beforeIndex
+               && guess == around.before + (dataIndex - around.beforeIndex) && isFree(guess);
+    }
+
+    // A changed row confirmed for its record keeps that record's bytes where it
+    // shows them unchanged. Otherwise its values are encoded anew, and a value that
+    // cannot be (a character that is no text) is a fault of its row.
+    void settlePending()
+    {
+        QVector<int> rows;
+        rows.reserve(m_guessed.size());
+        for (const auto &guessed : qAsConst(m_guessed))
+            rows << guessed.first;
+        QVector<Neighbours> around = neighboursOf(rows);
+        for (int p = 0; p < m_guessed.size(); ++p) {
+            if (confirmed(around.at(p), m_guessed.at(p).first, m_guessed.at(p).second))
+                m_taken[size_t(m_guessed.at(p).second)] = true;
+        }
+        if (m_pending.isEmpty())
+            return;
+        rows.clear();
+        for (const PendingRow &pending : qAsConst(m_pending))
+            rows << pending.dataIndex;
+        around = neighboursOf(rows);
+        for (int p = 0; p < m_pending.size(); ++p) {
+            const PendingRow &pending = m_pending.at(p);
+            if (confirmed(around.at(p), pending.dataIndex, pending.guess)) {
+                m_taken[size_t(pending.guess)] = true;
+                continue;
+            }
+            m_result->errors << pending.errors;
+            if (pending.resultIndex < 0)
+                continue;
+            QByteArray &built = m_result->records[pending.resultIndex];
+            for (int k = 0; k < pending.fields.size(); ++k) {
+                const fieldType &field = m_layout.fields.at(pending.fields.at(k));
+                const QByteArray &own = pending.ownBytes.at(k);
+                if (holdsField(built, field) && own.size() == field.length)
+                    std::memcpy(built.data() + field.rowBeginIndex, own.constData(), size_t(own.size()));
+            }
+        }
+        capErrors(&m_result->errors, &m_unlisted);
+    }
+
+    void compressPending()
+    {
+        if (!m_compressor || !m_result->errors.isEmpty())
+            return;
+        for (const PendingRow &pending : qAsConst(m_pending)) {
+            if (pending.resultIndex >= 0)
+                m_result->records[pending.resultIndex] = m_compressor->store(m_result->records.at(pending.resultIndex));
+        }
+    }
+
+    // Records that no row gave back and no changed row was confirmed for, whose
+    // bytes the table does not all show: those bytes do not come back.
+    bool noteLostBytes()
+    {
+        for (int r = 0; r < m_recordCount; ++r) {
+            if (m_claimed[size_t(r)] || m_taken[size_t(r)])
+                continue;
+            if ((r & 1023) == 1023 && stopped())
+                return false;
+            const QStringList values = m_layout.recordValues(r);
+            const QByteArray bytes = plainRecord(r);
+            for (int c = 0; c < m_n; ++c) {
+                const fieldType &field = m_layout.fields.at(c);
+                if (!holdsField(bytes, field))
+                    continue;
+                FieldValue value;
+                value.text = exportedCellText(values.value(c), field);
+                QByteArray own;
+                QStringList errors;
+                if (!encodeField(field, 0, value, &own, &errors)
+                    || own != QByteArray::fromRawData(bytes.constData() + field.rowBeginIndex, field.length))
+                    m_result->lostBytes.note(r, c);
+            }
+        }
+        return true;
+    }
+
+    const Layout &m_layout;
+    FieldEncoder &m_encoder;
+    RecordCompressor *m_compressor;
+    TaskProgress *m_progress;
+    Result *m_result;
+    const int m_n;
+    const int m_recordCount;
+    QVector<FieldValue> m_values;
+    QVector<const Cell *> m_cellOf;
+    std::vector<bool> m_claimed; // given back whole by a row
+    std::vector<bool> m_taken;   // edited in a row confirmed for it
+    QVector<int> m_rowRecord;    // per data row: the record it gives back whole, or -1
+    int m_anchorRecord = -1;     // the last record given back, and its data row
+    int m_anchorIndex = -1;
+    std::unique_ptr<RowOutcome> m_held; // a changed row whose record may yet be found elsewhere
+    XlsxReader::Row m_heldRow;
+    bool m_indexBuilt = false;
+    std::vector<std::pair<quint64, int>> m_index; // record keys, sorted
+    QHash<quint64, int> m_firstFree;              // per key: where in the index its records not taken may begin
+    QVector<PendingRow> m_pending;
+    QVector<QPair<int, int>> m_guessed; // changed rows without such bytes: (data row, record taken for)
+    int m_cachedRecord = -1;
+    QStringList m_cachedValues;
+    int m_unlisted = 0;
+};
+
+Result cancelledResult()
+{
+    Result cancelled;
+    cancelled.outcome = TaskResult::Cancelled;
+    return cancelled;
+}
+
 Result runUnguarded(const QString &path, const Layout &layout, TaskProgress *progress)
 {
     if (!Utils::isFileExist(path))
@@ -633,77 +1199,38 @@ Result runUnguarded(const QString &path, const Layout &layout, TaskProgress *pro
     if (layout.compressLevel != 0)
         compressor = std::make_unique<RecordCompressor>(layout.compressLevel);
     FieldEncoder encoder(layout.codec);
+    ImportRun import(layout, encoder, compressor.get(), progress, &result);
+    // Every row the reader gives holds a value (an empty text too); a blank row
+    // between two of them is a record whose values are all empty, as a spreadsheet
+    // shows it. Blank rows after the last one are no records.
     int lastDataRow = 1;
-    bool gapReported = false;
-    int unlisted = 0;
-    QVector<FieldValue> values(n);
-    QVector<const XlsxReader::Cell *> cellOf(n);
+    const auto addRow = [&](const XlsxReader::Row &dataRow) {
+        if (!import.addRow(dataRow))
+            return false;
+        ++result.rowsRead;
+        return result.rowsRead % kProgressRows != 0 || !progress || progress->step(result.rowsRead);
+    };
     for (; more; more = reader.readRow(&row)) {
-        std::fill(cellOf.begin(), cellOf.end(), nullptr);
-        for (const XlsxReader::Cell &cell : qAsConst(row.cells))
-            cellOf[cell.column] = &cell;
-        bool blank = true;
-        for (int c = 0; c < n; ++c) {
-            const XlsxReader::Cell *cell = cellOf.at(c);
-            FieldValue &value = values[c];
-            value.text = cell ? cellText(*cell, layout.fields.at(c)) : QString();
-            value.encoded = false;
-            value.kept = false;
-            blank = blank && value.text.isEmpty()
-                    && !(cell && cell->type == XlsxReader::Cell::Type::FormulaWithoutValue);
-        }
-        if (blank)
-            continue;
         // Data past the last row allowed: refused at once, nothing after it is read.
         if (row.number > kMaxDataRows + 1)
             return failed(messageTooManyRows());
-        // Data after a blank row would be lost by an import that stopped there.
-        if (row.number > lastDataRow + 1 && !gapReported) {
-            result.errors << QStringLiteral("Excel第[%1]行是空行,但是其后的第[%2]行还有数据,请删除空行后再导入...")
-                                 .arg(lastDataRow + 1)
-                                 .arg(row.number);
-            gapReported = true;
+        XlsxReader::Row blank;
+        for (blank.number = lastDataRow + 1; blank.number < row.number; ++blank.number) {
+            if (!addRow(blank))
+                return cancelledResult();
         }
         lastDataRow = row.number;
-        if (++result.rowsRead > kMaxDataRows)
-            return failed(messageTooManyRows());
-
-        // A value the workbook gives back as the export wrote it keeps its bytes; so
-        // does a record all of whose values come back.
-        const int recordOfRow = row.number - 2;
-        const bool unchanged = keepUnchangedValues(layout, recordOfRow, values);
-        for (int c = 0; c < n; ++c) {
-            const fieldType &field = layout.fields.at(c);
-            if (cellOf.at(c) && cellOf.at(c)->type == XlsxReader::Cell::Type::FormulaWithoutValue)
-                result.errors << QStringLiteral("Excel第[%1]行,字段[%2]是公式,但是文件中没有保存它的计算结果,请在Excel中打开并保存后再导入...")
-                                     .arg(row.number)
-                                     .arg(field.describe);
-            if (!values.at(c).kept && !unchanged)
-                checkValue(field, row.number, encoder, &values[c], &result.errors);
-        }
-        if (result.errors.isEmpty()) {
-            if (unchanged) {
-                // A copy: the open file's record may lie in memory that goes with it.
-                const QByteArray &stored = layout.records.at(recordOfRow);
-                result.records << QByteArray(stored.constData(), stored.size());
-            } else {
-                QByteArray record;
-                if (buildRecord(layout, encoder, values, row.number, &record, &result.errors))
-                    result.records << (compressor ? compressor->store(record) : record);
-            }
-        }
-        capErrors(&result.errors, &unlisted);
-        if (result.rowsRead % kProgressRows == 0 && progress && !progress->step(result.rowsRead)) {
-            Result cancelled;
-            cancelled.outcome = TaskResult::Cancelled;
-            return cancelled;
-        }
+        if (!addRow(row))
+            return cancelledResult();
     }
     if (reader.status() != XlsxReader::Status::Ok)
         return fromReader(reader, path);
+    if (!import.finish())
+        return cancelledResult();
 
     // A merged range over the titles or the data: its cells but the first read as
     // empty, and the user would not know why.
+    int &unlisted = *import.unlisted();
     const QVector<XlsxReader::MergedRange> merged = reader.mergedRanges();
     for (const XlsxReader::MergedRange &range : merged) {
         if (range.firstRow <= lastDataRow)
@@ -714,8 +1241,10 @@ Result runUnguarded(const QString &path, const Layout &layout, TaskProgress *pro
     unlisted += reader.mergedRangeCount() - merged.size();
     if (unlisted > 0)
         result.errors << messageMoreErrors(unlisted);
-    if (!result.errors.isEmpty())
+    if (!result.errors.isEmpty()) {
         result.records.clear();
+        result.lostBytes = XlsxExport::ReplacementCells();
+    }
     result.outcome = result.errors.isEmpty() ? TaskResult::Success : TaskResult::Error;
     return result;
 }

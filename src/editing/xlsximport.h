@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "editing/fieldtype.h"
+#include "editing/xlsxexport.h"
 #include "loading/xlsxreader.h"
 #include "model/taskprogress.h"
 
@@ -48,10 +49,11 @@ struct Layout
     // window shows and the export writes them. The decoders do not show every byte
     // (trailing full-width blanks, leading zeros, a "-0", a character cut at the
     // field's end, bytes that are no text), so a value encoded anew may not give the
-    // bytes back: a workbook value that is what the export wrote for the record of
-    // its row keeps that record's bytes instead, and a row that gives back every
-    // value of its record keeps the whole record. Without records every value is
-    // encoded.
+    // bytes back: a row that gives back every value of a record keeps that record
+    // whole, wherever the row stands in the workbook, and an edited row that stands
+    // where its record stood (between the rows of the records around it) keeps that
+    // record's bytes in the values it shows unchanged. Without records every value
+    // is encoded.
     QList<QByteArray> records;
     std::function<QStringList(int record)> recordValues;
 };
@@ -80,7 +82,19 @@ struct Result
     QStringList errors;
     // Data rows read and checked.
     int rowsRead = 0;
+    // Records of the open file before the import.
+    int recordsBefore = 0;
+    // On Success: values of the open file's records whose bytes the table does not
+    // all show (trailing full-width blanks, a character cut at the field's end,
+    // "-0") and that come back encoded anew: no row gives their record back, and
+    // no edited row stands where that record stood.
+    XlsxExport::ReplacementCells lostBytes;
 };
+
+// What the user confirms before the records of a successful import take the place
+// of the open file's: the record count when it changes, and the values of
+// `lostBytes`. Empty when there is nothing to confirm.
+QString confirmationText(const Result &result, const Layout &layout);
 
 // Reads the workbook at `path`. The progress steps with the data rows read after
 // every kProgressRows of them, and is polled while the workbook's strings are read

@@ -552,7 +552,8 @@ public slots:
     void on_actionimportfromexcel_triggered();
     // The import job on the thread pool: reads the open layout and
     // importExcelFilePath, writes importExcelRowCount as it goes and the two import
-    // lists at its end. True when the workbook gave records without a fault.
+    // lists and importExcelQuestion at its end. True when the workbook gave records
+    // without a fault.
     bool importFromExcel();
     void update_import_excel_status();
     void importFromXlsxFinished();
@@ -774,6 +775,10 @@ public:
     // Data rows the import job has analysed; written by the job, read by the progress slot.
     std::atomic<int> importExcelRowCount{0};
     QList<QByteArray> importExcelContentList;
+    // What the user confirms before the records of the import take the place of the
+    // open file's (a changed record count, bytes that do not come back); written by
+    // the job, empty when there is nothing to confirm.
+    QString importExcelQuestion;
     // The workbook the xlsx export fills and its save job writes; empty between exports.
     XlsxWorkbookWriter *xlsxDocument = nullptr;
     QString save2XlsxFilePath;

@@ -712,17 +712,26 @@ bool XlsxReader::Private::readCell(XlsxPart &p, int *column, Cell *cell)
     // text result may be empty, a number result may not.
     const bool numberResult = type.isEmpty() || type == QLatin1String("n");
     if (!hasValue || (formula && numberResult && value.trimmed().isEmpty())) {
-        cell->type = formula ? Cell::Type::FormulaWithoutValue : Cell::Type::Empty;
+        // An inline string without its text element is an empty text (as some
+        // writers save one).
+        cell->type = formula                            ? Cell::Type::FormulaWithoutValue
+                     : type == QLatin1String("inlineStr") ? Cell::Type::EmptyText
+                                                          : Cell::Type::Empty;
         return true;
     }
-    return valueCell(type, value, style, cell);
+    if (!valueCell(type, value, style, cell))
+        return false;
+    // A formula whose result is an empty text shows nothing, like a blank cell.
+    if (formula && cell->type == Cell::Type::EmptyText)
+        cell->type = Cell::Type::Empty;
+    return true;
 }
 
 // The value of a cell by its type attribute.
 bool XlsxReader::Private::valueCell(const QString &type, const QString &value, int style, Cell *cell)
 {
     auto text = [cell](Cell::Type t, const QString &v) {
-        cell->type = v.isEmpty() ? Cell::Type::Empty : t;
+        cell->type = !v.isEmpty() ? t : t == Cell::Type::Text ? Cell::Type::EmptyText : Cell::Type::Empty;
         cell->text = v;
         return true;
     };

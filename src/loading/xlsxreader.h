@@ -37,9 +37,10 @@ public:
     struct Cell
     {
         enum class Type {
-            Empty,   // no value (a styled cell, or an empty string)
+            Empty,   // no value (a styled cell, an empty formula result)
             Number,  // number: its value, and text as written in the file
             Text,    // shared, inline or formula string
+            EmptyText, // a shared or inline string that holds no text: a value, unlike a blank cell
             Boolean, // text "TRUE" or "FALSE"
             Error,   // text such as "#DIV/0!"
             Date,    // number in a date or time format: text "yyyy-MM-dd", "hh:mm:ss" or both
@@ -54,7 +55,7 @@ public:
     struct Row
     {
         int number = 0;      // 1-based row number of the sheet
-        QVector<Cell> cells; // the row's cells that hold something, by column
+        QVector<Cell> cells; // the row's cells that hold something (an empty text too), by column
     };
 
     // A range of merged cells: only its first (top left) cell holds a value.

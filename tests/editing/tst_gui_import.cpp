@@ -16,6 +16,8 @@
 #include <xlsxwriter.h>
 
 #include "editing/dialogshowimportexcelerror.h"
+#include "editing/exporttable.h"
+#include "editing/xlsxexport.h"
 #include "editing/xlsximport.h"
 #include "frame/dialogmytip.h"
 #include "frame/mainwindow.h"
@@ -61,6 +63,7 @@ QByteArray importedRows(int count)
 struct Dialogs
 {
     bool yes = true;
+    bool confirm = true; // the answer to what the import confirms before it changes the file
     QStringList titles;
     QStringList texts;        // the text of each DialogMyTip
     QStringList errorRows;    // the rows of an error list window
@@ -74,8 +77,9 @@ struct Dialogs
             titles << dialog->windowTitle();
             if (auto *tip = qobject_cast<DialogMyTip *>(dialog)) {
                 texts << tip->findChild<QLabel *>(QStringLiteral("label"))->text();
-                auto *button = tip->findChild<QPushButton *>(yes ? QStringLiteral("pushButton")
-                                                                 : QStringLiteral("pushButton_2"));
+                const bool answer = tip->windowTitle() == QStringLiteral("从Excel导入数据确认") ? confirm : yes;
+                auto *button = tip->findChild<QPushButton *>(answer ? QStringLiteral("pushButton")
+                                                                    : QStringLiteral("pushButton_2"));
                 if (button && !button->isHidden())
                     button->click();
                 return tip->result();
@@ -117,11 +121,14 @@ private slots:
     void closingStopsTheJob();
     void sampleFileComesBackThroughAWorkbook();
     void exportedBytesTheTableDoesNotShowComeBack();
+    void rowsMovedOrLeftOutInTheWorkbook_data();
+    void rowsMovedOrLeftOutInTheWorkbook();
 
 private:
     void makeWindow(const WindowFixture::Options &options = {});
     // An OFD file of `records` records with a header ending in the count line.
     void openOfd(int records, int pageSize);
+    void openOfdRecords(const QList<QByteArray> &records);
     QString writeBook(const QByteArray &rows, const QStringList &titles = {"名称", "金额"});
     void runImport(const QString &workbook);
     QList<QByteArray> plainRecords() const;
@@ -157,14 +164,21 @@ void TestGuiImport::makeWindow(const WindowFixture::Options &options)
 
 void TestGuiImport::openOfd(int records, int pageSize)
 {
+    QList<QByteArray> list;
+    for (int i = 0; i < records; ++i)
+        list << ofdRecord(i);
+    window->setRowsPerPage(pageSize);
+    openOfdRecords(list);
+}
+
+void TestGuiImport::openOfdRecords(const QList<QByteArray> &records)
+{
     LoadedRecords lines;
     lines.headerLines = QStringList{"OFDCFDAT", "22", "01", "02", "20240101", "000", "06", "01", "02", "2", "NAME",
-                                    "AMOUNT", QString::number(records).rightJustified(8, QLatin1Char('0'))};
-    for (int i = 0; i < records; ++i)
-        lines.records << ofdRecord(i);
+                                    "AMOUNT", QString::number(records.size()).rightJustified(8, QLatin1Char('0'))};
+    lines.records = records;
     lines.ofdFooterLine = QStringLiteral("OFDCFEND");
-    lines.ofdFooterLineNumber = lines.headerLines.size() + records + 1;
-    window->setRowsPerPage(pageSize);
+    lines.ofdFooterLineNumber = lines.headerLines.size() + records.size() + 1;
     window->openOfd(TestLayouts::ofd(kFields), std::move(lines), kFileName);
 }
 
@@ -542,13 +556,7 @@ void TestGuiImport::exportedBytesTheTableDoesNotShowComeBack()
     const QList<QByteArray> records{QByteArray::fromHex("41d6d0d6d0d6d081") + "-0000000",
                                     QByteArray::fromHex("d6d0a1a120202020") + "  001234",
                                     QByteArray("plain   ") + "00012345"};
-    LoadedRecords lines;
-    lines.headerLines = QStringList{"OFDCFDAT", "22", "01", "02", "20240101", "000", "06", "01", "02", "2", "NAME",
-                                    "AMOUNT", QString::number(records.size()).rightJustified(8, QLatin1Char('0'))};
-    lines.records = records;
-    lines.ofdFooterLine = QStringLiteral("OFDCFEND");
-    lines.ofdFooterLineNumber = lines.headerLines.size() + records.size() + 1;
-    window->openOfd(TestLayouts::ofd(kFields), std::move(lines), kFileName);
+    openOfdRecords(records);
     const QString before = window->dataPath(QStringLiteral("before.TXT"));
     QVERIFY(w->saveOFDOrFixedFileWithBackup(before, QString()));
 
@@ -568,6 +576,82 @@ void TestGuiImport::exportedBytesTheTableDoesNotShowComeBack()
     QFile b(after);
     QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     QCOMPARE(b.readAll(), a.readAll());
+}
+
+void TestGuiImport::rowsMovedOrLeftOutInTheWorkbook_data()
+{
+    QTest::addColumn<QList<int>>("order"); // the records in the rows of the workbook
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QList<int>>("expected"); // the records after the import
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("message");
+
+    const QString done = QStringLiteral("导入完毕,从Excel导入数据%1行");
+    const QString ask = QStringLiteral("。\r\n是否继续导入?选择\"否\"则当前文件保持不变");
+    QTest::newRow("sorted by amount") << QList<int>{1, 0, 3, 2, 4, 5} << true << QList<int>{1, 0, 3, 2, 4, 5}
+                                      << QString() << done.arg(6);
+    // The blank records at the end, in the middle: rows of empty texts.
+    QTest::newRow("blank records as exported") << QList<int>{0, 1, 2, 3, 4, 5} << true
+                                                << QList<int>{0, 1, 2, 3, 4, 5} << QString() << done.arg(6);
+    // A spreadsheet program may save the empty texts as blank cells: the blank
+    // record at the end is then no row.
+    QTest::newRow("the blank record at the end left out, 否")
+        << QList<int>{0, 1, 2, 3, 4} << false << QList<int>{0, 1, 2, 3, 4, 5}
+        << QStringLiteral("当前文件有6条记录,导入后将有5条记录") + ask
+        << QStringLiteral("已取消从Excel导入数据,当前文件没有任何改动...");
+    QTest::newRow("the blank record at the end left out, 是")
+        << QList<int>{0, 1, 2, 3, 4} << true << QList<int>{0, 1, 2, 3, 4}
+        << QStringLiteral("当前文件有6条记录,导入后将有5条记录") + ask << done.arg(5);
+    QTest::newRow("the record of the full-width blank deleted, 否")
+        << QList<int>{1, 2, 3, 4, 5} << false << QList<int>{0, 1, 2, 3, 4, 5}
+        << QStringLiteral("当前文件有6条记录,导入后将有5条记录;\r\n当前文件第1行[名称]含有表格中显示不出的字节(如末尾的全角空格、"
+                          "被截断的字符),这些记录在Excel中被修改、删除或者移动后找不到对应的行,导入后这些字节将按显示的值重新生成")
+               + ask
+        << QStringLiteral("已取消从Excel导入数据,当前文件没有任何改动...");
+}
+
+void TestGuiImport::rowsMovedOrLeftOutInTheWorkbook()
+{
+    // The records of the issue: 中文 with a trailing full-width blank, amount 2; 中文,
+    // amount 1; 中文字a and the lead byte 0x81 or 0x82 of a cut character, amounts
+    // 4 and 3; and two blank records (as "新增行" makes them).
+    QFETCH(QList<int>, order);
+    QFETCH(bool, confirm);
+    QFETCH(QList<int>, expected);
+    QFETCH(QString, question);
+    QFETCH(QString, message);
+    const QList<QByteArray> records{QByteArray::fromHex("d6d0cec4a1a12020") + "00000200",
+                                    QByteArray::fromHex("d6d0cec420202020") + "00000100",
+                                    QByteArray::fromHex("d6d0cec4d7d66181") + "00000400",
+                                    QByteArray(16, ' '),
+                                    QByteArray::fromHex("d6d0cec4d7d66182") + "00000300",
+                                    QByteArray(16, ' ')};
+    openOfdRecords(records);
+
+    // The window's records, exported as the user left them in the workbook.
+    ExportTable table = w->exportTableOfOpenFile();
+    table.values = [&](int row) { return w->formattedRecordValues(order.at(row)); };
+    const QString workbook = window->dataPath(QStringLiteral("edited.xlsx"));
+    XlsxWorkbookWriter writer;
+    QVERIFY2(writer.begin(workbook, table), qPrintable(writer.errorText()));
+    QCOMPARE(XlsxExport::fill(writer, table, ExportRange::of(order.size(), 0, 100)), XlsxExport::Outcome::Filled);
+    QVERIFY2(writer.save(), qPrintable(writer.errorText()));
+
+    dialogs.confirm = confirm;
+    runImport(workbook);
+    QStringList asked{QStringLiteral("请确认是否从Excel导入数据到当前打开的OFD/类OFD/字段定长文件")};
+    if (!question.isEmpty())
+        asked << question;
+    QCOMPARE(dialogs.texts.size(), asked.size());
+    QVERIFY(dialogs.texts.first().startsWith(asked.first()));
+    if (!question.isEmpty())
+        QCOMPARE(dialogs.texts.last(), question);
+    QCOMPARE(status(), message);
+    QList<QByteArray> after;
+    for (int i : qAsConst(expected))
+        after << records.at(i);
+    QCOMPARE(plainRecords(), after);
+    QCOMPARE(w->fileModified, message.startsWith(QStringLiteral("导入完毕")));
 }
 
 QTEST_MAIN(TestGuiImport)

@@ -189,6 +189,7 @@ void TestXlsxExport::workbookReadsBackInOpenpyxl()
         {QStringLiteral("123456789012345678"), QStringLiteral("12345678901234.56"), QStringLiteral("007"),
          QStringLiteral("ctl\x01") + QChar(0x1f) + QStringLiteral("end")},
         {longText, QStringLiteral("0.10"), QStringLiteral("not a number")},
+        {QString(), QString(), QString(), QString()},
     };
     const ExportTable table = tableOf({QStringLiteral("账号"), QStringLiteral("金额"), QStringLiteral("份额"),
                                        QStringLiteral("名称")},
@@ -204,7 +205,7 @@ void TestXlsxExport::workbookReadsBackInOpenpyxl()
     const QJsonObject book = readWorkbook(path);
     QVERIFY(!book.isEmpty());
     const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
-    QCOMPARE(book.value(QStringLiteral("rows")).toInt(), 5);
+    QCOMPARE(book.value(QStringLiteral("rows")).toInt(), 6);
 
     // The title row: SimSun, bold, black on green, centred, thin borders.
     for (const char *ref : {"A1", "B1", "C1", "D1"}) {
@@ -241,6 +242,11 @@ void TestXlsxExport::workbookReadsBackInOpenpyxl()
         {"A5", "s", longText, "@"},
         {"B5", "n", QStringLiteral("0.1"), "#,##0.00"},
         {"C5", "s", QStringLiteral("not a number"), "@"},
+        // A record without any value: empty texts, so that its row is there.
+        {"A6", "s", QString(), "@"},
+        {"B6", "s", QString(), "#,##0.00"},
+        {"C6", "s", QString(), "#,##0"},
+        {"D6", "s", QString(), "@"},
     };
     for (const Expected &e : expected) {
         const QJsonObject cell = cells.value(QLatin1String(e.ref)).toObject();

@@ -86,6 +86,38 @@ QByteArray record(const QString &name, const QByteArray &amount, const QByteArra
     return r + amount + code.leftJustified(3) + units + flag.leftJustified(4);
 }
 
+// Code C(6), name C(10), amount N(4,0), memo C(4).
+const QList<TestLayouts::Field> kMovedFields{{"C", 6, 0, "CODE", "代码"},
+                                             {"C", 10, 0, "NAME", "名称"},
+                                             {"N", 4, 0, "AMOUNT", "金额"},
+                                             {"C", 4, 0, "MEMO", "备注"}};
+
+// Records of names whose bytes the table does not all show: S00001 中文 and a
+// trailing full-width blank, amount 2; S00002 中文, amount 1; S00003 and S00004
+// 中文字测a and the lead byte 0x81 or 0x82 of a cut character (both show
+// 中文字测a\uFFFD), amounts 4 and 3; S00005 twice, 中文 with and without the
+// full-width blank, amount 5 (they look alike). Of a FIXED file (records of three
+// or four fields) a record leaves out its blank memo, but for S00002's "memo".
+QByteArray movedRecord(int i, bool fixed)
+{
+    static const char *const names[] = {"d6d0cec4a1a120202020", "d6d0cec4202020202020", "d6d0cec4d7d6b2e26181",
+                                        "d6d0cec4d7d6b2e26182", "d6d0cec4a1a120202020", "d6d0cec4202020202020"};
+    static const char *const codes[] = {"S00001", "S00002", "S00003", "S00004", "S00005", "S00005"};
+    static const char *const amounts[] = {"0002", "0001", "0004", "0003", "0005", "0005"};
+    QByteArray r = QByteArray(codes[i]) + QByteArray::fromHex(names[i]) + amounts[i];
+    if (i == 1)
+        return r + "memo";
+    return fixed ? r : r + "    ";
+}
+
+QList<QByteArray> movedRecords(const QList<int> &order, bool fixed)
+{
+    QList<QByteArray> records;
+    for (int i : order)
+        records << movedRecord(i, fixed);
+    return records;
+}
+
 } // namespace
 
 class TestXlsxImport : public QObject
@@ -121,8 +153,20 @@ private slots:
     void unchangedWorkbookKeepsEveryByte_data();
     void unchangedWorkbookKeepsEveryByte();
     void changedValuesAreEncodedTheOthersKeepTheirBytes();
+    void movedRowsKeepTheirRecordsBytes_data();
+    void movedRowsKeepTheirRecordsBytes();
+    void blankRecordsComeBack_data();
+    void blankRecordsComeBack();
+    void blankRecordsOfOtherPrograms_data();
+    void blankRecordsOfOtherPrograms();
 
 private:
+    // Writes the records with the program's xlsx export as a user would have them
+    // in the workbook: rows in `order` (record numbers; -1 a new row), then
+    // `edits` ("row,column,value", 0-based data rows) applied.
+    void exportEdited(const QList<QByteArray> &stored, bool fixed, int compressLevel, const QList<int> &order,
+                      const QStringList &edits = {});
+    Layout movedLayout(const QList<QByteArray> &stored, bool fixed, int compressLevel) const;
     Result importSheet(const QByteArray &sheetData, const Layout &layout = ofdLayout(),
                        TaskProgress *progress = nullptr);
 
@@ -363,10 +407,11 @@ void TestXlsxImport::rows_data()
         << QByteArray("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a</t></is></c><c r=\"G2\"><v>1</v></c></row>"
                       "<row r=\"3\"><c r=\"H3\"><v>1</v></c></row>")
         << QStringList{"a"} << QStringList();
-    // A blank row used to end the data and drop every row after it.
-    QTest::newRow("data after a blank row")
-        << rowOf(2, "a") + rowOf(4, "b") + rowOf(6, "c") << QStringList()
-        << QStringList{"Excel第[3]行是空行,但是其后的第[4]行还有数据,请删除空行后再导入..."};
+    // A blank row between rows of data is a record whose values are all blank (a
+    // workbook of another program may keep such a record only as a blank row).
+    QTest::newRow("data after blank rows")
+        << rowOf(2, "a") + rowOf(4, "b") + "<row r=\"5\"><c r=\"A5\" s=\"1\"/></row>" + rowOf(7, "c")
+        << QStringList{"a", "", "b", "", "", "c"} << QStringList();
     QTest::newRow("errors in rows 3 and 7")
         << rowOf(2, "a") + rowOf(3, "b", "x") + rowOf(4, "c") + rowOf(5, "d") + rowOf(6, "e") + rowOf(7, "f", "y")
                + rowOf(8, "g")
@@ -374,11 +419,9 @@ void TestXlsxImport::rows_data()
         << QStringList{"Excel第[3]行,字段[金额（元）]应当是一个数值或者为空,但是现在看起来并不是",
                        "Excel第[7]行,字段[金额（元）]应当是一个数值或者为空,但是现在看起来并不是"};
     QTest::newRow("no data rows") << QByteArray() << QStringList() << QStringList();
-    // Data may reach row 1,000,001. The first row past it with data ends the reading
-    // there (the row out of order after it is never read), whatever lies between.
-    QTest::newRow("data in the last row allowed")
-        << rowOf(2, "a") + rowOf(1000001, "b") << QStringList()
-        << QStringList{"Excel第[3]行是空行,但是其后的第[1000001]行还有数据,请删除空行后再导入..."};
+    // Data may reach row 1,000,001 (rowLimit). The first row past it with data ends
+    // the reading there (the row out of order after it is never read), whatever
+    // lies between.
     QTest::newRow("data past the last row allowed")
         << rowOf(2, "a") + rowOf(1000002, "b") + rowOf(5, "c") << QStringList()
         << QStringList{XlsxImport::messageTooManyRows()};
@@ -478,6 +521,16 @@ void TestXlsxImport::rowLimit()
     result = XlsxImport::run(path, ofdLayout(fields));
     QCOMPARE(result.errors, QStringList{XlsxImport::messageTooManyRows()});
     QCOMPARE(result.records.size(), 0);
+
+    // Data in row 2 and the last row allowed: the blank rows between are records.
+    book.sheetData = TestXlsx::textRow(1, {"T"}) + TestXlsx::textRow(2, {"a"}) + TestXlsx::textRow(1000001, {"b"});
+    QVERIFY(TestXlsx::write(path, book));
+    result = XlsxImport::run(path, ofdLayout(fields));
+    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(result.records.size(), 1000000);
+    QCOMPARE(result.records.first(), QByteArray("a"));
+    QCOMPARE(result.records.at(1), QByteArray(" "));
+    QCOMPARE(result.records.last(), QByteArray("b"));
 }
 
 void TestXlsxImport::inflatedWorkbooksAreRefused_data()
@@ -863,6 +916,207 @@ void TestXlsxImport::changedValuesAreEncodedTheOthersKeepTheirBytes()
     QCOMPARE(result.errors, QStringList{"Excel第[2]行,字段[名称]含有\"\uFFFD\"(第3个字符),它代表文件编码无法识别的字节,"
                                         "保存会改变这些字节,请修正"});
     QVERIFY(result.records.isEmpty());
+}
+
+Layout TestXlsxImport::movedLayout(const QList<QByteArray> &stored, bool fixed, int compressLevel) const
+{
+    if (!fixed)
+        return XlsxImport::layoutOf(TestLayouts::ofd(kMovedFields), gb18030(), compressLevel, stored);
+    FIXEDFileDefinition definition = TestLayouts::fixed(kMovedFields);
+    definition.setRowLengthHash({{20, 3}, {24, 4}});
+    return XlsxImport::layoutOf(definition, compressLevel, stored);
+}
+
+void TestXlsxImport::exportEdited(const QList<QByteArray> &stored, bool fixed, int compressLevel,
+                                  const QList<int> &order, const QStringList &edits)
+{
+    OFDFileDefinition ofd = TestLayouts::ofd(kMovedFields);
+    FIXEDFileDefinition fixedLayout = TestLayouts::fixed(kMovedFields);
+    fixedLayout.setRowLengthHash({{20, 3}, {24, 4}});
+    QList<QByteArray> records = stored;
+    ExportTable table = fixed ? ExportColumns::forFixed(fixedLayout) : ExportColumns::forOfd(ofd);
+    table.values = [&](int row) {
+        const int i = order.at(row);
+        QStringList values =
+            i < 0 ? QStringList{"S00009", "新", "7", ""}
+            : fixed ? Utils::getFormatRowValuesFromfixedFileContentQStringList(&records, &fixedLayout, compressLevel, i)
+                    : Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&records, &ofd, compressLevel, i);
+        for (const QString &edit : edits) {
+            const QStringList parts = edit.split(QLatin1Char(','));
+            if (parts.at(0).toInt() == row)
+                values[parts.at(1).toInt()] = parts.at(2);
+        }
+        return values;
+    };
+    XlsxWorkbookWriter writer;
+    QVERIFY2(writer.begin(path, table), qPrintable(writer.errorText()));
+    QCOMPARE(XlsxExport::fill(writer, table, ExportRange::of(order.size(), 0, 100)), XlsxExport::Outcome::Filled);
+    QVERIFY2(writer.save(), qPrintable(writer.errorText()));
+}
+
+void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
+{
+    QTest::addColumn<bool>("fixed");
+    QTest::addColumn<int>("compressLevel");
+    QTest::addColumn<QList<int>>("order"); // workbook rows: record numbers, -1 a new row
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<QList<QByteArray>>("expected");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QString>("question");
+
+    const QString ask = QStringLiteral("。\r\n是否继续导入?选择\"否\"则当前文件保持不变");
+    const QList<int> all{0, 1, 2, 3, 4, 5};
+    const QList<int> byAmount{1, 0, 3, 2, 4, 5};
+    QTest::newRow("sorted by amount") << false << 0 << byAmount << QStringList() << movedRecords(byAmount, false)
+                                      << QStringList() << QString();
+    const QList<int> descending{4, 5, 2, 3, 0, 1};
+    QTest::newRow("sorted descending, FIXED, compressed")
+        << true << 6 << descending << QStringList() << movedRecords(descending, true) << QStringList() << QString();
+    // Nothing tells the two S00005 rows apart: they take their records in file order.
+    QTest::newRow("rows that look alike swapped")
+        << false << 6 << QList<int>{0, 1, 2, 3, 5, 4} << QStringList() << movedRecords(all, false) << QStringList()
+        << QString();
+    QList<QByteArray> inserted = movedRecords(all, false);
+    inserted.insert(1, "S00009" + gb("新") + "        0007    ");
+    QTest::newRow("a row inserted") << false << 0 << QList<int>{0, -1, 1, 2, 3, 4, 5} << QStringList() << inserted
+                                    << QStringList()
+                                    << QStringLiteral("当前文件有6条记录,导入后将有7条记录") + ask;
+    // The deleted record's full-width blank goes with it: the user is asked.
+    QTest::newRow("the first row deleted, FIXED")
+        << true << 0 << QList<int>{1, 2, 3, 4, 5} << QStringList() << movedRecords({1, 2, 3, 4, 5}, true)
+        << QStringList()
+        << QStringLiteral("当前文件有6条记录,导入后将有5条记录;\r\n当前文件第1行[名称]含有表格中显示不出的字节(如末尾的全角空格、"
+                          "被截断的字符),这些记录在Excel中被修改、删除或者移动后找不到对应的行,导入后这些字节将按显示的值重新生成")
+               + ask;
+    // An edited row that was moved is no record's: its cut character cannot be
+    // stored, and is refused with its row.
+    QTest::newRow("sorted, a moved row edited")
+        << false << 0 << byAmount << QStringList{"2,2,9"} << QList<QByteArray>()
+        << QStringList{"Excel第[4]行,字段[名称]含有\"\uFFFD\"(第6个字符),它代表文件编码无法识别的字节,保存会改变这些字节,请修正"}
+        << QString();
+    // An edited row between the rows of the records around it is the record
+    // between them: the values it shows unchanged keep their bytes.
+    QList<QByteArray> editedAfterInsert = movedRecords(all, true);
+    editedAfterInsert[2].replace(16, 4, "0008");
+    editedAfterInsert.insert(1, "S00009" + gb("新") + "        0007");
+    QTest::newRow("edited in place after an inserted row, FIXED, compressed")
+        << true << 6 << QList<int>{0, -1, 1, 2, 3, 4, 5} << QStringList{"3,2,8"} << editedAfterInsert << QStringList()
+        << QStringLiteral("当前文件有6条记录,导入后将有7条记录") + ask;
+    QList<QByteArray> twoEdited = movedRecords(all, false);
+    twoEdited[0].replace(16, 4, "0007");
+    twoEdited[5].replace(16, 4, "0006");
+    twoEdited[4].replace(16, 4, "0008");
+    QTest::newRow("rows edited in place, next to each other")
+        << false << 6 << all << QStringList{"0,2,7", "4,2,8", "5,2,6"} << twoEdited << QStringList() << QString();
+}
+
+void TestXlsxImport::movedRowsKeepTheirRecordsBytes()
+{
+    QFETCH(bool, fixed);
+    QFETCH(int, compressLevel);
+    QFETCH(QList<int>, order);
+    QFETCH(QStringList, edits);
+    QFETCH(QList<QByteArray>, expected);
+    QFETCH(QStringList, errors);
+    QFETCH(QString, question);
+    QList<QByteArray> stored;
+    for (int i = 0; i < 6; ++i)
+        stored << StoredRecord::compress(movedRecord(i, fixed), compressLevel);
+    exportEdited(stored, fixed, compressLevel, order, edits);
+
+    const Layout layout = movedLayout(stored, fixed, compressLevel);
+    const Result result = XlsxImport::run(path, layout);
+    QCOMPARE(result.errors, errors);
+    QList<QByteArray> imported;
+    for (const QByteArray &record : result.records)
+        imported << StoredRecord::plain(record, compressLevel);
+    QCOMPARE(imported, expected);
+    if (errors.isEmpty())
+        QCOMPARE(XlsxImport::confirmationText(result, layout), question);
+}
+
+void TestXlsxImport::blankRecordsComeBack_data()
+{
+    QTest::addColumn<bool>("fixed");
+    QTest::addColumn<QList<int>>("blanks"); // which of six records are all blank
+
+    QTest::newRow("first") << false << QList<int>{0};
+    QTest::newRow("in the middle") << false << QList<int>{2};
+    QTest::newRow("last") << false << QList<int>{5};
+    QTest::newRow("several in a row, at the end, FIXED") << true << QList<int>{3, 4, 5};
+    QTest::newRow("several in a row, in the middle, FIXED") << true << QList<int>{1, 2, 3};
+    QTest::newRow("all") << false << QList<int>{0, 1, 2, 3, 4, 5};
+}
+
+void TestXlsxImport::blankRecordsComeBack()
+{
+    // A record whose values are all blank (as "新增行" makes it) goes out as a row
+    // of empty texts and comes back as a record, wherever it stands.
+    QFETCH(bool, fixed);
+    QFETCH(QList<int>, blanks);
+    QList<QByteArray> stored;
+    for (int i = 0; i < 6; ++i)
+        stored << (blanks.contains(i) ? QByteArray(fixed ? 20 : 24, ' ') : movedRecord(i, fixed));
+    exportEdited(stored, fixed, 0, {0, 1, 2, 3, 4, 5});
+
+    const Layout layout = movedLayout(stored, fixed, 0);
+    const Result result = XlsxImport::run(path, layout);
+    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(result.records, stored);
+    QCOMPARE(XlsxImport::confirmationText(result, layout), QString());
+}
+
+void TestXlsxImport::blankRecordsOfOtherPrograms_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<int>("records"); // imported
+    QTest::addColumn<QString>("question");
+
+    // openpyxl keeps an empty text; LibreOffice saves it as a blank cell, which a
+    // blank row in the middle still is, but not one at the end.
+    QTest::newRow("openpyxl") << "openpyxl" << 6 << QString();
+    QTest::newRow("LibreOffice's blank cells")
+        << "blank cells" << 5
+        << QStringLiteral("当前文件有6条记录,导入后将有5条记录。\r\n是否继续导入?选择\"否\"则当前文件保持不变");
+}
+
+void TestXlsxImport::blankRecordsOfOtherPrograms()
+{
+    QFETCH(QString, program);
+    QFETCH(int, records);
+    QFETCH(QString, question);
+    // Blank records in the middle and at the end.
+    QList<QByteArray> stored;
+    for (int i = 0; i < 6; ++i)
+        stored << (i == 2 || i == 5 ? QByteArray(24, ' ') : movedRecord(i, false));
+    const Layout layout = movedLayout(stored, false, 0);
+    if (program == QLatin1String("openpyxl")) {
+        const QString missing = ExternalTool::missingPythonModule(QStringLiteral("openpyxl"));
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing + " (scripts/install-deps.sh installs python3-openpyxl)"));
+        exportEdited(stored, false, 0, {0, 1, 2, 3, 4, 5});
+        const ExternalTool::Result saved = ExternalTool::python(
+            "import sys, openpyxl\nwb = openpyxl.load_workbook(sys.argv[1])\nwb.save(sys.argv[1])\n", {path});
+        QVERIFY2(saved.ok(), saved.err.constData());
+    } else {
+        TestXlsx::Book book;
+        const QString cut = QStringLiteral("中文字测a\uFFFD");
+        book.sheetData = TestXlsx::textRow(1, {"代码", "名称", "金额", "备注"});
+        const QList<QStringList> rows{{"S00001", "中文", "2"}, {"S00002", "中文", "1", "memo"}, {},
+                                      {"S00004", cut, "3"}, {"S00005", "中文", "5"}, {}};
+        for (int r = 0; r < rows.size(); ++r) {
+            const QByteArray number = QByteArray::number(r + 2);
+            book.sheetData += rows.at(r).isEmpty()
+                                  ? "<row r=\"" + number + "\"><c r=\"A" + number + "\" s=\"1\"/><c r=\"B" + number
+                                        + "\" s=\"1\"/></row>"
+                                  : TestXlsx::textRow(r + 2, rows.at(r));
+        }
+        QVERIFY(TestXlsx::write(path, book));
+    }
+    const Result result = XlsxImport::run(path, layout);
+    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(result.records, stored.mid(0, records));
+    QCOMPARE(XlsxImport::confirmationText(result, layout), question);
 }
 
 QTEST_GUILESS_MAIN(TestXlsxImport)

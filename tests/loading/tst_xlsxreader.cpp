@@ -25,6 +25,8 @@ QString typeLetter(XlsxReader::Cell::Type type)
         return QStringLiteral("N");
     case XlsxReader::Cell::Type::Text:
         return QStringLiteral("T");
+    case XlsxReader::Cell::Type::EmptyText:
+        return QStringLiteral("0");
     case XlsxReader::Cell::Type::Boolean:
         return QStringLiteral("B");
     case XlsxReader::Cell::Type::Error:
@@ -142,7 +144,17 @@ void TestXlsxReader::cellsOfTheFirstSheet_data()
     QTest::newRow("every cell type") << types
                                      << "1: 0=T:基金代码, 1=T:富文本 , 2=T:a\rb_x | "
                                         "2: 0=T:inline, 1=N:12.7, 2=N:-1.5E-3, 3=B:TRUE, 4=B:FALSE, 5=E:#DIV/0!, "
-                                        "6=T:inlinex, 7=N:25.4, 8=F:, 9=D:2024-03-05";
+                                        "6=T:inlinex, 7=N:25.4, 8=F:, 9=D:2024-03-05, 11=0:";
+
+    // An empty text is a value, a blank cell (styled, or an empty formula result)
+    // is none: a row of empty texts is there, a row of blank cells is not.
+    Book emptyTexts;
+    emptyTexts.withSharedStrings = true;
+    emptyTexts.sharedStrings = "<si><t/></si>";
+    emptyTexts.sheetData = "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"B2\" t=\"inlineStr\"/></row>"
+                           "<row r=\"3\"><c r=\"A3\" s=\"1\"/><c r=\"B3\" t=\"str\"><f>\"\"</f><v></v></c></row>"
+                           "<row r=\"4\"><c r=\"C4\" t=\"inlineStr\"><is><t></t></is></c></row>";
+    QTest::newRow("empty texts and blank cells") << emptyTexts << "2: 0=0:, 1=0: | 4: 2=0:";
 
     Book sparse;
     // Rows the file leaves out are not returned; a row or cell without its
