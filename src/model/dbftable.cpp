@@ -63,6 +63,27 @@ QString currencyText(qint64 scaled)
     return negative ? QLatin1Char('-') + text : text;
 }
 
+// The date of a stored "YYYYMMDD" value: eight ASCII digits naming a day of years
+// 1 to 9999; an invalid date for anything else. Read digit by digit: parsing the
+// text with a format looks at the local time zone for every value.
+QDate storedDate(const char *p, int len)
+{
+    if (len != 8)
+        return QDate();
+    int digits[8];
+    for (int i = 0; i < 8; ++i) {
+        const unsigned digit = unsigned(uchar(p[i])) - unsigned('0');
+        if (digit > 9)
+            return QDate();
+        digits[i] = int(digit);
+    }
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int month = digits[4] * 10 + digits[5];
+    const int day = digits[6] * 10 + digits[7];
+    // Year 0 is none (the calendar goes from 1 BC to AD 1), as QDate has it.
+    return QDate::isValid(year, month, day) ? QDate(year, month, day) : QDate();
+}
+
 enum MemoKind { NoMemo, FoxProMemo, DBaseMemo };
 
 } // namespace
@@ -276,9 +297,9 @@ QVariant DbfRecord::value(int index) const
         value = text(p, len);
         break;
     case 'D': {
-        if (isBlank(p, len) || QByteArray(p, len) == "00000000")
+        if (isBlank(p, len) || (len == 8 && std::memcmp(p, "00000000", 8) == 0))
             break;
-        const QDate date = QDate::fromString(QString::fromLatin1(p, len), QStringLiteral("yyyyMMdd"));
+        const QDate date = storedDate(p, len);
         // A broken date keeps its stored text rather than showing nothing.
         value = date.isValid() ? QVariant(date) : QVariant(QString::fromLatin1(p, len).trimmed());
         break;
