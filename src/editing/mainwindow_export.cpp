@@ -237,7 +237,7 @@ void runTextExport(MainWindow *w, const QString &path, int page, bool utf8, cons
     TextExport::ChangedValues changed;
     changed.encodingName = codec ? QString::fromLatin1(codec->name()) : charset;
     DbfReadWatch watch(dbfTableOf(w), &progress);
-    const TextExport::Outcome outcome = write(&file, codec, charset, table, range, &watch, &changed);
+    const TextExport::Outcome outcome = write(&file, codec, charset, table, range, watch.progress(), &changed);
     if (watch.fileChanged()) {
         file.cancelWriting();
         w->statusBar_disPlayMessage(dbfChangedStop());
@@ -321,7 +321,7 @@ bool MainWindow::save2Xlsx(QString path, int page)
             return tr("正在生成xlsx文件数据记录,已生成%1行").arg(done);
         });
         DbfReadWatch watch(dbfTableOf(this), &progress);
-        outcome = XlsxExport::fill(*xlsxDocument, table, range, &watch, &replaced);
+        outcome = XlsxExport::fill(*xlsxDocument, table, range, watch.progress(), &replaced);
         stoppedByUser = progress.stoppedByUser();
         if (watch.fileChanged()) {
             xlsxDocument->discard();

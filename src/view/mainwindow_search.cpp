@@ -131,7 +131,7 @@ void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &m
     // The records of a DBF table are read from its file: a file changed under us
     // stops the walk, which then found nothing it could vouch for.
     DbfReadWatch watch(currentOpenFileType == FileType::DbfFile ? &dbfTable : nullptr, &progress);
-    hooks.progress = &watch;
+    hooks.progress = watch.progress();
     const TableWalk::Result result = TableWalk::run(start, matcher, hooks);
     const bool fileChanged = watch.fileChanged();
     if (result.status == TableWalk::Result::Stopped || fileChanged) {

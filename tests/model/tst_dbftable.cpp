@@ -420,6 +420,7 @@ void TestDbfTable::readWatchStopsTheJob()
     DbfTable table(path);
     RecordingProgress runner;
     DbfReadWatch watch(&table, &runner);
+    QCOMPARE(watch.progress(), static_cast<TaskProgress *>(&watch));
     QVERIFY(watch.step(1));
     QVERIFY(table.seek(0));
     QVERIFY(DbfTables::touch(path));
@@ -445,10 +446,11 @@ void TestDbfTable::readWatchStopsTheJob()
     DbfReadWatch before(&table, &runner);
     QVERIFY(!before.step(1));
 
-    // Without a table every point is passed on and nothing changed.
+    // Without a table the job gets the runner itself, and nothing changed.
     RecordingProgress stopping;
     stopping.stopAfter = 1;
     DbfReadWatch none(nullptr, &stopping);
+    QCOMPARE(none.progress(), static_cast<TaskProgress *>(&stopping));
     QVERIFY(none.step(1));
     QVERIFY(!none.poll());
     QVERIFY(!none.fileChanged());
