@@ -131,8 +131,10 @@ void MainWindow::load_dbfFile()
     }
     busy.end();
     init_DBFTable();
-    // A table cut short: the records beyond the last whole one are not shown.
-    if (dbfTable.declaredSize() > dbfTable.size())
-        ModalRunner::showPlainMessage(this, QMessageBox::Warning, tr("提示"),
-                                      DbfRowIndexBuilder::shortTableWarning(dbfTable.declaredSize(), dbfTable.size()));
+    // A table cut short shows the records up to the last whole one; a table whose
+    // header lags behind its records shows the records the header counts.
+    const QString countWarning =
+        DbfRowIndexBuilder::recordCountWarning(dbfTable.declaredSize(), dbfTable.wholeRecordsInFile());
+    if (!countWarning.isEmpty())
+        ModalRunner::showPlainMessage(this, QMessageBox::Warning, tr("提示"), countWarning);
 }

@@ -117,6 +117,7 @@ struct DbfTableData
     int recordLength = 0;
     int recordCount = 0;
     qint64 declaredCount = 0;
+    qint64 wholeCount = 0;
     QVector<FieldInfo> fields;
     int nullFlagsOffset = -1;
     int nullFlagsLength = 0;
@@ -529,8 +530,13 @@ bool DbfTable::open(const QString &path)
         }
     }
 
-    // A table cut short holds fewer records than its header says.
-    const qint64 available = (fileSize - data->headerLength) / data->recordLength;
+    // A table cut short holds fewer records than its header says; one whose
+    // header was not brought up to date, more. The end-of-file mark after the
+    // last record is no record.
+    qint64 available = (fileSize - data->headerLength) / data->recordLength;
+    if (available > qint64(declaredCount) && data->file.seek(fileSize - 1) && data->file.read(1) == "\x1A")
+        available = (fileSize - 1 - data->headerLength) / data->recordLength;
+    data->wholeCount = available;
     data->declaredCount = declaredCount;
     data->recordCount = int(qMin<qint64>(qMin<qint64>(declaredCount, available), INT_MAX));
     data->recordsPerBlock = qMax(1, 65536 / data->recordLength);
@@ -673,6 +679,11 @@ int DbfTable::size() const
 qint64 DbfTable::declaredSize() const
 {
     return d ? d->declaredCount : 0;
+}
+
+qint64 DbfTable::wholeRecordsInFile() const
+{
+    return d ? d->wholeCount : 0;
 }
 
 bool DbfTable::fileChanged() const

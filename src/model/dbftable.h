@@ -135,6 +135,11 @@ public:
     int size() const;
     // Number of records the header claims (more than size() for a table cut short).
     qint64 declaredSize() const;
+    // Number of whole records the file held after its header when the table was
+    // opened (its end-of-file mark not counted): fewer than declaredSize() for a
+    // table cut short, more for one whose header lags behind its records, which
+    // then are not read.
+    qint64 wholeRecordsInFile() const;
     // Index of the current record, -1 before the first seek.
     int at() const;
     // Makes record `index` current; false when the index is out of range or the
