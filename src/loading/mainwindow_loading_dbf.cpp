@@ -43,6 +43,7 @@ void MainWindow::load_dbfFile()
         statusBar_disPlayMessage(tr("无法打开此DBF文件,可能文件被占用/文件损坏/不支持的格式,请检查..."));
         return;
     }
+    dbfFileChangeShown = false;
     QString codepageLog;
     dbfFileDefinition.setEcoding(DbfConfigMatcher::settleCodepage(dbfTable, &codepageLog));
     if (!codepageLog.isEmpty())
@@ -125,7 +126,7 @@ void MainWindow::load_dbfFile()
         if (result == TaskResult::Error) {
             currentOpenFileType = FileType::NoFile;
             busy.end();
-            statusBar_disPlayMessage(DbfReadWatch::changedMessage());
+            tellDbfFileChanged(QString());
             return;
         }
     }

@@ -6,8 +6,11 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QMessageBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include "frame/modalrunner.h"
 
 namespace {
 
@@ -56,6 +59,27 @@ void setDbfCodepage(MainWindow *w, DbfTable::Codepage codepage)
 }
 
 } // namespace
+
+DbfTable *MainWindow::dbfTableOfOpenFile()
+{
+    return currentOpenFileType == FileType::DbfFile ? &dbfTable : nullptr;
+}
+
+bool MainWindow::openDbfFileChanged()
+{
+    DbfTable *table = dbfTableOfOpenFile();
+    return table && !table->verifyFile();
+}
+
+void MainWindow::tellDbfFileChanged(const QString &stopped, bool everyTime)
+{
+    const QString text = stopped + DbfReadWatch::changedMessage();
+    statusBar_disPlayMessage(text);
+    if (!everyTime && dbfFileChangeShown)
+        return;
+    dbfFileChangeShown = true;
+    ModalRunner::showPlainMessage(this, QMessageBox::Warning, tr("提示"), text);
+}
 
 void MainWindow::on_actionalldata_triggered()
 {
