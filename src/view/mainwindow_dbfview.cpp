@@ -1,6 +1,7 @@
 // View controls that change how the open file is shown without reading it again:
 // the DBF record filters (these do re-read the table), trimming and code pages,
-// the compact view, column widths and the table's selection behaviour.
+// the compact view, column widths and the table's selection behaviour; and how a
+// command learns and tells that the open DBF table's file changed under it.
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 
