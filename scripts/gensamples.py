@@ -11,7 +11,9 @@
                                      (its key repeats the record before it)
     gensamples.py --big-csv N OUT    N rows of the fund NAV CSV layout (NAV_*.CSV)
     gensamples.py --big-fixed N OUT  N records of the BANKSHARE_*.TXT FIXED layout
-    gensamples.py --big-dbf N OUT    N records of the QUOTE*.DBF table layout
+    gensamples.py --big-dbf N OUT    N records of the QUOTE*.DBF table layout;
+                                     --maturity-date adds a second date field
+                                     (DQRQ, a different day in each record)
     gensamples.py --templates [DIR]  write the template sets of the OFD test-file
                                      generator into DIR (default <repo>/config/template)
     --config DIR                     read the layouts from DIR (default <repo>/config)
@@ -606,12 +608,19 @@ def write_big_fixed(count, out_path, config_dir):
     print("%s: %d records" % (out_path, count))
 
 
-def write_big_dbf(count, out_path):
-    """N records of the QUOTE*.DBF layout, written as a plain dBASE III table."""
+def write_big_dbf(count, out_path, maturity_date=False):
+    """N records of the QUOTE*.DBF layout, written as a plain dBASE III table;
+    with maturity_date a second date field DQRQ follows, ten years of days in turn."""
+    import datetime
     import struct
     fields = [("ZQDM", "C", 6, 0), ("ZQJC", "C", 16, 0), ("ZQLB", "C", 2, 0), ("ZRSP", "N", 11, 3),
               ("JRKP", "N", 11, 3), ("ZJCJ", "N", 11, 3), ("CJSL", "N", 15, 0), ("CJJE", "N", 18, 2),
               ("JYRQ", "D", 8, 0)]
+    maturities = []
+    if maturity_date:
+        fields.append(("DQRQ", "D", 8, 0))
+        first = datetime.date(2024, 1, 2)
+        maturities = [(first + datetime.timedelta(days=d)).strftime("%Y%m%d").encode("ascii") for d in range(3653)]
     record_length = 1 + sum(f[2] for f in fields)
     header_length = 32 + 32 * len(fields) + 1
     names = [n.encode("gb18030") for n in ("样例银行", "示范科技", "样例B股", "样例ETF", "样例国债")]
@@ -628,11 +637,12 @@ def write_big_dbf(count, out_path):
             chunk = []
             for i in range(written, min(count, written + BLOCK)):
                 price = 1000 + (i * 7919) % 90000
-                chunk.append(b" %06d%s%s%11s%11s%11s%15d%18s20240102" % (
+                chunk.append(b" %06d%s%s%11s%11s%11s%15d%18s20240102%s" % (
                     i % 1000000, names[i % 5].ljust(16), kinds[i % 5],
                     b"%d.%03d" % (price // 1000, price % 1000), b"%d.%03d" % (price // 1000, (price + 5) % 1000),
                     b"%d.%03d" % ((price + 7) // 1000, (price + 7) % 1000), (i * 104729) % 99999999,
-                    b"%d.%02d" % ((i * 7919) % 999999999, i % 100)))
+                    b"%d.%02d" % ((i * 7919) % 999999999, i % 100),
+                    maturities[i % len(maturities)] if maturities else b""))
             out.write(b"".join(chunk))
             written += len(chunk)
         out.write(b"\x1a")
@@ -651,6 +661,8 @@ def main(argv):
     parser.add_argument("--big-csv", nargs=2, metavar=("N", "OUT"), help="write N rows of NAV_*.CSV to OUT")
     parser.add_argument("--big-fixed", nargs=2, metavar=("N", "OUT"), help="write N BANKSHARE records to OUT")
     parser.add_argument("--big-dbf", nargs=2, metavar=("N", "OUT"), help="write N QUOTE records to OUT")
+    parser.add_argument("--maturity-date", action="store_true",
+                        help="--big-dbf: a second date field (DQRQ) after the trade date")
     parser.add_argument("--templates", nargs="?", const=os.path.join(REPO, "config", "template"), metavar="DIR",
                         help="write the generator's template sets into DIR (default config/template)")
     args = parser.parse_args(argv)
@@ -670,7 +682,7 @@ def main(argv):
         elif kind == "fixed":
             write_big_fixed(count, out_path, args.config)
         else:
-            write_big_dbf(count, out_path)
+            write_big_dbf(count, out_path, args.maturity_date)
     if not big:
         write_samples(args.out, args.config)
     return 0

@@ -4,7 +4,7 @@
 set -euo pipefail
 PKGS=(qtbase5-dev qtbase5-private-dev libuchardet-dev libqrcodegencpp-dev libxlsxwriter-dev zlib1g-dev
       qttranslations5-l10n xvfb xauth fonts-noto-cjk ninja-build pkg-config cmake g++
-      python3-openpyxl python3-dbf zbar-tools zip clang libclang-rt-dev libxml2-utils)
+      python3-openpyxl python3-dbf python3-dbfread zbar-tools zip clang libclang-rt-dev libxml2-utils)
 missing=()
 for p in "${PKGS[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -76,16 +76,10 @@ bool workbookNeedsZip64(const ExportRange &range, int columns, qint64 fileBytes,
     return estimate > qint64(3) * 1024 * 1024 * 1024;
 }
 
-// The open DBF table, whose records are read from its file as they are exported;
-// null for the other kinds, whose records are in memory.
-DbfTable *dbfTableOf(MainWindow *w)
-{
-    return w->currentOpenFileType == FileType::DbfFile ? &w->dbfTable : nullptr;
-}
-
+// What a DBF export stopped by a changed file leaves, before the changed-file message.
 QString dbfChangedStop()
 {
-    return MainWindow::tr("数据导出已停止,没有写入任何文件:") + DbfReadWatch::changedMessage();
+    return MainWindow::tr("数据导出已停止,没有写入任何文件:");
 }
 
 QString textExportFailed(const QString &reason)
@@ -222,11 +216,12 @@ void runTextExport(MainWindow *w, const QString &path, int page, bool utf8, cons
         return MainWindow::tr("文件导出中,请勿进行其他操作,已导出%1行").arg(done);
     });
     TextExport::ChangedValues changed = TextExport::ChangedValues::forOutput(codec);
-    DbfReadWatch watch(dbfTableOf(w), &progress);
-    const TextExport::Outcome outcome = write(&file, codec, table, range, &watch, &changed);
+    DbfReadWatch watch(w->dbfTableOfOpenFile(), &progress);
+    const TextExport::Outcome outcome = write(&file, codec, table, range, watch.progress(), &changed);
     if (watch.fileChanged()) {
         file.cancelWriting();
-        w->statusBar_disPlayMessage(dbfChangedStop());
+        cursor.hide();
+        w->tellDbfFileChanged(dbfChangedStop());
         return;
     }
     if (outcome == TextExport::Outcome::Cancelled) {
@@ -306,12 +301,13 @@ bool MainWindow::save2Xlsx(QString path, int page)
         WindowTaskProgress progress(this, [this](qint64 done) {
             return tr("正在生成xlsx文件数据记录,已生成%1行").arg(done);
         });
-        DbfReadWatch watch(dbfTableOf(this), &progress);
-        outcome = XlsxExport::fill(*xlsxDocument, table, range, &watch, &replaced);
+        DbfReadWatch watch(dbfTableOfOpenFile(), &progress);
+        outcome = XlsxExport::fill(*xlsxDocument, table, range, watch.progress(), &replaced);
         stoppedByUser = progress.stoppedByUser();
         if (watch.fileChanged()) {
             xlsxDocument->discard();
-            statusBar_disPlayMessage(dbfChangedStop());
+            cursor.hide();
+            tellDbfFileChanged(dbfChangedStop());
             return false;
         }
     }

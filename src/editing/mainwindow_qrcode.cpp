@@ -13,6 +13,13 @@ void MainWindow::showQrcode()
 {
     if (updateOrBlcokCheck())
         return;
+    // The records of a DBF table are read from its file: a file changed since it
+    // was opened has no values to share, not even those the table still shows.
+    const QString stopped = QStringLiteral("无法生成二维码:");
+    if (openDbfFileChanged()) {
+        tellDbfFileChanged(stopped);
+        return;
+    }
     QrShareText::Source source;
     source.headerText = [this](int column) {
         const QTableWidgetItem *item = tableWidget->horizontalHeaderItem(column);
@@ -58,6 +65,10 @@ void MainWindow::showQrcode()
     };
 
     const QrShareText::Text text = QrShareText::build(selectionRanges(tableWidget), source);
+    if (openDbfFileChanged()) {
+        tellDbfFileChanged(stopped);
+        return;
+    }
     if (text.refusal != QrShareText::Refusal::None) {
         statusBar_disPlayMessage(QrShareText::refusalMessage(text));
         return;

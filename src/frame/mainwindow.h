@@ -307,6 +307,19 @@ public:
     int recordCountOfOpenFile() const;
     // Absolute (0-based) record index of a row of the table on the current page.
     int recordIndexOfTableRow(int tableRow) const;
+    // The open DBF table, whose records are read from its file as they are asked
+    // for; null for the other kinds, whose records are in memory.
+    DbfTable *dbfTableOfOpenFile();
+    // Whether the open DBF table's file changed since it was opened, looked at
+    // now; false for the other kinds.
+    bool openDbfFileChanged();
+    // Tells that the open DBF table's file changed since it was opened: `stopped`
+    // (what did not happen, such as "搜索已停止:") and the changed-file message go
+    // to the status bar, and to a message box where they are seen whole at any
+    // font size. With `everyTime` false the box is shown only when none has told
+    // it since the table was opened (for what runs by itself, such as the sum of
+    // a selection).
+    void tellDbfFileChanged(const QString &stopped, bool everyTime = true);
     // Rows per page for a table of `columns` columns (the configured size, reduced
     // for very wide layouts); sets pageRowSize and returns true when it was reduced.
     bool applyEffectivePageRowSize(int columns);
@@ -740,6 +753,8 @@ public:
     int dbfSpaceTrimType = 0;
     QList<int> dbfNumberTypeList;
     QHash<int, int> dbfRowIndexHash;
+    // Whether a message box has told that the table's file changed since it was opened.
+    bool dbfFileChangeShown = false;
 
     // ---- zip archive ----
     bool fileFromZip = false;

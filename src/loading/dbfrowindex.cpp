@@ -23,13 +23,21 @@ QString DbfRowIndexBuilder::progressMessage(int recordNumber)
     return QCoreApplication::translate("MainWindow", "DBF记录处理中,已处理数据记录%1行").arg(recordNumber);
 }
 
-QString DbfRowIndexBuilder::shortTableWarning(qint64 claimed, int readable)
+QString DbfRowIndexBuilder::recordCountWarning(qint64 claimed, qint64 whole)
 {
-    return QCoreApplication::translate("MainWindow",
-                                       "\r\n\r\n当前打开的DBF文件的文件头中记录数为%1行,但是文件中只有%2行完整的记录,"
-                                       "文件可能不完整(被截断或者还没有写完),只读取了这%2行记录!!!\r\n\r\n")
-        .arg(claimed)
-        .arg(readable);
+    if (claimed > whole)
+        return QCoreApplication::translate("MainWindow",
+                                           "\r\n\r\n当前打开的DBF文件的文件头中记录数为%1行,但是文件中只有%2行完整的记录,"
+                                           "文件可能不完整(被截断或者还没有写完),只读取了这%2行记录!!!\r\n\r\n")
+            .arg(claimed)
+            .arg(whole);
+    if (claimed < whole)
+        return QCoreApplication::translate("MainWindow",
+                                           "\r\n\r\n当前打开的DBF文件的文件头中记录数为%1行,但是文件中有%2行完整的记录,"
+                                           "文件头可能没有更新(文件可能还没有写完),只读取了文件头中的这%1行记录!!!\r\n\r\n")
+            .arg(claimed)
+            .arg(whole);
+    return QString();
 }
 
 TaskResult DbfRowIndexBuilder::build(DbfTable &table, int filter, QHash<int, int> *rows, TaskProgress *progress)

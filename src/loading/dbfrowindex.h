@@ -31,9 +31,9 @@ public:
 
     // "DBF记录处理中,已处理数据记录%1行".
     static QString progressMessage(int recordNumber);
-    // The warning after opening a table whose header claims more records than
-    // the file holds whole.
-    static QString shortTableWarning(qint64 claimed, int readable);
+    // The warning after opening a table whose header claims more or fewer
+    // records than the file holds whole; empty when the two agree.
+    static QString recordCountWarning(qint64 claimed, qint64 whole);
 };
 
 #endif // DBFROWINDEX_H

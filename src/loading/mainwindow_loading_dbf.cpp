@@ -43,6 +43,7 @@ void MainWindow::load_dbfFile()
         statusBar_disPlayMessage(tr("无法打开此DBF文件,可能文件被占用/文件损坏/不支持的格式,请检查..."));
         return;
     }
+    dbfFileChangeShown = false;
     QString codepageLog;
     dbfFileDefinition.setEcoding(DbfConfigMatcher::settleCodepage(dbfTable, &codepageLog));
     if (!codepageLog.isEmpty())
@@ -125,14 +126,16 @@ void MainWindow::load_dbfFile()
         if (result == TaskResult::Error) {
             currentOpenFileType = FileType::NoFile;
             busy.end();
-            statusBar_disPlayMessage(DbfReadWatch::changedMessage());
+            tellDbfFileChanged(QString());
             return;
         }
     }
     busy.end();
     init_DBFTable();
-    // A table cut short: the records beyond the last whole one are not shown.
-    if (dbfTable.declaredSize() > dbfTable.size())
-        ModalRunner::showPlainMessage(this, QMessageBox::Warning, tr("提示"),
-                                      DbfRowIndexBuilder::shortTableWarning(dbfTable.declaredSize(), dbfTable.size()));
+    // A table cut short shows the records up to the last whole one; a table whose
+    // header lags behind its records shows the records the header counts.
+    const QString countWarning =
+        DbfRowIndexBuilder::recordCountWarning(dbfTable.declaredSize(), dbfTable.wholeRecordsInFile());
+    if (!countWarning.isEmpty())
+        ModalRunner::showPlainMessage(this, QMessageBox::Warning, tr("提示"), countWarning);
 }

@@ -63,6 +63,27 @@ QString currencyText(qint64 scaled)
     return negative ? QLatin1Char('-') + text : text;
 }
 
+// The date of a stored "YYYYMMDD" value: eight ASCII digits naming a day of years
+// 1 to 9999; an invalid date for anything else. Read digit by digit: parsing the
+// text with a format looks at the local time zone for every value.
+QDate storedDate(const char *p, int len)
+{
+    if (len != 8)
+        return QDate();
+    int digits[8];
+    for (int i = 0; i < 8; ++i) {
+        const unsigned digit = unsigned(uchar(p[i])) - unsigned('0');
+        if (digit > 9)
+            return QDate();
+        digits[i] = int(digit);
+    }
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int month = digits[4] * 10 + digits[5];
+    const int day = digits[6] * 10 + digits[7];
+    // Year 0 is none (the calendar goes from 1 BC to AD 1), as QDate has it.
+    return QDate::isValid(year, month, day) ? QDate(year, month, day) : QDate();
+}
+
 enum MemoKind { NoMemo, FoxProMemo, DBaseMemo };
 
 } // namespace
@@ -96,6 +117,7 @@ struct DbfTableData
     int recordLength = 0;
     int recordCount = 0;
     qint64 declaredCount = 0;
+    qint64 wholeCount = 0;
     QVector<FieldInfo> fields;
     int nullFlagsOffset = -1;
     int nullFlagsLength = 0;
@@ -276,9 +298,9 @@ QVariant DbfRecord::value(int index) const
         value = text(p, len);
         break;
     case 'D': {
-        if (isBlank(p, len) || QByteArray(p, len) == "00000000")
+        if (isBlank(p, len) || (len == 8 && std::memcmp(p, "00000000", 8) == 0))
             break;
-        const QDate date = QDate::fromString(QString::fromLatin1(p, len), QStringLiteral("yyyyMMdd"));
+        const QDate date = storedDate(p, len);
         // A broken date keeps its stored text rather than showing nothing.
         value = date.isValid() ? QVariant(date) : QVariant(QString::fromLatin1(p, len).trimmed());
         break;
@@ -508,8 +530,13 @@ bool DbfTable::open(const QString &path)
         }
     }
 
-    // A table cut short holds fewer records than its header says.
-    const qint64 available = (fileSize - data->headerLength) / data->recordLength;
+    // A table cut short holds fewer records than its header says; one whose
+    // header was not brought up to date, more. The end-of-file mark after the
+    // last record is no record.
+    qint64 available = (fileSize - data->headerLength) / data->recordLength;
+    if (available > qint64(declaredCount) && data->file.seek(fileSize - 1) && data->file.read(1) == "\x1A")
+        available = (fileSize - 1 - data->headerLength) / data->recordLength;
+    data->wholeCount = available;
     data->declaredCount = declaredCount;
     data->recordCount = int(qMin<qint64>(qMin<qint64>(declaredCount, available), INT_MAX));
     data->recordsPerBlock = qMax(1, 65536 / data->recordLength);
@@ -652,6 +679,11 @@ int DbfTable::size() const
 qint64 DbfTable::declaredSize() const
 {
     return d ? d->declaredCount : 0;
+}
+
+qint64 DbfTable::wholeRecordsInFile() const
+{
+    return d ? d->wholeCount : 0;
 }
 
 bool DbfTable::fileChanged() const

@@ -135,6 +135,11 @@ public:
     int size() const;
     // Number of records the header claims (more than size() for a table cut short).
     qint64 declaredSize() const;
+    // Number of whole records the file held after its header when the table was
+    // opened (its end-of-file mark not counted): fewer than declaredSize() for a
+    // table cut short, more for one whose header lags behind its records, which
+    // then are not read.
+    qint64 wholeRecordsInFile() const;
     // Index of the current record, -1 before the first seek.
     int at() const;
     // Makes record `index` current; false when the index is out of range or the
@@ -181,11 +186,21 @@ private:
 // found its file changed, and fileChanged() tells at the end whether what the job
 // read can be trusted. The file is compared when the watch is made and when it is
 // asked at the end; in between, the table compares it at every read. Without a
-// table (the open file is no DBF table) every point is only passed on.
+// table (the open file is no DBF table) there is nothing to watch: progress()
+// hands the job the runner itself, and fileChanged() is false.
+//
+//     DbfReadWatch watch(table, &runner); // table: null for no DBF table
+//     const auto result = job(..., watch.progress());
+//     if (watch.fileChanged()) ... // thrown away
 class DbfReadWatch : public TaskProgress
 {
 public:
     DbfReadWatch(DbfTable *table, TaskProgress *inner);
+
+    // What the job is to be given: this watch over a table, the runner alone
+    // without one (so that a job over records held in memory pays nothing per
+    // progress point).
+    TaskProgress *progress() { return m_table ? this : m_inner; }
 
     bool step(qint64 done) override;
     bool poll() override;

@@ -17,6 +17,10 @@
 #include "model/utils.h"
 #include "view/clipboardtext.h"
 
+namespace {
+const QString kDbfCopyStopped = QStringLiteral("复制已取消,剪切板未改变:");
+} // namespace
+
 void MainWindow::copyToClipboardWithoutTitle()
 {
     copyToClipboard(false);
@@ -41,6 +45,12 @@ void MainWindow::copyToClipboard(bool withTitle)
     }
     if (ranges.isEmpty())
         return;
+    // The records of a DBF table are read from its file: a file changed since it
+    // was opened has no values to copy, not even those the table still shows.
+    if (openDbfFileChanged()) {
+        tellDbfFileChanged(kDbfCopyStopped);
+        return;
+    }
     const QTableWidgetSelectionRange range = ranges.first();
     const int top = range.topRow();
     const int bottom = range.bottomRow();
@@ -114,6 +124,10 @@ void MainWindow::copyToClipboard(bool withTitle)
     }
 
     const QString text = ClipboardText::build(top, left, bottom, right, withTitle ? &titles : nullptr, value);
+    if (openDbfFileChanged()) {
+        tellDbfFileChanged(kDbfCopyStopped);
+        return;
+    }
     QApplication::clipboard()->setText(text, QClipboard::Clipboard);
     statusBar_disPlayMessage(QStringLiteral("已复制") + QString::number(cells) + QStringLiteral("个单元格数据到剪切板～"));
 }

@@ -1,13 +1,17 @@
 // View controls that change how the open file is shown without reading it again:
 // the DBF record filters (these do re-read the table), trimming and code pages,
-// the compact view, column widths and the table's selection behaviour.
+// the compact view, column widths and the table's selection behaviour; and how a
+// command learns and tells that the open DBF table's file changed under it.
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 
 #include <QAction>
 #include <QFrame>
+#include <QMessageBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include "frame/modalrunner.h"
 
 namespace {
 
@@ -56,6 +60,27 @@ void setDbfCodepage(MainWindow *w, DbfTable::Codepage codepage)
 }
 
 } // namespace
+
+DbfTable *MainWindow::dbfTableOfOpenFile()
+{
+    return currentOpenFileType == FileType::DbfFile ? &dbfTable : nullptr;
+}
+
+bool MainWindow::openDbfFileChanged()
+{
+    DbfTable *table = dbfTableOfOpenFile();
+    return table && !table->verifyFile();
+}
+
+void MainWindow::tellDbfFileChanged(const QString &stopped, bool everyTime)
+{
+    const QString text = stopped + DbfReadWatch::changedMessage();
+    statusBar_disPlayMessage(text);
+    if (!everyTime && dbfFileChangeShown)
+        return;
+    dbfFileChangeShown = true;
+    ModalRunner::showPlainMessage(this, QMessageBox::Warning, tr("提示"), text);
+}
 
 void MainWindow::on_actionalldata_triggered()
 {

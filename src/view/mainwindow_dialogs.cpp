@@ -44,6 +44,12 @@ void MainWindow::showRowDetails()
     if (!isRecordFile(currentOpenFileType) || currentTableRow < 0
         || currentTableRow >= tableWidget->rowCount())
         return;
+    // The row shows what the record held when it was read; once the file changed
+    // since the table was opened, that is no longer the record.
+    if (openDbfFileChanged()) {
+        tellDbfFileChanged(QStringLiteral("无法查看此行记录:"));
+        return;
+    }
     const qint64 number = recordNumber(this, currentTableRow);
     statusBar_disPlayMessage(QStringLiteral("查看第%1行数据").arg(number));
 
@@ -132,8 +138,16 @@ void MainWindow::editCompareData()
     QList<RowCompare::RowSpan> spans;
     for (const QTableWidgetSelectionRange &range : tableWidget->selectedRanges())
         spans << RowCompare::RowSpan{range.topRow(), range.bottomRow()};
-    const QString message = RowCompare::editStore(compareData, spans, recordIndexOfTableRow(0),
+    // The rows go in only when every record could be read from the file as it
+    // was opened (a DBF table's records are read from its file now).
+    QMap<int, QStringList> store = compareData;
+    const QString message = RowCompare::editStore(store, spans, recordIndexOfTableRow(0),
                                                   [this](int record) { return formattedRecordValues(record); });
+    if (openDbfFileChanged()) {
+        tellDbfFileChanged(QStringLiteral("比对器未改变:"));
+        return;
+    }
+    compareData = store;
     if (!message.isEmpty())
         statusBar_disPlayMessage(message);
 }

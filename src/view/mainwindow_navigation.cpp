@@ -499,7 +499,7 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
     }
     // Values a DBF table's file no longer held as opened were counted as empty.
     if (fileKind == FileType::DbfFile && !dbfTable.verifyFile()) {
-        statusBar_disPlayMessage(QStringLiteral("统计已停止:") + DbfReadWatch::changedMessage());
+        tellDbfFileChanged(QStringLiteral("统计已停止:"), false);
         return;
     }
     firstNotNumberRow = counter.firstInvalidRecord();

@@ -130,8 +130,8 @@ void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &m
     WindowTaskProgress progress(this, TableWalk::progressText);
     // The records of a DBF table are read from its file: a file changed under us
     // stops the walk, which then found nothing it could vouch for.
-    DbfReadWatch watch(currentOpenFileType == FileType::DbfFile ? &dbfTable : nullptr, &progress);
-    hooks.progress = &watch;
+    DbfReadWatch watch(dbfTableOfOpenFile(), &progress);
+    hooks.progress = watch.progress();
     const TableWalk::Result result = TableWalk::run(start, matcher, hooks);
     const bool fileChanged = watch.fileChanged();
     if (result.status == TableWalk::Result::Stopped || fileChanged) {
@@ -148,8 +148,10 @@ void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &m
         busy.end();
         reCalculateTableBeginAndEnd();
         on_tableWidget_itemSelectionChanged();
-        statusBar_disPlayMessage(fileChanged ? QStringLiteral("搜索已停止:") + DbfReadWatch::changedMessage()
-                                             : QStringLiteral("已取消搜索..."));
+        if (fileChanged)
+            tellDbfFileChanged(QStringLiteral("搜索已停止:"));
+        else
+            statusBar_disPlayMessage(QStringLiteral("已取消搜索..."));
         return;
     }
 

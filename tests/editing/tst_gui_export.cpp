@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTextCodec>
 #include <QScopeGuard>
@@ -111,6 +112,7 @@ struct Answers
     QStringList titles;
     QString proposedName;
     QStringList tipTexts;
+    QStringList boxTexts;
     QStringList chooserEntries;
     bool allEnabled = true;
 
@@ -143,6 +145,10 @@ struct Answers
                 tipTexts << tip->findChild<QLabel *>("label")->text();
                 tip->findChild<QPushButton *>(tipAnswer ? "pushButton" : "pushButton_2")->click();
                 return tip->result();
+            }
+            if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+                boxTexts << box->text();
+                return int(QMessageBox::Ok);
             }
             return int(QDialog::Rejected);
         });
@@ -845,6 +851,8 @@ void TestGuiExport::changedDbfTableStopsTheExport()
     window->ui->pushButtonExport->click();
     waitForJob();
     QCOMPARE(status(), QStringLiteral("数据导出已停止,没有写入任何文件:") + DbfReadWatch::changedMessage());
+    // Told whole, not only in the status bar, which cuts it at the larger fonts.
+    QCOMPARE(answers.boxTexts, QStringList{status()});
     QCOMPARE(QDir(fixture->dataPath(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{"QUOTE.DBF"});
     QVERIFY(!window->xlsxDocument->isStarted());
 }

@@ -121,7 +121,8 @@ private slots:
     void deletedOnlyWithoutDeletedRecords();
     void filterRefusals();
     void cancelledScanLeavesNoTable();
-    void headerClaimsMoreRecordsThanTheFileHolds();
+    void headerRecordCount_data();
+    void headerRecordCount();
     void shippedSample();
 
 private:
@@ -379,26 +380,46 @@ void TestGuiDbfLoad::cancelledScanLeavesNoTable()
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
-void TestGuiDbfLoad::headerClaimsMoreRecordsThanTheFileHolds()
+// A header whose record count is not what the file holds is told with both
+// counts; the table shows the records both agree on.
+void TestGuiDbfLoad::headerRecordCount_data()
 {
-    MainWindow &w = *window;
-    // The header claims 505 records; the file holds 499 and a half.
-    QByteArray bytes = DbfTables::table(500, 505);
-    bytes.truncate(int(DbfTables::recordOffset(499)) + 10);
-    const QString path = fixture->writeDataFile("QUOTE_CUT.DBF", bytes);
-    w.initFile(path, false, false, false);
-    QCOMPARE(w.currentOpenFileType, 4);
-    QCOMPARE(w.tableWidget->rowCount(), 499);
-    QVERIFY(status().startsWith(QStringLiteral("文件解析完毕!成功读取记录499行")));
-    QCOMPARE(answer.boxIcons, QList<int>{int(QMessageBox::Warning)});
-    QVERIFY2(answer.boxTexts.value(0).contains(QStringLiteral("文件头中记录数为505行,但是文件中只有499行完整的记录")),
-             qPrintable(answer.boxTexts.value(0)));
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("warning");
 
-    // A whole table says nothing more.
-    answer.boxTexts.clear();
-    w.initFile(fixture->writeDataFile("QUOTE_WHOLE.DBF", DbfTables::table(500)), false, false, false);
-    QCOMPARE(w.tableWidget->rowCount(), 500);
-    QVERIFY(answer.boxTexts.isEmpty());
+    // 499 whole records and half of the 500th.
+    QByteArray cut = DbfTables::table(500, 505);
+    cut.truncate(int(DbfTables::recordOffset(499)) + 10);
+    QTest::newRow("claims more, cut inside a record")
+        << cut << 499 << QStringLiteral("文件头中记录数为505行,但是文件中只有499行完整的记录");
+    QTest::newRow("claims fewer") << DbfTables::table(505, 500) << 500
+                                  << QStringLiteral("文件头中记录数为500行,但是文件中有505行完整的记录");
+    QTest::newRow("claims fewer, no end-of-file mark")
+        << DbfTables::table(505, 500).chopped(1) << 500
+        << QStringLiteral("文件头中记录数为500行,但是文件中有505行完整的记录");
+    QTest::newRow("claims fewer, half a record more") << DbfTables::table(505, 504).chopped(12) << 504
+                                                      << QString();
+    QTest::newRow("whole") << DbfTables::table(500) << 500 << QString();
+    QTest::newRow("whole, no end-of-file mark") << DbfTables::table(500).chopped(1) << 500 << QString();
+}
+
+void TestGuiDbfLoad::headerRecordCount()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, rows);
+    QFETCH(QString, warning);
+    MainWindow &w = *window;
+    w.initFile(fixture->writeDataFile("QUOTE_COUNT.DBF", bytes), false, false, false);
+    QCOMPARE(w.currentOpenFileType, 4);
+    QCOMPARE(w.tableWidget->rowCount(), rows);
+    QVERIFY(status().startsWith(QStringLiteral("文件解析完毕!成功读取记录%1行").arg(rows)));
+    if (warning.isEmpty()) {
+        QVERIFY2(answer.boxTexts.isEmpty(), qPrintable(answer.boxTexts.join('\n')));
+        return;
+    }
+    QCOMPARE(answer.boxIcons, QList<int>{int(QMessageBox::Warning)});
+    QVERIFY2(answer.boxTexts.value(0).contains(warning), qPrintable(answer.boxTexts.value(0)));
 }
 
 void TestGuiDbfLoad::shippedSample()

@@ -27,6 +27,9 @@ private slots:
     void open();
     void fieldDescriptors();
     void characterNumberDateLogicalMemo();
+    void dateValues_data();
+    void dateValues();
+    void datesAsTheFormatParseReadsThem();
     void visualFoxProTypesAndNulls();
     void codepageNotSetFallsBackToDefault();
     void seekOutOfRangeGivesNoValues();
@@ -139,6 +142,85 @@ void TestDbfTable::characterNumberDateLogicalMemo()
     QVERIFY(r.isNull(3));
     QVERIFY(r.isNull(4));
     QCOMPARE(table.at(), 3);
+}
+
+// A date field gives a date only for eight digits naming a day; a blank or zero
+// date is null, and anything else keeps its stored text.
+void TestDbfTable::dateValues_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QVariant>("value");
+    auto text = [](const char *t) { return QVariant(QString::fromLatin1(t)); };
+
+    QTest::newRow("a day") << QByteArray("20240115") << QVariant(QDate(2024, 1, 15));
+    QTest::newRow("29 February, leap year") << QByteArray("20240229") << QVariant(QDate(2024, 2, 29));
+    QTest::newRow("29 February, 2000") << QByteArray("20000229") << QVariant(QDate(2000, 2, 29));
+    QTest::newRow("29 February, not a leap year") << QByteArray("20230229") << text("20230229");
+    QTest::newRow("29 February, 1900") << QByteArray("19000229") << text("19000229");
+    QTest::newRow("first day of year 1") << QByteArray("00010101") << QVariant(QDate(1, 1, 1));
+    QTest::newRow("last day of 9999") << QByteArray("99991231") << QVariant(QDate(9999, 12, 31));
+    QTest::newRow("zeros") << QByteArray("00000000") << QVariant();
+    QTest::newRow("blanks") << QByteArray("        ") << QVariant();
+    QTest::newRow("zero bytes") << QByteArray(8, '\0') << QVariant();
+    QTest::newRow("year 0") << QByteArray("00000101") << text("00000101");
+    QTest::newRow("month 0") << QByteArray("20240015") << text("20240015");
+    QTest::newRow("month 13") << QByteArray("20241301") << text("20241301");
+    QTest::newRow("day 0") << QByteArray("20240100") << text("20240100");
+    QTest::newRow("day 32") << QByteArray("20240132") << text("20240132");
+    QTest::newRow("31 April") << QByteArray("20240431") << text("20240431");
+    QTest::newRow("blanks after the year") << QByteArray("2024    ") << text("2024");
+    QTest::newRow("blanks before") << QByteArray("  240115") << text("240115");
+    QTest::newRow("blank inside") << QByteArray("2024 115") << text("2024 115");
+    QTest::newRow("letter O for zero") << QByteArray("2024O115") << text("2024O115");
+    QTest::newRow("separators") << QByteArray("24-01-15") << text("24-01-15");
+    QTest::newRow("a sign") << QByteArray("+2260510") << text("+2260510");
+    QTest::newRow("superscript two") << QByteArray("\xb2" "0240115") << QVariant(QString::fromLatin1("\xb2" "0240115"));
+}
+
+void TestDbfTable::dateValues()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QVariant, value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dates.dbf");
+    QVERIFY(TestFiles::write(path, DbfTables::oneFieldTable('D', 8, {stored})));
+    DbfTable table(path);
+    QVERIFY(table.seek(0));
+    const QVariant read = table.record().value(0);
+    QCOMPARE(read.userType(), value.userType());
+    QCOMPARE(read, value);
+}
+
+// Every day of years where the calendar has its turns, and the days around them,
+// read as the text parse with the format "yyyyMMdd" reads them.
+void TestDbfTable::datesAsTheFormatParseReadsThem()
+{
+    QList<QByteArray> stored;
+    for (int year : {1, 4, 99, 100, 1582, 1600, 1700, 1900, 1970, 2000, 2023, 2024, 2100, 9999}) {
+        for (int month = 0; month <= 13; ++month) {
+            for (int day = 0; day <= 32; ++day)
+                stored << QByteArray::number(year * 10000 + month * 100 + day).rightJustified(8, '0');
+        }
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("days.dbf");
+    QVERIFY(TestFiles::write(path, DbfTables::oneFieldTable('D', 8, stored)));
+    DbfTable table(path);
+    QCOMPARE(table.size(), stored.size());
+    int dates = 0;
+    for (int i = 0; i < stored.size(); ++i) {
+        QVERIFY(table.seek(i));
+        const QVariant read = table.record().value(0);
+        const QString text = QString::fromLatin1(stored.at(i));
+        const QDate expected = QDate::fromString(text, QStringLiteral("yyyyMMdd"));
+        if (expected.isValid()) {
+            ++dates;
+            QCOMPARE(read, QVariant(expected));
+        } else {
+            QCOMPARE(read, QVariant(text));
+        }
+    }
+    QCOMPARE(dates, 14 * 365 + 4);
 }
 
 void TestDbfTable::visualFoxProTypesAndNulls()
@@ -338,6 +420,7 @@ void TestDbfTable::readWatchStopsTheJob()
     DbfTable table(path);
     RecordingProgress runner;
     DbfReadWatch watch(&table, &runner);
+    QCOMPARE(watch.progress(), static_cast<TaskProgress *>(&watch));
     QVERIFY(watch.step(1));
     QVERIFY(table.seek(0));
     QVERIFY(DbfTables::touch(path));
@@ -363,10 +446,11 @@ void TestDbfTable::readWatchStopsTheJob()
     DbfReadWatch before(&table, &runner);
     QVERIFY(!before.step(1));
 
-    // Without a table every point is passed on and nothing changed.
+    // Without a table the job gets the runner itself, and nothing changed.
     RecordingProgress stopping;
     stopping.stopAfter = 1;
     DbfReadWatch none(nullptr, &stopping);
+    QCOMPARE(none.progress(), static_cast<TaskProgress *>(&stopping));
     QVERIFY(none.step(1));
     QVERIFY(!none.poll());
     QVERIFY(!none.fileChanged());

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
+#include <QList>
 #include <QString>
 
 // dBase III tables of any size for the tests of reading records from a file that
@@ -15,23 +16,30 @@ namespace DbfTables
 constexpr int kHeaderLength = 32 + 2 * 32 + 1;
 constexpr int kRecordLength = 1 + 8 + 12;
 
-// The table's bytes; `claimed` is the record count the header states (the real
-// count when negative).
-inline QByteArray table(int records, qint64 claimed = -1)
+// The first 32 bytes of a dBase III table of `count` records (language driver
+// 0x4D, GB18030).
+inline QByteArray head(quint32 count, int headerLength, int recordLength)
 {
     QByteArray out(32, '\0');
     out[0] = '\x03';
     out[1] = char(124);
     out[2] = 1;
     out[3] = 2;
-    const quint32 count = quint32(claimed < 0 ? records : claimed);
     for (int i = 0; i < 4; ++i)
         out[4 + i] = char((count >> (8 * i)) & 0xFF);
-    out[8] = char(kHeaderLength & 0xFF);
-    out[9] = char(kHeaderLength >> 8);
-    out[10] = char(kRecordLength & 0xFF);
-    out[11] = char(kRecordLength >> 8);
+    out[8] = char(headerLength & 0xFF);
+    out[9] = char(headerLength >> 8);
+    out[10] = char(recordLength & 0xFF);
+    out[11] = char(recordLength >> 8);
     out[29] = '\x4D';
+    return out;
+}
+
+// The table's bytes; `claimed` is the record count the header states (the real
+// count when negative).
+inline QByteArray table(int records, qint64 claimed = -1)
+{
+    QByteArray out = head(quint32(claimed < 0 ? records : claimed), kHeaderLength, kRecordLength);
     auto field = [&out](const char *name, char type, int length, int decimals) {
         QByteArray d(32, '\0');
         d.replace(0, int(qstrlen(name)), name);
@@ -57,6 +65,23 @@ inline QByteArray table(int records, qint64 claimed = -1)
 inline qint64 recordOffset(int index)
 {
     return kHeaderLength + qint64(index) * kRecordLength;
+}
+
+// A dBase III table of one field (`type`, `length` bytes) holding `values` as
+// stored, one record each (shorter ones padded with blanks).
+inline QByteArray oneFieldTable(char type, int length, const QList<QByteArray> &values)
+{
+    QByteArray out = head(quint32(values.size()), 32 + 32 + 1, 1 + length);
+    QByteArray field(32, '\0');
+    field.replace(0, 5, "VALUE");
+    field[11] = type;
+    field[16] = char(length);
+    out += field;
+    out += '\x0D';
+    for (const QByteArray &value : values)
+        out += ' ' + value.left(length).leftJustified(length, ' ');
+    out += '\x1A';
+    return out;
 }
 
 // Moves the file's modification time `seconds` on, as a later write would.

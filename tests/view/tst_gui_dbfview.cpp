@@ -3,6 +3,8 @@
 #include <memory>
 
 #include <QAction>
+#include <QClipboard>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QDir>
@@ -17,10 +19,14 @@
 
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
+#include "editing/dialogshareqrcode.h"
 #include "frame/modalrunner.h"
 #include "model/utils.h"
 #include "support/dbftables.h"
 #include "support/windowfixture.h"
+#include "view/dialogshowtablerow.h"
+
+Q_DECLARE_METATYPE(QTableWidgetSelectionRange)
 
 namespace {
 
@@ -49,6 +55,8 @@ private slots:
     void changedFileStopsTheSearch();
     void changedFileMarksUnreadableRows();
     void changedFileGivesNoSum();
+    void changedFileGivesNoValues_data();
+    void changedFileGivesNoValues();
 
 private:
     // A table of 20000 records on four pages, then changed by another program:
@@ -56,6 +64,8 @@ private:
     QString openThenChange(bool cut);
 
     QString status() const { return w->statusLabelMessage->text(); }
+    // Texts of the message boxes answered since the test began.
+    QStringList boxes;
     QAction *action(const char *name) const { return w->findChild<QAction *>(QLatin1String(name)); }
 
     std::unique_ptr<WindowFixture> window;
@@ -66,6 +76,14 @@ void TestGuiDbfView::init()
 {
     w = WindowFixture::rebuild(window);
     QVERIFY(w);
+    boxes.clear();
+    ModalRunner::setDialogHandler([this](QDialog *dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+            boxes << box->text();
+            return int(QMessageBox::Ok);
+        }
+        return int(QDialog::Rejected);
+    });
 }
 
 void TestGuiDbfView::cleanup()
@@ -254,6 +272,8 @@ void TestGuiDbfView::changedFileStopsTheSearch()
     w->ui->lineTextText->setText(QStringLiteral("rec20000"));
     w->searchCells(true);
     QCOMPARE(status(), QStringLiteral("搜索已停止:") + DbfReadWatch::changedMessage());
+    // Told whole, not only in the status bar, which cuts it at the larger fonts.
+    QCOMPARE(boxes, QStringList{status()});
     QCOMPARE(w->currentPage, 1);
     QCOMPARE(w->tableWidget->currentRow(), 0);
     QCOMPARE(w->tableWidget->currentColumn(), 0);
@@ -274,16 +294,18 @@ void TestGuiDbfView::changedFileMarksUnreadableRows()
     QCOMPARE(t->item(0, 1)->toolTip(), DbfReadWatch::changedMessage());
     QCOMPARE(t->verticalHeaderItem(0)->text(), QStringLiteral("10001"));
     QCOMPARE(status(), DbfReadWatch::changedMessage());
+    // Scrolling is no command: the rows and their tooltips tell it, no box.
+    QVERIFY(boxes.isEmpty());
 
     // Opened again (F5), the table is what the file holds now (and the header's
     // count of records is no longer true).
-    QStringList boxes;
-    ModalRunner::setDialogHandler([&boxes](QDialog *dialog) {
-        boxes << dialog->windowTitle();
+    QStringList titles;
+    ModalRunner::setDialogHandler([&titles](QDialog *dialog) {
+        titles << dialog->windowTitle();
         return int(QDialog::Accepted);
     });
     w->initFile(w->currentOpenFilePath, false, false, false);
-    QCOMPARE(boxes, QStringList{QStringLiteral("提示")});
+    QCOMPARE(titles, QStringList{QStringLiteral("提示")});
     QCOMPARE(w->recordCountOfOpenFile(), 12000);
     w->pageJump(3, 0);
     QCOMPARE(t->item(0, 0)->text(), QStringLiteral("10,001"));
@@ -296,6 +318,75 @@ void TestGuiDbfView::changedFileGivesNoSum()
     w->tableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 99, 0), true);
     w->on_tableWidget_itemSelectionChanged();
     QCOMPARE(status(), QStringLiteral("统计已停止:") + DbfReadWatch::changedMessage());
+    QCOMPARE(boxes, QStringList{status()});
+
+    // The sum runs at every change of the selection: once told whole, the box
+    // does not come back at every click until the table is opened again.
+    w->tableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 99, 0), false);
+    w->tableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 9, 0), true);
+    w->on_tableWidget_itemSelectionChanged();
+    QCOMPARE(status(), QStringLiteral("统计已停止:") + DbfReadWatch::changedMessage());
+    QCOMPARE(boxes.size(), 1);
+}
+
+// Commands that read the values of records again: once the file changed since
+// the table was opened they give no values (neither those the table still shows
+// from before nor blanks) and say why.
+void TestGuiDbfView::changedFileGivesNoValues_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QTableWidgetSelectionRange>("selection");
+    QTest::addColumn<QString>("stopped");
+
+    const QString copy = QStringLiteral("复制已取消,剪切板未改变:");
+    // Rows 0 and 1 were read with the first page; rows 4000 and 4001 were not.
+    QTest::newRow("copy, rows shown") << "copy" << QTableWidgetSelectionRange(0, 0, 1, 1) << copy;
+    QTest::newRow("copy, rows not read yet") << "copy" << QTableWidgetSelectionRange(4000, 0, 4001, 1) << copy;
+    QTest::newRow("copy with titles") << "copy with titles" << QTableWidgetSelectionRange(0, 0, 1, 1) << copy;
+    QTest::newRow("copy one cell") << "copy" << QTableWidgetSelectionRange(0, 1, 0, 1) << copy;
+    QTest::newRow("QR code") << "qr" << QTableWidgetSelectionRange(4000, 0, 4001, 1)
+                             << QStringLiteral("无法生成二维码:");
+    QTest::newRow("QR code, one cell") << "qr" << QTableWidgetSelectionRange(0, 1, 0, 1)
+                                       << QStringLiteral("无法生成二维码:");
+    QTest::newRow("row details") << "details" << QTableWidgetSelectionRange(0, 0, 0, 0)
+                                 << QStringLiteral("无法查看此行记录:");
+    QTest::newRow("rows to the comparer") << "compare" << QTableWidgetSelectionRange(4000, 0, 4001, 1)
+                                          << QStringLiteral("比对器未改变:");
+}
+
+void TestGuiDbfView::changedFileGivesNoValues()
+{
+    QFETCH(QString, command);
+    QFETCH(QTableWidgetSelectionRange, selection);
+    QFETCH(QString, stopped);
+    QVERIFY(!openThenChange(false).isEmpty());
+    QApplication::clipboard()->setText(QStringLiteral("之前的内容"));
+    QTableWidget *t = w->tableWidget;
+    t->setCurrentCell(selection.topRow(), selection.leftColumn());
+    t->clearSelection();
+    t->setRangeSelected(selection, true);
+    w->currentTableRow = selection.topRow();
+    w->currentTableColumn = selection.leftColumn();
+    boxes.clear();
+
+    if (command == "copy")
+        w->copyToClipboardWithoutTitle();
+    else if (command == "copy with titles")
+        w->copyToClipboardWithTitle();
+    else if (command == "qr")
+        w->showQrcode();
+    else if (command == "details")
+        w->showRowDetails();
+    else if (command == "compare")
+        w->editCompareData();
+
+    const QString told = stopped + DbfReadWatch::changedMessage();
+    QCOMPARE(status(), told);
+    QCOMPARE(boxes, QStringList{told});
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("之前的内容"));
+    QVERIFY(!w->findChild<DialogShareQrCode *>());
+    QVERIFY(!w->findChild<DialogShowTableRow *>());
+    QVERIFY(w->compareData.isEmpty());
 }
 
 QTEST_MAIN(TestGuiDbfView)
