@@ -74,8 +74,9 @@ void makePresent(char *from, qint64 size)
 class BlockLineReader::ReadAhead
 {
 public:
-    explicit ReadAhead(int fd)
+    ReadAhead(int fd, FileChecksum *checksum)
         : m_fd(fd)
+        , m_checksum(checksum)
         , m_thread([this]() { run(); })
     {
     }
@@ -128,6 +129,10 @@ private:
             lock.unlock();
             makePresent(to, size);
             const qint64 got = readAt(m_fd, to, size, offset);
+            // While the bytes are still in the cache; the reader does not touch the
+            // checksum until it has taken the chunk.
+            if (got > 0)
+                m_checksum->add(to, got);
             lock.lock();
             m_got = got;
             m_state = Done;
@@ -136,6 +141,7 @@ private:
     }
 
     const int m_fd;
+    FileChecksum *const m_checksum;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     State m_state = Idle;
@@ -248,11 +254,17 @@ bool BlockLineReader::readRest(QByteArray *rest, qint64 limit)
 
 qint64 BlockLineReader::readNow(char *to, qint64 size)
 {
-    if (m_fd < 0)
-        return m_file.read(to, size);
+    if (m_fd < 0) {
+        const qint64 got = m_file.read(to, size);
+        if (got > 0)
+            m_checksum.add(to, got);
+        return got;
+    }
     const qint64 got = readAt(m_fd, to, size, m_offset);
-    if (got > 0)
+    if (got > 0) {
         m_offset += got;
+        m_checksum.add(to, got);
+    }
     return got;
 }
 
@@ -311,7 +323,7 @@ void BlockLineReader::fill()
         m_data = m_own.data();
         m_capacity = m_own.size();
     }
-    applyRead(m_file.read(m_data + m_end, qint64(qMin(m_capacity - m_end, m_readSize))));
+    applyRead(readNow(m_data + m_end, qint64(qMin(m_capacity - m_end, m_readSize))));
 }
 
 void BlockLineReader::fillArena()
@@ -325,7 +337,7 @@ void BlockLineReader::fillArena()
         // A file of a few reads is read at once; a larger one ahead, on a thread.
         if (m_fd >= 0 && m_file.size() - m_offset > qint64(4 * aheadSize())) {
             try {
-                m_ahead.reset(new ReadAhead(m_fd));
+                m_ahead.reset(new ReadAhead(m_fd, &m_checksum));
             } catch (const std::system_error &) {
                 m_ahead.reset(); // no thread to be had: read as it comes
             }
