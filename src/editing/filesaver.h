@@ -95,10 +95,11 @@ public:
     // used. A path that is a symbolic link stays one: the file it leads to is
     // backed up and replaced. *errorText (optional) gets the system's reason of a
     // failure (empty when there is none, as for a stored record that cannot be
-    // uncompressed).
+    // uncompressed). *written (optional) gets the checksum of the bytes written,
+    // the whole new file.
     static Result write(const QString &path, const Content &content, const QString &backupPath,
                         TaskProgress *progress = nullptr, QString *errorText = nullptr,
-                        QString *backupKept = nullptr);
+                        QString *backupKept = nullptr, FileChecksum *written = nullptr);
 };
 
 #endif // FILESAVER_H
