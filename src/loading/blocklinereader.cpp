@@ -74,9 +74,8 @@ void makePresent(char *from, qint64 size)
 class BlockLineReader::ReadAhead
 {
 public:
-    ReadAhead(int fd, FileChecksum *checksum)
+    explicit ReadAhead(int fd)
         : m_fd(fd)
-        , m_checksum(checksum)
         , m_thread([this]() { run(); })
     {
     }
@@ -129,10 +128,6 @@ private:
             lock.unlock();
             makePresent(to, size);
             const qint64 got = readAt(m_fd, to, size, offset);
-            // While the bytes are still in the cache; the reader does not touch the
-            // checksum until it has taken the chunk.
-            if (got > 0)
-                m_checksum->add(to, got);
             lock.lock();
             m_got = got;
             m_state = Done;
@@ -141,7 +136,6 @@ private:
     }
 
     const int m_fd;
-    FileChecksum *const m_checksum;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     State m_state = Idle;
@@ -219,7 +213,9 @@ bool BlockLineReader::nextAfterRead(const char **data, qint64 *size, int *termin
 
 bool BlockLineReader::readRest(QByteArray *rest, qint64 limit)
 {
+    const size_t arrived = m_end;
     takeReadAhead();
+    m_checksum.add(m_data + arrived, qint64(m_end - arrived));
     rest->clear();
     const qint64 buffered = qint64(m_end - m_begin);
     const qint64 unread = m_eof ? 0 : qMax<qint64>(0, m_file.size() - position());
@@ -236,6 +232,7 @@ bool BlockLineReader::readRest(QByteArray *rest, qint64 limit)
         rest->resize(had + chunk);
         const qint64 got = readNow(rest->data() + had, chunk);
         rest->resize(had + int(qMax<qint64>(got, 0)));
+        m_checksum.add(rest->constData() + had, got);
         if (got < 0) {
             m_eof = true;
             m_failed = true;
@@ -254,17 +251,11 @@ bool BlockLineReader::readRest(QByteArray *rest, qint64 limit)
 
 qint64 BlockLineReader::readNow(char *to, qint64 size)
 {
-    if (m_fd < 0) {
-        const qint64 got = m_file.read(to, size);
-        if (got > 0)
-            m_checksum.add(to, got);
-        return got;
-    }
+    if (m_fd < 0)
+        return m_file.read(to, size);
     const qint64 got = readAt(m_fd, to, size, m_offset);
-    if (got > 0) {
+    if (got > 0)
         m_offset += got;
-        m_checksum.add(to, got);
-    }
     return got;
 }
 
@@ -323,7 +314,9 @@ void BlockLineReader::fill()
         m_data = m_own.data();
         m_capacity = m_own.size();
     }
+    const size_t arrived = m_end;
     applyRead(readNow(m_data + m_end, qint64(qMin(m_capacity - m_end, m_readSize))));
+    m_checksum.add(m_data + arrived, qint64(m_end - arrived));
 }
 
 void BlockLineReader::fillArena()
@@ -337,12 +330,14 @@ void BlockLineReader::fillArena()
         // A file of a few reads is read at once; a larger one ahead, on a thread.
         if (m_fd >= 0 && m_file.size() - m_offset > qint64(4 * aheadSize())) {
             try {
-                m_ahead.reset(new ReadAhead(m_fd, &m_checksum));
+                m_ahead.reset(new ReadAhead(m_fd));
             } catch (const std::system_error &) {
                 m_ahead.reset(); // no thread to be had: read as it comes
             }
         }
     }
+    // Where the bytes this call brings begin.
+    size_t arrived = m_end;
     if (m_pending) {
         takeReadAhead();
     } else {
@@ -360,6 +355,7 @@ void BlockLineReader::fillArena()
             m_capacity = size_t(size);
             m_begin = 0;
             m_end = rest;
+            arrived = rest;
         }
         const size_t want = qMin(m_capacity - m_end, m_ahead ? aheadSize() : m_readSize);
         if (m_ahead)
@@ -371,4 +367,7 @@ void BlockLineReader::fillArena()
         m_ahead->start(m_data + m_end, qint64(qMin(m_capacity - m_end, aheadSize())), m_offset);
         m_pending = true;
     }
+    // Once the next chunk is on its way: the first look at these bytes brings them
+    // into the cache for the line ends that are searched next.
+    m_checksum.add(m_data + arrived, qint64(m_end - arrived));
 }

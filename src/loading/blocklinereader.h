@@ -26,9 +26,9 @@ class RecordArena;
 // about what the longer of the two costs, not their sum. The thread writes only
 // behind the last byte handed over, and is done before the reader is.
 //
-// Every byte read goes into a checksum as it arrives (on the read-ahead thread
-// for the chunks read there), so that the window can tell later whether the file
-// still holds what was loaded.
+// Every byte read goes into a checksum as it arrives (on the loading thread, once
+// the next chunk is on its way), so that the window can tell later whether the
+// file still holds what was loaded.
 class BlockLineReader
 {
 public:
@@ -123,8 +123,7 @@ private:
     bool m_started = false;
     std::unique_ptr<ReadAhead> m_ahead;
     bool m_pending = false; // a chunk is being read ahead to m_data + m_end
-    // Of the bytes read so far; the read-ahead thread adds its chunk before it is
-    // taken.
+    // Of the bytes read so far (not of a chunk on its way).
     FileChecksum m_checksum;
 };
 
