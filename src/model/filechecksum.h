@@ -11,11 +11,11 @@ class TaskProgress;
 // owner or links changed, or its bytes were rewritten with the modification time
 // put back), the bytes are read again and their checksum compared.
 //
-// It is made to catch an accidental rewrite at the speed of memory, not a forged
-// one: eight-byte words go round four independent multiply-and-rotate lanes, so
-// the time hides behind the read that brings the bytes. The value depends only on
-// the bytes and their order, not on how they were split into add() calls; it is
-// never stored, only compared within one run of the program.
+// It is made to catch an accidental rewrite, not a forged one, at about the speed
+// of copying memory: eight-byte words go round four independent multiply-and-rotate
+// lanes. The value depends only on the bytes and their order, not on how they were
+// split into add() calls; it is never stored, only compared within one run of the
+// program.
 class FileChecksum
 {
 public:
