@@ -542,7 +542,7 @@ void FormFieldCheckEditTools::initCurrentItem(int kind, int file, int section)
     const QString group = currentSegment.mid(1, currentSegment.size() - 2);
     const int fieldRows = view.describes.size();
     // Taken before the file is read: a change while it is read counts too.
-    iniFileStamp = FileStamp::of(Utils::getConfigPath() + currentIniFile);
+    iniFileStamp = FileStamp::withContentOf(Utils::getConfigPath() + currentIniFile);
     if (RuleFile::readSection(Utils::getConfigPath() + currentIniFile, group, &stored, &found, &error) && found) {
         checkItemList = RuleFile::workingRules(stored, fieldRows);
         primaryKeyList = stored.hasPrimaryLine ? Utils::parsePrimaryKeyList(stored.primaryValue)
@@ -1393,7 +1393,7 @@ void FormFieldCheckEditTools::on_pushButton_WriteToFile_clicked()
     // Another program changed the file since the section was read: what it wrote
     // there (a rule line of this section too) would be lost.
     const FileStamp onDisk = FileStamp::of(path);
-    if (iniFileStamp.exists && onDisk.exists && onDisk != iniFileStamp
+    if (iniFileStamp.exists && onDisk.exists && iniFileStamp.compare(onDisk, path) != FileStamp::Comparison::Same
         && !DialogMyTip::ask(this, QStringLiteral("温馨提示"),
                              QStringLiteral("配置文件[") + path
                                  + QStringLiteral("]在读取之后已被其他程序修改过(磁盘上的文件已被替换或改写),"
@@ -1410,7 +1410,7 @@ void FormFieldCheckEditTools::on_pushButton_WriteToFile_clicked()
         statusBarDisplayMessage(result.message);
         return;
     }
-    iniFileStamp = FileStamp::of(path);
+    iniFileStamp = FileStamp::withContentOf(path);
 
     // What the loaders now read from the file, for the working copy.
     const QList<SectionView> sections = sectionsOf(*this, kindIndex(), ui->comboBox_2->currentIndex());

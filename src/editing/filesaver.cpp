@@ -9,6 +9,7 @@
 #include <QTextCodec>
 #include <QTextEncoder>
 
+#include "model/filechecksum.h"
 #include "model/filewrites.h"
 #include "model/replacedfile.h"
 #include "model/storedrecord.h"
@@ -234,7 +235,8 @@ bool FileSaver::buildFileBytes(const Content &content, QByteArray *bytes)
 }
 
 FileSaver::Result FileSaver::write(const QString &linkPath, const Content &content, const QString &backupPath,
-                                   TaskProgress *progress, QString *errorText, QString *backupKept)
+                                   TaskProgress *progress, QString *errorText, QString *backupKept,
+                                   FileChecksum *written)
 {
     const QString path = linkTarget(linkPath);
     const bool makeBackup = !backupPath.isEmpty() && QFileInfo(path).isFile();
@@ -251,7 +253,9 @@ FileSaver::Result FileSaver::write(const QString &linkPath, const Content &conte
     ReplacedFile::takeAccessOf(file, path);
 
     bool writeFailed = false;
-    const Result generated = generate(content, [&file, &writeFailed](const QByteArray &chunk) {
+    FileChecksum checksum;
+    const Result generated = generate(content, [&file, &writeFailed, &checksum](const QByteArray &chunk) {
+        checksum.add(chunk.constData(), chunk.size());
         writeFailed = !FileWrites::writeAll(&file, chunk);
         return !writeFailed;
     }, progress);
@@ -287,5 +291,7 @@ FileSaver::Result FileSaver::write(const QString &linkPath, const Content &conte
     }
     if (backupKept)
         *backupKept = kept;
+    if (written)
+        *written = checksum;
     return Result::Saved;
 }

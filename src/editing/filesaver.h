@@ -96,10 +96,11 @@ public:
     // backed up and replaced. *errorText (optional) gets the reason of a failure
     // (FileWrites::failureReason: a known cause in words of its own, else the
     // system's text; empty when there is none, as for a stored record that cannot
-    // be uncompressed).
+    // be uncompressed). *written (optional) gets the checksum of the bytes written,
+    // the whole new file.
     static Result write(const QString &path, const Content &content, const QString &backupPath,
                         TaskProgress *progress = nullptr, QString *errorText = nullptr,
-                        QString *backupKept = nullptr);
+                        QString *backupKept = nullptr, FileChecksum *written = nullptr);
 };
 
 #endif // FILESAVER_H

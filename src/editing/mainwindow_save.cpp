@@ -137,13 +137,27 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
     }
     // Another program changed the file since it was loaded: its changes would be lost.
     const FileStamp onDisk = FileStamp::of(path);
-    if (path == currentOpenFilePath && openFileStamp.exists && onDisk.exists && onDisk != openFileStamp
-        && !askBeforeSaving(this, tr("当前文件在打开之后已被其他程序修改过(磁盘上的文件已被替换或改写),"
-                                     "继续保存将覆盖其他程序所做的修改,是否仍要保存？\r\n文件路径:%1")
-                                      .arg(path),
-                            DialogMyTip::NoByDefault)) {
-        statusBar_disPlayMessage(tr("已取消保存,磁盘上的文件没有被改动..."));
-        return false;
+    if (path == currentOpenFilePath && openFileStamp.exists && onDisk.exists && onDisk != openFileStamp) {
+        FileStamp::Comparison compared;
+        {
+            // A new change time alone (permissions, owner, a hard link) is no change
+            // while the file holds the bytes loaded: it is read again to tell.
+            BusyScope busy(busyFlags(), BusyScope::Task | BusyScope::Cursor,
+                           tr("正在核对磁盘上的文件,请稍后再操作...(按Esc键可取消)"));
+            WindowTaskProgress progress(this, [](qint64 read) {
+                return MainWindow::tr("正在核对磁盘上的文件是否被其他程序修改过,已读取%1MB").arg(read >> 20);
+            });
+            compared = openFileStamp.compare(onDisk, path, &progress);
+        }
+        if (compared == FileStamp::Comparison::Stopped
+            || (compared == FileStamp::Comparison::Changed
+                && !askBeforeSaving(this, tr("当前文件在打开之后已被其他程序修改过(磁盘上的文件已被替换或改写),"
+                                             "继续保存将覆盖其他程序所做的修改,是否仍要保存？\r\n文件路径:%1")
+                                              .arg(path),
+                                    DialogMyTip::NoByDefault))) {
+            statusBar_disPlayMessage(tr("已取消保存,磁盘上的文件没有被改动..."));
+            return false;
+        }
     }
     // Records that mixed their line endings cannot keep them: they are written with
     // the file's one ending, but only when the user agrees.
@@ -198,7 +212,9 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
     WindowTaskProgress progress(this, [](qint64 written) {
         return MainWindow::tr("文件保存中,请勿进行其他操作,已导出%1行").arg(written);
     });
-    const FileSaver::Result result = FileSaver::write(path, content, backupPath, &progress, &reason);
+    FileChecksum written;
+    const FileSaver::Result result =
+        FileSaver::write(path, content, backupPath, &progress, &reason, nullptr, &written);
     busy.hideWaitCursor();
 
     if (result == FileSaver::Result::Cancelled) {
@@ -223,10 +239,8 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
         if (!reason.isEmpty())
             message += QStringLiteral("(") + reason + QStringLiteral(")");
         statusBar_disPlayMessage(message);
-        // A backup name made for a save whose last step failed is taken away again,
-        // which counts as a change of the old file: it is still the one loaded.
-        if (result == FileSaver::Result::CommitFailed && path == currentOpenFilePath && onDisk == openFileStamp)
-            openFileStamp = FileStamp::of(path);
+        // A backup name made for a save whose last step failed and taken away again
+        // moved the old file's change time only: the next save finds its bytes unchanged.
         return false;
     }
 
@@ -238,6 +252,7 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
         fileLinesAsRead.recordEndings.add(fileTerminator);
     }
     openFileStamp = FileStamp::of(path);
+    openFileStamp.setContent(written);
     statusBar_disPlayMessage(tr("文件保存完毕,保存在%1").arg(path));
     setWindowTitle(mainWindowTitle + "-" + currentOpenFileName);
     currentOpenFilePath = path;

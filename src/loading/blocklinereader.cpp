@@ -213,7 +213,9 @@ bool BlockLineReader::nextAfterRead(const char **data, qint64 *size, int *termin
 
 bool BlockLineReader::readRest(QByteArray *rest, qint64 limit)
 {
+    const size_t arrived = m_end;
     takeReadAhead();
+    m_checksum.add(m_data + arrived, qint64(m_end - arrived));
     rest->clear();
     const qint64 buffered = qint64(m_end - m_begin);
     const qint64 unread = m_eof ? 0 : qMax<qint64>(0, m_file.size() - position());
@@ -230,6 +232,7 @@ bool BlockLineReader::readRest(QByteArray *rest, qint64 limit)
         rest->resize(had + chunk);
         const qint64 got = readNow(rest->data() + had, chunk);
         rest->resize(had + int(qMax<qint64>(got, 0)));
+        m_checksum.add(rest->constData() + had, got);
         if (got < 0) {
             m_eof = true;
             m_failed = true;
@@ -311,7 +314,9 @@ void BlockLineReader::fill()
         m_data = m_own.data();
         m_capacity = m_own.size();
     }
-    applyRead(m_file.read(m_data + m_end, qint64(qMin(m_capacity - m_end, m_readSize))));
+    const size_t arrived = m_end;
+    applyRead(readNow(m_data + m_end, qint64(qMin(m_capacity - m_end, m_readSize))));
+    m_checksum.add(m_data + arrived, qint64(m_end - arrived));
 }
 
 void BlockLineReader::fillArena()
@@ -331,6 +336,8 @@ void BlockLineReader::fillArena()
             }
         }
     }
+    // Where the bytes this call brings begin.
+    size_t arrived = m_end;
     if (m_pending) {
         takeReadAhead();
     } else {
@@ -348,6 +355,7 @@ void BlockLineReader::fillArena()
             m_capacity = size_t(size);
             m_begin = 0;
             m_end = rest;
+            arrived = rest;
         }
         const size_t want = qMin(m_capacity - m_end, m_ahead ? aheadSize() : m_readSize);
         if (m_ahead)
@@ -359,4 +367,7 @@ void BlockLineReader::fillArena()
         m_ahead->start(m_data + m_end, qint64(qMin(m_capacity - m_end, aheadSize())), m_offset);
         m_pending = true;
     }
+    // Once the next chunk is on its way: the first look at these bytes brings them
+    // into the cache for the line ends that are searched next.
+    m_checksum.add(m_data + arrived, qint64(m_end - arrived));
 }

@@ -3,6 +3,8 @@
 
 #include <QtGlobal>
 
+#include "model/filechecksum.h"
+
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -23,6 +25,10 @@ class RecordArena;
 // block's fresh pages present first). Reading and handing out lines then cost
 // about what the longer of the two costs, not their sum. The thread writes only
 // behind the last byte handed over, and is done before the reader is.
+//
+// Every byte read goes into a checksum as it arrives (on the loading thread, once
+// the next chunk is on its way), so that the window can tell later whether the
+// file still holds what was loaded.
 class BlockLineReader
 {
 public:
@@ -59,6 +65,13 @@ public:
 
     // Reading stopped on an error rather than at the end of the file.
     bool failed() const { return m_failed; }
+
+    // The checksum of the whole file as read, once the reader has read it to its end
+    // without an error; before that an empty one (of no bytes).
+    FileChecksum wholeFileChecksum() const
+    {
+        return m_eof && !m_failed && !m_pending ? m_checksum : FileChecksum();
+    }
 
     // Whether the file is read ahead on a thread (known after the first read).
     bool readsAhead() const { return bool(m_ahead); }
@@ -110,6 +123,8 @@ private:
     bool m_started = false;
     std::unique_ptr<ReadAhead> m_ahead;
     bool m_pending = false; // a chunk is being read ahead to m_data + m_end
+    // Of the bytes read so far (not of a chunk on its way).
+    FileChecksum m_checksum;
 };
 
 #endif // BLOCKLINEREADER_H

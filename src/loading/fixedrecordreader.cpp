@@ -139,6 +139,7 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
         }
     }
     sink.finish();
+    result.asRead.wholeFile = reader.wholeFileChecksum();
     file.close();
     // A pass that failed hands back none of the lines it read.
     auto dropLines = [&result]() {

@@ -136,6 +136,8 @@ void MainWindow::takeLoadedLines(LoadedRecords lines)
     ofdFooterLineNumber = lines.ofdFooterLineNumber;
     lastLineHasNewLine = lines.lastLineHasNewLine;
     fileLinesAsRead = lines.asRead;
+    // What tells a later save whether the file still holds the bytes loaded.
+    openFileStamp.setContent(lines.asRead.wholeFile);
 }
 
 void MainWindow::adoptOfdFile(const OFDFileDefinition &layout, LoadedRecords lines)

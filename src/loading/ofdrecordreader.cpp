@@ -52,6 +52,8 @@ OFDRecordReadResult OFDRecordReader::read(const Options &options)
     };
     auto finishRecords = [&]() -> OFDRecordReadResult & {
         sink.finish();
+        if (lineReader)
+            result.asRead.wholeFile = lineReader->wholeFileChecksum();
         // A read error ends the lines early; what came before it is no whole file.
         if (lineReader && lineReader->failed()) {
             result.status = OFDRecordReadResult::OpenFailed;

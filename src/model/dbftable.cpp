@@ -16,6 +16,9 @@
 #include "model/filestamp.h"
 #include "model/textslices.h"
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace {
 
 quint16 readLe16(const uchar *p)
@@ -86,6 +89,32 @@ QDate storedDate(const char *p, int len)
 
 enum MemoKind { NoMemo, FoxProMemo, DBaseMemo };
 
+// `size` bytes at `offset` of the open file as the file holds them now, past any
+// buffer of the QFile (fewer at its end, none on an error).
+QByteArray readNow(const QFile &file, qint64 offset, qint64 size)
+{
+    QByteArray bytes(int(size), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(file.handle(), bytes.data() + done, size_t(size - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return QByteArray();
+        if (got == 0)
+            break;
+        done += got;
+    }
+    bytes.resize(int(done));
+    return bytes;
+}
+
+// The checksum of a block of records as read; 0 stands for a block not read yet.
+quint64 blockChecksum(const QByteArray &block)
+{
+    return qMax<quint64>(1, FileChecksum::of(block.constData(), block.size()).value());
+}
+
 } // namespace
 
 // Everything read from the header, shared by the table and the records taken from it.
@@ -106,9 +135,15 @@ struct DbfTableData
     mutable QFile memoFile;
     QString path;
     // The file as it was when the table was opened, and whether a look at it has
-    // found it otherwise since (see DbfTable::seek).
-    FileStamp stamp;
+    // found it otherwise since (see DbfTable::seek). The stamp takes a new change
+    // time once the bytes read are found unchanged (verifyFile).
+    mutable FileStamp stamp;
     mutable bool changed = false;
+    // The header as read (up to the first record), and the checksum of every block
+    // of records when it was first read (0 for a block not read yet): a block read
+    // again must hold the same bytes.
+    QByteArray headerBytes;
+    mutable QVector<quint64> blockSums;
     MemoKind memoKind = NoMemo;
     int memoBlockSize = 512;
     uchar version = 0;
@@ -131,15 +166,34 @@ struct DbfTableData
 
     bool readRecord(int index, QByteArray *out) const;
     bool verifyFile() const;
+    bool heldBytesUnchanged() const;
     QByteArray readMemo(quint32 blockNumber) const;
     bool bitSet(const QByteArray &record, int bit) const;
 };
 
 bool DbfTableData::verifyFile() const
 {
-    if (!changed && FileStamp::of(path) != stamp)
-        changed = true;
-    return !changed;
+    if (changed)
+        return false;
+    const FileStamp now = FileStamp::of(path);
+    if (now == stamp)
+        return true;
+    // Only the change time moved: the file's permissions, owner or links may have
+    // changed and no byte. The header and the block in hand must be as read; every
+    // other block is compared with its checksum when it is read again.
+    if (stamp.sameButChangeTime(now) && heldBytesUnchanged() && FileStamp::of(path) == now) {
+        stamp.changedNs = now.changedNs;
+        return true;
+    }
+    changed = true;
+    return false;
+}
+
+bool DbfTableData::heldBytesUnchanged() const
+{
+    if (readNow(file, 0, headerBytes.size()) != headerBytes)
+        return false;
+    return blockFirst < 0 || readNow(file, headerLength + qint64(blockFirst) * recordLength, block.size()) == block;
 }
 
 bool DbfTableData::readRecord(int index, QByteArray *out) const
@@ -166,6 +220,16 @@ bool DbfTableData::readRecord(int index, QByteArray *out) const
             changed = true;
             return false;
         }
+        // A block read before must come back as it was: the file may have been
+        // rewritten with its modification time put back.
+        quint64 &sum = blockSums[first / recordsPerBlock];
+        const quint64 now = blockChecksum(block);
+        if (sum != 0 && sum != now) {
+            block.clear();
+            changed = true;
+            return false;
+        }
+        sum = now;
         blockFirst = first;
         blockCount = count;
     }
@@ -540,6 +604,8 @@ bool DbfTable::open(const QString &path)
     data->declaredCount = declaredCount;
     data->recordCount = int(qMin<qint64>(qMin<qint64>(declaredCount, available), INT_MAX));
     data->recordsPerBlock = qMax(1, 65536 / data->recordLength);
+    data->headerBytes = head + header;
+    data->blockSums.fill(0, (data->recordCount + data->recordsPerBlock - 1) / data->recordsPerBlock);
 
     // Memo file beside the table: same base name, ".fpt" or ".dbt" in any letter case.
     bool hasMemoField = false;

@@ -148,9 +148,12 @@ public:
     // Records are read as they are asked for, so another program that rewrites or
     // cuts the file while it is open would change them under us. Before every read
     // from the file, the file is compared with what it was when the table was
-    // opened (FileStamp); a difference, or a read that gives fewer bytes than the
-    // file held then, marks the file changed, and from then on no record is given
-    // (seek answers false) until the table is opened again.
+    // opened (FileStamp); a difference, a block of records that reads otherwise
+    // than when it was first read, or a read that gives fewer bytes than the file
+    // held then, marks the file changed, and from then on no record is given (seek
+    // answers false) until the table is opened again. A new change time alone
+    // (permissions, owner, a hard link) is no change while the header and the
+    // block in hand still hold the bytes read.
     bool seek(int index);
     // Whether the file was found changed since the table was opened.
     bool fileChanged() const;

@@ -19,8 +19,45 @@ FileStamp FileStamp::of(const QString &path)
     return stamp;
 }
 
+FileStamp FileStamp::withContentOf(const QString &path)
+{
+    FileStamp stamp = of(path);
+    FileChecksum read;
+    if (stamp.exists && FileChecksum::ofFile(path, &read))
+        stamp.setContent(read);
+    return stamp;
+}
+
+void FileStamp::setContent(const FileChecksum &read)
+{
+    contentKnown = exists && read.size() == size;
+    content = contentKnown ? read : FileChecksum();
+}
+
+bool FileStamp::sameButChangeTime(const FileStamp &now) const
+{
+    return exists == now.exists && size == now.size && modified == now.modified && device == now.device
+           && inode == now.inode;
+}
+
+FileStamp::Comparison FileStamp::compare(const FileStamp &now, const QString &path, TaskProgress *progress)
+{
+    if (*this == now)
+        return Comparison::Same;
+    if (!exists || !contentKnown || !sameButChangeTime(now))
+        return Comparison::Changed;
+    FileChecksum read;
+    bool stopped = false;
+    if (!FileChecksum::ofFile(path, &read, progress, &stopped))
+        return stopped ? Comparison::Stopped : Comparison::Changed;
+    // A write while the file was read shows in its stamp.
+    if (read != content || of(path) != now)
+        return Comparison::Changed;
+    changedNs = now.changedNs;
+    return Comparison::Same;
+}
+
 bool FileStamp::operator==(const FileStamp &other) const
 {
-    return exists == other.exists && size == other.size && modified == other.modified && device == other.device
-           && inode == other.inode && changedNs == other.changedNs;
+    return sameButChangeTime(other) && changedNs == other.changedNs;
 }

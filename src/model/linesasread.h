@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include "model/filechecksum.h"
+
 // One header or trailer line of a record file as the file held it. The window
 // shows and edits such lines as decoded text (fileHeaderList, fileFooterList,
 // ofdFooterLine); beside each it keeps the line as read, so that a save writes a
@@ -46,8 +48,8 @@ struct LineEndingCount
 
 // What a record pass keeps of a file's lines beside the decoded header and
 // trailer texts: each of those lines as read, in file order (for an OFD file the
-// end line is the one trailer line), the endings of the records, and whatever an
-// OFD file holds after an end line that came too early.
+// end line is the one trailer line), the endings of the records, whatever an OFD
+// file holds after an end line that came too early, and the checksum of the file.
 struct LinesAsRead
 {
     QList<LineAsRead> header;
@@ -58,6 +60,9 @@ struct LinesAsRead
     QByteArray afterEnd;
     // Those bytes were too many to keep: the file cannot be saved without losing them.
     bool afterEndTooLarge = false;
+    // Of every byte of the file as the pass read it (of none when the pass did not
+    // read the file to its end): whether the file still holds them (FileStamp).
+    FileChecksum wholeFile;
 
     // Line `index` of `lines` when it was read with exactly `text` (the line is
     // untouched and goes back as its own bytes); null for an edited line, or one

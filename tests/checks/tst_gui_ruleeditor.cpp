@@ -26,6 +26,7 @@
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
+#include "support/filechanges.h"
 #include "support/testfiles.h"
 #include "support/windowfixture.h"
 
@@ -85,6 +86,8 @@ private slots:
     void oneRowPerRuleLine();
     void writeChangesOnlyRuleLines();
     void fileChangedOnDiskAsksFirst();
+    void changeTimeAloneAsksNothing_data();
+    void changeTimeAloneAsksNothing();
     void primaryKeyEdit();
     void importDialog();
     void deleteAndAbandon();
@@ -102,6 +105,9 @@ private:
     void selectRuleRows(const QList<int> &rows);
     // A new rule: condition values by field row, required field rows; committed.
     void addRule(const QMap<int, QString> &conditions, const QList<int> &required);
+    // Answers every "温馨提示" question with "是" while *yes holds, else "否",
+    // keeping its text.
+    void answerTips(QStringList *texts, const bool *yes);
 
     std::unique_ptr<WindowFixture> window;
     FormFieldCheckEditTools *editor = nullptr;
@@ -301,18 +307,23 @@ void TestGuiRuleEditor::writeChangesOnlyRuleLines()
     QCOMPARE(loaded.last().getCheckConditionsListOverList().first().at(1).value, QStringLiteral("x\\y"));
 }
 
+void TestGuiRuleEditor::answerTips(QStringList *texts, const bool *yes)
+{
+    ModalRunner::setDialogHandler([texts, yes](QDialog *dialog) {
+        auto *tip = qobject_cast<DialogMyTip *>(dialog);
+        if (!tip || dialog->windowTitle() != QStringLiteral("温馨提示"))
+            return int(QDialog::Rejected);
+        *texts << tip->findChild<QLabel *>("label")->text();
+        tip->findChild<QPushButton *>(*yes ? "pushButton" : "pushButton_2")->click();
+        return tip->result();
+    });
+}
+
 void TestGuiRuleEditor::fileChangedOnDiskAsksFirst()
 {
     QStringList texts;
     bool answer = false;
-    ModalRunner::setDialogHandler([&](QDialog *dialog) {
-        auto *tip = qobject_cast<DialogMyTip *>(dialog);
-        if (!tip || dialog->windowTitle() != QStringLiteral("温馨提示"))
-            return int(QDialog::Rejected);
-        texts << tip->findChild<QLabel *>("label")->text();
-        tip->findChild<QPushButton *>(answer ? "pushButton" : "pushButton_2")->click();
-        return tip->result();
-    });
+    answerTips(&texts, &answer);
     QVERIFY(openEditor());
     selectRuleRows({2});
     editor->fieldCheckDeleteSelect();
@@ -344,6 +355,56 @@ void TestGuiRuleEditor::fileChangedOnDiskAsksFirst()
     editor->fieldCheckDeleteSelect();
     editor->ui->pushButton_WriteToFile->click();
     QCOMPARE(texts.size(), 2);
+    QCOMPARE(status(), "配置文件[" + layoutPath + "]更新完毕...");
+}
+
+// A new change time alone (permissions, owner, a hard link) is no change of the
+// layout file: the write asks only when its bytes are not the ones read, or size,
+// modification time or inode tell so.
+void TestGuiRuleEditor::changeTimeAloneAsksNothing_data()
+{
+    FileChanges::addColumns();
+    FileChanges::addRows();
+}
+
+void TestGuiRuleEditor::changeTimeAloneAsksNothing()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, changed);
+    if (!FileChanges::unavailable(change).isEmpty())
+        QSKIP(qPrintable(FileChanges::unavailable(change)));
+    QStringList texts;
+    const bool answer = false;
+    answerTips(&texts, &answer);
+    QVERIFY(openEditor());
+    selectRuleRows({2});
+    editor->fieldCheckDeleteSelect();
+    // Theirs changes a comment, keeping the size.
+    QByteArray theirs = kLayout;
+    theirs.replace("; 注释", "; 笔记");
+    QVERIFY(FileChanges::apply(change, layoutPath, theirs));
+
+    editor->ui->pushButton_WriteToFile->click();
+    if (changed) {
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(status(), QStringLiteral("已取消写入,配置文件没有被改动..."));
+        QCOMPARE(TestFiles::read(layoutPath), change == "touch" ? kLayout : theirs);
+        return;
+    }
+    QCOMPARE(texts, QStringList());
+    QCOMPARE(status(), "配置文件[" + layoutPath + "]更新完毕...");
+    QByteArray expected = kLayout;
+    expected.replace("fieldcheck_0003 = \"3=A|2,4\"\r\n", "");
+    expected.replace("fieldcheck_0004=\"1=Z|7\"", "fieldcheck_0003=\"1=Z|7\"");
+    QCOMPARE(TestFiles::read(layoutPath), expected);
+
+    // The file as written: the same change asks nothing before the next write either.
+    QFile::remove(layoutPath + ".link");
+    selectRuleRows({0});
+    editor->fieldCheckDeleteSelect();
+    QVERIFY(FileChanges::apply(change, layoutPath, expected));
+    editor->ui->pushButton_WriteToFile->click();
+    QCOMPARE(texts, QStringList());
     QCOMPARE(status(), "配置文件[" + layoutPath + "]更新完毕...");
 }
 

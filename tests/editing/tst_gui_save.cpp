@@ -25,6 +25,7 @@
 #include "loading/dialogchoosefilefromzip.h"
 #include "loading/fixtures/zip/zipbuilder.h"
 #include "model/utils.h"
+#include "support/filechanges.h"
 #include "support/fulldisk.h"
 #include "support/testlayouts.h"
 #include "support/windowfixture.h"
@@ -133,6 +134,8 @@ private slots:
     void mixedRecordEndingsAskBeforeUnifying();
     void fileChangedOnDiskAsksFirst_data();
     void fileChangedOnDiskAsksFirst();
+    void changeTimeAloneAsksNothing_data();
+    void changeTimeAloneAsksNothing();
     void linesAfterEarlyEndLineAreKept_data();
     void linesAfterEarlyEndLineAreKept();
     void linesAfterEarlyEndLineTooLargeRefuseTheSave();
@@ -722,6 +725,70 @@ void TestGuiSave::fileChangedOnDiskAsksFirst()
     QCOMPARE(readAll(path), joinLines(mine, "\r\n", true));
     // Their version is the backup.
     QCOMPARE(readAll(dataPath(backups().value(0))), theirs);
+}
+
+// A new change time alone (permissions, owner, a hard link) is no change of the
+// file: the save asks only when the bytes on disk are not the ones loaded, or
+// size, modification time or inode tell so. The same holds after a save, for the
+// bytes it wrote.
+void TestGuiSave::changeTimeAloneAsksNothing_data()
+{
+    FileChanges::addColumns();
+    FileChanges::addRows("OFD");
+    FileChanges::addRows("FIXED");
+}
+
+void TestGuiSave::changeTimeAloneAsksNothing()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, changed);
+    if (!FileChanges::unavailable(change).isEmpty())
+        QSKIP(qPrintable(FileChanges::unavailable(change)));
+    MainWindow &w = *window;
+    const bool fixed = QByteArray(QTest::currentDataTag()).startsWith("FIXED");
+    const QList<QByteArray> lines = fixed ? fixedLines(false) : ofdLines(true);
+    const int record = fixed ? 2 : 14;
+    const QByteArray original = joinLines(lines, "\r\n", true);
+    const QString path = writeFile(fixed ? "G_20240101.TXT" : "OFD_AAA_CCC_20240105_07.TXT", original);
+    w.initFile(path, false, false, false);
+    QCOMPARE(w.currentOpenFileType, fixed ? 3 : 1);
+    QList<QByteArray> mine = lines;
+    mine[record] = "000001000000000100ZZ";
+    if (fixed)
+        mine[record] = "ZZZ" + gb("名称") + "12345";
+    edit(0, mine.at(record));
+
+    // Theirs changes the last record, keeping the size.
+    QByteArray theirs = original;
+    const QByteArray last = lines.at(lines.size() - 2);
+    QByteArray lastTheirs = last;
+    lastTheirs[0] = '9';
+    theirs.replace(last, lastTheirs);
+    QVERIFY(FileChanges::apply(change, path, theirs));
+
+    const QString question = "当前文件在打开之后已被其他程序修改过(磁盘上的文件已被替换或改写),"
+                             "继续保存将覆盖其他程序所做的修改,是否仍要保存？\r\n文件路径:" + path;
+    w.ui->actionSave->trigger();
+    if (changed) {
+        QCOMPARE(answers.texts, QStringList{question});
+        QCOMPARE(w.statusLabelMessage->text(), QString("已取消保存,磁盘上的文件没有被改动..."));
+        QCOMPARE(readAll(path), change == "touch" ? original : theirs);
+        QVERIFY(w.fileModified);
+        return;
+    }
+    QCOMPARE(answers.texts, QStringList());
+    QCOMPARE(w.statusLabelMessage->text(), "文件保存完毕,保存在" + path);
+    QCOMPARE(readAll(path), joinLines(mine, "\r\n", true));
+    QCOMPARE(readAll(dataPath(backups().value(0))), original);
+
+    // The file as saved: the same change asks nothing before the next save either.
+    mine[record] = fixed ? "YYY" + gb("名称") + "12345" : "000001000000000100YY";
+    edit(0, mine.at(record));
+    QFile::remove(path + ".link");
+    QVERIFY(FileChanges::apply(change, path, readAll(path)));
+    w.ui->actionSave->trigger();
+    QCOMPARE(answers.texts, QStringList());
+    QCOMPARE(readAll(path), joinLines(mine, "\r\n", true));
 }
 
 void TestGuiSave::linesAfterEarlyEndLineAreKept_data()

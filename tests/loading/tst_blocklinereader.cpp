@@ -1,6 +1,7 @@
 // The block line reader under the OFD, FIXED and CSV record passes: lines and
 // their terminators across block ends (and across the chunks a larger file is
-// read ahead in), the rest of a file, and a read error told from the end.
+// read ahead in), the rest of a file, the checksum of the bytes read, and a read
+// error told from the end.
 #include <QtTest>
 
 #include <QTemporaryDir>
@@ -111,6 +112,8 @@ void TestBlockLineReader::lines()
     QCOMPARE(seen, expected);
     QVERIFY(!reader.failed());
     QTEST(reader.readsAhead(), "readsAhead");
+    // Every byte, in file order, however it was read.
+    QVERIFY(reader.wholeFileChecksum() == FileChecksum::of(content.constData(), content.size()));
     if (withArena) {
         // Lines stay where they were handed out for the arena's life.
         for (int i = 0; i < starts.size(); ++i)
@@ -155,6 +158,7 @@ void TestBlockLineReader::restAfterSomeLines()
     QCOMPARE(rest.size(), content.size() - handedOut);
     QVERIFY(rest == content.mid(int(handedOut)));
     QVERIFY(!reader.next(&data, &size, &terminator));
+    QVERIFY(reader.wholeFileChecksum() == FileChecksum::of(content.constData(), content.size()));
 
     // One byte short of the rest is too much to keep.
     QFile again(file.fileName());
@@ -188,6 +192,8 @@ void TestBlockLineReader::stoppedEarlyKeepsItsArena()
             QVERIFY(reader.next(&data, &size, &terminator));
         QCOMPARE(QString::fromLatin1(data, int(size)) + "|" + QString::number(terminator), expected.at(2));
         QVERIFY(reader.readsAhead());
+        // Not read to its end: no checksum of the file.
+        QCOMPARE(reader.wholeFileChecksum().size(), qint64(0));
         arena.reset();
         QVERIFY(!watch.expired());
     }

@@ -10,6 +10,7 @@
 
 #include "model/dbftable.h"
 #include "support/dbftables.h"
+#include "support/filechanges.h"
 #include "support/recordingprogress.h"
 #include "support/testfiles.h"
 
@@ -37,6 +38,8 @@ private slots:
     void everyTruncationIsHandled();
     void changedFileGivesNoRecords_data();
     void changedFileGivesNoRecords();
+    void changeTimeAloneIsNoChange_data();
+    void changeTimeAloneIsNoChange();
     void readWatchStopsTheJob();
 };
 
@@ -408,6 +411,47 @@ void TestDbfTable::changedFileGivesNoRecords()
         QVERIFY(!table.fileChanged());
         QVERIFY(table.seek(table.size() - 1));
     }
+}
+
+// A new change time alone (permissions, owner, a hard link) leaves the records
+// readable; bytes rewritten with the modification time put back do not, in the
+// block in hand or in one read before.
+void TestDbfTable::changeTimeAloneIsNoChange_data()
+{
+    FileChanges::addColumns();
+    FileChanges::addRows();
+}
+
+void TestDbfTable::changeTimeAloneIsNoChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, changed);
+    if (!FileChanges::unavailable(change).isEmpty())
+        QSKIP(qPrintable(FileChanges::unavailable(change)));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("quote.dbf");
+    QVERIFY(TestFiles::write(path, DbfTables::table(20000)));
+    DbfTable table(path);
+    // The first and the last block read; the last one is in hand.
+    QVERIFY(table.seek(0));
+    QVERIFY(table.seek(19999));
+
+    // Theirs: the last record (in the block in hand), or the first (a block read
+    // before) after a chmod. A look at the file (as a job takes when it starts and
+    // ends) compares the header and the block in hand; a block read before is
+    // compared when it is read again.
+    QByteArray theirs = DbfTables::table(20000);
+    const bool inHand = change != "chmod+rewrite";
+    theirs.replace(int(DbfTables::recordOffset(inHand ? 19999 : 0)) + 1, 8, "   99999");
+    QVERIFY(FileChanges::apply(change, path, theirs));
+
+    QCOMPARE(table.verifyFile(), !changed || !inHand);
+    QCOMPARE(table.seek(0) && table.seek(19999), !changed);
+    QCOMPARE(table.fileChanged(), changed);
+    QCOMPARE(table.seek(9000), !changed);
+    QCOMPARE(table.verifyFile(), !changed);
+    if (!changed)
+        QCOMPARE(table.record().value(1).toString().trimmed(), QStringLiteral("rec9001"));
 }
 
 void TestDbfTable::readWatchStopsTheJob()
