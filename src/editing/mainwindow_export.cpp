@@ -82,11 +82,13 @@ QString dbfChangedStop()
     return MainWindow::tr("数据导出已停止,没有写入任何文件:");
 }
 
+// `reason` is the system's text of the failure; a cause the program knows is said
+// in its own words, as a failed save says it.
 QString textExportFailed(const QString &reason)
 {
     QString text = QStringLiteral("数据导出失败,请重试");
     if (!reason.isEmpty())
-        text += QStringLiteral("(") + reason + QStringLiteral(")");
+        text += QStringLiteral("(") + FileWrites::failureReasonOfText(reason) + QStringLiteral(")");
     return text;
 }
 } // namespace

@@ -145,12 +145,13 @@ QFileDevice::Permissions defaultPermissions()
     return permissions;
 }
 
-// The system's reason for the last failed call, for the user.
+// The reason for the last failed call, for the user: a cause the program knows in
+// its own words, the system's text for any other.
 QString systemReason(int error)
 {
     if (error == 0)
         return QStringLiteral("写入失败,磁盘空间可能已满");
-    return FileWrites::errnoText(error);
+    return FileWrites::failureReason(error);
 }
 
 // Reads a written package back: every part inflates to the size and CRC its
@@ -351,7 +352,7 @@ bool XlsxWorkbookWriter::begin(const QString &targetPath, const ExportTable &tab
     QTemporaryFile reserved(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
     reserved.setAutoRemove(false);
     if (!reserved.open())
-        return d->fail(QStringLiteral("无法在目标文件夹创建临时文件:") + reserved.errorString());
+        return d->fail(QStringLiteral("无法在目标文件夹创建临时文件:") + FileWrites::failureReasonOfText(reserved.errorString()));
     d->temporary = reserved.fileName();
     reserved.close();
     d->temporaryName = QFile::encodeName(d->temporary);
@@ -513,7 +514,7 @@ bool XlsxWorkbookWriter::save(const std::atomic<bool> *stop)
     QFile::setPermissions(d->temporary, existing.exists() ? existing.permissions() : defaultPermissions());
     // rename() puts the complete file in place of the old one in one step.
     if (::rename(d->temporaryName.constData(), QFile::encodeName(d->target).constData()) != 0) {
-        const QString reason = FileWrites::errnoText(errno);
+        const QString reason = FileWrites::failureReason(errno);
         discard();
         return d->fail(QStringLiteral("无法替换目标文件:") + reason);
     }

@@ -483,7 +483,8 @@ void TestGuiExport::fullDiskGivesTheReason_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("room");
     QTest::addColumn<QString>("failure");
-    const QString reason = QStringLiteral("(") + QString::fromLocal8Bit(std::strerror(EFBIG)) + QStringLiteral(")");
+    // The cause in the program's words, as a failed save gives it.
+    const QString reason = QStringLiteral("(文件超过系统允许的大小)");
     QTest::newRow("HTML") << 1 << "out.html" << (16 << 10) << "数据导出失败,请重试" + reason;
     QTest::newRow("HTML without room for its head") << 1 << "out.html" << 100 << "数据导出失败,请重试" + reason;
     QTest::newRow("CSV") << 4 << "out.csv" << (16 << 10) << "数据导出失败,请重试" + reason;
@@ -514,6 +515,9 @@ void TestGuiExport::fullDiskGivesTheReason()
     }
     QVERIFY2(status().startsWith(failure.contains("%1") ? failure.arg(target) : failure), qPrintable(status()));
     QVERIFY(!status().contains(QStringLiteral("Unknown error")));
+    // The cause in the program's words, never the system's English text.
+    QVERIFY2(status().contains(QStringLiteral("文件超过系统允许的大小")), qPrintable(status()));
+    QVERIFY2(!status().contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(status()));
     QVERIFY(idle());
     QCOMPARE(TestFiles::read(target), QByteArray("the user's file"));
     QCOMPARE(QDir(fixture->dataPath(QString())).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <clocale>
 #include <cmath>
-#include <cstring>
 #include <unistd.h>
 
 #include <QDir>
@@ -437,11 +436,12 @@ void TestXlsxExport::fullDiskFailsTheExport_data()
     // for only part of them it used to pack a sheet cut short and report success.
     // Room is counted back from the size of the whole sheet when negative: the rows
     // fit, the sheet that the library puts together from them at the end does not,
-    // and only reading the package back shows it. The failure names the system's
-    // reason where the writes were ours to see; empty: the export succeeds.
+    // and only reading the package back shows it. The failure names the reason where
+    // the writes were ours to see, in the program's words (as a failed save gives
+    // it); empty: the export succeeds.
     QTest::addColumn<qint64>("room");
     QTest::addColumn<QString>("reason");
-    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const QString tooLarge = QStringLiteral("文件超过系统允许的大小");
     QTest::newRow("room for 256 KiB") << qint64(256 << 10) << tooLarge;
     QTest::newRow("room for 1 MiB") << qint64(1 << 20) << tooLarge;
     QTest::newRow("room for 3 MiB") << qint64(3 << 20) << tooLarge;
