@@ -691,9 +691,15 @@ struct PendingRow
 // one given back (an unchanged or edited workbook is read at the pace of its
 // rows), else any record of the same values not taken yet, the first in file
 // order (so that records which look alike keep their order). A row that gives no
-// record back is encoded from its values; where it sits between rows given back
-// whose records are as many apart as the rows, it is the record between them
-// edited, and the values it shows unchanged keep that record's bytes.
+// record back is encoded from its values. Where the rows given back still stand
+// in the records' order and it sits between two of them whose records are as
+// many apart as the rows, it is the record between them edited, and the values
+// it shows unchanged keep that record's bytes.
+//
+// Records are looked up among all the others only where rows do not come at the
+// pace of the records: a row that does not is kept aside (a few of them at most)
+// and looked up once the records are indexed, at the latest after the last row,
+// when the index need hold only the records no row gave back.
 class ImportRun
 {
 public:
@@ -717,36 +723,33 @@ public:
     // rows of data). False when the import was stopped.
     bool addRow(const XlsxReader::Row &row)
     {
-        const int dataIndex = m_rowRecord.size() + (m_held ? 1 : 0);
+        const int dataIndex = m_rowRecord.size();
         RowOutcome outcome = handle(row, dataIndex);
-        if (outcome.claimed >= 0 || m_indexBuilt || m_recordCount == 0) {
-            commitHeld();
-            commit(outcome);
-            return true;
-        }
+        const bool notLookedUp = outcome.claimed < 0 && !m_indexBuilt && m_recordCount > 0;
         // A row that does not give back the record that follows: an edit, or rows
-        // moved, inserted or deleted. One such row alone is an edit in place; a
-        // second one in a row looks for every record of the same values.
-        if (!m_held) {
-            m_held.reset(new RowOutcome(outcome));
-            m_heldRow = row;
-            return true;
+        // moved, inserted or deleted. It may still give back another record whole.
+        // A second such row in a row (rows moved), a row with a fault (which no
+        // record's values have) or too many kept aside look every record up.
+        if (notLookedUp
+            && (m_lastNotLookedUp || !outcome.errors.isEmpty() || m_notLookedUp.size() >= kMaxNotLookedUp)) {
+            if (!buildIndex() || !lookUpKeptAside())
+                return false;
+            outcome = handle(row, dataIndex);
         }
-        if (!buildIndex())
-            return false;
-        RowOutcome held = handle(m_heldRow, m_held->dataIndex);
-        m_held.reset();
-        commit(held);
-        outcome = handle(row, dataIndex);
-        commit(outcome);
+        const int resultIndex = commit(outcome);
+        m_lastNotLookedUp = outcome.claimed < 0 && !m_indexBuilt && m_recordCount > 0;
+        if (m_lastNotLookedUp)
+            m_notLookedUp.push_back({dataIndex, resultIndex, row});
         return true;
     }
 
-    // After the last row: settles the changed rows and notes the records whose
-    // bytes the table does not show and that no row keeps. False when stopped.
+    // After the last row: looks up the rows kept aside, settles the changed rows
+    // and notes the records whose bytes the table does not show and that no row
+    // keeps. False when stopped.
     bool finish()
     {
-        commitHeld();
+        if (!m_notLookedUp.empty() && (!buildIndex() || !lookUpKeptAside()))
+            return false;
         settlePending();
         compressPending();
         m_result->recordsBefore = m_layout.records.size();
@@ -819,17 +822,68 @@ private:
         return key.value();
     }
 
+    // The keys of the records no row gave back yet (once given back, a record is
+    // never looked up again).
     bool buildIndex()
     {
-        m_index.reserve(size_t(m_recordCount));
         for (int r = 0; r < m_recordCount; ++r) {
             if ((r & 4095) == 4095 && stopped())
                 return false;
-            m_index.emplace_back(recordKey(m_layout.recordValues(r)), r);
+            if (!m_claimed[size_t(r)])
+                m_index.emplace_back(recordKey(m_layout.recordValues(r)), r);
         }
         std::sort(m_index.begin(), m_index.end());
         m_indexBuilt = true;
         return true;
+    }
+
+    // Looks up the rows kept aside, in their order: a row that gives back a record
+    // whole takes it, in place of the record built from its values and of any
+    // bytes it kept as an edit.
+    bool lookUpKeptAside()
+    {
+        for (size_t k = 0; k < m_notLookedUp.size(); ++k) {
+            if ((k & 255) == 255 && stopped())
+                return false;
+            const NotLookedUp &row = m_notLookedUp[k];
+            std::fill(m_cellOf.begin(), m_cellOf.end(), nullptr);
+            for (const Cell &cell : row.row.cells)
+                m_cellOf[cell.column] = &cell;
+            for (int c = 0; c < m_n; ++c) {
+                const Cell *cell = m_cellOf.at(c);
+                m_values[c].text = cell ? cellText(*cell, m_layout.fields.at(c)) : QString();
+            }
+            const int record = lookUp();
+            if (record < 0)
+                continue;
+            m_rowRecord[row.dataIndex] = record;
+            claim(record, row.dataIndex);
+            if (m_result->errors.isEmpty() && row.resultIndex >= 0) {
+                const QByteArray &stored = m_layout.records.at(record);
+                m_result->records[row.resultIndex] = QByteArray(stored.constData(), stored.size());
+            }
+            const auto sameRow = [&row](int dataIndex) { return dataIndex == row.dataIndex; };
+            m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                           [&](const PendingRow &pending) { return sameRow(pending.dataIndex); }),
+                            m_pending.end());
+            m_guessed.erase(std::remove_if(m_guessed.begin(), m_guessed.end(),
+                                           [&](const QPair<int, int> &guessed) { return sameRow(guessed.first); }),
+                            m_guessed.end());
+        }
+        m_notLookedUp.clear();
+        m_lastNotLookedUp = false;
+        return true;
+    }
+
+    // A record given back whole by the data row `dataIndex`; the rows after the
+    // latest such row are expected to give back the records after it.
+    void claim(int record, int dataIndex)
+    {
+        m_claimed[size_t(record)] = true;
+        if (dataIndex > m_anchorIndex) {
+            m_anchorRecord = record;
+            m_anchorIndex = dataIndex;
+        }
     }
 
     // The first record not taken yet whose values the row in hand gives back.
@@ -951,19 +1005,20 @@ private:
         return out;
     }
 
-    void commit(const RowOutcome &out)
+    // Adds the row's record to the result; its place there, or -1 when none was
+    // added.
+    int commit(const RowOutcome &out)
     {
         m_rowRecord << out.claimed;
+        const int resultIndex = m_result->records.size();
         if (out.claimed >= 0) {
-            m_claimed[size_t(out.claimed)] = true;
-            m_anchorRecord = out.claimed;
-            m_anchorIndex = out.dataIndex;
-            if (m_result->errors.isEmpty()) {
-                // A copy: the open file's record may lie in memory that goes with it.
-                const QByteArray &stored = m_layout.records.at(out.claimed);
-                m_result->records << QByteArray(stored.constData(), stored.size());
-            }
-            return;
+            claim(out.claimed, out.dataIndex);
+            if (!m_result->errors.isEmpty())
+                return -1;
+            // A copy: the open file's record may lie in memory that goes with it.
+            const QByteArray &stored = m_layout.records.at(out.claimed);
+            m_result->records << QByteArray(stored.constData(), stored.size());
+            return resultIndex;
         }
         m_result->errors << out.errors;
         const bool keep = m_result->errors.isEmpty() && out.built;
@@ -972,7 +1027,7 @@ private:
         if (!out.keptFields.isEmpty()) {
             PendingRow pending;
             pending.dataIndex = out.dataIndex;
-            pending.resultIndex = keep ? m_result->records.size() : -1;
+            pending.resultIndex = keep ? resultIndex : -1;
             pending.guess = out.guess;
             pending.fields = out.keptFields;
             pending.ownBytes = out.ownBytes;
@@ -984,15 +1039,7 @@ private:
             m_result->records << (m_compressor ? m_compressor->store(out.record) : out.record);
         }
         capErrors(&m_result->errors, &m_unlisted);
-    }
-
-    void commitHeld()
-    {
-        if (!m_held)
-            return;
-        const RowOutcome held = *m_held;
-        m_held.reset();
-        commit(held);
+        return keep ? resultIndex : -1;
     }
 
     // A changed row keeps the bytes of the record it was taken for when the rows
@@ -1043,13 +1090,27 @@ private:
     }
 
     // Whether a changed row is the record it was taken for: the rows given back
+    // whole stand in the records' order (no row of a record was moved), those
     // before and after it are of records as many apart as the rows are (the
     // records between them are the rows between them, edited), and no row gave
     // that record back whole.
     bool confirmed(const Neighbours &around, int dataIndex, int guess) const
     {
-        return around.after - around.before == around.afterIndex - around.beforeIndex
+        return m_rowsInOrder && around.after - around.before == around.afterIndex - around.beforeIndex
                && guess == around.before + (dataIndex - around.beforeIndex) && isFree(guess);
+    }
+
+    bool rowsInRecordOrder() const
+    {
+        int last = -1;
+        for (const int record : m_rowRecord) {
+            if (record < 0)
+                continue;
+            if (record < last)
+                return false;
+            last = record;
+        }
+        return true;
     }
 
     // A changed row confirmed for its record keeps that record's bytes where it
@@ -1057,6 +1118,7 @@ private:
     // cannot be (a character that is no text) is a fault of its row.
     void settlePending()
     {
+        m_rowsInOrder = rowsInRecordOrder();
         QVector<int> rows;
         rows.reserve(m_guessed.size());
         for (const auto &guessed : qAsConst(m_guessed))
@@ -1143,8 +1205,18 @@ private:
     QVector<int> m_rowRecord;    // per data row: the record it gives back whole, or -1
     int m_anchorRecord = -1;     // the last record given back, and its data row
     int m_anchorIndex = -1;
-    std::unique_ptr<RowOutcome> m_held; // a changed row whose record may yet be found elsewhere
-    XlsxReader::Row m_heldRow;
+    // Changed rows not looked up among all records yet: a record may yet be found
+    // for them elsewhere.
+    struct NotLookedUp
+    {
+        int dataIndex = 0;
+        int resultIndex = -1;
+        XlsxReader::Row row;
+    };
+    static constexpr size_t kMaxNotLookedUp = 1024;
+    std::vector<NotLookedUp> m_notLookedUp;
+    bool m_lastNotLookedUp = false;
+    bool m_rowsInOrder = true;
     bool m_indexBuilt = false;
     std::vector<std::pair<quint64, int>> m_index; // record keys, sorted
     QHash<quint64, int> m_firstFree;              // per key: where in the index its records not taken may begin

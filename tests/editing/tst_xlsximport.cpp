@@ -1002,6 +1002,28 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
     QTest::newRow("edited in place after an inserted row, FIXED, compressed")
         << true << 6 << QList<int>{0, -1, 1, 2, 3, 4, 5} << QStringList{"3,2,8"} << editedAfterInsert << QStringList()
         << QStringLiteral("当前文件有6条记录,导入后将有7条记录") + ask;
+    // A row that gives a record back whole is that record wherever it stands, also
+    // where it took the place of a deleted record whose name it shows: the deleted
+    // record's full-width blank goes with it, and the user is asked.
+    QTest::newRow("a row moved into a deleted row's place")
+        << false << 0 << QList<int>{5, 1, 2, 3, 4} << QStringList() << movedRecords({5, 1, 2, 3, 4}, false)
+        << QStringList()
+        << QStringLiteral("当前文件有6条记录,导入后将有5条记录;\r\n当前文件第1行[名称]含有表格中显示不出的字节(如末尾的全角空格、"
+                          "被截断的字符),这些记录在Excel中被修改、删除或者移动后找不到对应的行,导入后这些字节将按显示的值重新生成")
+               + ask;
+    // The last row alone out of step is looked up too: it is a record, no edit.
+    QTest::newRow("rows deleted before the last row, FIXED")
+        << true << 0 << QList<int>{0, 1, 3} << QStringList() << movedRecords({0, 1, 3}, true) << QStringList()
+        << QStringLiteral("当前文件有6条记录,导入后将有3条记录;\r\n当前文件第3行[名称]、第5行[名称]含有表格中显示不出的字节(如末尾的全角空格、"
+                          "被截断的字符),这些记录在Excel中被修改、删除或者移动后找不到对应的行,导入后这些字节将按显示的值重新生成")
+               + ask;
+    // Rows moved: an edited row is no record's, even where the rows around it
+    // happen to be of records as many apart as the rows.
+    QTest::newRow("moved rows, two edited between records in step")
+        << false << 0 << QList<int>{5, 1, 3, 2, 4, 0} << QStringList{"2,2,8", "3,2,7"} << QList<QByteArray>()
+        << QStringList{"Excel第[4]行,字段[名称]含有\"\uFFFD\"(第6个字符),它代表文件编码无法识别的字节,保存会改变这些字节,请修正",
+                       "Excel第[5]行,字段[名称]含有\"\uFFFD\"(第6个字符),它代表文件编码无法识别的字节,保存会改变这些字节,请修正"}
+        << QString();
     QList<QByteArray> twoEdited = movedRecords(all, false);
     twoEdited[0].replace(16, 4, "0007");
     twoEdited[5].replace(16, 4, "0006");
