@@ -1393,12 +1393,19 @@ void FormFieldCheckEditTools::on_pushButton_WriteToFile_clicked()
     // Another program changed the file since the section was read: what it wrote
     // there (a rule line of this section too) would be lost.
     const FileStamp onDisk = FileStamp::of(path);
-    if (iniFileStamp.exists && onDisk.exists && iniFileStamp.compare(onDisk, path) != FileStamp::Comparison::Same
-        && !DialogMyTip::ask(this, QStringLiteral("温馨提示"),
-                             QStringLiteral("配置文件[") + path
-                                 + QStringLiteral("]在读取之后已被其他程序修改过(磁盘上的文件已被替换或改写),"
-                                                  "继续写入将覆盖其他程序所做的修改,是否仍要写入？"),
-                             DialogMyTip::NoByDefault)) {
+    const FileStamp::Comparison compared = iniFileStamp.exists && onDisk.exists ? iniFileStamp.compare(onDisk, path)
+                                                                                : FileStamp::Comparison::Same;
+    // A new change time alone that the bytes cannot confirm is not said to be a change.
+    const QString question =
+        compared == FileStamp::Comparison::Unreadable
+            ? QStringLiteral("配置文件[") + path
+                  + QStringLiteral("]在读取之后其属性(如权限)已被修改,现在无法读取该文件,"
+                                   "无法核对其内容是否也被其他程序修改过,继续写入将覆盖磁盘上的文件,是否仍要写入？")
+            : QStringLiteral("配置文件[") + path
+                  + QStringLiteral("]在读取之后已被其他程序修改过(磁盘上的文件已被替换或改写),"
+                                   "继续写入将覆盖其他程序所做的修改,是否仍要写入？");
+    if (compared != FileStamp::Comparison::Same
+        && !DialogMyTip::ask(this, QStringLiteral("温馨提示"), question, DialogMyTip::NoByDefault)) {
         statusBarDisplayMessage(QStringLiteral("已取消写入,配置文件没有被改动..."));
         return;
     }

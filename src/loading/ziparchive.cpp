@@ -231,11 +231,14 @@ private:
 };
 
 // Opens the folder `name` inside the open folder `parent`, making it when it is
-// missing, without following a link: anything else standing at that name (a link,
-// whatever it points to, or a file) is removed first, the link itself and never
-// what it points to. Invalid on failure.
-Descriptor openFolderIn(int parent, const QByteArray &name)
+// missing, without following a link: a link standing at that name, whatever it
+// points to, is removed first, the link itself and never what it points to. Anything
+// else there that is not a folder (a file, which may be the user's work, a pipe...)
+// is kept: then *fileInTheWay is set. Invalid on failure.
+Descriptor openFolderIn(int parent, const QByteArray &name, bool *fileInTheWay = nullptr)
 {
+    if (fileInTheWay)
+        *fileInTheWay = false;
     if (name.isEmpty() || name == "." || name == "..")
         return Descriptor();
     // Another program may change the name meanwhile: a few rounds, then give up.
@@ -256,7 +259,14 @@ Descriptor openFolderIn(int parent, const QByteArray &name)
                 continue;
             return Descriptor();
         }
-        if (!S_ISDIR(st.st_mode) && ::unlinkat(parent, name.constData(), 0) != 0 && errno != ENOENT)
+        if (S_ISDIR(st.st_mode))
+            continue;
+        if (!S_ISLNK(st.st_mode)) {
+            if (fileInTheWay)
+                *fileInTheWay = true;
+            return Descriptor();
+        }
+        if (::unlinkat(parent, name.constData(), 0) != 0 && errno != ENOENT)
             return Descriptor();
     }
     return Descriptor();
@@ -264,8 +274,9 @@ Descriptor openFolderIn(int parent, const QByteArray &name)
 
 // The extraction folder: its parent is made as a path (a link there is the user's
 // own arrangement), the folder itself as in openFolderIn.
-Descriptor openExtractionFolder(const QString &extractDir)
+Descriptor openExtractionFolder(const QString &extractDir, bool *fileInTheWay)
 {
+    *fileInTheWay = false;
     QString path = extractDir;
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
@@ -277,21 +288,30 @@ Descriptor openExtractionFolder(const QString &extractDir)
         ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parentFolder.isValid())
         return Descriptor();
-    return openFolderIn(parentFolder.get(), QFile::encodeName(path.mid(slash + 1)));
+    return openFolderIn(parentFolder.get(), QFile::encodeName(path.mid(slash + 1)), fileInTheWay);
 }
 
 // The folder `relative` ("a/b", or empty for the root itself) below the open root,
-// each part opened as in openFolderIn.
-Descriptor openFolderBelow(int root, const QString &relative)
+// each part opened as in openFolderIn. When a file that is not a link stands at one
+// of the parts, *fileInTheWay is its path below the root; else it is empty.
+Descriptor openFolderBelow(int root, const QString &relative, QString *fileInTheWay)
 {
+    fileInTheWay->clear();
     Descriptor folder(::fcntl(root, F_DUPFD_CLOEXEC, 0));
     const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        if (!folder.isValid())
-            break;
-        folder = openFolderIn(folder.get(), QFile::encodeName(part));
+    for (int i = 0; i < parts.size() && folder.isValid(); ++i) {
+        bool blocked = false;
+        folder = openFolderIn(folder.get(), QFile::encodeName(parts.at(i)), &blocked);
+        if (blocked)
+            *fileInTheWay = QStringList(parts.mid(0, i + 1)).join(QLatin1Char('/'));
     }
     return folder;
+}
+
+// A file kept where the extraction needs a folder of the same name.
+QString messageFileInTheWay(const QString &path)
+{
+    return tr("解压目录中[%1]处已有同名文件,无法创建同名文件夹,请移走或改名该文件后重试...").arg(path);
 }
 
 QString messageEntryUnreadable(const QString &name)
@@ -863,12 +883,15 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
 
     // Nothing below this folder is reached through a link: each folder and file is
     // opened relative to the one above it.
-    const Descriptor root = openExtractionFolder(request.extractDir);
-    if (!root.isValid())
-        return fail(tr("临时目录[%1]创建失败,请重试...").arg(request.extractDir));
     QString extractDir = request.extractDir;
     if (!extractDir.endsWith(QLatin1Char('/')))
         extractDir += QLatin1Char('/');
+    bool rootInTheWay = false;
+    const Descriptor root = openExtractionFolder(request.extractDir, &rootInTheWay);
+    if (rootInTheWay)
+        return fail(messageFileInTheWay(extractDir.left(extractDir.size() - 1)));
+    if (!root.isValid())
+        return fail(tr("临时目录[%1]创建失败,请重试...").arg(request.extractDir));
 
     const QStringList targets = extractedNames(request.entries);
     int written = 0;
@@ -902,7 +925,10 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
             return fail(tr("从压缩包中提取文件[%1]后写入失败,请重试或者检查是否有对路径[%2]的读写权限...")
                             .arg(name, folder));
         };
-        const Descriptor folderFd = openFolderBelow(root.get(), relative.left(qMax(slash, 0)));
+        QString inTheWay;
+        const Descriptor folderFd = openFolderBelow(root.get(), relative.left(qMax(slash, 0)), &inTheWay);
+        if (!inTheWay.isEmpty())
+            return fail(messageFileInTheWay(extractDir + inTheWay));
         if (!folderFd.isValid())
             return fail(tr("临时目录[%1]创建失败,请重试或检查是否有对该路径的读写权限...").arg(folder));
         const QByteArray fileName = QFile::encodeName(relative.mid(slash + 1));

@@ -191,7 +191,8 @@ struct ExtractRequest
 // key names. No link is followed below extractDir, nor at extractDir itself: a link
 // standing at a folder or a file the extraction writes is replaced (the link
 // itself, never what it points to), and never read for the comparison of
-// keepChangedFiles. Entries are
+// keepChangedFiles; a file that is not a link standing where a folder is needed
+// (extractDir itself too) is kept, and the extraction fails naming it. Entries are
 // streamed from the archive to the disk in chunks, so memory stays flat whatever
 // their size; the real output is counted as it comes and an entry stops as soon as
 // it passes the size its directory claims or maxEntrySize. The progress is polled

@@ -596,10 +596,14 @@ bool DbfTable::open(const QString &path)
 
     // A table cut short holds fewer records than its header says; one whose
     // header was not brought up to date, more. The end-of-file mark after the
-    // last record is no record.
+    // last record is no record: it is a byte beyond the whole records, which the
+    // division leaves out. A last 0x1A that ends a whole record is that record's
+    // own (a binary field, I, B or T, may end in it), unless the record is its
+    // deletion flag alone, which is never 0x1A.
     qint64 available = (fileSize - data->headerLength) / data->recordLength;
-    if (available > qint64(declaredCount) && data->file.seek(fileSize - 1) && data->file.read(1) == "\x1A")
-        available = (fileSize - 1 - data->headerLength) / data->recordLength;
+    if (data->recordLength == 1 && available > qint64(declaredCount) && data->file.seek(fileSize - 1)
+        && data->file.read(1) == "\x1A")
+        --available;
     data->wholeCount = available;
     data->declaredCount = declaredCount;
     data->recordCount = int(qMin<qint64>(qMin<qint64>(declaredCount, available), INT_MAX));

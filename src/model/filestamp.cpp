@@ -48,8 +48,13 @@ FileStamp::Comparison FileStamp::compare(const FileStamp &now, const QString &pa
         return Comparison::Changed;
     FileChecksum read;
     bool stopped = false;
-    if (!FileChecksum::ofFile(path, &read, progress, &stopped))
-        return stopped ? Comparison::Stopped : Comparison::Changed;
+    if (!FileChecksum::ofFile(path, &read, progress, &stopped)) {
+        if (stopped)
+            return Comparison::Stopped;
+        // Not read (its read permission taken away, say): the new change time is
+        // all that is known, unless the stamp moved meanwhile.
+        return of(path) == now ? Comparison::Unreadable : Comparison::Changed;
+    }
     // A write while the file was read shows in its stamp.
     if (read != content || of(path) != now)
         return Comparison::Changed;

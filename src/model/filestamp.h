@@ -51,13 +51,17 @@ struct FileStamp
         Changed,
         // A progress point answered stop while the file was read.
         Stopped,
+        // Only the change time differs and the file cannot be read to tell whether
+        // its bytes did (its attributes, such as the permissions, changed): not
+        // known to be changed, nor the same.
+        Unreadable,
     };
     // Compares the stamp with `now`, the stamp of `path` taken now. Another size,
     // modification time, device or inode: Changed. Only another change time: the
     // file is read again and its checksum compared with the one kept (Changed
-    // without one); when the bytes are the same, the stamp takes the new change
-    // time, so the next comparison needs no read. The read steps `progress`
-    // (optional) with the bytes read so far.
+    // without one, Unreadable when it does not open or read); when the bytes are the
+    // same, the stamp takes the new change time, so the next comparison needs no
+    // read. The read steps `progress` (optional) with the bytes read so far.
     Comparison compare(const FileStamp &now, const QString &path, TaskProgress *progress = nullptr);
 
     // Equal: the same file, unchanged as far as the stamps tell (the checksums are

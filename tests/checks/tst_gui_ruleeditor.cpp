@@ -384,9 +384,24 @@ void TestGuiRuleEditor::changeTimeAloneAsksNothing()
     theirs.replace("; 注释", "; 笔记");
     QVERIFY(FileChanges::apply(change, layoutPath, theirs));
 
-    editor->ui->pushButton_WriteToFile->click();
+    {
+        FileChanges::ReadsAsOwner owner;
+        editor->ui->pushButton_WriteToFile->click();
+    }
+    if (change == "chmod-r") {
+        // Not readable, so not known to be changed: the question says what is known.
+        QCOMPARE(texts, QStringList{"配置文件[" + layoutPath
+                                    + "]在读取之后其属性(如权限)已被修改,现在无法读取该文件,"
+                                      "无法核对其内容是否也被其他程序修改过,继续写入将覆盖磁盘上的文件,是否仍要写入？"});
+        QCOMPARE(status(), QStringLiteral("已取消写入,配置文件没有被改动..."));
+        QVERIFY(QFile::setPermissions(layoutPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(TestFiles::read(layoutPath), kLayout);
+        return;
+    }
     if (changed) {
-        QCOMPARE(texts.size(), 1);
+        QCOMPARE(texts, QStringList{"配置文件[" + layoutPath
+                                    + "]在读取之后已被其他程序修改过(磁盘上的文件已被替换或改写),"
+                                      "继续写入将覆盖其他程序所做的修改,是否仍要写入？"});
         QCOMPARE(status(), QStringLiteral("已取消写入,配置文件没有被改动..."));
         QCOMPARE(TestFiles::read(layoutPath), change == "touch" ? kLayout : theirs);
         return;

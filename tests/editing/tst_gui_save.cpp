@@ -766,13 +766,26 @@ void TestGuiSave::changeTimeAloneAsksNothing()
     theirs.replace(last, lastTheirs);
     QVERIFY(FileChanges::apply(change, path, theirs));
 
-    const QString question = "当前文件在打开之后已被其他程序修改过(磁盘上的文件已被替换或改写),"
-                             "继续保存将覆盖其他程序所做的修改,是否仍要保存？\r\n文件路径:" + path;
-    w.ui->actionSave->trigger();
-    if (changed) {
+    // A file that cannot be read tells only that its attributes changed, and says so.
+    const bool unreadable = change == "chmod-r";
+    const QString question = unreadable
+                                 ? "当前文件在打开之后其属性(如权限)已被修改,现在无法读取该文件,"
+                                   "无法核对其内容是否也被其他程序修改过,继续保存将覆盖磁盘上的文件,"
+                                   "是否仍要保存？\r\n文件路径:" + path
+                                 : "当前文件在打开之后已被其他程序修改过(磁盘上的文件已被替换或改写),"
+                                   "继续保存将覆盖其他程序所做的修改,是否仍要保存？\r\n文件路径:" + path;
+    // Enter takes the default answer, which must keep the file.
+    answers.pressEnter = unreadable;
+    {
+        FileChanges::ReadsAsOwner owner;
+        w.ui->actionSave->trigger();
+    }
+    if (changed || unreadable) {
         QCOMPARE(answers.texts, QStringList{question});
         QCOMPARE(w.statusLabelMessage->text(), QString("已取消保存,磁盘上的文件没有被改动..."));
-        QCOMPARE(readAll(path), change == "touch" ? original : theirs);
+        if (unreadable)
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(readAll(path), change == "touch" || unreadable ? original : theirs);
         QVERIFY(w.fileModified);
         return;
     }

@@ -400,6 +400,16 @@ void TestGuiDbfLoad::headerRecordCount_data()
         << QStringLiteral("文件头中记录数为500行,但是文件中有505行完整的记录");
     QTest::newRow("claims fewer, half a record more") << DbfTables::table(505, 504).chopped(12) << 504
                                                       << QString();
+    // The last record's integer field holds 0x1A000000, stored low byte first as
+    // 00 00 00 1A: the file's last byte is the record's, not the end-of-file mark.
+    const QByteArray endsInMark = DbfTables::oneFieldTable(
+        'I', 4, { QByteArray(4, '\0'), QByteArray("\x01\0\0\0", 4), QByteArray("\0\0\0\x1A", 4) });
+    QTest::newRow("claims fewer, last record ends in 0x1A, no end-of-file mark")
+        << DbfTables::claiming(endsInMark.chopped(1), 2) << 2
+        << QStringLiteral("文件头中记录数为2行,但是文件中有3行完整的记录");
+    QTest::newRow("claims fewer, last record ends in 0x1A, then the mark")
+        << DbfTables::claiming(endsInMark, 2) << 2 << QStringLiteral("文件头中记录数为2行,但是文件中有3行完整的记录");
+    QTest::newRow("whole, last record ends in 0x1A, no end-of-file mark") << endsInMark.chopped(1) << 3 << QString();
     QTest::newRow("whole") << DbfTables::table(500) << 500 << QString();
     QTest::newRow("whole, no end-of-file mark") << DbfTables::table(500).chopped(1) << 500 << QString();
 }

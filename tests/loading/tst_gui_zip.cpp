@@ -571,11 +571,20 @@ void TestGuiZip::failedExtraction_data()
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<bool>("wrongCrc");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("inTheWay"); // a file put in the extraction folder first
     QTest::newRow("damaged entry") << QByteArray("x.txt") << true
                                    << "从压缩包中提取[x.txt]失败,可能是不支持的压缩算法(非Deflate算法)/文件不完整/"
-                                      "加密压缩,请重试或者使用系统解压缩工具解压...";
+                                      "加密压缩,请重试或者使用系统解压缩工具解压..."
+                                   << QString();
     QTest::newRow("name outside the folder") << QByteArray("../x.txt") << false
-                                             << "压缩包中的文件路径[../x.txt]指向解压目录之外,为安全起见拒绝解压...";
+                                             << "压缩包中的文件路径[../x.txt]指向解压目录之外,为安全起见拒绝解压..."
+                                             << QString();
+    // A file saved where the entry needs a folder (an older archive of the name held
+    // a file "data") is kept, and the window says why nothing opens.
+    QTest::newRow("file where a folder goes")
+        << QByteArray("data/x.txt") << false
+        << "解压目录中[%dir/Tavrello自动解压/bundle/data]处已有同名文件,无法创建同名文件夹,请移走或改名该文件后重试..."
+        << "Tavrello自动解压/bundle/data";
 }
 
 void TestGuiZip::failedExtraction()
@@ -583,22 +592,35 @@ void TestGuiZip::failedExtraction()
     QFETCH(QByteArray, name);
     QFETCH(bool, wrongCrc);
     QFETCH(QString, message);
+    QFETCH(QString, inTheWay);
     const QString archive = dataDir->filePath("bundle.zip");
     Entry entry = Entry::file(name, "some data");
     entry.wrongCrc = wrongCrc;
     QVERIFY(TestZip::write(archive, { entry }));
+    if (!inTheWay.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(dataDir->filePath(inTheWay)).path()));
+        QVERIFY(TestZip::write(dataDir->filePath(inTheWay), QByteArray("my edits")));
+    }
     openArchive(archive, [](DialogChooseFileFromZip *chooser) {
         chooser->findChild<QPushButton *>("pushButton")->click();
     });
     QVERIFY(w->taskRunning);
     QTRY_VERIFY_WITH_TIMEOUT(!w->taskRunning, 10000);
-    QCOMPARE(this->message(), message);
+    QCOMPARE(this->message(), QString(message).replace("%dir", dataDir->path()));
     QCOMPARE(w->currentOpenFileType, int(FileType::NoFile));
     QVERIFY(!w->fileFromZip);
     QVERIFY(w->zipFilePath.isEmpty());
     QVERIFY(w->zipFileEntryPath.isEmpty());
     QVERIFY(w->zipExtractDir.isEmpty());
-    QCOMPARE(filesBelow(dataDir->path()), QStringList{ "bundle.zip" });
+    QStringList files{ "bundle.zip" };
+    if (!inTheWay.isEmpty()) {
+        files << inTheWay;
+        QFile kept(dataDir->filePath(inTheWay));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("my edits"));
+    }
+    files.sort();
+    QCOMPARE(filesBelow(dataDir->path()), files);
     QCOMPARE(w->currentOpenFilePath, archive); // F5 tries the archive again
 }
 

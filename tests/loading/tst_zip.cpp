@@ -10,6 +10,8 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "fixtures/zip/zipbuilder.h"
 #include "loading/ziparchive.h"
 #include "model/utils.h"
@@ -84,6 +86,8 @@ private slots:
     void entriesShownAlike();
     void linksAreNeverFollowed_data();
     void linksAreNeverFollowed();
+    void filesWhereFoldersGoAreKept_data();
+    void filesWhereFoldersGoAreKept();
     void changedFilesAreKept_data();
     void changedFilesAreKept();
     void unsafeChosenEntryIsRefused_data();
@@ -532,6 +536,79 @@ void TestZipArchive::linksAreNeverFollowed()
     QCOMPARE(readAll(extractDir + "a/x.txt"), QByteArray("entry"));
     QCOMPARE(QFileInfo(extractDir + "a/x.txt").lastModified(), QDateTime(QDate(2023, 5, 6), QTime(7, 8, 10)));
     QCOMPARE(filesBelow(extractDir), all ? (QStringList{ "a/x.txt", "b.txt" }) : QStringList{ "a/x.txt" });
+}
+
+void TestZipArchive::filesWhereFoldersGoAreKept_data()
+{
+    QTest::addColumn<QString>("at");   // below the extraction folder ("" the folder itself)
+    QTest::addColumn<QString>("kind"); // what stands there: "file", "pipe" or "link"
+    QTest::addColumn<bool>("keepChanged");
+
+    const QList<QPair<QByteArray, QString>> places{ { "entry's folder", "a" },
+                                                    { "deeper folder", "a/b" },
+                                                    { "archive's folder", "" } };
+    for (const auto &place : places) {
+        for (bool keepChanged : { false, true }) {
+            const QByteArray road = keepChanged ? ", compared" : ", replaced";
+            QTest::newRow("file at the " + place.first + road) << place.second << "file" << keepChanged;
+        }
+        QTest::newRow("pipe at the " + place.first) << place.second << "pipe" << true;
+        QTest::newRow("link at the " + place.first) << place.second << "link" << true;
+    }
+}
+
+void TestZipArchive::filesWhereFoldersGoAreKept()
+{
+    // A file standing where the extraction needs a folder may be the user's work (a
+    // file once extracted, edited and saved, where a newer archive of the same name
+    // has a folder): it is kept and the extraction says why it cannot go on. Only a
+    // link there gives way, the link itself.
+    QFETCH(QString, at);
+    QFETCH(QString, kind);
+    QFETCH(bool, keepChanged);
+    const QString outside = temp->filePath("outside");
+    QVERIFY(QDir().mkpath(outside));
+    QVERIFY(TestZip::write(archive, { Entry::file("a/b/x.txt", "entry"), Entry::file("c.txt", "sea") }));
+    QString path = extractDir + at;
+    while (path.endsWith('/'))
+        path.chop(1);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    const QDateTime earlier(QDate(2020, 1, 2), QTime(3, 4, 5));
+    if (kind == "file") {
+        QVERIFY(TestZip::write(path, QByteArray("my edits")));
+        QVERIFY(Utils::UpdateFileTime(path, earlier));
+    } else if (kind == "pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else {
+        QVERIFY(QFile::link(outside, path));
+    }
+    ZipArchive::ExtractRequest request = requestFor(archive, extractDir, "a/b/x.txt", true);
+    request.keepChangedFiles = keepChanged;
+
+    QString error;
+    const TaskResult result = ZipArchive::extract(request, nullptr, &error);
+    if (kind == "link") {
+        QVERIFY2(result == TaskResult::Success, qPrintable(error));
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(readAll(extractDir + "a/b/x.txt"), QByteArray("entry"));
+        QCOMPARE(filesBelow(outside), QStringList());
+        return;
+    }
+    QCOMPARE(result, TaskResult::Error);
+    QCOMPARE(error, QStringLiteral("解压目录中[%1]处已有同名文件,无法创建同名文件夹,请移走或改名该文件后重试...")
+                        .arg(path));
+    struct stat st;
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    if (kind == "pipe") {
+        QVERIFY(S_ISFIFO(st.st_mode));
+        return;
+    }
+    QVERIFY(S_ISREG(st.st_mode));
+    QCOMPARE(readAll(path), QByteArray("my edits"));
+    QCOMPARE(QFileInfo(path).lastModified(), earlier);
+    // Nothing else was written beside it.
+    if (!at.isEmpty())
+        QCOMPARE(filesBelow(extractDir), QStringList{ at });
 }
 
 void TestZipArchive::changedFilesAreKept_data()

@@ -445,6 +445,9 @@ void TestDbfTable::changeTimeAloneIsNoChange()
     theirs.replace(int(DbfTables::recordOffset(inHand ? 19999 : 0)) + 1, 8, "   99999");
     QVERIFY(FileChanges::apply(change, path, theirs));
 
+    // The table reads through the descriptor it opened: a read permission taken
+    // away since changes nothing.
+    FileChanges::ReadsAsOwner owner;
     QCOMPARE(table.verifyFile(), !changed || !inHand);
     QCOMPARE(table.seek(0) && table.seek(19999), !changed);
     QCOMPARE(table.fileChanged(), changed);

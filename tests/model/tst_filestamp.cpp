@@ -58,10 +58,18 @@ void TestFileStamp::compare()
     theirs.replace("line 2999", "LINE 2999");
     QVERIFY(FileChanges::apply(change, path, theirs));
     const FileStamp now = FileStamp::of(path);
-    QCOMPARE(stamp.compare(now, path) == FileStamp::Comparison::Same, !changed);
+    // A file whose read permission was taken away cannot confirm its new change
+    // time: neither a change nor the same.
+    const FileStamp::Comparison expected = change == "chmod-r" ? FileStamp::Comparison::Unreadable
+                                           : changed           ? FileStamp::Comparison::Changed
+                                                               : FileStamp::Comparison::Same;
+    FileChanges::ReadsAsOwner owner;
+    QCOMPARE(stamp.compare(now, path), expected);
     QCOMPARE(bare.compare(now, path) == FileStamp::Comparison::Same, change == "none");
-    if (changed)
+    if (expected != FileStamp::Comparison::Same) {
+        QVERIFY(stamp != now);
         return;
+    }
     // The new change time is taken: the next comparison needs no read.
     QVERIFY(stamp == now);
     QVERIFY(stamp.contentKnown);

@@ -84,6 +84,14 @@ inline QByteArray oneFieldTable(char type, int length, const QList<QByteArray> &
     return out;
 }
 
+// `table` with its header stating `count` records.
+inline QByteArray claiming(QByteArray table, quint32 count)
+{
+    for (int i = 0; i < 4; ++i)
+        table[4 + i] = char((count >> (8 * i)) & 0xFF);
+    return table;
+}
+
 // Moves the file's modification time `seconds` on, as a later write would.
 inline bool touch(const QString &path, int seconds = 10)
 {

@@ -8,7 +8,9 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 // What another program may do to a file the program has open, for the tests of
@@ -17,7 +19,9 @@
 // change itself. Some change no byte and only move the file's change time
 // (permissions, owner, a hard link a backup tool adds); others change its bytes,
 // some keeping its size and modification time so that only the change time or
-// the inode tells.
+// the inode tells. One ("chmod-r") takes the read permission away: no byte
+// changes, but the file can no longer be read to tell (the column "changed" is
+// false for it; a place that reads the file again says it cannot tell).
 namespace FileChanges
 {
 inline void addColumns()
@@ -36,6 +40,7 @@ inline void addRows(const QString &kind = QString())
     };
     row("nothing", "none", false);
     row("chmod", "chmod", false);
+    row("chmod removing read permission", "chmod-r", false);
     row("chown and back", "chown", false);
     row("hard link added", "link", false);
     row("modification time only (touch -m)", "touch", true);
@@ -77,6 +82,8 @@ inline bool apply(const QString &change, const QString &path, const QByteArray &
         return true;
     if (change == QLatin1String("chmod"))
         return ::chmod(name.constData(), (before.st_mode & 07777) ^ S_IROTH) == 0;
+    if (change == QLatin1String("chmod-r"))
+        return ::chmod(name.constData(), before.st_mode & 07777 & ~(S_IRUSR | S_IRGRP | S_IROTH)) == 0;
     if (change == QLatin1String("chown"))
         return ::chown(name.constData(), before.st_uid + 1, before.st_gid + 1) == 0
                && ::chown(name.constData(), before.st_uid, before.st_gid) == 0;
@@ -103,6 +110,46 @@ inline bool apply(const QString &change, const QString &path, const QByteArray &
     }
     return false;
 }
+// While it lives, the calling thread opens files as their owner does: the rights
+// by which root passes any permission (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH) are
+// out of the thread's effective set, and come back when it goes. The tests run as
+// root, whom no read permission binds; under this a file whose read permission
+// was taken away ("chmod-r") does not open, as for the user who owns it. Nothing
+// changes for a test that does not run as root.
+class ReadsAsOwner
+{
+public:
+    ReadsAsOwner()
+    {
+        if (::geteuid() != 0 || !get())
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_lowered = set(lowered);
+    }
+    ~ReadsAsOwner()
+    {
+        if (m_lowered)
+            set(m_saved);
+    }
+    ReadsAsOwner(const ReadsAsOwner &) = delete;
+    ReadsAsOwner &operator=(const ReadsAsOwner &) = delete;
+
+private:
+    bool get()
+    {
+        __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+        return ::syscall(SYS_capget, &header, m_saved) == 0;
+    }
+    static bool set(__user_cap_data_struct *data)
+    {
+        __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+        return ::syscall(SYS_capset, &header, data) == 0;
+    }
+
+    __user_cap_data_struct m_saved[2] = {};
+    bool m_lowered = false;
+};
 } // namespace FileChanges
 
 #endif // FILECHANGES_H
