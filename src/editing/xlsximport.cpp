@@ -668,9 +668,11 @@ struct RowOutcome
     // (trailing full-width blanks, a cut character, "-0"). Whether the rows around
     // it confirm the guess is known once every row was read.
     int guess = -1;
+    quint64 key = 0; // of the values the row gives, where it has a guess
     QVector<int> keptFields;
     QVector<QByteArray> ownBytes; // those fields' values encoded anew, where they can be
     QStringList keptErrors;       // what those values fail when they are encoded anew
+    XlsxReader::Row row;          // the row itself, where it keeps such bytes
 };
 
 // A changed row that holds bytes of the record it was taken for, until the rows
@@ -680,9 +682,11 @@ struct PendingRow
     int dataIndex = 0;
     int resultIndex = -1; // its record in the result, plain until settled; -1: none built
     int guess = -1;
+    quint64 key = 0;
     QVector<int> fields;
     QVector<QByteArray> ownBytes;
     QStringList errors;
+    XlsxReader::Row row; // kept while few rows are pending: compared with other records
 };
 
 // Matches the workbook's rows with the open file's records and builds the new
@@ -750,7 +754,8 @@ public:
     {
         if (!m_notLookedUp.empty() && (!buildIndex() || !lookUpKeptAside()))
             return false;
-        settlePending();
+        if (!settlePending())
+            return false;
         compressPending();
         m_result->recordsBefore = m_layout.records.size();
         return m_result->errors.isEmpty() ? noteLostBytes() : true;
@@ -971,6 +976,7 @@ private:
         QByteArray guessBytes;
         if (expectedFree) {
             out.guess = expected;
+            out.key = rowKey();
             guessValues = valuesOf(expected);
             guessBytes = plainRecord(expected);
         }
@@ -1000,6 +1006,8 @@ private:
             }
             checkValue(field, row.number, m_encoder, &value, &out.errors);
         }
+        if (!out.keptFields.isEmpty())
+            out.row = row;
         if (out.errors.isEmpty() && m_result->errors.isEmpty())
             out.built = buildRecord(m_layout, m_encoder, m_values, row.number, &out.record, &out.errors);
         return out;
@@ -1029,9 +1037,14 @@ private:
             pending.dataIndex = out.dataIndex;
             pending.resultIndex = keep ? resultIndex : -1;
             pending.guess = out.guess;
+            pending.key = out.key;
             pending.fields = out.keptFields;
             pending.ownBytes = out.ownBytes;
             pending.errors = out.keptErrors;
+            if (m_pending.size() < int(kMaxCompared))
+                pending.row = out.row;
+            else
+                m_pendingRowsKept = false;
             m_pending << pending;
             if (keep)
                 m_result->records << out.record;
@@ -1113,10 +1126,90 @@ private:
         return true;
     }
 
+    // Whether the values a changed row gives are those of a record given back by
+    // another row: the row is a copy of that record, no record edited. Only rows
+    // that keep bytes of the record they were taken for ask, so the records' keys
+    // are made (once) only where such a row is.
+    bool isCopy(quint64 key, bool *stopped)
+    {
+        if (!m_allKeysBuilt) {
+            m_allKeys.reserve(size_t(m_recordCount));
+            for (int r = 0; r < m_recordCount; ++r) {
+                if ((r & 4095) == 4095 && this->stopped()) {
+                    *stopped = true;
+                    return false;
+                }
+                // A record no row gave back would have been found by the lookup.
+                if (m_claimed[size_t(r)])
+                    m_allKeys.push_back(recordKey(m_layout.recordValues(r)));
+            }
+            std::sort(m_allKeys.begin(), m_allKeys.end());
+            m_allKeysBuilt = true;
+        }
+        return std::binary_search(m_allKeys.cbegin(), m_allKeys.cend(), key);
+    }
+
+    // The number of fields whose values the cells (by column) do not give back.
+    int differences(const QVector<const Cell *> &cells, const QStringList &values) const
+    {
+        int count = 0;
+        for (int c = 0; c < m_n; ++c)
+            count += cellMatches(cells.at(c), values.value(c), m_layout.fields.at(c)) ? 0 : 1;
+        return count;
+    }
+
+    // Rows edited and moved together (two rows swapped, say) stand in step with
+    // the rows around them, each at another's place: a row that gives back more
+    // values of another record no row gave back than of the record it was taken
+    // for is that other record edited, and keeps no bytes of the first. Asked where
+    // few rows keep bytes and few records are not given back; else the rows are
+    // taken for the records at their places.
+    bool dropRowsOfOtherRecords(std::vector<bool> *isRecord)
+    {
+        if (!m_pendingRowsKept)
+            return true;
+        QVector<int> others;
+        for (int r = 0; r < m_recordCount; ++r) {
+            if (m_claimed[size_t(r)])
+                continue;
+            if (others.size() >= kMaxOtherRecords)
+                return true;
+            others << r;
+        }
+        QVector<int> rows; // pending rows taken for their records so far
+        QVector<QVector<const Cell *>> cells;
+        QVector<int> own;
+        for (int p = 0; p < m_pending.size(); ++p) {
+            if (!(*isRecord)[size_t(p)])
+                continue;
+            QVector<const Cell *> byColumn(m_n, nullptr);
+            for (const Cell &cell : m_pending.at(p).row.cells)
+                byColumn[cell.column] = &cell;
+            rows << p;
+            own << differences(byColumn, valuesOf(m_pending.at(p).guess));
+            cells << byColumn;
+        }
+        if (rows.isEmpty())
+            return true;
+        for (int k = 0; k < others.size(); ++k) {
+            if ((k & 255) == 255 && stopped())
+                return false;
+            const int other = others.at(k);
+            const QStringList values = m_layout.recordValues(other);
+            for (int i = 0; i < rows.size(); ++i) {
+                const int p = rows.at(i);
+                if (m_pending.at(p).guess != other && (*isRecord)[size_t(p)] && differences(cells.at(i), values) < own.at(i))
+                    (*isRecord)[size_t(p)] = false;
+            }
+        }
+        return true;
+    }
+
     // A changed row confirmed for its record keeps that record's bytes where it
     // shows them unchanged. Otherwise its values are encoded anew, and a value that
-    // cannot be (a character that is no text) is a fault of its row.
-    void settlePending()
+    // cannot be (a character that is no text) is a fault of its row. False when
+    // stopped.
+    bool settlePending()
     {
         m_rowsInOrder = rowsInRecordOrder();
         QVector<int> rows;
@@ -1129,14 +1222,25 @@ private:
                 m_taken[size_t(m_guessed.at(p).second)] = true;
         }
         if (m_pending.isEmpty())
-            return;
+            return true;
         rows.clear();
         for (const PendingRow &pending : qAsConst(m_pending))
             rows << pending.dataIndex;
         around = neighboursOf(rows);
+        std::vector<bool> isRecord(size_t(m_pending.size()), false);
         for (int p = 0; p < m_pending.size(); ++p) {
             const PendingRow &pending = m_pending.at(p);
-            if (confirmed(around.at(p), pending.dataIndex, pending.guess)) {
+            bool stopped = false;
+            isRecord[size_t(p)] =
+                confirmed(around.at(p), pending.dataIndex, pending.guess) && !isCopy(pending.key, &stopped);
+            if (stopped)
+                return false;
+        }
+        if (!dropRowsOfOtherRecords(&isRecord))
+            return false;
+        for (int p = 0; p < m_pending.size(); ++p) {
+            const PendingRow &pending = m_pending.at(p);
+            if (isRecord[size_t(p)]) {
                 m_taken[size_t(pending.guess)] = true;
                 continue;
             }
@@ -1152,6 +1256,7 @@ private:
             }
         }
         capErrors(&m_result->errors, &m_unlisted);
+        return true;
     }
 
     void compressPending()
@@ -1217,6 +1322,13 @@ private:
     std::vector<NotLookedUp> m_notLookedUp;
     bool m_lastNotLookedUp = false;
     bool m_rowsInOrder = true;
+    // Rows that keep bytes of the record they were taken for are compared with the
+    // other records no row gave back while there are at most so many of each.
+    static constexpr size_t kMaxCompared = 256;
+    static constexpr int kMaxOtherRecords = 4096;
+    bool m_pendingRowsKept = true;
+    std::vector<quint64> m_allKeys; // of the records given back, sorted
+    bool m_allKeysBuilt = false;
     bool m_indexBuilt = false;
     std::vector<std::pair<quint64, int>> m_index; // record keys, sorted
     QHash<quint64, int> m_firstFree;              // per key: where in the index its records not taken may begin

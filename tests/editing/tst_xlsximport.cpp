@@ -1017,6 +1017,31 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
         << QStringLiteral("当前文件有6条记录,导入后将有3条记录;\r\n当前文件第3行[名称]、第5行[名称]含有表格中显示不出的字节(如末尾的全角空格、"
                           "被截断的字符),这些记录在Excel中被修改、删除或者移动后找不到对应的行,导入后这些字节将按显示的值重新生成")
                + ask;
+    // A copy of a record given back by another row is no record edited, wherever
+    // it stands: it keeps no bytes of the record whose place it took, and those are
+    // named; a copy of a cut character cannot be stored.
+    const QString lostNames = QStringLiteral("含有表格中显示不出的字节(如末尾的全角空格、被截断的字符),这些记录在Excel中被修改、"
+                                             "删除或者移动后找不到对应的行,导入后这些字节将按显示的值重新生成");
+    QTest::newRow("a record copied over the deleted first row")
+        << false << 0 << QList<int>{1, 1, 2, 3, 4, 5} << QStringList() << movedRecords({1, 1, 2, 3, 4, 5}, false)
+        << QStringList() << QStringLiteral("当前文件第1行[名称]") + lostNames + ask;
+    QTest::newRow("a record copied over a deleted row with a cut character, FIXED, compressed")
+        << true << 6 << QList<int>{0, 1, 3, 3, 4, 5} << QStringList() << QList<QByteArray>()
+        << QStringList{"Excel第[4]行,字段[名称]含有\"\uFFFD\"(第6个字符),它代表文件编码无法识别的字节,保存会改变这些字节,请修正"}
+        << QString();
+    QTest::newRow("a record copied after rows moved, FIXED")
+        << true << 0 << QList<int>{0, 1, 3, 1, 5} << QStringList() << movedRecords({0, 1, 3, 1, 5}, true)
+        << QStringList()
+        << QStringLiteral("当前文件有6条记录,导入后将有5条记录;\r\n当前文件第3行[名称]、第5行[名称]") + lostNames + ask;
+    // Two rows swapped and both edited stand in step with the rows around them:
+    // each shows the other record more closely than the one at its place, so
+    // neither keeps bytes of the record at its place, and those are named.
+    QList<QByteArray> swappedEdited = movedRecords({1, 0, 2, 3, 4, 5}, false);
+    swappedEdited[0].replace(16, 4, "0009");
+    swappedEdited[1] = "S00001" + gb("中文") + "      0008    ";
+    QTest::newRow("two rows swapped and both edited")
+        << false << 0 << QList<int>{1, 0, 2, 3, 4, 5} << QStringList{"0,2,9", "1,2,8"} << swappedEdited
+        << QStringList() << QStringLiteral("当前文件第1行[名称]") + lostNames + ask;
     // Rows moved: an edited row is no record's, even where the rows around it
     // happen to be of records as many apart as the rows.
     QTest::newRow("moved rows, two edited between records in step")
