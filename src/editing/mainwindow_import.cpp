@@ -136,6 +136,8 @@ void MainWindow::importFromXlsxFinished()
     }
     // A record count that changes, or bytes that do not come back, are confirmed
     // before anything changes.
+    if (!importExcelQuestion.isEmpty())
+        statusBar_disPlayMessage(QStringLiteral("已分析数据%1行,请确认是否导入...").arg(importExcelRowCount.load()));
     if (!importExcelQuestion.isEmpty()
         && !DialogMyTip::ask(this, QStringLiteral("从Excel导入数据确认"), importExcelQuestion, DialogMyTip::NoByDefault)) {
         importExcelContentList.clear();

@@ -70,6 +70,8 @@ struct Dialogs
     int fileDialogs = 0;
     QString chosenWorkbook;   // what the file dialog answers
     QString caption;
+    const QLabel *statusLabel = nullptr; // the window's, to see what it says during the question
+    QStringList statusWhileConfirming;
 
     void install()
     {
@@ -77,6 +79,8 @@ struct Dialogs
             titles << dialog->windowTitle();
             if (auto *tip = qobject_cast<DialogMyTip *>(dialog)) {
                 texts << tip->findChild<QLabel *>(QStringLiteral("label"))->text();
+                if (statusLabel && tip->windowTitle() == QStringLiteral("从Excel导入数据确认"))
+                    statusWhileConfirming << statusLabel->text();
                 const bool answer = tip->windowTitle() == QStringLiteral("从Excel导入数据确认") ? confirm : yes;
                 auto *button = tip->findChild<QPushButton *>(answer ? QStringLiteral("pushButton")
                                                                     : QStringLiteral("pushButton_2"));
@@ -160,6 +164,7 @@ void TestGuiImport::makeWindow(const WindowFixture::Options &options)
     QVERIFY(w);
     // The old fixture forgot the answers when it went.
     dialogs.install();
+    dialogs.statusLabel = w->statusLabelMessage;
 }
 
 void TestGuiImport::openOfd(int records, int pageSize)
@@ -644,8 +649,12 @@ void TestGuiImport::rowsMovedOrLeftOutInTheWorkbook()
         asked << question;
     QCOMPARE(dialogs.texts.size(), asked.size());
     QVERIFY(dialogs.texts.first().startsWith(asked.first()));
-    if (!question.isEmpty())
+    if (!question.isEmpty()) {
         QCOMPARE(dialogs.texts.last(), question);
+        // The analysis is over: the status bar says what the window waits for.
+        QCOMPARE(dialogs.statusWhileConfirming,
+                 QStringList{QStringLiteral("已分析数据%1行,请确认是否导入...").arg(order.size())});
+    }
     QCOMPARE(status(), message);
     QList<QByteArray> after;
     for (int i : qAsConst(expected))
