@@ -149,18 +149,16 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
             });
             compared = openFileStamp.compare(onDisk, path, &progress);
         }
+        // A new change time alone that the bytes cannot confirm is not said to be a change.
+        const QString question =
+            compared == FileStamp::Comparison::Unreadable
+                ? tr("当前文件在打开之后其属性(如权限)已被修改,现在无法读取该文件,"
+                     "无法核对其内容是否也被其他程序修改过,继续保存将覆盖磁盘上的文件,是否仍要保存？\r\n文件路径:%1")
+                : tr("当前文件在打开之后已被其他程序修改过(磁盘上的文件已被替换或改写),"
+                     "继续保存将覆盖其他程序所做的修改,是否仍要保存？\r\n文件路径:%1");
         if (compared == FileStamp::Comparison::Stopped
-            || (compared == FileStamp::Comparison::Changed
-                && !askBeforeSaving(this, tr("当前文件在打开之后已被其他程序修改过(磁盘上的文件已被替换或改写),"
-                                             "继续保存将覆盖其他程序所做的修改,是否仍要保存？\r\n文件路径:%1")
-                                              .arg(path),
-                                    DialogMyTip::NoByDefault))
-            || (compared == FileStamp::Comparison::Unreadable
-                && !askBeforeSaving(this, tr("当前文件在打开之后其属性(如权限)已被修改,现在无法读取该文件,"
-                                             "无法核对其内容是否也被其他程序修改过,继续保存将覆盖磁盘上的文件,"
-                                             "是否仍要保存？\r\n文件路径:%1")
-                                              .arg(path),
-                                    DialogMyTip::NoByDefault))) {
+            || (compared != FileStamp::Comparison::Same
+                && !askBeforeSaving(this, question.arg(path), DialogMyTip::NoByDefault))) {
             statusBar_disPlayMessage(tr("已取消保存,磁盘上的文件没有被改动..."));
             return false;
         }

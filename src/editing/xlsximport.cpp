@@ -784,6 +784,26 @@ private:
         return StoredRecord::plain(m_layout.records.at(record), m_layout.compressLevel);
     }
 
+    // The row's cells by column into `cells` (null where the row has none).
+    void placeCells(const XlsxReader::Row &row, QVector<const Cell *> *cells) const
+    {
+        std::fill(cells->begin(), cells->end(), nullptr);
+        for (const Cell &cell : row.cells)
+            (*cells)[cell.column] = &cell;
+    }
+
+    // The text of every value of the row in hand, as its field reads it.
+    void makeTexts()
+    {
+        for (int c = 0; c < m_n; ++c) {
+            const Cell *cell = m_cellOf.at(c);
+            FieldValue &value = m_values[c];
+            value.text = cell ? cellText(*cell, m_layout.fields.at(c)) : QString();
+            value.encoded = false;
+            value.kept = false;
+        }
+    }
+
     bool matchesRecord(int record)
     {
         const QStringList &values = valuesOf(record);
@@ -851,13 +871,8 @@ private:
             if ((k & 255) == 255 && stopped())
                 return false;
             const NotLookedUp &row = m_notLookedUp[k];
-            std::fill(m_cellOf.begin(), m_cellOf.end(), nullptr);
-            for (const Cell &cell : row.row.cells)
-                m_cellOf[cell.column] = &cell;
-            for (int c = 0; c < m_n; ++c) {
-                const Cell *cell = m_cellOf.at(c);
-                m_values[c].text = cell ? cellText(*cell, m_layout.fields.at(c)) : QString();
-            }
+            placeCells(row.row, &m_cellOf);
+            makeTexts();
             const int record = lookUp();
             if (record < 0)
                 continue;
@@ -949,22 +964,14 @@ private:
     {
         RowOutcome out;
         out.dataIndex = dataIndex;
-        std::fill(m_cellOf.begin(), m_cellOf.end(), nullptr);
-        for (const Cell &cell : row.cells)
-            m_cellOf[cell.column] = &cell;
+        placeCells(row, &m_cellOf);
         const int expected = expectedRecord(dataIndex);
         const bool expectedFree = isFree(expected);
         if (expectedFree && matchesRecord(expected)) {
             out.claimed = expected;
             return out;
         }
-        for (int c = 0; c < m_n; ++c) {
-            const Cell *cell = m_cellOf.at(c);
-            FieldValue &value = m_values[c];
-            value.text = cell ? cellText(*cell, m_layout.fields.at(c)) : QString();
-            value.encoded = false;
-            value.kept = false;
-        }
+        makeTexts();
         if (m_indexBuilt) {
             out.claimed = lookUp();
             if (out.claimed >= 0)
@@ -1055,11 +1062,6 @@ private:
         return keep ? resultIndex : -1;
     }
 
-    // A changed row keeps the bytes of the record it was taken for when the rows
-    // given back before and after it are of records as many apart as the rows are
-    // (the records between them are the rows between them, edited) and no row gave
-    // that record back whole. Otherwise its values are encoded anew, and a value
-    // that cannot be (a character that is no text) is a fault of its row.
     // The records given back by the nearest rows before and after each data row of
     // `rows` (ascending), and those rows: -1 before the first row, the record count
     // after the last.
@@ -1107,9 +1109,9 @@ private:
     // before and after it are of records as many apart as the rows are (the
     // records between them are the rows between them, edited), and no row gave
     // that record back whole.
-    bool confirmed(const Neighbours &around, int dataIndex, int guess) const
+    bool confirmed(bool rowsInOrder, const Neighbours &around, int dataIndex, int guess) const
     {
-        return m_rowsInOrder && around.after - around.before == around.afterIndex - around.beforeIndex
+        return rowsInOrder && around.after - around.before == around.afterIndex - around.beforeIndex
                && guess == around.before + (dataIndex - around.beforeIndex) && isFree(guess);
     }
 
@@ -1126,27 +1128,27 @@ private:
         return true;
     }
 
-    // Whether the values a changed row gives are those of a record given back by
-    // another row: the row is a copy of that record, no record edited. Only rows
-    // that keep bytes of the record they were taken for ask, so the records' keys
-    // are made (once) only where such a row is.
-    bool isCopy(quint64 key, bool *stopped)
+    // A row whose values are those of a record another row gave back is a copy of
+    // that record, no record edited (a record no row gave back would have been
+    // found by the lookup). Drops such rows; the keys of the records given back are
+    // made only where a row keeps bytes. False when stopped.
+    bool dropCopies(std::vector<bool> *isRecord)
     {
-        if (!m_allKeysBuilt) {
-            m_allKeys.reserve(size_t(m_recordCount));
-            for (int r = 0; r < m_recordCount; ++r) {
-                if ((r & 4095) == 4095 && this->stopped()) {
-                    *stopped = true;
-                    return false;
-                }
-                // A record no row gave back would have been found by the lookup.
-                if (m_claimed[size_t(r)])
-                    m_allKeys.push_back(recordKey(m_layout.recordValues(r)));
-            }
-            std::sort(m_allKeys.begin(), m_allKeys.end());
-            m_allKeysBuilt = true;
+        if (std::find(isRecord->cbegin(), isRecord->cend(), true) == isRecord->cend())
+            return true;
+        std::vector<quint64> keys;
+        for (int r = 0; r < m_recordCount; ++r) {
+            if ((r & 4095) == 4095 && stopped())
+                return false;
+            if (m_claimed[size_t(r)])
+                keys.push_back(recordKey(m_layout.recordValues(r)));
         }
-        return std::binary_search(m_allKeys.cbegin(), m_allKeys.cend(), key);
+        std::sort(keys.begin(), keys.end());
+        for (int p = 0; p < m_pending.size(); ++p) {
+            if ((*isRecord)[size_t(p)] && std::binary_search(keys.cbegin(), keys.cend(), m_pending.at(p).key))
+                (*isRecord)[size_t(p)] = false;
+        }
+        return true;
     }
 
     // The number of fields whose values the cells (by column) do not give back.
@@ -1183,8 +1185,7 @@ private:
             if (!(*isRecord)[size_t(p)])
                 continue;
             QVector<const Cell *> byColumn(m_n, nullptr);
-            for (const Cell &cell : m_pending.at(p).row.cells)
-                byColumn[cell.column] = &cell;
+            placeCells(m_pending.at(p).row, &byColumn);
             rows << p;
             own << differences(byColumn, valuesOf(m_pending.at(p).guess));
             cells << byColumn;
@@ -1211,14 +1212,14 @@ private:
     // stopped.
     bool settlePending()
     {
-        m_rowsInOrder = rowsInRecordOrder();
+        const bool rowsInOrder = rowsInRecordOrder();
         QVector<int> rows;
         rows.reserve(m_guessed.size());
         for (const auto &guessed : qAsConst(m_guessed))
             rows << guessed.first;
         QVector<Neighbours> around = neighboursOf(rows);
         for (int p = 0; p < m_guessed.size(); ++p) {
-            if (confirmed(around.at(p), m_guessed.at(p).first, m_guessed.at(p).second))
+            if (confirmed(rowsInOrder, around.at(p), m_guessed.at(p).first, m_guessed.at(p).second))
                 m_taken[size_t(m_guessed.at(p).second)] = true;
         }
         if (m_pending.isEmpty())
@@ -1230,13 +1231,9 @@ private:
         std::vector<bool> isRecord(size_t(m_pending.size()), false);
         for (int p = 0; p < m_pending.size(); ++p) {
             const PendingRow &pending = m_pending.at(p);
-            bool stopped = false;
-            isRecord[size_t(p)] =
-                confirmed(around.at(p), pending.dataIndex, pending.guess) && !isCopy(pending.key, &stopped);
-            if (stopped)
-                return false;
+            isRecord[size_t(p)] = confirmed(rowsInOrder, around.at(p), pending.dataIndex, pending.guess);
         }
-        if (!dropRowsOfOtherRecords(&isRecord))
+        if (!dropCopies(&isRecord) || !dropRowsOfOtherRecords(&isRecord))
             return false;
         for (int p = 0; p < m_pending.size(); ++p) {
             const PendingRow &pending = m_pending.at(p);
@@ -1321,14 +1318,11 @@ private:
     static constexpr size_t kMaxNotLookedUp = 1024;
     std::vector<NotLookedUp> m_notLookedUp;
     bool m_lastNotLookedUp = false;
-    bool m_rowsInOrder = true;
     // Rows that keep bytes of the record they were taken for are compared with the
     // other records no row gave back while there are at most so many of each.
     static constexpr size_t kMaxCompared = 256;
     static constexpr int kMaxOtherRecords = 4096;
     bool m_pendingRowsKept = true;
-    std::vector<quint64> m_allKeys; // of the records given back, sorted
-    bool m_allKeysBuilt = false;
     bool m_indexBuilt = false;
     std::vector<std::pair<quint64, int>> m_index; // record keys, sorted
     QHash<quint64, int> m_firstFree;              // per key: where in the index its records not taken may begin

@@ -61,7 +61,6 @@ void fitResultColumn(QTableWidget *table, int column);
 }
 
 
-
 // What the OK-marker tool and the time-stamp tool share: the file table with
 // its check menu, the "清空文件列表" button (object name pushButton), dropping
 // URLs on the window and the message box beside the table. Each tool builds its
