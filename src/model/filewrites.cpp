@@ -1,13 +1,19 @@
 #include "model/filewrites.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QObject>
+#include <QRandomGenerator>
+
+#include "model/replacedfile.h"
 
 namespace FileWrites
 {
@@ -70,7 +76,7 @@ namespace
 {
 // The causes said in words of their own; every other error number keeps the
 // system's text.
-const int kKnownErrors[] = {ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EISDIR, ENAMETOOLONG, EFBIG, ENOENT, ENOTDIR};
+const int kKnownErrors[] = {ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EISDIR, ENAMETOOLONG, EFBIG, ENOENT, ENOTDIR, EEXIST};
 
 QString knownReason(int error)
 {
@@ -92,6 +98,8 @@ QString knownReason(int error)
     case ENOENT:
     case ENOTDIR:
         return QObject::tr("所在文件夹不存在");
+    case EEXIST:
+        return QObject::tr("同名文件已存在");
     default:
         return QString();
     }
@@ -111,5 +119,101 @@ QString failureReasonOfText(const QString &systemText)
             return knownReason(error);
     }
     return systemText;
+}
+int createTemporaryIn(const QByteArray &folder, const QByteArray &prefix, QByteArray *tempPath)
+{
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        // Short and hidden: it fits where the target's own name barely does, and no
+        // listing of the folder shows it while it lives.
+        *tempPath = folder + '/' + prefix + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        const int fd = ::open(tempPath->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void ignoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+NewFileAt::NewFileAt(const QString &target) : m_target(target) {}
+
+NewFileAt::~NewFileAt()
+{
+    cancel();
+}
+
+bool NewFileAt::fail(const QString &reason)
+{
+    cancel();
+    m_reason = reason;
+    return false;
+}
+
+bool NewFileAt::open()
+{
+    cancel();
+    m_reason.clear();
+    const QByteArray name = QFile::encodeName(m_target);
+    struct stat atName;
+    const bool present = ::lstat(name.constData(), &atName) == 0;
+    // A folder at the name would refuse the rename only after every byte was written.
+    if (present && S_ISDIR(atName.st_mode))
+        return fail(failureReason(EISDIR));
+    m_fd = createTemporaryIn(QFile::encodeName(QFileInfo(m_target).absolutePath()), ".tavrello-", &m_temp);
+    if (m_fd < 0) {
+        const int error = errno;
+        m_temp.clear();
+        return fail(failureReason(error));
+    }
+    if (!m_file.open(m_fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        return fail(failureReasonOfText(m_file.errorString()));
+    // A regular file rewritten keeps its access; a link there is no such file.
+    if (present && S_ISREG(atName.st_mode))
+        ReplacedFile::takeAccessOf(m_file, m_target);
+    return true;
+}
+
+bool NewFileAt::write(const char *data, qint64 size)
+{
+    if (m_fd < 0)
+        return false;
+    if (!writeAll(&m_file, QByteArray::fromRawData(data, int(size))))
+        return fail(failureReasonOfText(writeFailureReason(m_file)));
+    return true;
+}
+
+bool NewFileAt::commit()
+{
+    if (m_fd < 0)
+        return false;
+    const QString unsynced = syncFailure(m_file);
+    if (!unsynced.isEmpty())
+        return fail(failureReasonOfText(unsynced));
+    m_file.close();
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        return fail(failureReason(errno));
+    // rename() replaces whatever stands at the name, a link as a link.
+    if (::rename(m_temp.constData(), QFile::encodeName(m_target).constData()) != 0)
+        return fail(failureReason(errno));
+    m_temp.clear();
+    return true;
+}
+
+void NewFileAt::cancel()
+{
+    if (m_file.isOpen())
+        m_file.close();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temp.isEmpty())
+        ::unlink(m_temp.constData());
+    m_temp.clear();
 }
 } // namespace FileWrites

@@ -2,6 +2,7 @@
 #define FILEWRITES_H
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 class QFileDevice;
@@ -43,6 +44,55 @@ QString failureReason(int error);
 // text that is the system's text of a known cause is said as that cause, any
 // other text is given as it is.
 QString failureReasonOfText(const QString &systemText);
+
+// Creates a new, empty file of a hidden name of its own (`prefix` and a random
+// number) in `folder`, never through a link at that name, with the access every
+// new file of the process gets. The descriptor, or -1 with errno set.
+int createTemporaryIn(const QByteArray &folder, const QByteArray &prefix, QByteArray *tempPath);
+
+// Lets a write that would pass the file-size limit of the process (ulimit -f)
+// fail with EFBIG, said as any other failed write, instead of the signal
+// (SIGXFSZ) ending the program. Called once at start-up.
+void ignoreFileSizeSignal();
+
+// A file written anew at `target` in one step: the bytes go to a temporary file
+// beside it (createTemporaryIn), every write is checked (writeAll), the content
+// reaches the disk (syncFailure), and only then does rename() give it the
+// target's name. A link at that name is replaced, never followed; whatever fails,
+// what stood at the name stays as it was and no temporary file is left. A
+// regular file replaced passes its access on to the new one
+// (ReplacedFile::takeAccessOf). reason() says why it failed, from the one list
+// (failureReason).
+class NewFileAt
+{
+public:
+    explicit NewFileAt(const QString &target);
+    ~NewFileAt();
+    NewFileAt(const NewFileAt &) = delete;
+    NewFileAt &operator=(const NewFileAt &) = delete;
+
+    // Creates the temporary file: refused with a folder at the target's name, a
+    // folder missing or not writable, ...
+    bool open();
+    bool write(const char *data, qint64 size);
+    bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    // Syncs, closes and renames; false (the target as it was) when any step fails.
+    bool commit();
+    // Removes the temporary file; the target stays as it was.
+    void cancel();
+
+    QString reason() const { return m_reason; }
+    QString target() const { return m_target; }
+
+private:
+    bool fail(const QString &reason);
+
+    QString m_target;
+    QByteArray m_temp;
+    QFile m_file;
+    int m_fd = -1;
+    QString m_reason;
+};
 } // namespace FileWrites
 
 #endif // FILEWRITES_H

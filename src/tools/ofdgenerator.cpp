@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,9 +17,9 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextCodec>
 
+#include "model/filewrites.h"
 #include "model/taskprogress.h"
 #include "model/utils.h"
 #include "tools/oktools.h"
@@ -224,11 +225,11 @@ bool replaceOnBoundaries(QByteArray &text, const PlaceholderSearch &search, cons
     return replaced;
 }
 
-// Writes to the save file and remembers the first failure.
+// Writes to the new file and remembers the first failure.
 class Output
 {
 public:
-    explicit Output(QSaveFile *file)
+    explicit Output(FileWrites::NewFileAt *file)
         : m_file(file)
     {
         m_batch.reserve(kWriteBatch + 4096);
@@ -266,12 +267,12 @@ private:
     }
     void writeRaw(const char *data, qint64 size)
     {
-        if (m_ok && m_file->write(data, size) != size) {
+        if (m_ok && !m_file->write(data, size)) {
             m_ok = false;
         }
     }
 
-    QSaveFile *m_file;
+    FileWrites::NewFileAt *m_file;
     QByteArray m_batch;
     bool m_ok = true;
 };
@@ -776,25 +777,31 @@ FileResult generateFile(const QString &templatePath, const QString &targetPath, 
     // A byte-order mark names a Unicode encoding; anything else is GB18030.
     QTextCodec *unicode = QTextCodec::codecForUtfText(in.peek(4), nullptr);
 
-    QSaveFile target(targetPath);
-    if (!target.open(QIODevice::WriteOnly)) {
+    // Written beside the target and renamed over it when whole: a link at the
+    // target's name is replaced, never followed, and a failure leaves what stood
+    // there as it was.
+    FileWrites::NewFileAt target(targetPath);
+    if (!target.open()) {
         result.status = FileStatus::WriteFailed;
+        result.reason = target.reason();
         return result;
     }
     Output out(&target);
     result = unicode != nullptr ? generateUnicode(in, out, unicode, values, progress, maxLineBytes)
                                 : generateGb(in, out, values, progress, maxLineBytes);
-    if (result.status != FileStatus::Written) {
-        target.cancelWriting();
-        return result;
-    }
-    if (!out.finish() || !target.commit()) {
+    if (result.status == FileStatus::Written && (!out.finish() || !target.commit())) {
         result.status = FileStatus::WriteFailed;
+    }
+    if (result.status == FileStatus::WriteFailed) {
+        result.reason = target.reason();
+    }
+    if (result.status != FileStatus::Written) {
+        target.cancel();
     }
     return result;
 }
 
-QString failureMessage(const FileResult &result, const QString &templatePath)
+QString failureMessage(const FileResult &result, const QString &templatePath, const QString &targetPath)
 {
     if (result.status == FileStatus::NotRegularFile) {
         return QObject::tr("模板文件不是普通文件(可能是设备文件、管道或指向它们的链接),生成失败!!!:\r\n") + templatePath;
@@ -816,7 +823,12 @@ QString failureMessage(const FileResult &result, const QString &templatePath)
         return QObject::tr("模板文件%1无法按GB18030(或文件头BOM标明的UTF编码)解码,生成失败!!!:\r\n").arg(where) +
                templatePath;
     }
-    return QObject::tr("写入如下模板文件失败,生成失败!!!:\r\n") + templatePath;
+    // The file that could not be written is the output, and why is said as a save says it.
+    QString text = QObject::tr("写入如下数据文件失败,生成失败!!!:\r\n") + targetPath;
+    if (!result.reason.isEmpty()) {
+        text += QStringLiteral("(") + result.reason + QStringLiteral(")");
+    }
+    return text;
 }
 
 bool copyFile(const QString &source, QString target, bool overwrite, bool touch)
@@ -855,6 +867,35 @@ QString reportText(const QString &outputFolder, const QStringList &fileNames)
     return text;
 }
 
+QString readTemplateSet(const QString &setFolder, const Placeholders &values, QStringList *templates)
+{
+    templates->clear();
+    // A folder that cannot be listed is no empty set.
+    DIR *dir = ::opendir(QFile::encodeName(setFolder).constData());
+    if (dir == nullptr) {
+        return QObject::tr("模板集目录无法读取(可能无读取权限或已被删除),生成失败!!!:\r\n") + setFolder;
+    }
+    ::closedir(dir);
+    // Every non-hidden entry: a set holds templates and nothing else. One that
+    // is no readable regular file would give a set without that file, reported
+    // and marked as complete (and named in its index file): refused before
+    // anything is written. Names that are never generated are never read.
+    const QStringList names =
+        sortedEntries(setFolder, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (isSkippedTarget(replacePlaceholders(name, values))) {
+            continue;
+        }
+        FileResult unreadable;
+        if (!isReadableTemplate(setFolder + name, &unreadable.status)) {
+            templates->clear();
+            return failureMessage(unreadable, setFolder + name, QString());
+        }
+        templates->append(name);
+    }
+    return QString();
+}
+
 RunResult run(const RunRequest &request, const RunHooks &hooks)
 {
     RunResult result;
@@ -879,18 +920,6 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
     }
     const QString templateFolder =
         request.templateRoot + templateClassFolder(request.fileClass) + request.templateSet + QLatin1Char('/');
-    // A set holding a folder, a pipe, a device, a broken link or a file that cannot
-    // be read would give a set without that file, reported and marked as complete
-    // (and named in its index file): refused before anything is written. Names that
-    // are never generated are never read either.
-    for (const QString &name : listUnreadableTemplates(templateFolder)) {
-        if (!isSkippedTarget(replacePlaceholders(name, values))) {
-            FileResult unreadable;
-            isReadableTemplate(templateFolder + name, &unreadable.status);
-            result.message = failureMessage(unreadable, templateFolder + name);
-            return result;
-        }
-    }
     const QString folder = outputFolder(request.outputRoot, request.fileClass, values);
     result.outputFolder = folder;
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
@@ -899,24 +928,40 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
     }
 
     const QStringList existing = listPlainFiles(folder);
-    if (!existing.isEmpty()) {
-        if (!hooks.confirmOverwrite || !hooks.confirmOverwrite(overwriteQuestion(folder))) {
-            result.message = QObject::tr("放弃覆盖生成!");
-            return result;
-        }
-        for (const QString &name : existing) {
+    if (!existing.isEmpty() &&
+        (!hooks.confirmOverwrite || !hooks.confirmOverwrite(overwriteQuestion(folder)))) {
+        result.message = QObject::tr("放弃覆盖生成!");
+        return result;
+    }
+
+    // The set is read once, after the question, and that reading is what is
+    // generated: a template removed, or put in place of another, while the
+    // question was up is not taken from an earlier look.
+    QStringList templates;
+    result.message = readTemplateSet(templateFolder, values, &templates);
+    if (!result.message.isEmpty()) {
+        return result;
+    }
+
+    // The old files go, but those of a name about to be generated: each is
+    // replaced in one step when its new file is whole, and stays as it was when
+    // that fails.
+    QStringList targetNames;
+    for (const QString &name : qAsConst(templates)) {
+        targetNames << replacePlaceholders(name, values);
+    }
+    for (const QString &name : existing) {
+        if (!targetNames.contains(name)) {
             QFile::remove(folder + name);
         }
     }
 
     // Only files written in full are listed and get a marker.
     QStringList reported;
-    for (const QString &name : listTemplateFiles(templateFolder)) {
-        const QString targetName = replacePlaceholders(name, values);
+    for (int i = 0; i < templates.size(); ++i) {
+        const QString &name = templates.at(i);
+        const QString &targetName = targetNames.at(i);
         const QString targetPath = folder + targetName;
-        if (isSkippedTarget(targetPath)) {
-            continue;
-        }
         if (hooks.fileStarted) {
             hooks.fileStarted(targetName);
         }
@@ -928,7 +973,7 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
         }
         if (file.status != FileStatus::Written) {
             result.outcome = RunOutcome::Failed;
-            result.message = failureMessage(file, templateFolder + name);
+            result.message = failureMessage(file, templateFolder + name, targetPath);
             return result;
         }
         result.dataFiles << targetPath;

@@ -114,13 +114,15 @@ struct FileResult
     qint64 lines = 0;   // lines written (Written)
     qint64 badLine = 0; // 1-based line that does not decode or is too long (NotDecodable, LineTooLong)
     qint64 maxLineBytes = 0; // the limit a line broke (LineTooLong)
+    QString reason;          // why the target could not be written (WriteFailed), from the one list of causes
 };
 
 // Generates one data file: every line of the template (up to LF; a CR right before
 // the LF belongs to the line end) with the placeholders replaced, followed by CR LF
 // (the last line too), encoded in GB18030. An empty template gives an empty file.
-// The target is written through a temporary file beside it and appears only when
-// complete; on any failure or stop it is left as it was. Progress: step(lines done)
+// The target is written through a temporary file beside it and renamed into place
+// only when complete and on the disk (a link at its name is replaced, never
+// followed); on any failure or stop what stood at the name is left as it was. Progress: step(lines done)
 // after every block of lines. Only a regular file (or a link to one) is read, and a
 // line longer than maxLineBytes ends the file as LineTooLong.
 FileResult generateFile(const QString &templatePath, const QString &targetPath, const Placeholders &values,
@@ -131,8 +133,10 @@ FileResult generateFile(const QString &templatePath, const QString &targetPath, 
 // reading or is gone).
 bool isReadableTemplate(const QString &path, FileStatus *why);
 
-// The message of a failed file (not Written, not Cancelled).
-QString failureMessage(const FileResult &result, const QString &templatePath);
+// The message of a failed file (not Written, not Cancelled): a template that
+// could not be used is named, a data file that could not be written is named
+// with the cause.
+QString failureMessage(const FileResult &result, const QString &templatePath, const QString &targetPath);
 
 // Copies source to target: backslashes in target become "/"; the same path is
 // success without copying; an existing target is removed first when overwrite is
@@ -169,8 +173,8 @@ struct RunHooks
 };
 
 enum class RunOutcome {
-    Refused,   // nothing was written (a code, the date, a folder, no set, a template that is no
-               // readable regular file, the overwrite question)
+    Refused,   // nothing was written nor removed (a code, the date, a folder, no set, a set folder
+               // that cannot be read, a template that is no readable regular file, the overwrite question)
     Failed,    // a template could not be generated; earlier files stay, no markers
     Cancelled, // stopped; earlier files stay, no markers
     Done,
@@ -184,6 +188,12 @@ struct RunResult
     QStringList dataFiles;     // paths of the data files written, in template order
     QStringList markerFiles;   // paths of the markers written
 };
+
+// Reads a set folder (ending with "/"): into *templates the names of the
+// templates a run generates (those of names not skipped), sorted by name
+// ignoring case. The refusal when the folder cannot be listed or holds an entry
+// to be generated that is no readable template (listUnreadableTemplates), else "".
+QString readTemplateSet(const QString &setFolder, const Placeholders &values, QStringList *templates);
 
 // The question asked when the output folder holds files.
 QString overwriteQuestion(const QString &outputFolder);

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
-#include <QRandomGenerator>
 
 #include "model/filewrites.h"
 #include "model/utils.h"
@@ -47,21 +46,11 @@ int writeAllTo(int fd, const QByteArray &bytes)
     return 0;
 }
 
-// Creates a new, empty file of a name of our own in the folder, with the access
-// rights every new file of the process gets. The descriptor, or -1 with errno set.
+// A new, empty temporary file of the marker's folder (FileWrites::createTemporaryIn).
 int createTemporaryIn(const QByteArray &folder, QByteArray *tempPath)
 {
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        // Short and hidden: it fits where the marker's own name barely does, and no
-        // listing of the folder shows it while it lives.
-        *tempPath = folder + "/.okmarker-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-        const int fd = ::open(tempPath->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    errno = EEXIST;
-    return -1;
+    // Short and hidden, and telling what it is for while it lives.
+    return FileWrites::createTemporaryIn(folder, QByteArrayLiteral(".okmarker-"), tempPath);
 }
 } // namespace
 
@@ -160,6 +149,18 @@ CreateResult createOrRefresh(const QString &dataPath, int suffixCase)
     return batch.commit().constFirst();
 }
 
+MarkerBatch::FileOperations MarkerBatch::FileOperations::system()
+{
+    FileOperations operations;
+    operations.sync = [](int fd) { return ::fsync(fd); };
+    operations.rename = [](const QByteArray &from, const QByteArray &to) {
+        return ::rename(from.constData(), to.constData());
+    };
+    return operations;
+}
+
+MarkerBatch::MarkerBatch(FileOperations operations) : m_operations(std::move(operations)) {}
+
 MarkerBatch::~MarkerBatch()
 {
     for (Entry &entry : m_entries) {
@@ -231,7 +232,7 @@ QVector<CreateResult> MarkerBatch::commit()
         if (entry.fd < 0) {
             continue;
         }
-        int error = ::fsync(entry.fd) == 0 ? 0 : errno;
+        int error = m_operations.sync(entry.fd) == 0 ? 0 : errno;
         if (::close(entry.fd) != 0 && error == 0) {
             error = errno;
         }
@@ -245,7 +246,7 @@ QVector<CreateResult> MarkerBatch::commit()
     for (Entry &entry : m_entries) {
         if (!entry.temp.isEmpty()) {
             // rename() replaces a link at the marker's name, never the file it points to.
-            if (::rename(entry.temp.constData(), entry.target.constData()) == 0) {
+            if (m_operations.rename(entry.temp, entry.target) == 0) {
                 entry.temp.clear();
                 entry.result.status = CreateStatus::Created;
             } else {

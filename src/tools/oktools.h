@@ -1,6 +1,8 @@
 #ifndef OKTOOLS_H
 #define OKTOOLS_H
 
+#include <functional>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -85,7 +87,19 @@ public:
     // syncs, few enough to keep each temporary file open until then.
     static constexpr int Capacity = 128;
 
-    MarkerBatch() = default;
+    // The two steps of a commit that put a marker on the disk and give it its
+    // name; a test records them through its own.
+    struct FileOperations
+    {
+        // fsync(2) of an open temporary file: 0, or -1 with errno set.
+        std::function<int(int fd)> sync;
+        // rename(2) of a temporary file to its marker's name: 0, or -1 with errno set.
+        std::function<int(const QByteArray &from, const QByteArray &to)> rename;
+
+        static FileOperations system();
+    };
+
+    explicit MarkerBatch(FileOperations operations = FileOperations::system());
     ~MarkerBatch();
     MarkerBatch(const MarkerBatch &) = delete;
     MarkerBatch &operator=(const MarkerBatch &) = delete;
@@ -114,6 +128,7 @@ private:
     void discard(Entry &entry, int error);
 
     QVector<Entry> m_entries;
+    FileOperations m_operations;
 };
 
 enum class DeleteStatus {

@@ -25,6 +25,9 @@ enum class Setup {
     AsOtherUser,
     // `folder` bind-mounted on itself read-only; needs the right to make mounts.
     ReadOnlyMount,
+    // A file system of 64 KiB mounted on `folder` (which hides what the folder
+    // holds): a disk that fills up, with ENOSPC. Needs the right to make mounts.
+    SmallDisk,
 };
 
 struct Outcome
@@ -43,8 +46,11 @@ inline bool setUp(Setup setup, const QByteArray &folder)
         const gid_t nobody = 65534;
         return ::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
     }
-    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-           && ::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) == 0
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    if (setup == Setup::SmallDisk)
+        return ::mount("tavrello-small", folder.constData(), "tmpfs", 0, "size=64k") == 0;
+    return ::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) == 0
            && ::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 

@@ -17,6 +17,7 @@
 #include "model/filewrites.h"
 #include "model/utils.h"
 #include "support/childrun.h"
+#include "support/fulldisk.h"
 #include "support/recordingprogress.h"
 #include "support/testfiles.h"
 #include "tools/ofdgenerator.h"
@@ -119,7 +120,16 @@ private slots:
     void setWithAnUnreadableTemplateIsRefused_data();
     void setWithAnUnreadableTemplateIsRefused();
     void stopLeavesNoTarget();
-    void readAndWriteFailures();
+    void readFailures();
+    void writeFailuresNameTheOutputAndWhy_data();
+    void writeFailuresNameTheOutputAndWhy();
+    void linkAtTheNameIsReplaced_data();
+    void linkAtTheNameIsReplaced();
+    void failedWriteEndsTheRunWithoutMarkers_data();
+    void failedWriteEndsTheRunWithoutMarkers();
+    void setIsReadAfterTheQuestion_data();
+    void setIsReadAfterTheQuestion();
+    void unreadableSetFolderIsRefused();
     void copyFile();
 
     void runWritesFilesMarkersAndReport();
@@ -310,7 +320,7 @@ void TestOfdGenerator::undecodableTemplatesAreRefused()
     QCOMPARE(result.status, FileStatus::NotDecodable);
     QCOMPARE(result.badLine, badLine);
     QCOMPARE(TestFiles::read(target), QByteArray("old"));
-    const QString message = failureMessage(result, source);
+    const QString message = failureMessage(result, source, target);
     QVERIFY2(message.endsWith(QStringLiteral("生成失败!!!:\r\n") + source), qPrintable(message));
     if (badLine > 0) {
         QVERIFY(message.contains(QStringLiteral("第%1行").arg(badLine)));
@@ -390,7 +400,7 @@ void TestOfdGenerator::overlongLinesAreRefused()
     QCOMPARE(result.status, FileStatus::LineTooLong);
     QCOMPARE(result.badLine, badLine);
     QCOMPARE(TestFiles::read(target), QByteArray("old"));
-    QCOMPARE(failureMessage(result, source),
+    QCOMPARE(failureMessage(result, source, target),
              QStringLiteral("模板文件第%1行超过%2字节,不是有效的数据文件模板,生成失败!!!:\r\n").arg(badLine).arg(limit) +
                  source);
 }
@@ -429,7 +439,7 @@ void TestOfdGenerator::templatesMustBeRegularFiles()
         const FileResult result = generateFile(set + name, root.filePath(name), kValues);
         QCOMPARE(result.status, FileStatus::NotRegularFile);
         QVERIFY(!QFileInfo::exists(root.filePath(name)));
-        QCOMPARE(failureMessage(result, set + name),
+        QCOMPARE(failureMessage(result, set + name, root.filePath(name)),
                  QStringLiteral("模板文件不是普通文件(可能是设备文件、管道或指向它们的链接),生成失败!!!:\r\n") + set +
                      name);
         QVERIFY(!OfdGenerator::copyFile(set + name, root.filePath(name), true, false));
@@ -460,7 +470,7 @@ void TestOfdGenerator::setWithAnUnreadableTemplateIsRefused_data()
 
 // A set with a template that is no readable regular file is refused before
 // anything is written: no data file, no marker, no report of a complete set, the
-// old files of the output folder neither asked about nor deleted.
+// old files of the output folder not deleted.
 void TestOfdGenerator::setWithAnUnreadableTemplateIsRefused()
 {
     QFETCH(QString, kind);
@@ -485,8 +495,7 @@ void TestOfdGenerator::setWithAnUnreadableTemplateIsRefused()
     const QString folder = request.outputRoot + QStringLiteral("申请类文件/AB/XY/20240105/");
     QVERIFY(TestFiles::write(folder + QStringLiteral("old.TXT"), "old"));
     RunHooks hooks;
-    bool asked = false;
-    hooks.confirmOverwrite = [&](const QString &) { return asked = true; };
+    hooks.confirmOverwrite = [](const QString &) { return true; };
     hooks.waitBeforeMarkers = [](const QString &) { return true; };
     RunResult result;
     if (kind == "unreadable") {
@@ -515,7 +524,8 @@ void TestOfdGenerator::setWithAnUnreadableTemplateIsRefused()
     }
     QCOMPARE(result.outcome, RunOutcome::Refused);
     QCOMPARE(result.message, refusal + set + name);
-    QVERIFY(!asked);
+    // The set is read after the question (asked for the old file), and its
+    // refusal comes before anything is removed or written.
     QVERIFY(result.dataFiles.isEmpty() && result.markerFiles.isEmpty());
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({"old.TXT"}));
@@ -534,23 +544,273 @@ void TestOfdGenerator::stopLeavesNoTarget()
     QCOMPARE(QDir(tmp.path()).entryList({QStringLiteral("stop.TXT*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
-void TestOfdGenerator::readAndWriteFailures()
+void TestOfdGenerator::readFailures()
 {
+    // A template gone since the set was read cannot be read, and is said so.
     const QString source = tmp.filePath(QStringLiteral("plain.tpl"));
-    QVERIFY(TestFiles::write(source, "line\n"));
-    // A template gone since the set was listed cannot be read, and is said so.
     const FileResult missing =
         generateFile(tmp.filePath(QStringLiteral("missing.tpl")), tmp.filePath(QStringLiteral("m.TXT")), kValues);
     QCOMPARE(missing.status, FileStatus::ReadFailed);
-    QCOMPARE(failureMessage(missing, source),
+    QCOMPARE(failureMessage(missing, source, tmp.filePath(QStringLiteral("m.TXT"))),
              QStringLiteral("模板文件无法读取(可能无读取权限或已被删除),生成失败!!!:\r\n") + source);
-    QCOMPARE(generateFile(source, tmp.filePath(QStringLiteral("no/such/folder/x.TXT")), kValues).status,
-             FileStatus::WriteFailed);
-    // A folder stands where the file would go.
-    QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("taken.TXT"))));
-    const FileResult taken = generateFile(source, tmp.filePath(QStringLiteral("taken.TXT")), kValues);
-    QCOMPARE(taken.status, FileStatus::WriteFailed);
-    QCOMPARE(failureMessage(taken, source), QStringLiteral("写入如下模板文件失败,生成失败!!!:\r\n") + source);
+    QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("m.TXT"))));
+}
+
+void TestOfdGenerator::writeFailuresNameTheOutputAndWhy_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder missing") << "no-folder" << "所在文件夹不存在";
+    QTest::newRow("folder at the name") << "folder" << "文件名处是一个同名文件夹";
+    // The file-size limit fails a write as a full disk does, with its own error;
+    // what the last flush or the sync alone would tell is caught as well.
+    QTest::newRow("file too large, in the last flush") << "limit-small" << "文件超过系统允许的大小";
+    QTest::newRow("file too large, in a write") << "limit-large" << "文件超过系统允许的大小";
+    QTest::newRow("disk full") << "full-disk" << "磁盘空间已满";
+    QTest::newRow("read-only file system") << "readonly-mount" << "文件系统只读";
+}
+
+// A data file that cannot be written whole is named (the output, not its
+// template) with the cause; the earlier file of that name stays as it was, and
+// nothing of the attempt is left in the folder.
+void TestOfdGenerator::writeFailuresNameTheOutputAndWhy()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, reason);
+
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+    QString target = folder + QStringLiteral("/OFD_XY_AB_20240105_01.TXT");
+    const QString source = root.filePath(QStringLiteral("data.tpl"));
+    QByteArray lines;
+    const int lineCount = situation == "limit-small" ? 20 : 200000;
+    for (int i = 0; i < lineCount; ++i) {
+        lines += "record sendcode " + QByteArray::number(i) + "\n";
+    }
+    QVERIFY(TestFiles::write(source, lines));
+    if (situation == "no-folder") {
+        target = folder + QStringLiteral("/gone/x.TXT");
+    } else if (situation == "folder") {
+        QVERIFY(QDir().mkpath(target));
+    }
+    // Checks, where the file system is, that the old file stays and no temporary
+    // file is left: "" when so, else what is wrong.
+    auto leftover = [&]() -> QString {
+        if (situation == "folder") {
+            return QFileInfo(target).isDir() ? QString() : QStringLiteral("the folder is gone");
+        }
+        if (situation != "no-folder" && TestFiles::read(target) != "old") {
+            return QStringLiteral("old file changed");
+        }
+        const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList expected =
+            situation == "no-folder" ? QStringList() : QStringList(QFileInfo(target).fileName());
+        return names == expected ? QString() : names.join(QLatin1Char(' '));
+    };
+
+    if (situation != "folder" && situation != "no-folder") {
+        QVERIFY(TestFiles::write(target, "old"));
+    }
+    FileResult result;
+    QString wrong;
+    if (situation == "full-disk" || situation == "readonly-mount") {
+        const ChildRun::Outcome child = ChildRun::run(
+            situation == "full-disk" ? ChildRun::Setup::SmallDisk : ChildRun::Setup::ReadOnlyMount, folder,
+            [&](QString *text) {
+                // The old file, on the small disk (which hides the folder's own files).
+                if (situation == "full-disk" && !TestFiles::write(target, "old")) {
+                    return 99;
+                }
+                const FileResult inChild = generateFile(source, target, kValues);
+                *text = inChild.reason + QLatin1Char('\n') + leftover();
+                return int(inChild.status);
+            });
+        if (!child.ran) {
+            QSKIP("no child process could be set up for this case here");
+        }
+        result.status = FileStatus(child.code);
+        result.reason = child.text.section(QLatin1Char('\n'), 0, 0);
+        wrong = child.text.section(QLatin1Char('\n'), 1);
+    } else {
+        if (situation.startsWith(QLatin1String("limit-"))) {
+            FileSizeLimit limit(situation == "limit-small" ? 16 : 4096);
+            QVERIFY(limit.isActive());
+            result = generateFile(source, target, kValues);
+        } else {
+            result = generateFile(source, target, kValues);
+        }
+        wrong = leftover();
+    }
+    QCOMPARE(result.status, FileStatus::WriteFailed);
+    QCOMPARE(result.reason, reason);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(failureMessage(result, source, target),
+             QStringLiteral("写入如下数据文件失败,生成失败!!!:\r\n") + target + QStringLiteral("(") + reason +
+                 QStringLiteral(")"));
+}
+
+void TestOfdGenerator::linkAtTheNameIsReplaced_data()
+{
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("link to nothing") << true;
+    QTest::newRow("link to a file elsewhere") << false;
+}
+
+// A link at a data file's name is replaced by the file, never followed: nothing
+// is created or changed where it leads, and the marker lies beside the file.
+void TestOfdGenerator::linkAtTheNameIsReplaced()
+{
+    QFETCH(bool, dangling);
+    QTemporaryDir root;
+    const QString elsewhere = root.filePath(QStringLiteral("elsewhere.TXT"));
+    if (!dangling) {
+        QVERIFY(TestFiles::write(elsewhere, "theirs"));
+    }
+    makeSet(root.filePath(QStringLiteral("template/")), RequestFiles, QStringLiteral("set"),
+            {{QStringLiteral("OFD_sendcode_recvcode_transferdate_01.TXT"), "data\n"}});
+    RunRequest request = requestIn(root, RequestFiles, QStringLiteral("set"));
+    const QString folder = request.outputRoot + QStringLiteral("申请类文件/AB/XY/20240105/");
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("OFD_AB_XY_20240105_01.TXT");
+    QVERIFY(QFile::link(elsewhere, target));
+    RunHooks hooks;
+    hooks.confirmOverwrite = [](const QString &) { return false; };
+    hooks.waitBeforeMarkers = [](const QString &) { return true; };
+    if (!dangling) {
+        // A link to a file is a file of the folder: asked about, then kept as the
+        // earlier file of that name until the new one replaces it.
+        hooks.confirmOverwrite = [](const QString &) { return true; };
+    }
+
+    const RunResult result = run(request, hooks);
+    QCOMPARE(result.outcome, RunOutcome::Done);
+    QVERIFY(!QFileInfo(target).isSymLink());
+    QCOMPARE(TestFiles::read(target), QByteArray("data\r\n"));
+    QCOMPARE(TestFiles::read(target + QStringLiteral(".OK")), QByteArray("\r\n"));
+    if (dangling) {
+        QVERIFY(!QFileInfo::exists(elsewhere));
+    } else {
+        QCOMPARE(TestFiles::read(elsewhere), QByteArray("theirs"));
+    }
+    QCOMPARE(QDir(root.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             dangling ? QStringList() : QStringList({"elsewhere.TXT"}));
+}
+
+void TestOfdGenerator::failedWriteEndsTheRunWithoutMarkers_data()
+{
+    QTest::addColumn<int>("limit");
+    // Every file fits in the write buffer: only the last flush can tell.
+    QTest::newRow("nothing fits") << 1;
+    QTest::newRow("the first file fits") << 20;
+}
+
+// A data file not written whole fails the run: no "数据已生成", no marker for any
+// file, only whole files listed; the earlier file of the failed name stays.
+void TestOfdGenerator::failedWriteEndsTheRunWithoutMarkers()
+{
+    QFETCH(int, limit);
+    QTemporaryDir root;
+    makeSet(root.filePath(QStringLiteral("template/")), RequestFiles, QStringLiteral("set"),
+            {{QStringLiteral("1.TXT"), "one\n"}, {QStringLiteral("2.TXT"), QByteArray(40, 'x') + "\n"}});
+    RunRequest request = requestIn(root, RequestFiles, QStringLiteral("set"));
+    const QString folder = request.outputRoot + QStringLiteral("申请类文件/AB/XY/20240105/");
+    QVERIFY(TestFiles::write(folder + QStringLiteral("1.TXT"), "earlier 1"));
+    QVERIFY(TestFiles::write(folder + QStringLiteral("2.TXT"), "earlier 2"));
+    QVERIFY(TestFiles::write(folder + QStringLiteral("2.TXT.OK"), "\r\n"));
+    int waits = 0;
+    RunHooks hooks;
+    hooks.confirmOverwrite = [](const QString &) { return true; };
+    hooks.waitBeforeMarkers = [&](const QString &) { return ++waits > 0; };
+    RunResult result;
+    {
+        FileSizeLimit sizeLimit{rlim_t(limit)};
+        QVERIFY(sizeLimit.isActive());
+        result = run(request, hooks);
+    }
+    const QString failed = limit == 1 ? QStringLiteral("1.TXT") : QStringLiteral("2.TXT");
+    QCOMPARE(result.outcome, RunOutcome::Failed);
+    QCOMPARE(result.message, QStringLiteral("写入如下数据文件失败,生成失败!!!:\r\n") + folder + failed +
+                                 QStringLiteral("(文件超过系统允许的大小)"));
+    QVERIFY(!result.message.contains(QStringLiteral("数据已生成")));
+    QCOMPARE(waits, 0);
+    QVERIFY(result.markerFiles.isEmpty());
+    QCOMPARE(result.dataFiles, limit == 1 ? QStringList() : QStringList({folder + "1.TXT"}));
+    QCOMPARE(TestFiles::read(folder + QStringLiteral("1.TXT")),
+             limit == 1 ? QByteArray("earlier 1") : QByteArray("one\r\n"));
+    QCOMPARE(TestFiles::read(folder + QStringLiteral("2.TXT")), QByteArray("earlier 2"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"1.TXT", "2.TXT"}));
+}
+
+void TestOfdGenerator::setIsReadAfterTheQuestion_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("refusal");
+    const QString notRegular = QStringLiteral("模板文件不是普通文件(可能是设备文件、管道或指向它们的链接),生成失败!!!:\r\n");
+    QTest::newRow("template replaced by a folder")
+        << "folder" << QStringLiteral("模板集中含有文件夹(模板集只能包含模板文件),生成失败!!!:\r\n");
+    QTest::newRow("template replaced by a pipe") << "pipe" << notRegular;
+    QTest::newRow("template replaced by a broken link") << "broken" << notRegular;
+}
+
+// The set is read after the overwrite question: a template replaced while the
+// question is up is found then, before any old file is removed or any new one
+// written.
+void TestOfdGenerator::setIsReadAfterTheQuestion()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, refusal);
+    QTemporaryDir root;
+    QString folder;
+    RunRequest request = twoFileRequest(root, &folder);
+    const QString changed = request.templateRoot + templateClassFolder(RequestFiles) + QStringLiteral("set/2.TXT");
+    QVERIFY(TestFiles::write(folder + QStringLiteral("old.TXT"), "old"));
+    RunHooks hooks;
+    hooks.waitBeforeMarkers = [](const QString &) { return true; };
+    hooks.confirmOverwrite = [&](const QString &) {
+        QFile::remove(changed);
+        if (change == "folder") {
+            QDir().mkpath(changed);
+        } else if (change == "pipe") {
+            ::mkfifo(QFile::encodeName(changed).constData(), 0600);
+        } else {
+            QFile::link(root.filePath(QStringLiteral("nowhere")), changed);
+        }
+        return true;
+    };
+    const RunResult result = run(request, hooks);
+    QCOMPARE(result.outcome, RunOutcome::Refused);
+    QCOMPARE(result.message, refusal + changed);
+    QVERIFY(result.dataFiles.isEmpty() && result.markerFiles.isEmpty());
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"old.TXT"}));
+}
+
+// A set folder the user may not read is an error, not an empty set generated.
+void TestOfdGenerator::unreadableSetFolderIsRefused()
+{
+    QTemporaryDir root;
+    QString folder;
+    RunRequest request = twoFileRequest(root, &folder);
+    const QString set = request.templateRoot + templateClassFolder(RequestFiles) + QStringLiteral("set/");
+    QVERIFY(TestFiles::giveAccess(root.path(), 0777));
+    QVERIFY(TestFiles::giveAccess(request.templateRoot, 0755));
+    QVERIFY(TestFiles::giveAccess(request.templateRoot + templateClassFolder(RequestFiles), 0755));
+    QVERIFY(TestFiles::giveAccess(set, 0));
+    const ChildRun::Outcome child = ChildRun::run(ChildRun::Setup::AsOtherUser, QString(), [&](QString *text) {
+        RunHooks hooks;
+        hooks.waitBeforeMarkers = [](const QString &) { return true; };
+        const RunResult result = run(request, hooks);
+        *text = result.message;
+        return int(result.outcome);
+    });
+    if (!child.ran) {
+        QSKIP("no child process could be set up for this case here");
+    }
+    QCOMPARE(RunOutcome(child.code), RunOutcome::Refused);
+    QCOMPARE(child.text, QStringLiteral("模板集目录无法读取(可能无读取权限或已被删除),生成失败!!!:\r\n") + set);
+    QVERIFY(TestFiles::giveAccess(set, 0755));
 }
 
 void TestOfdGenerator::copyFile()
@@ -719,7 +979,8 @@ void TestOfdGenerator::failedFileIsNeitherListedNorMarked()
     QVERIFY(QDir().mkpath(folder + "2.TXT"));
     RunResult result = run(request, hooks);
     QCOMPARE(result.outcome, RunOutcome::Failed);
-    QCOMPARE(result.message, QStringLiteral("写入如下模板文件失败,生成失败!!!:\r\n") + set + "2.TXT");
+    QCOMPARE(result.message, QStringLiteral("写入如下数据文件失败,生成失败!!!:\r\n") + folder +
+                                 QStringLiteral("2.TXT(文件名处是一个同名文件夹)"));
     QCOMPARE(result.dataFiles, QStringList({folder + "1.TXT"}));
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"1.TXT"}));
     QCOMPARE(waits, 0);
