@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "model/filewrites.h"
 #include "model/logcategories.h"
 #include "model/utils.h"
 
@@ -451,6 +452,7 @@ public:
                 break;
         }
         if (m_fd < 0) {
+            m_error = errno;
             m_temp.clear();
             return false;
         }
@@ -463,18 +465,24 @@ public:
         if (m_fd < 0)
             return false;
         Utils::UpdateFileTime(m_fd, modified);
-        const bool synced = ::fsync(m_fd) == 0;
-        const bool closed = ::close(m_fd) == 0;
+        int error = ::fsync(m_fd) == 0 ? 0 : errno;
+        if (::close(m_fd) != 0 && error == 0)
+            error = errno;
         m_fd = -1;
         QIODevice::close();
-        if (!synced || !closed
-            || ::renameat(m_folder, m_temp.constData(), m_folder, m_name.constData()) != 0) {
+        if (error == 0 && ::renameat(m_folder, m_temp.constData(), m_folder, m_name.constData()) != 0)
+            error = errno;
+        if (error != 0) {
+            m_error = error;
             discard();
             return false;
         }
         m_temp.clear();
         return true;
     }
+
+    // The system's error number of the step that failed (0: none known).
+    int failure() const { return m_error; }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -485,8 +493,10 @@ protected:
             const ssize_t got = ::write(m_fd, data + done, size_t(size - done));
             if (got < 0 && errno == EINTR)
                 continue;
-            if (got <= 0)
+            if (got <= 0) {
+                m_error = got < 0 ? errno : ENOSPC;
                 return -1;
+            }
             done += got;
         }
         return size;
@@ -509,6 +519,7 @@ private:
     QByteArray m_name;
     QByteArray m_temp;
     int m_fd = -1;
+    int m_error = 0;
 };
 
 // The directory entry a listed entry is: the one at its place while that still
@@ -921,9 +932,13 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
 
         const int slash = relative.lastIndexOf(QLatin1Char('/'));
         const QString folder = extractDir + relative.left(slash + 1);
-        auto writeFailed = [&]() {
-            return fail(tr("从压缩包中提取文件[%1]后写入失败,请重试或者检查是否有对路径[%2]的读写权限...")
-                            .arg(name, folder));
+        // The given text, and why, as a failed save says it.
+        auto writeFailed = [&](int error) {
+            QString text = tr("从压缩包中提取文件[%1]后写入失败,请重试或者检查是否有对路径[%2]的读写权限...")
+                               .arg(name, folder);
+            if (error != 0)
+                text += QStringLiteral("(") + FileWrites::failureReason(error) + QStringLiteral(")");
+            return fail(text);
         };
         QString inTheWay;
         const Descriptor folderFd = openFolderBelow(root.get(), relative.left(qMax(slash, 0)), &inTheWay);
@@ -940,7 +955,7 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
         struct stat existing;
         const bool present = ::fstatat(folderFd.get(), fileName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
         if (present && S_ISDIR(existing.st_mode))
-            return writeFailed();
+            return writeFailed(EISDIR);
         const bool compare = request.keepChangedFiles && present && S_ISREG(existing.st_mode);
         bool changed = compare && qint64(existing.st_size) != info.size;
 
@@ -964,10 +979,12 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
             // file behind and an earlier extraction of the same name intact.
             NewEntryFile out(folderFd.get(), fileName);
             if (!out.open(QIODevice::WriteOnly))
-                return writeFailed();
+                return writeFailed(out.failure());
             outcome = streamEntry(archive, *entry, request.maxEntrySize, out, progress);
             if (outcome == EntryOutcome::Written && !out.commit(info.lastModified))
-                return writeFailed();
+                return writeFailed(out.failure());
+            if (outcome == EntryOutcome::WriteFailed)
+                return writeFailed(out.failure());
         }
         switch (outcome) {
         case EntryOutcome::Written:
@@ -982,7 +999,7 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
                             .arg(name)
                             .arg(info.size));
         case EntryOutcome::WriteFailed:
-            return writeFailed();
+            return writeFailed(0);
         case EntryOutcome::Cancelled:
             return TaskResult::Cancelled;
         }

@@ -15,6 +15,8 @@
 #include "fixtures/zip/zipbuilder.h"
 #include "loading/ziparchive.h"
 #include "model/utils.h"
+#include "support/childrun.h"
+#include "support/fulldisk.h"
 #include "support/recordingprogress.h"
 
 using TestZip::Entry;
@@ -721,9 +723,12 @@ void TestZipArchive::extractionFailures_data()
     QTest::newRow("size claimed by the directory") << "size" << unreadable;
     QTest::newRow("archive gone") << "gone" << "无法打开zip文件[%archive],请重试...";
     QTest::newRow("archive damaged since listing") << "damaged" << "无法打开zip文件[%archive],请重试...";
-    QTest::newRow("folder where the file goes") << "blocked"
-                                                << "从压缩包中提取文件[x.txt]后写入失败,请重试或者检查是否有对路径"
-                                                   "[%dir]的读写权限...";
+    // The given text, and why, as a failed save says it.
+    const QString writeFailed =
+        QStringLiteral("从压缩包中提取文件[x.txt]后写入失败,请重试或者检查是否有对路径[%dir]的读写权限...(%1)");
+    QTest::newRow("folder where the file goes") << "blocked" << writeFailed.arg("文件名处是一个同名文件夹");
+    QTest::newRow("file too large") << "limit" << writeFailed.arg("文件超过系统允许的大小");
+    QTest::newRow("disk full") << "full" << writeFailed.arg("磁盘空间已满");
 }
 
 void TestZipArchive::extractionFailures()
@@ -731,7 +736,8 @@ void TestZipArchive::extractionFailures()
     QFETCH(QString, kind);
     QFETCH(QString, message);
 
-    const QByteArray data = QByteArray("0123456789").repeated(100);
+    // Larger than the small disk of "full".
+    const QByteArray data = QByteArray("0123456789").repeated(kind == "full" ? 20000 : 100);
     Entry entry = Entry::file("x.txt", data);
     entry.methodOverride = kind == "method" ? 12 : -1;
     entry.encryptedFlag = kind == "encrypted";
@@ -756,17 +762,43 @@ void TestZipArchive::extractionFailures()
 
     RecordingProgress progress;
     QString error;
-    QCOMPARE(ZipArchive::extract(request, &progress, &error), TaskResult::Error);
     message.replace("%archive", archive).replace("%dir", extractDir);
+    // What is left where the file goes: the earlier extraction, and no temporary file.
+    auto left = [&]() {
+        return QDir(extractDir).entryList(QDir::Files | QDir::Hidden) + QStringList(QString::fromLatin1(readAll(target)));
+    };
+    QStringList leftAfter;
+    if (kind == "full") {
+        // A small disk mounted where the files go, in a child process.
+        const ChildRun::Outcome child = ChildRun::run(ChildRun::Setup::SmallDisk, extractDir, [&](QString *text) {
+            if (!TestZip::write(target, QByteArray("earlier")))
+                return 99;
+            const TaskResult result = ZipArchive::extract(request, &progress, &error);
+            *text = error + QLatin1Char('\n') + left().join(QLatin1Char('|'));
+            return int(result);
+        });
+        if (!child.ran)
+            QSKIP("no child process could be set up for this case here");
+        QCOMPARE(TaskResult(child.code), TaskResult::Error);
+        error = child.text.section(QLatin1Char('\n'), 0, 0);
+        leftAfter = child.text.section(QLatin1Char('\n'), 1).split(QLatin1Char('|'));
+    } else if (kind == "limit") {
+        FileSizeLimit limit(100);
+        QVERIFY(limit.isActive());
+        QCOMPARE(ZipArchive::extract(request, &progress, &error), TaskResult::Error);
+        leftAfter = left();
+    } else {
+        QCOMPARE(ZipArchive::extract(request, &progress, &error), TaskResult::Error);
+        leftAfter = left();
+    }
     QCOMPARE(error, message);
     QVERIFY(progress.steps.isEmpty());
-    if (kind == "blocked")
+    if (kind == "blocked") {
         QVERIFY(QFileInfo(target + "/inside").isDir());
-    else
-        QCOMPARE(readAll(target), QByteArray("earlier"));
-    // No temporary file is left behind.
-    const QStringList left = QDir(extractDir).entryList(QDir::Files | QDir::Hidden);
-    QCOMPARE(left, kind == "blocked" ? QStringList() : QStringList{ "x.txt" });
+        QCOMPARE(QDir(extractDir).entryList(QDir::Files | QDir::Hidden), QStringList());
+    } else {
+        QCOMPARE(leftAfter, (QStringList{ "x.txt", "earlier" }));
+    }
 }
 
 void TestZipArchive::stopLeavesWhatWasWritten_data()
