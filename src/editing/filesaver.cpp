@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 #include <QSaveFile>
 #include <QTextCodec>
 #include <QTextEncoder>
@@ -177,7 +178,7 @@ bool keepAsBackup(const QString &path, const QString &wanted, QString *kept, QSt
         return false;
     }
     if (errorText)
-        *errorText = FileWrites::failureReason(EEXIST);
+        *errorText = QObject::tr("同一秒内的备份文件名均已被占用");
     return false;
 }
 

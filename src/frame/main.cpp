@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include "frame/mainwindow.h"
+#include "model/filewrites.h"
 
 int main(int argc, char *argv[])
 {
@@ -14,6 +15,8 @@ int main(int argc, char *argv[])
     // stream set up per record (qCompress) would otherwise fault its 256 KB in
     // again on every call, which makes compressing many records crawl.
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    // A save past the file-size limit fails with its reason; the old file stays.
+    FileWrites::ignoreFileSizeSignal();
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication application(argc, argv);

@@ -7,7 +7,10 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "editing/filesaver.h"
@@ -77,6 +80,7 @@ private slots:
     void backupNameTakenTakesTheNextFreeName();
     void failedSaveKeepsOriginal_data();
     void failedSaveKeepsOriginal();
+    void fileSizeLimitFailsTheSaveNotTheProgram();
     void reasonsOfSystemTexts_data();
     void reasonsOfSystemTexts();
     void cancelLeavesDiskUntouched();
@@ -419,7 +423,8 @@ void TestFileSaver::backupNameTakenTakesTheNextFreeName()
     QString reason;
     QCOMPARE(FileSaver::write(path, content({"H"}, {"LOST"}, {}, 1, true), backup, {}, &reason, &kept),
              FileSaver::Result::BackupFailed);
-    QCOMPARE(reason, FileWrites::errnoText(EEXIST));
+    // Said in the program's words, as every other cause.
+    QCOMPARE(reason, QStringLiteral("同一秒内的备份文件名均已被占用"));
     QCOMPARE(readAll(path), QByteArray("H\r\nNEWER\r\n"));
     QCOMPARE(readAll(backup), QByteArray("first backup"));
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), FileSaver::MaxBackupsPerSecond + 2);
@@ -519,6 +524,55 @@ void TestFileSaver::failedSaveKeepsOriginal()
     QVERIFY(!QFileInfo::exists(backup));
 }
 
+// A save past the file-size limit of the process (ulimit -f), in a process set up
+// as the program is at start-up: the write fails with its reason and the program
+// lives on, where the signal of the limit would end it with the save half done.
+void TestFileSaver::fileSizeLimitFailsTheSaveNotTheProgram()
+{
+    const QString path = dir->filePath("limited.txt");
+    QVERIFY(TestFiles::write(path, "original"));
+    QList<QByteArray> records;
+    for (int i = 0; i < 3000; ++i)
+        records << "RECORD" + QByteArray::number(i);
+    const FileSaver::Content written = content({"H"}, records, {}, 1, true);
+    int pipeEnds[2];
+    QCOMPARE(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        // As a program started from a shell: the signal does what it does by default.
+        std::signal(SIGXFSZ, SIG_DFL);
+        FileWrites::ignoreFileSizeSignal();
+        rlimit limit;
+        if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(100);
+        limit.rlim_cur = 4096;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(100);
+        QString said;
+        const int result = int(FileSaver::write(path, written, path + ".BAK", {}, &said));
+        const QByteArray bytes = said.toUtf8();
+        const bool sent = ::write(pipeEnds[1], bytes.constData(), size_t(bytes.size())) == bytes.size();
+        ::_exit(sent ? result : 101);
+    }
+    ::close(pipeEnds[1]);
+    QByteArray said;
+    char chunk[256];
+    ssize_t n;
+    while ((n = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0)
+        said.append(chunk, int(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(!WIFSIGNALED(status), qPrintable(QString("ended by signal %1").arg(WTERMSIG(status))));
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), int(FileSaver::Result::WriteFailed));
+    QCOMPARE(QString::fromUtf8(said), QStringLiteral("文件超过系统允许的大小"));
+    QCOMPARE(readAll(path), QByteArray("original"));
+    QCOMPARE(QDir(dir->path()).entryList({"limited*", ".limited*"}, QDir::Files | QDir::Hidden), QStringList{"limited.txt"});
+}
+
 void TestFileSaver::reasonsOfSystemTexts_data()
 {
     QTest::addColumn<int>("error");
@@ -526,6 +580,7 @@ void TestFileSaver::reasonsOfSystemTexts_data()
     QTest::newRow("full disk") << ENOSPC << "磁盘空间已满";
     QTest::newRow("quota used up") << EDQUOT << "磁盘空间已满";
     QTest::newRow("not permitted") << EPERM << "无权限修改";
+    QTest::newRow("name taken") << EEXIST << "同名文件已存在";
     QTest::newRow("other cause: the system's text") << EIO << FileWrites::errnoText(EIO);
 }
 
