@@ -18,6 +18,8 @@ private slots:
     void compare();
     void checksumOfTheBytesNotOfTheReads();
     void stoppedWhileReading();
+    void writeWhileConfirming_data();
+    void writeWhileConfirming();
 };
 
 namespace {
@@ -113,6 +115,49 @@ void TestFileStamp::stoppedWhileReading()
     QCOMPARE(progress.steps, (QList<qint64>{1 << 20, 2 << 20}));
     QVERIFY(stamp != now);
     QCOMPARE(stamp.compare(now, path), FileStamp::Comparison::Same);
+}
+
+void TestFileStamp::writeWhileConfirming_data()
+{
+    QTest::addColumn<int>("at");
+    // Bytes the confirming read has passed: its checksum is the old one, and only
+    // the file's stamp, taken again after the read, tells.
+    QTest::newRow("in the part already read") << 10;
+    QTest::newRow("in the part not yet read") << (3 << 20) - 10;
+}
+
+// Another program rewrites the file in place (its size and modification time
+// kept) while a change of its change time alone is being confirmed by reading
+// it: a change, never taken for the same file, and the stamp keeps its old
+// change time.
+void TestFileStamp::writeWhileConfirming()
+{
+    QFETCH(int, at);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.txt");
+    const QByteArray bytes(3 << 20, 'x');
+    QVERIFY(TestFiles::write(path, bytes));
+    FileStamp stamp = FileStamp::of(path);
+    stamp.setContent(FileChecksum::of(bytes.constData(), bytes.size()));
+    const qint64 loadedChange = stamp.changedNs;
+    QVERIFY(FileChanges::apply("chmod", path, QByteArray()));
+    const FileStamp now = FileStamp::of(path);
+    QVERIFY(stamp.sameButChangeTime(now) && stamp != now);
+
+    QByteArray theirs = bytes;
+    theirs[at] = 'Y';
+    RecordingProgress progress;
+    bool written = false;
+    progress.onStep = [&](qint64 done) {
+        if (done == 1 << 20)
+            written = FileChanges::apply("rewrite", path, theirs);
+    };
+    QCOMPARE(stamp.compare(now, path, &progress), FileStamp::Comparison::Changed);
+    QVERIFY(written);
+    QCOMPARE(progress.steps.first(), qint64(1) << 20);
+    QCOMPARE(stamp.changedNs, loadedChange);
+    // Nor is the file as it is now the same as when it was read.
+    QCOMPARE(stamp.compare(FileStamp::of(path), path), FileStamp::Comparison::Changed);
 }
 
 QTEST_GUILESS_MAIN(TestFileStamp)

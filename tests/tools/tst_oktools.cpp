@@ -70,6 +70,7 @@ private slots:
     void markerNameThatIsALinkIsReplaced();
     void removeFailureIsReported();
     void batchNamesMarkersOnlyOnceSynced();
+    void batchSyncsEveryMarkerBeforeNamingAny();
     void deleteTakesOneSpellingAtATime();
     void summaries_data();
     void summaries();
@@ -352,6 +353,53 @@ void TestOkTools::batchNamesMarkersOnlyOnceSynced()
     QCOMPARE(entries(), QStringList({"a.txt", "a.txt.OK", "c.txt", "c.txt.OK"}));
     QCOMPARE(readFile(folder + "/a.txt.OK"), QByteArray("\r\n"));
     QCOMPARE(batch.size(), 0);
+}
+
+// The file operations of a commit, recorded as they are made: every marker of the
+// batch synced (its temporary file, found by its descriptor) before the first of
+// them is named, and each named from a temporary file that was synced.
+void TestOkTools::batchSyncsEveryMarkerBeforeNamingAny()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path();
+    QStringList operations;
+    OkMarker::MarkerBatch::FileOperations recording = OkMarker::MarkerBatch::FileOperations::system();
+    const OkMarker::MarkerBatch::FileOperations real = recording;
+    recording.sync = [&](int fd) {
+        operations << "sync " + QFileInfo(QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget()).fileName();
+        return real.sync(fd);
+    };
+    recording.rename = [&](const QByteArray &from, const QByteArray &to) {
+        operations << "rename " + QFileInfo(QFile::decodeName(from)).fileName() + " " + QFileInfo(QFile::decodeName(to)).fileName();
+        return real.rename(from, to);
+    };
+    OkMarker::MarkerBatch batch(recording);
+    constexpr int count = 5;
+    for (int i = 0; i < count; ++i) {
+        writeFile(folder + QStringLiteral("/%1.txt").arg(i));
+        batch.addCreate(folder + QStringLiteral("/%1.txt").arg(i), 0);
+    }
+    QVERIFY(operations.isEmpty());
+    const QVector<OkMarker::CreateResult> results = batch.commit();
+    for (const OkMarker::CreateResult &result : results)
+        QCOMPARE(result.status, OkMarker::CreateStatus::Created);
+
+    QCOMPARE(operations.size(), 2 * count);
+    QStringList synced;
+    QStringList named;
+    for (int i = 0; i < count; ++i) {
+        QVERIFY2(operations.at(i).startsWith("sync .okmarker-"), qPrintable(operations.join('\n')));
+        synced << operations.at(i).mid(5);
+        const QString rename = operations.at(count + i);
+        QVERIFY2(rename.startsWith("rename "), qPrintable(operations.join('\n')));
+        QCOMPARE(rename.section(' ', 2), QStringLiteral("%1.txt.OK").arg(i));
+        named << rename.section(' ', 1, 1);
+    }
+    std::sort(synced.begin(), synced.end());
+    std::sort(named.begin(), named.end());
+    QCOMPARE(named, synced);
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(readFile(folder + QStringLiteral("/%1.txt.OK").arg(i)), QByteArray("\r\n"));
 }
 
 void TestOkTools::deleteTakesOneSpellingAtATime()
