@@ -14,6 +14,7 @@
 #include "checks/reportwriter.h"
 #include "frame/mainwindow_progress.h"
 #include "frame/modalrunner.h"
+#include "model/filewrites.h"
 #include "model/logcategories.h"
 #include "model/selectedfieldsdecoder.h"
 #include "view/dialogshowtablecompareview.h"
@@ -172,8 +173,10 @@ void MainWindow::primaryCheck(int mode, QString path, int type, int openChoice)
     // The report is written beside its place and put there only when complete: a
     // report that could not be written leaves an earlier file of that name as it was.
     QSaveFile file(path);
+    file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        statusBar_disPlayMessage(QStringLiteral("报告导出失败,请重试..."));
+        statusBar_disPlayMessage(QStringLiteral("报告导出失败,请重试...") + QStringLiteral("(") +
+                                 FileWrites::openFailureReason(path, file.errorString()) + QStringLiteral(")"));
         return;
     }
     ReportWriter writer(&file, type, PrimaryKeyCheck::reportNumberColumns());
@@ -189,12 +192,22 @@ void MainWindow::primaryCheck(int mode, QString path, int type, int openChoice)
         } else {
             // The window is closing: what was written so far stays on disk, its last
             // line saying where the report stopped.
-            file.commit();
+            FileWrites::commitFailure(file);
         }
         return;
     }
-    if (written == PrimaryKeyCheck::Outcome::WriteFailed || !file.commit()) {
-        statusBar_disPlayMessage(QStringLiteral("报告导出失败,请重试..."));
+    // Every byte on the disk before the report takes its name; the cause is said
+    // as a failed save says it.
+    QString reason;
+    if (written == PrimaryKeyCheck::Outcome::WriteFailed) {
+        reason = FileWrites::failureReasonOfText(FileWrites::writeFailureReason(file));
+        file.cancelWriting();
+    } else {
+        reason = FileWrites::commitFailure(file);
+    }
+    if (written == PrimaryKeyCheck::Outcome::WriteFailed || !reason.isEmpty()) {
+        statusBar_disPlayMessage(QStringLiteral("报告导出失败,请重试...") +
+                                 (reason.isEmpty() ? QString() : QStringLiteral("(") + reason + QStringLiteral(")")));
         return;
     }
     statusBar_disPlayMessage(QStringLiteral("报告成功导出到%1").arg(path));

@@ -10,6 +10,7 @@
 #include "checks/reportwriter.h"
 #include "frame/mainwindow_progress.h"
 #include "frame/modalrunner.h"
+#include "model/filewrites.h"
 #include "model/ruletext.h"
 #include "model/utils.h"
 #include "view/dialogshowtablerow.h"
@@ -127,8 +128,10 @@ void MainWindow::getFieldExportConfig(QMap<QString, int> config)
     // Written beside the target and put in its place only when complete: a report
     // that could not be written leaves an earlier file of that name as it was.
     QSaveFile file(path);
+    file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        statusBar_disPlayMessage(QStringLiteral("报告导出失败,请重试"));
+        statusBar_disPlayMessage(QStringLiteral("报告导出失败,请重试") + QStringLiteral("(") +
+                                 FileWrites::openFailureReason(path, file.errorString()) + QStringLiteral(")"));
         return;
     }
 
@@ -153,12 +156,22 @@ void MainWindow::getFieldExportConfig(QMap<QString, int> config)
         }
         // The window is closing: what was checked so far stays on disk, its last
         // line saying where the report stopped.
-        file.commit();
+        FileWrites::commitFailure(file);
         busy.endAfterCancel();
         return;
     }
-    if (outcome == FieldCheckReport::Outcome::WriteFailed || !file.commit()) {
-        statusBar_disPlayMessage(QStringLiteral("报告导出失败,请重试"));
+    // Every byte on the disk before the report takes its name; the cause is said
+    // as a failed save says it.
+    QString reason;
+    if (outcome == FieldCheckReport::Outcome::WriteFailed) {
+        reason = FileWrites::failureReasonOfText(FileWrites::writeFailureReason(file));
+        file.cancelWriting();
+    } else {
+        reason = FileWrites::commitFailure(file);
+    }
+    if (outcome == FieldCheckReport::Outcome::WriteFailed || !reason.isEmpty()) {
+        statusBar_disPlayMessage(QStringLiteral("报告导出失败,请重试") +
+                                 (reason.isEmpty() ? QString() : QStringLiteral("(") + reason + QStringLiteral(")")));
         return;
     }
 

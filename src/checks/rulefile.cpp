@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "model/filewrites.h"
 #include "model/inisettings.h"
 #include "model/replacedfile.h"
 #include "model/utils.h"
@@ -606,26 +607,29 @@ WriteResult writeSection(const QString &path, const QString &group, const QList<
         data += out.at(i).content + end;
     }
 
-    const QString writeFailed = pathMessage(path, QStringLiteral("]写入失败,请重试..."));
-    if (!QFileInfo(path).isWritable()) {
-        result.message = writeFailed;
+    // The given text, and why, as a failed save says it.
+    const auto writeFailed = [&](const QString &reason) {
+        result.message = pathMessage(path, QStringLiteral("]写入失败,请重试..."));
+        if (!reason.isEmpty())
+            result.message += QStringLiteral("(") + reason + QStringLiteral(")");
         return result;
-    }
+    };
+    if (!QFileInfo(path).isWritable())
+        return writeFailed(FileWrites::openFailureReason(path, QString()));
+    // Written beside the file and put in its place when whole and on the disk.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.message = writeFailed;
-        return result;
-    }
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return writeFailed(FileWrites::openFailureReason(path, file.errorString()));
     ReplacedFile::takeAccessOf(file, path);
-    if (file.write(data) != data.size()) {
+    if (!FileWrites::writeAll(&file, data)) {
+        const QString reason = FileWrites::failureReasonOfText(FileWrites::writeFailureReason(file));
         file.cancelWriting();
-        result.message = writeFailed;
-        return result;
+        return writeFailed(reason);
     }
-    if (!file.commit()) {
-        result.message = writeFailed;
-        return result;
-    }
+    const QString uncommitted = FileWrites::commitFailure(file);
+    if (!uncommitted.isEmpty())
+        return writeFailed(uncommitted);
     result.ok = true;
     result.message = pathMessage(path, QStringLiteral("]更新完毕..."));
     return result;

@@ -182,30 +182,6 @@ bool keepAsBackup(const QString &path, const QString &wanted, QString *kept, QSt
     return false;
 }
 
-// Why the new content for `path` could not be begun: the target is a folder or
-// may not be written, or its folder is missing or may not be written. The save
-// file's own text when none of these holds.
-QString openFailureReason(const QString &path, const QString &fallback)
-{
-    struct stat target;
-    const QByteArray name = QFile::encodeName(path);
-    if (::stat(name.constData(), &target) == 0) {
-        if (S_ISDIR(target.st_mode))
-            return FileWrites::failureReason(EISDIR);
-        if (::access(name.constData(), W_OK) != 0)
-            return FileWrites::failureReason(errno);
-    }
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    struct stat dir;
-    if (::stat(folder.constData(), &dir) != 0)
-        return FileWrites::failureReason(errno);
-    if (!S_ISDIR(dir.st_mode))
-        return FileWrites::failureReason(ENOTDIR);
-    if (::access(folder.constData(), W_OK | X_OK) != 0)
-        return FileWrites::failureReason(errno);
-    return FileWrites::failureReasonOfText(fallback);
-}
-
 } // namespace
 
 QByteArray FileSaver::lineTerminator(int newLineType)
@@ -250,7 +226,7 @@ FileSaver::Result FileSaver::write(const QString &linkPath, const Content &conte
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(Result::OpenFailed, openFailureReason(path, file.errorString()));
+        return fail(Result::OpenFailed, FileWrites::openFailureReason(path, file.errorString()));
     ReplacedFile::takeAccessOf(file, path);
 
     bool writeFailed = false;

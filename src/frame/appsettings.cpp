@@ -4,6 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QVariant>
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+#include "model/filewrites.h"
+#include "model/replacedfile.h"
 
 namespace {
 
@@ -23,6 +31,89 @@ QSettings::Status writeAll(QSettings &ini, const AppSettings &s)
     ini.endGroup();
     ini.sync();
     return ini.status();
+}
+
+// Every key of every group of the INI file.
+QMap<QString, QString> valuesOf(QSettings &ini)
+{
+    QMap<QString, QString> values;
+    const QStringList keys = ini.allKeys();
+    for (const QString &key : keys)
+        values.insert(key, ini.value(key).toString());
+    return values;
+}
+
+// The same, for the file at `path` as it is on the disk.
+QMap<QString, QString> valuesOf(const QString &path)
+{
+    QSettings ini(path, QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
+    return valuesOf(ini);
+}
+
+// A new temporary file name beside `target`, nothing standing at it (its file
+// made and removed at once: a QSettings writes there through a save file of its own).
+QByteArray freeTemporaryName(const QString &target)
+{
+    QByteArray name;
+    const int fd = FileWrites::createTemporaryIn(QFile::encodeName(QFileInfo(target).absolutePath()),
+                                                 QByteArrayLiteral(".tavrello-settings-"), &name);
+    if (fd < 0)
+        return QByteArray();
+    ::close(fd);
+    ::unlink(name.constData());
+    return name;
+}
+
+// Writes the settings as the file at `path` and every other group and key it
+// holds, through temporary files beside it: the file's bytes first, QSettings'
+// keys over them, the result read back afresh under a name no QSettings has used
+// (a QSettings trusts what it wrote, and its save file does not see a last write
+// that failed), brought to the disk and only then renamed over the file. A link
+// at the path stays a link: the file it leads to is replaced. Whatever fails, the
+// file stays as it was.
+bool writeWhole(const QString &linkPath, const AppSettings &settings)
+{
+    QFileInfo info(linkPath);
+    for (int depth = 0; depth < 64 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    const QString path = info.isSymLink() ? linkPath : info.filePath();
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir() || QFileInfo(path).isDir())
+        return false;
+
+    const QByteArray written = freeTemporaryName(path);
+    const QByteArray checked = freeTemporaryName(path);
+    if (written.isEmpty() || checked.isEmpty())
+        return false;
+    const QString writtenPath = QFile::decodeName(written);
+    const QString checkedPath = QFile::decodeName(checked);
+    auto removeBoth = [&]() {
+        ::unlink(written.constData());
+        ::unlink(checked.constData());
+    };
+
+    bool ok = true;
+    if (QFileInfo(path).isFile()) {
+        QFile old(path);
+        QFile copy(writtenPath);
+        ok = old.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        if (ok)
+            ReplacedFile::takeAccessOf(copy, path);
+        ok = ok && FileWrites::writeAll(&copy, old.readAll()) && old.error() == QFileDevice::NoError;
+    }
+    QMap<QString, QString> expected;
+    if (ok) {
+        QSettings ini(writtenPath, QSettings::IniFormat);
+        ini.setIniCodec("UTF-8");
+        ok = writeAll(ini, settings) == QSettings::NoError;
+        expected = valuesOf(ini);
+    }
+    int error = 0;
+    ok = ok && ::rename(written.constData(), checked.constData()) == 0 && valuesOf(checkedPath) == expected
+         && FileWrites::syncFile(checked, &error)
+         && ::rename(checked.constData(), QFile::encodeName(path).constData()) == 0;
+    removeBoth();
+    return ok;
 }
 
 // Exactly one of the texts "0".."max" gives its number; anything else gives 0.
@@ -104,29 +195,17 @@ SettingsFile::ReadResult SettingsFile::readOrCreate(const QString &path, AppSett
     }
 
     // Only create the file inside an existing configuration folder.
-    QFile file(path);
-    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return ReadResult::NotWritable;
-    file.write("[setting]");
-    file.close();
-
     AppSettings defaults;
     defaults.compressLevel = settings.compressLevel;
     defaults.defaultViewMode = settings.defaultViewMode;
     defaults.defaultNewFileMode = settings.defaultNewFileMode;
     defaults.defaultPageSizeType = settings.defaultPageSizeType;
-    QSettings ini(path, QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
-    return writeAll(ini, defaults) == QSettings::NoError ? ReadResult::CreatedWithDefaults : ReadResult::NotWritable;
+    return writeWhole(path, defaults) ? ReadResult::CreatedWithDefaults : ReadResult::NotWritable;
 }
 
 bool SettingsFile::write(const QString &path, const AppSettings &settings)
 {
-    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
-        return false;
-    QSettings ini(path, QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
-    return writeAll(ini, settings) == QSettings::NoError;
+    return writeWhole(path, settings);
 }
 
 int SettingsFile::pageRowSizeForType(int pageSizeType)

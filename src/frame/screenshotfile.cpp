@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "model/filewrites.h"
+
 namespace ScreenshotFile
 {
 
@@ -24,17 +26,25 @@ QString save(const QImage &image, const QString &path)
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir())
         return QStringLiteral("文件夹不存在:") + QDir::toNativeSeparators(folder);
+    // Written beside the target and put in its place when whole and on the disk.
     QSaveFile file(path);
+    file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
         if (!QFileInfo(folder).isWritable())
             return QStringLiteral("没有写入文件夹的权限:") + QDir::toNativeSeparators(folder);
-        return QStringLiteral("无法创建文件:") + file.errorString();
+        return QStringLiteral("无法创建文件:") + FileWrites::openFailureReason(path, file.errorString());
     }
     QImageWriter writer(&file, "png");
-    if (!writer.write(image))
-        return QStringLiteral("无法写入图片:") + writer.errorString();
-    if (!file.commit())
-        return QStringLiteral("无法写入文件:") + file.errorString();
+    if (!writer.write(image)) {
+        const QString reason = file.error() != QFileDevice::NoError
+                                   ? FileWrites::failureReasonOfText(FileWrites::writeFailureReason(file))
+                                   : writer.errorString();
+        file.cancelWriting();
+        return QStringLiteral("无法写入图片:") + reason;
+    }
+    const QString uncommitted = FileWrites::commitFailure(file);
+    if (!uncommitted.isEmpty())
+        return QStringLiteral("无法写入文件:") + uncommitted;
     return QString();
 }
 

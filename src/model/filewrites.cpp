@@ -12,6 +12,7 @@
 #include <QIODevice>
 #include <QObject>
 #include <QRandomGenerator>
+#include <QSaveFile>
 
 #include "model/replacedfile.h"
 
@@ -120,6 +121,39 @@ QString failureReasonOfText(const QString &systemText)
     }
     return systemText;
 }
+QString openFailureReason(const QString &path, const QString &fallback)
+{
+    struct stat target;
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &target) == 0) {
+        if (S_ISDIR(target.st_mode))
+            return failureReason(EISDIR);
+        if (::access(name.constData(), W_OK) != 0)
+            return failureReason(errno);
+    }
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct stat dir;
+    if (::stat(folder.constData(), &dir) != 0)
+        return failureReason(errno);
+    if (!S_ISDIR(dir.st_mode))
+        return failureReason(ENOTDIR);
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return failureReason(errno);
+    return failureReasonOfText(fallback);
+}
+
+QString commitFailure(QSaveFile &file)
+{
+    const QString unsynced = syncFailure(file);
+    if (!unsynced.isEmpty()) {
+        file.cancelWriting();
+        return failureReasonOfText(unsynced);
+    }
+    if (!file.commit())
+        return failureReasonOfText(file.errorString());
+    return QString();
+}
+
 int createTemporaryIn(const QByteArray &folder, const QByteArray &prefix, QByteArray *tempPath)
 {
     for (int attempt = 0; attempt < 64; ++attempt) {

@@ -7,6 +7,7 @@
 
 class QFileDevice;
 class QIODevice;
+class QSaveFile;
 
 namespace FileWrites
 {
@@ -44,6 +45,17 @@ QString failureReason(int error);
 // text that is the system's text of a known cause is said as that cause, any
 // other text is given as it is.
 QString failureReasonOfText(const QString &systemText);
+
+// Why a new file at `path` could not be begun: the target is a folder or may not
+// be written, or its folder is missing or may not be written. `fallback` (the
+// text of the device that failed to open) when none of these holds.
+QString openFailureReason(const QString &path, const QString &fallback);
+
+// Puts a save file's content in place: everything written reaches the disk first
+// (syncFailure; QSaveFile::commit would rename a file whose last flush failed),
+// then the commit. Empty when done, else the reason (failureReasonOfText); a
+// failure leaves the file at the target as it was.
+QString commitFailure(QSaveFile &file);
 
 // Creates a new, empty file of a hidden name of its own (`prefix` and a random
 // number) in `folder`, never through a link at that name, with the access every

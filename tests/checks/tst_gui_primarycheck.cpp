@@ -29,6 +29,7 @@
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
+#include "support/fulldisk.h"
 #include "support/launcherdouble.h"
 #include "support/testlayouts.h"
 #include "support/windowfixture.h"
@@ -442,11 +443,13 @@ void TestGuiPrimaryCheck::report()
 
 void TestGuiPrimaryCheck::reportEndsWithoutReport_data()
 {
-    QTest::addColumn<int>("ending"); // 0 cancelled path, 1 folder missing, 2 report that cannot be opened
+    QTest::addColumn<int>("ending"); // 0 cancelled path, 1 folder missing, 2 report that cannot be opened,
+                                      // 3 a write that fails (the file-size limit, as a full disk)
     QTest::addColumn<QString>("message");
     QTest::newRow("no path") << 0 << "取消导出...";
-    QTest::newRow("folder missing") << 1 << "报告导出失败,请重试...";
+    QTest::newRow("folder missing") << 1 << "报告导出失败,请重试...(所在文件夹不存在)";
     QTest::newRow("written, not opened") << 2 << "文件打开失败,请尝试手工打开~~~";
+    QTest::newRow("file too large") << 3 << "报告导出失败,请重试...(文件超过系统允许的大小)";
 }
 
 void TestGuiPrimaryCheck::reportEndsWithoutReport()
@@ -455,10 +458,16 @@ void TestGuiPrimaryCheck::reportEndsWithoutReport()
     openOfd(records(4, {{3, 0}}));
     if (ending == 1)
         answerPath = fixture->dataPath(QStringLiteral("missing/report.txt"));
-    else if (ending == 2)
+    else if (ending >= 2)
         answerPath = fixture->dataPath(QStringLiteral("report"));
     launcher.succeed = false;
-    exportWith(1, true);
+    if (ending == 3) {
+        FileSizeLimit limit(16);
+        QVERIFY(limit.isActive());
+        exportWith(1, true);
+    } else {
+        exportWith(1, true);
+    }
     QTEST(status(), "message");
     QVERIFY(!w->taskRunning);
     QVERIFY(!w->exportRunning);

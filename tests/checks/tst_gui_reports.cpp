@@ -24,6 +24,7 @@
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "model/utils.h"
+#include "support/fulldisk.h"
 #include "support/launcherdouble.h"
 #include "support/testlayouts.h"
 #include "support/windowfixture.h"
@@ -387,8 +388,10 @@ void TestGuiReports::reportEndsWithoutReport_data()
     QTest::addColumn<bool>("reportWritten");
 
     QTest::newRow("save dialog cancelled") << "" << true << "取消导出..." << false;
-    QTest::newRow("folder missing") << "missing/r" << true << "报告导出失败,请重试" << false;
+    QTest::newRow("folder missing") << "missing/r" << true << "报告导出失败,请重试(所在文件夹不存在)" << false;
     QTest::newRow("report cannot be opened") << "r" << false << "文件打开失败,请尝试手工打开~~~" << true;
+    // The file-size limit fails a write as a full disk does; the cause is said.
+    QTest::newRow("file too large") << "too large/r" << true << "报告导出失败,请重试(文件超过系统允许的大小)" << false;
 }
 
 void TestGuiReports::reportEndsWithoutReport()
@@ -398,9 +401,19 @@ void TestGuiReports::reportEndsWithoutReport()
     QFETCH(bool, reportWritten);
     openFixture();
     MainWindow &w = *window;
+    const bool tooLarge = answer.startsWith("too large/");
+    if (tooLarge) {
+        answer = answer.mid(answer.indexOf('/') + 1);
+    }
     answerPath = answer.isEmpty() ? QString() : fixture->dataPath(answer);
     launcher.succeed = launcherWorks;
-    exportWith(1, true);
+    if (tooLarge) {
+        FileSizeLimit limit(16);
+        QVERIFY(limit.isActive());
+        exportWith(1, true);
+    } else {
+        exportWith(1, true);
+    }
     QTEST(statusText(), "message");
     QCOMPARE(QFile::exists(fixture->dataPath(answer + ".txt")), reportWritten);
     QVERIFY(!w.taskRunning);

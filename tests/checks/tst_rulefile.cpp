@@ -12,6 +12,7 @@
 
 #include "checks/rulefile.h"
 #include "model/utils.h"
+#include "support/fulldisk.h"
 #include "support/tempconfigfolder.h"
 #include "support/testfiles.h"
 #include "support/testlayouts.h"
@@ -410,7 +411,10 @@ void TestRuleFile::refusalsLeaveFileAlone_data()
                                                      << "]中更新必填字段配置异常,请重试...";
     QTest::newRow("rule without required fields") << good << "bad rule" << "解析规则异常,存在空的必填字段列表,请重试...";
     QTest::newRow("unreadable file") << good << "unreadable" << "]读取失败,请重试...";
-    QTest::newRow("read-only file") << good << "read-only" << "]写入失败,请重试...";
+    QTest::newRow("read-only file") << good << "read-only" << "]写入失败,请重试...(无权限修改)";
+    // The file-size limit fails the last write, which only the flush before the
+    // commit sees, as a full disk would.
+    QTest::newRow("file too large") << good << "limit" << "]写入失败,请重试...(文件超过系统允许的大小)";
 }
 
 void TestRuleFile::refusalsLeaveFileAlone()
@@ -434,7 +438,14 @@ void TestRuleFile::refusalsLeaveFileAlone()
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
     const QString target = situation == "missing" ? dir->filePath("OFD_2.ini") : path;
 
-    const RuleFile::WriteResult result = RuleFile::writeSection(target, "G", rules, nullptr);
+    RuleFile::WriteResult result;
+    if (situation == "limit") {
+        FileSizeLimit limit(16);
+        QVERIFY(limit.isActive());
+        result = RuleFile::writeSection(target, "G", rules, nullptr);
+    } else {
+        result = RuleFile::writeSection(target, "G", rules, nullptr);
+    }
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(!result.ok);
     QVERIFY2(result.message.endsWith(tail), qPrintable(result.message));
@@ -468,7 +479,7 @@ void TestRuleFile::readOnlyFolderKeepsFile()
         QProcess::execute("chattr", {"-i", folder});
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(!result.ok);
-    QCOMPARE(result.message, "配置文件[" + path + "]写入失败,请重试...");
+    QCOMPARE(result.message, "配置文件[" + path + "]写入失败,请重试...(无权限修改)");
     QCOMPARE(TestFiles::read(path), file);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"OFD_1.ini"});
 }

@@ -961,6 +961,20 @@ void TestGuiExport::screenshot()
     window->ui->actionscreen->trigger();
     QVERIFY2(status().startsWith(QStringLiteral("截图失败...文件夹不存在:")) && status().endsWith("/missing"),
              qPrintable(status()));
+
+    // A write that fails (the file-size limit, as a full disk) gives no picture:
+    // the cause is said and the earlier file of that name stays as it was.
+    const QByteArray earlier = TestFiles::read(path);
+    answers.saveAs = path;
+    {
+        FileSizeLimit limit(100);
+        QVERIFY(limit.isActive());
+        window->ui->actionscreen->trigger();
+    }
+    QVERIFY2(status().startsWith(QStringLiteral("截图失败...")) && status().endsWith(QStringLiteral("文件超过系统允许的大小")),
+             qPrintable(status()));
+    QCOMPARE(TestFiles::read(path), earlier);
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({"*shot*"}, QDir::Files | QDir::Hidden), QStringList{"shot.png"});
 }
 
 QTEST_MAIN(TestGuiExport)

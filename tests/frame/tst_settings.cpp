@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include "support/fulldisk.h"
+
 #include "frame/appsettings.h"
 #include "frame/startupargs.h"
 
@@ -22,6 +24,8 @@ private slots:
     void missingFolderIsNotCreated();
     void existingFileIsRead();
     void writeRoundTrip();
+    void rewriteKeepsOtherKeysAndLinks();
+    void failedWriteKeepsTheFile();
     void pageSizeTable_data();
     void pageSizeTable();
     void fontSizeStyle_data();
@@ -187,6 +191,57 @@ void TestSettings::writeRoundTrip()
     QCOMPARE(back.enableFieldCheck, false);
     QCOMPARE(back.standFontSize, 2);
     QCOMPARE(back.firstUIFont, QStringLiteral("文泉驿正黑"));
+}
+
+// A rewrite keeps the groups and keys it does not know, and a settings file that
+// is a link stays one: the file it leads to takes the new settings.
+void TestSettings::rewriteKeepsOtherKeysAndLinks()
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("real.ini"));
+    QFile file(real);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[setting]\nunknownkey=5\n[other]\ndefaultviewmode=1\n");
+    file.close();
+    QVERIFY(QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    const QString path = SettingsFile::settingsFilePath(dir.path());
+    QVERIFY(QFile::link(real, path));
+    AppSettings s;
+    s.defaultPageSizeType = 3;
+    QVERIFY(SettingsFile::write(path, s));
+    QVERIFY(QFileInfo(path).isSymLink());
+    QSettings ini(real, QSettings::IniFormat);
+    QCOMPARE(ini.value("setting/defaultpagesizetype").toString(), QStringLiteral("3"));
+    QCOMPARE(ini.value("setting/unknownkey").toString(), QStringLiteral("5"));
+    QCOMPARE(ini.value("other/defaultviewmode").toString(), QStringLiteral("1"));
+    QCOMPARE(QFileInfo(real).permissions() & 0xF0FF,
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+}
+
+// A write that fails (the file-size limit, as a full disk: the settings file is
+// small, so only its last flush fails) leaves the file as it was and says so.
+void TestSettings::failedWriteKeepsTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = SettingsFile::settingsFilePath(dir.path());
+    AppSettings s;
+    QVERIFY(SettingsFile::write(path, s));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    s.defaultPageSizeType = 4;
+    bool written = true;
+    {
+        FileSizeLimit limit(16);
+        QVERIFY(limit.isActive());
+        written = SettingsFile::write(path, s);
+    }
+    QVERIFY(!written);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
 }
 
 void TestSettings::pageSizeTable_data()
