@@ -99,17 +99,6 @@ FileSaver::Result generate(const FileSaver::Content &content, const Sink &sink, 
     return FileSaver::Result::Saved;
 }
 
-// The file a path leads to, symbolic links followed: what a save backs up and
-// replaces, so that a link stays a link (and its target is not left behind with
-// the old content while the backup, a second name of the link, shows the new).
-QString linkTarget(const QString &path)
-{
-    QFileInfo info(path);
-    for (int depth = 0; depth < 64 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? path : info.filePath();
-}
-
 // The n-th name tried for a backup (n from 1): the wanted name itself, then the
 // same name with "_002", "_003", ... before its ".BAK". Such a name still carries
 // the time of the save and sorts after the plain one and before those of the next
@@ -215,7 +204,7 @@ FileSaver::Result FileSaver::write(const QString &linkPath, const Content &conte
                                    TaskProgress *progress, QString *errorText, QString *backupKept,
                                    FileChecksum *written)
 {
-    const QString path = linkTarget(linkPath);
+    const QString path = FileWrites::followLinks(linkPath);
     const bool makeBackup = !backupPath.isEmpty() && QFileInfo(path).isFile();
     auto fail = [errorText](Result result, const QString &reason) {
         if (errorText)

@@ -210,8 +210,9 @@ void runTextExport(MainWindow *w, const QString &path, int page, bool utf8, cons
     QTextCodec *codec = exportCodec(w, utf8);
     WaitCursor cursor;
     QSaveFile file(path);
+    file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
-        w->statusBar_disPlayMessage(textExportFailed(file.errorString()));
+        w->statusBar_disPlayMessage(textExportFailed(FileWrites::openFailureReason(path, file.errorString())));
         return;
     }
     WindowTaskProgress progress(w, [](qint64 done) {

@@ -339,13 +339,15 @@ bool XlsxWorkbookWriter::begin(const QString &targetPath, const ExportTable &tab
     discard();
     d->error.clear();
     d->records = 0;
-    d->target = targetPath;
+    // A link at the chosen name stays a link: the file it leads to is replaced, as
+    // a save and the text exports replace it.
+    d->target = FileWrites::followLinks(targetPath);
     d->zip64 = zip64;
     d->rowsWithCells = 0;
     d->utf8Locale = localeIsUtf8();
     d->numberWidth = table.numberWidth;
 
-    const QFileInfo target(targetPath);
+    const QFileInfo target(d->target);
     const QString folder = target.absolutePath();
     // The package is written under a hidden name in the target's folder, so that the
     // final rename never crosses file systems.

@@ -74,10 +74,7 @@ QByteArray freeTemporaryName(const QString &target)
 // file stays as it was.
 bool writeWhole(const QString &linkPath, const AppSettings &settings)
 {
-    QFileInfo info(linkPath);
-    for (int depth = 0; depth < 64 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    const QString path = info.isSymLink() ? linkPath : info.filePath();
+    const QString path = FileWrites::followLinks(linkPath);
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir() || QFileInfo(path).isDir())
         return false;
 

@@ -121,6 +121,14 @@ QString failureReasonOfText(const QString &systemText)
     }
     return systemText;
 }
+QString followLinks(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 64 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
 QString openFailureReason(const QString &path, const QString &fallback)
 {
     struct stat target;

@@ -46,6 +46,12 @@ QString failureReason(int error);
 // other text is given as it is.
 QString failureReasonOfText(const QString &systemText);
 
+// The file a path the user chose leads to, symbolic links followed (the path
+// itself when they lead nowhere in 64 steps): what a save or an export replaces,
+// so that a link stays a link and the file it points to takes the new content in
+// one step (never written through the link in place).
+QString followLinks(const QString &path);
+
 // Why a new file at `path` could not be begun: the target is a folder or may not
 // be written, or its folder is missing or may not be written. `fallback` (the
 // text of the device that failed to open) when none of these holds.

@@ -462,7 +462,7 @@ void TestGuiExport::failedWriteKeepsTheTarget()
     answers.entry = 1;
     answers.saveAs = fixture->dataPath("missing/out.html");
     window->ui->pushButtonExport->click();
-    QVERIFY2(status().startsWith(QStringLiteral("数据导出失败,请重试")), qPrintable(status()));
+    QCOMPARE(status(), QStringLiteral("数据导出失败,请重试(所在文件夹不存在)"));
     QVERIFY(idle());
     QCOMPARE(TestFiles::read(target), QByteArray("the user's page"));
 

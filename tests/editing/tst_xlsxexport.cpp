@@ -3,6 +3,8 @@
 // fonts, fills and widths; a failed or cancelled export leaves the folder as it was.
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -533,6 +535,21 @@ void TestXlsxExport::replacedFileKeepsItsPermissions()
     QVERIFY(probe.open(QIODevice::WriteOnly));
     probe.close();
     QCOMPARE(QFileInfo(fresh).permissions(), QFileInfo(probe.fileName()).permissions());
+
+    // A link at the chosen name stays a link, as for a save and the text exports:
+    // the file it leads to is replaced whole, never written in place.
+    const QString link = dir.filePath(QStringLiteral("latest.xlsx"));
+    QVERIFY(QFile::link(replaced, link));
+    auto inodeOf = [](const QString &path) {
+        struct stat info;
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    const ino_t before = inodeOf(replaced);
+    QVERIFY(exportTo(link));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), replaced);
+    QVERIFY(inodeOf(replaced) != before);
+    QCOMPARE(QFileInfo(replaced).permissions(), shared);
 }
 
 void TestXlsxExport::numbersIgnoreTheDecimalComma()
