@@ -840,10 +840,31 @@ bool copyFile(const QString &source, QString target, bool overwrite, bool touch)
     if (!QFileInfo(source).isFile()) {
         return false; // missing, or a device or pipe that a copy would read for ever
     }
-    if (overwrite && QFileInfo::exists(target)) {
-        QFile::remove(target);
+    const QFileInfo existing(target);
+    if (!overwrite && (existing.exists() || existing.isSymLink())) {
+        return false;
     }
-    if (!QFile::copy(source, target)) {
+    // As every generated file: written beside the target and renamed over it when
+    // whole, so a failed copy leaves the old file, and a link at the name is
+    // replaced, never followed.
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    FileWrites::NewFileAt out(target);
+    if (!out.open()) {
+        return false;
+    }
+    while (true) {
+        const QByteArray block = in.read(kBlockSize);
+        if (block.isEmpty()) {
+            break;
+        }
+        if (!out.write(block)) {
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError || !out.commit()) {
         return false;
     }
     if (touch) {

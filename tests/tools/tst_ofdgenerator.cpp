@@ -831,6 +831,25 @@ void TestOfdGenerator::copyFile()
     QVERIFY(OfdGenerator::copyFile(source, source, true, true));
     QCOMPARE(TestFiles::read(source), QByteArray("new"));
     QVERIFY(!OfdGenerator::copyFile(tmp.filePath(QStringLiteral("none")), target, true, false));
+
+    // A copy that cannot be written whole leaves the old file as it was.
+    QVERIFY(TestFiles::write(target, "old"));
+    QVERIFY(TestFiles::write(source, QByteArray(64, 'n')));
+    {
+        FileSizeLimit limit(16);
+        QVERIFY(limit.isActive());
+        QVERIFY(!OfdGenerator::copyFile(source, target, true, false));
+    }
+    QCOMPARE(TestFiles::read(target), QByteArray("old"));
+    // A link at the target's name is replaced, never followed.
+    const QString elsewhere = tmp.filePath(QStringLiteral("copy.elsewhere"));
+    QVERIFY(QFile::remove(target) && QFile::link(elsewhere, target));
+    QVERIFY(OfdGenerator::copyFile(source, target, true, false));
+    QVERIFY(!QFileInfo(target).isSymLink());
+    QVERIFY(!QFileInfo::exists(elsewhere));
+    QCOMPARE(TestFiles::read(target), QByteArray(64, 'n'));
+    QCOMPARE(QDir(tmp.path()).entryList({QStringLiteral("*copy*")}, QDir::Files | QDir::Hidden),
+             QStringList({"copy.dst", "copy.src"}));
 }
 
 void TestOfdGenerator::runWritesFilesMarkersAndReport()
