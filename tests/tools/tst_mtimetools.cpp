@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "support/childrun.h"
@@ -44,6 +45,7 @@ private slots:
     void shiftedTimeIsWrittenInWholeSeconds_data();
     void shiftedTimeIsWrittenInWholeSeconds();
     void failuresAreNotSuccess();
+    void linkGivesItsFileTheTime();
     void failuresSayWhy_data();
     void failuresSayWhy();
     void summary_data();
@@ -129,6 +131,21 @@ void TestMtimeTools::failuresAreNotSuccess()
     QVERIFY(file.setFileTime(at("2022-05-05 05:05:05"), QFileDevice::FileModificationTime));
     file.close();
     QCOMPARE(FileTimeTool::formatTime(FileTimeTool::readModifiedTime(path)), QStringLiteral("2022-05-05 05:05:05"));
+}
+
+// A time is no content: a listed link gives the file it leads to the new time
+// (the file a receiving system looks at), and stays the link it was.
+void TestMtimeTools::linkGivesItsFileTheTime()
+{
+    QTemporaryDir tmp;
+    const QString path = makeFile(tmp, QStringLiteral("data.txt"), at("2020-01-01 00:00:00"));
+    QVERIFY(!path.isEmpty());
+    const QString link = tmp.path() + QStringLiteral("/link.txt");
+    QVERIFY(QFile::link(path, link));
+    const FileTimeTool::SetResult result = FileTimeTool::setFileTime(link, at("2021-02-03 04:05:06"));
+    QVERIFY(result.ok);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(FileTimeTool::formatTime(FileTimeTool::readModifiedTime(path)), QStringLiteral("2021-02-03 04:05:06"));
 }
 
 void TestMtimeTools::failuresSayWhy_data()
