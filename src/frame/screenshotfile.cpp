@@ -1,5 +1,6 @@
 #include "frame/screenshotfile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -26,7 +27,14 @@ QString save(const QImage &image, const QString &path)
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir())
         return QStringLiteral("文件夹不存在:") + QDir::toNativeSeparators(folder);
-    // Written beside the target and put in its place when whole and on the disk.
+    // The picture is made in memory (the PNG writer gives no cause when its device
+    // fails, and does not clean up after it), then written beside the target and
+    // put in its place when whole and on the disk.
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    QImageWriter writer(&png, "png");
+    if (!writer.write(image))
+        return QStringLiteral("无法写入图片:") + writer.errorString();
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -34,13 +42,10 @@ QString save(const QImage &image, const QString &path)
             return QStringLiteral("没有写入文件夹的权限:") + QDir::toNativeSeparators(folder);
         return QStringLiteral("无法创建文件:") + FileWrites::openFailureReason(path, file.errorString());
     }
-    QImageWriter writer(&file, "png");
-    if (!writer.write(image)) {
-        const QString reason = file.error() != QFileDevice::NoError
-                                   ? FileWrites::failureReasonOfText(FileWrites::writeFailureReason(file))
-                                   : writer.errorString();
+    if (!FileWrites::writeAll(&file, png.data())) {
+        const QString reason = FileWrites::failureReasonOfText(FileWrites::writeFailureReason(file));
         file.cancelWriting();
-        return QStringLiteral("无法写入图片:") + reason;
+        return QStringLiteral("无法写入文件:") + reason;
     }
     const QString uncommitted = FileWrites::commitFailure(file);
     if (!uncommitted.isEmpty())
