@@ -541,7 +541,9 @@ void TestOfdGenerator::stopLeavesNoTarget()
     QCOMPARE(generateFile(source, target, kValues, &progress).status, FileStatus::Cancelled);
     QCOMPARE(progress.steps.size(), 2);
     QVERIFY(!QFileInfo::exists(target));
-    QCOMPARE(QDir(tmp.path()).entryList({QStringLiteral("stop.TXT*")}, QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(tmp.path()).entryList({QStringLiteral("stop.TXT*"), QStringLiteral(".tavrello-*")},
+                                        QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 void TestOfdGenerator::readFailures()
