@@ -114,6 +114,7 @@ private slots:
     void chooserExtractAllLimit();
     void chooserNothingListed();
     void chooserCodecAndHints();
+    void chooserNamesOneMarkedName();
     void chooserSearch_data();
     void chooserSearch();
     void chooserEnterKey_data();
@@ -760,6 +761,25 @@ void TestGuiZip::chooserCodecAndHints()
     QVERIFY(!marked->isVisible());
     chooser.findChild<QPushButton *>("pushButton")->click();
     QVERIFY(!chooser.getConfirm());
+}
+
+void TestGuiZip::chooserNamesOneMarkedName()
+{
+    // One name of another encoding among names that decode: it is named by its
+    // number; an archive without such names shows no line.
+    QTextCodec *gbk = QTextCodec::codecForName("GB18030");
+    const QString archive = dataDir->filePath("mixed.zip");
+    QVERIFY(TestZip::write(archive, { Entry::file("a.txt", "a"), Entry::file(gbk->fromUnicode(QStringLiteral("净值.txt")), "b"),
+                                      Entry::file("c.txt", "c") }));
+    DialogChooseFileFromZip chooser(archive);
+    auto *marked = chooser.findChild<QLabel *>("label_3");
+    QVERIFY(marked && !marked->isHidden());
+    QCOMPARE(marked->text(), QStringLiteral("第2个文件的文件名中有当前解码方式无法识别的字节(红色标出),请尝试修改文件名解码方式"));
+
+    const QString plain = dataDir->filePath("plain.zip");
+    QVERIFY(TestZip::write(plain, { Entry::file("a.txt", "a") }));
+    DialogChooseFileFromZip other(plain);
+    QVERIFY(other.findChild<QLabel *>("label_3")->isHidden());
 }
 
 void TestGuiZip::chooserSearch_data()
