@@ -4,13 +4,16 @@
 #include <memory>
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
 
 #include "editing/dialogshareqrcode.h"
+#include "frame/appsettings.h"
 #include "frame/mainwindow.h"
+#include "model/utils.h"
 #include "support/externaltool.h"
 #include "support/testlayouts.h"
 #include "support/windowfixture.h"
@@ -186,11 +189,13 @@ void TestGuiQrCode::undecodableValuesAreNamed_data()
 {
     QTest::addColumn<QRect>("selection"); // left, top, width, height in table cells
     QTest::addColumn<QString>("places");  // "" when every value is text
-    QTest::newRow("one cell") << QRect(0, 3, 1, 1) << "第4行[名称]";
-    QTest::newRow("one row") << QRect(0, 3, 2, 1) << "第4行[名称]";
-    QTest::newRow("one column") << QRect(0, 2, 1, 5) << "第4行[名称]、第6行[名称]";
-    QTest::newRow("a block") << QRect(0, 4, 2, 3) << "第6行[名称]";
-    QTest::newRow("text only") << QRect(0, 0, 2, 3) << "";
+    QTest::addColumn<int>("fontSize");    // the "standfontsize" setting
+    QTest::newRow("one cell") << QRect(0, 3, 1, 1) << "第4行[名称]" << 0;
+    QTest::newRow("one row") << QRect(0, 3, 2, 1) << "第4行[名称]" << 0;
+    QTest::newRow("one column") << QRect(0, 2, 1, 5) << "第4行[名称]、第6行[名称]" << 0;
+    QTest::newRow("one column, largest font") << QRect(0, 2, 1, 5) << "第4行[名称]、第6行[名称]" << 2;
+    QTest::newRow("a block") << QRect(0, 4, 2, 3) << "第6行[名称]" << 0;
+    QTest::newRow("text only") << QRect(0, 0, 2, 3) << "" << 0;
 }
 
 void TestGuiQrCode::undecodableValuesAreNamed()
@@ -198,6 +203,9 @@ void TestGuiQrCode::undecodableValuesAreNamed()
     // Names of records 4 and 6 end inside a GB18030 character.
     QFETCH(QRect, selection);
     QFETCH(QString, places);
+    QFETCH(int, fontSize);
+    const auto restoreFont = qScopeGuard([old = fontSizeStand]() { fontSizeStand = old; });
+    fontSizeStand = SettingsFile::fontSizeStyle(fontSize);
     QTextCodec *gb = QTextCodec::codecForName("GB18030");
     QList<QByteArray> records;
     for (int i = 0; i < 8; ++i)
