@@ -8,6 +8,10 @@
 // for writing the same bytes). Figure 2: the peak memory growth of that extraction
 // against the extraction of an archive holding only the file's first MiB: entries
 // are streamed in chunks, so the two should be alike. Every run is a fresh process.
+// Figures 3 to 5: opening the last of 1,000, 4,000 and 8,000 entries whose names
+// show alike (names in another encoding, all read as "\uFFFD\uFFFD.txt"; each gets a
+// numbered file name of its own) against listing that archive: the work grows with
+// the number of entries as the listing does, so the three ratios stay alike.
 #include <vector>
 
 #include <QCoreApplication>
@@ -164,6 +168,112 @@ Bench::Contender extractContender(const QString &name, const QString &source, qi
     return c;
 }
 
+// An archive of `count` small stored entries whose names are two characters of
+// another encoding (bytes 0x81-0xBF, a lead and a trail byte of GBK, no UTF-8 at
+// all) and ".txt": every name differs as stored and shows alike.
+bool packAlike(int count, const QString &archive)
+{
+    if (QFileInfo::exists(archive))
+        return true;
+    const QByteArray data("alike\n");
+    const quint32 crc = quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.constData()),
+                                      uInt(data.size())));
+    QByteArray body;
+    QByteArray directory;
+    for (int i = 0; i < count; ++i) {
+        QByteArray name;
+        for (int v = i, k = 0; k < 2; ++k, v /= 63 * 63)
+            name.append(char(0x81 + (v % (63 * 63)) / 63)).append(char(0x81 + (v % (63 * 63)) % 63));
+        name += ".txt";
+        const quint32 offset = quint32(body.size());
+        put32(body, 0x04034b50);
+        put16(body, 10);
+        put16(body, 0);
+        put16(body, 0); // stored
+        put16(body, 0);
+        put16(body, (44 << 9) | (1 << 5) | 1);
+        put32(body, crc);
+        put32(body, quint32(data.size()));
+        put32(body, quint32(data.size()));
+        put16(body, quint16(name.size()));
+        put16(body, 0);
+        body += name;
+        body += data;
+        put32(directory, 0x02014b50);
+        put16(directory, (3 << 8) | 20);
+        put16(directory, 10);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, (44 << 9) | (1 << 5) | 1);
+        put32(directory, crc);
+        put32(directory, quint32(data.size()));
+        put32(directory, quint32(data.size()));
+        put16(directory, quint16(name.size()));
+        for (int k = 0; k < 4; ++k)
+            put16(directory, 0);
+        put32(directory, 0100644u << 16);
+        put32(directory, offset);
+        directory += name;
+    }
+    QByteArray end;
+    put32(end, 0x06054b50);
+    put32(end, 0);
+    put16(end, quint16(count));
+    put16(end, quint16(count));
+    put32(end, quint32(directory.size()));
+    put32(end, quint32(body.size()));
+    put16(end, 0);
+    QFile out(archive + QStringLiteral(".part"));
+    const QByteArray whole = body + directory + end;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(whole) != whole.size())
+        return false;
+    out.close();
+    return QFile::rename(out.fileName(), archive);
+}
+
+// What the zip road does for the last entry after the chooser listed the archive:
+// the extraction of that entry (which lists the archive again and names every
+// entry's file), and the name of the file to open.
+Bench::Contender openLastAlike(int count, const QString &archive, const QString &extractDir)
+{
+    Bench::Contender c;
+    c.name = QStringLiteral("open the last of %1 entries shown alike").arg(count);
+    c.prepare = [=]() {
+        QDir(extractDir).removeRecursively();
+        return packAlike(count, archive);
+    };
+    c.run = [=]() {
+        ZipArchive::ExtractRequest request;
+        request.archivePath = archive;
+        request.extractDir = extractDir;
+        const ZipArchive::Directory directory = ZipArchive::readDirectory(archive);
+        for (const ZipArchive::Entry &entry : directory.entries) {
+            request.entries << entry.info;
+            request.keys << ZipArchive::EntryKey{entry.index, entry.rawName};
+        }
+        request.chosen = request.entries.size() - 1;
+        QString error;
+        if (request.entries.size() != count
+            || ZipArchive::extract(request, nullptr, &error) != TaskResult::Success) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+        const QString opened = ZipArchive::extractedNames(request.entries).value(request.chosen);
+        return QFileInfo(extractDir + opened).isFile();
+    };
+    return c;
+}
+
+Bench::Contender listAlike(int count, const QString &archive)
+{
+    Bench::Contender c;
+    c.name = QStringLiteral("list the archive");
+    c.prepare = [=]() { return packAlike(count, archive); };
+    c.run = [=]() { return ZipArchive::readDirectory(archive).entries.size() == count; };
+    return c;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -199,5 +309,15 @@ int main(int argc, char **argv)
                                         work + QStringLiteral("/slice.zip"), work + QStringLiteral("/slice/"));
     memory.memoryGoal = 2.0;
     bench.compare(memory);
+
+    for (const int count : {1000, 4000, 8000}) {
+        const QString archive = work + QStringLiteral("/alike%1.zip").arg(count);
+        Bench::Figure alike;
+        alike.title = QStringLiteral("opening one of %1 entries whose names show alike").arg(count);
+        alike.program = openLastAlike(count, archive, work + QStringLiteral("/alike%1/").arg(count));
+        alike.reference = listAlike(count, archive);
+        alike.timeGoal = 10.0;
+        bench.compare(alike);
+    }
     return bench.finish();
 }

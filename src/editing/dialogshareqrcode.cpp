@@ -18,6 +18,11 @@ void DialogShareQrCodeForm::setupUi(QDialog *dialog)
     label->setObjectName(QStringLiteral("label"));
     label->setGeometry(25, 25, 400, 400);
     label->setAlignment(Qt::AlignCenter);
+    label_2 = new QLabel(dialog);
+    label_2->setObjectName(QStringLiteral("label_2"));
+    label_2->setTextFormat(Qt::PlainText);
+    label_2->setWordWrap(true);
+    label_2->hide();
 }
 
 DialogShareQrCode::DialogShareQrCode(QString text, QWidget *parent)
@@ -45,4 +50,28 @@ void DialogShareQrCode::updateQrCode(QString text)
     }
     const QImage scaled = symbol.scaled(400, 400, Qt::KeepAspectRatio, Qt::FastTransformation);
     ui->label->setPixmap(QPixmap::fromImage(scaled, Qt::MonoOnly));
+}
+
+void DialogShareQrCode::setNotice(const QString &notice)
+{
+    QString text = notice;
+    if (text.startsWith(QLatin1Char(',')))
+        text.remove(0, 1);
+    int height = 450;
+    if (text.isEmpty()) {
+        ui->label_2->clear();
+        ui->label_2->hide();
+    } else {
+        ui->label_2->setText(text);
+        // Measured with the font of the window's style sheet.
+        ensurePolished();
+        ui->label_2->ensurePolished();
+        const int lines = ui->label_2->heightForWidth(400);
+        ui->label_2->setGeometry(25, 430, 400, lines);
+        ui->label_2->show();
+        height = 430 + lines + 15;
+    }
+    setMinimumSize(450, height);
+    setMaximumSize(450, height);
+    resize(450, height);
 }

@@ -9,6 +9,8 @@ class QLabel;
 struct DialogShareQrCodeForm
 {
     QLabel *label = nullptr;
+    // Under the code: what the code holds in place of bytes that are no text.
+    QLabel *label_2 = nullptr;
 
     void setupUi(QDialog *dialog);
 };
@@ -25,6 +27,8 @@ public:
 
     // Encodes the text (UTF-8, medium error correction) and shows its code.
     void updateQrCode(QString text);
+    // Shows a line under the code (the window grows to hold it); "" removes it.
+    void setNotice(const QString &notice);
 
 private:
     DialogShareQrCodeForm *ui = nullptr;

@@ -49,6 +49,7 @@ void MainWindow::showQrcode()
         }
     };
     source.recordValues = [this](int row) { return formattedRecordValues(recordIndexOfTableRow(row)); };
+    source.recordOf = [this](int row) { return recordIndexOfTableRow(row); };
     source.isNumeric = [this](int column) {
         switch (currentOpenFileType) {
         case FileType::OfdFile:
@@ -73,7 +74,14 @@ void MainWindow::showQrcode()
         statusBar_disPlayMessage(QrShareText::refusalMessage(text));
         return;
     }
+    QStringList titles;
+    for (int c = 0; c < tableWidget->columnCount(); ++c)
+        titles << source.headerText(c);
+    const QString notice = QrShareText::undecodableNotice(text, titles);
     auto *dialog = new DialogShareQrCode(text.text, this);
+    dialog->setNotice(notice);
+    if (!notice.isEmpty())
+        statusBar_disPlayMessage(QStringLiteral("已生成二维码") + notice);
     dialog->setWindowTitle(QStringLiteral("二维码分享数据-请扫一扫获得数据"));
     dialog->setModal(false);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -14,6 +14,13 @@ QString formatted(const Source &source, int column, const QString &value)
 {
     return source.isNumeric && source.isNumeric(column) ? Utils::CovertDoubleQStringWithThousandSplit(value) : value;
 }
+
+// Notes the value of a cell when it holds bytes that are no text.
+void noteValue(Text &result, const Source &source, int row, int column, const QString &value)
+{
+    if (value.contains(QChar(QChar::ReplacementCharacter)))
+        result.undecodable.note(source.recordOf ? source.recordOf(row) : row, column);
+}
 } // namespace
 
 Text build(const QList<Range> &ranges, const Source &source)
@@ -26,6 +33,7 @@ Text build(const QList<Range> &ranges, const Source &source)
         QString &text = result.text;
         if (rows == 1 && columns == 1) {
             source.cellText(r.top, r.left, &text);
+            noteValue(result, source, r.top, r.left, text);
         } else if (rows == 1) {
             if (columns > kMaxCells) {
                 result.refusal = Refusal::TooManyCells;
@@ -35,8 +43,10 @@ Text build(const QList<Range> &ranges, const Source &source)
             for (int c = r.left; c <= r.right; ++c) {
                 QString line = source.headerText(c);
                 QString value;
-                if (source.cellText(r.top, c, &value))
+                if (source.cellText(r.top, c, &value)) {
                     line += QLatin1Char(' ') + value;
+                    noteValue(result, source, r.top, c, value);
+                }
                 lines << line;
             }
             text = lines.join(QStringLiteral("\r\n"));
@@ -46,6 +56,7 @@ Text build(const QList<Range> &ranges, const Source &source)
         } else if (columns == 1) {
             for (int row = r.top; row <= r.bottom; ++row) {
                 const QString value = formatted(source, r.left, source.fieldValue(row, r.left));
+                noteValue(result, source, row, r.left, value);
                 text += value;
                 if (row != r.bottom && !value.isEmpty())
                     text += QStringLiteral("\r\n");
@@ -58,6 +69,7 @@ Text build(const QList<Range> &ranges, const Source &source)
             for (int row = r.top; row <= r.bottom; ++row) {
                 const QStringList values = source.recordValues(row);
                 for (int c = r.left; c <= r.right && c < values.size(); ++c) {
+                    noteValue(result, source, row, c, values.at(c));
                     text += formatted(source, c, values.at(c));
                     if (c < r.right && c != values.size() - 1)
                         text += QLatin1Char(' ');
@@ -92,6 +104,11 @@ QString refusalMessage(const Text &text)
         return QStringLiteral("数据太多了,生成二维码的数据限制最多120个单元格且不大于2300字节,当前%1字节").arg(text.bytes);
     }
     return QString();
+}
+
+QString undecodableNotice(const Text &text, const QStringList &titles)
+{
+    return text.undecodable.notice(titles, QStringLiteral("二维码中为"));
 }
 
 QImage symbolImage(const QString &text, QString *error)

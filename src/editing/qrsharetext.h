@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "editing/fieldvalidation.h"
+#include "editing/xlsxexport.h"
 
 // The text a QR code shares for a selection of the main table, and the code's
 // symbol, without a window. One cell gives its value; cells of one row give a line
@@ -36,6 +37,9 @@ struct Source
     std::function<QStringList(int row)> recordValues;
     // Whether a column holds numbers (they get thousands separators).
     std::function<bool(int column)> isNumeric;
+    // The record (0-based) shown in a table row, for naming values; the row itself
+    // when not given.
+    std::function<int(int row)> recordOf;
 };
 
 enum class Refusal { None, TooManyCells, Blank, TooManyBytes };
@@ -45,12 +49,18 @@ struct Text
     QString text;
     Refusal refusal = Refusal::None;
     int bytes = 0; // UTF-8 length of the text
+    // The shared values that hold U+FFFD (bytes that are no text in the file's
+    // encoding), by record and column.
+    XlsxExport::ReplacementCells undecodable;
 };
 
 // The text of the first range (further ranges are not shared).
 Text build(const QList<Range> &ranges, const Source &source);
 // The message of a refusal, empty for None.
 QString refusalMessage(const Text &text);
+// "" when every shared value is text; else, as the exports say it, which values
+// hold bytes that are no text and what the code holds for them.
+QString undecodableNotice(const Text &text, const QStringList &titles);
 
 // The QR symbol of the text's UTF-8 bytes at medium error correction, one pixel per
 // module, dark modules black and light ones white. A null image when the text does

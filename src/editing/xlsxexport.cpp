@@ -659,10 +659,15 @@ QString ReplacementCells::places(const QStringList &titles) const
 
 QString ReplacementCells::notice(const QStringList &titles) const
 {
+    return notice(titles, QStringLiteral("已导出为"));
+}
+
+QString ReplacementCells::notice(const QStringList &titles, const QString &writtenAs) const
+{
     if (count == 0)
         return QString();
-    return QStringLiteral(",注意:") + places(titles)
-           + QStringLiteral("含有文件编码无法识别的字节,已导出为\"\uFFFD\",这些值只有不改动才能导入回文件");
+    return QStringLiteral(",注意:") + places(titles) + QStringLiteral("含有文件编码无法识别的字节,") + writtenAs
+           + QStringLiteral("\"\uFFFD\",这些值只有不改动才能导入回文件");
 }
 
 Outcome fill(XlsxWorkbookWriter &writer, const ExportTable &table, const ExportRange &range, TaskProgress *progress,

@@ -111,6 +111,9 @@ struct ReplacementCells
     // "" when there are none; else where they are, for the export's last message:
     // ",注意:第2行[名称]、第9行[地址]等共12处含有文件编码无法识别的字节,…".
     QString notice(const QStringList &titles) const;
+    // The same for another way out of the program than an export: `writtenAs` says
+    // what became of the bytes ("已复制为" for the clipboard).
+    QString notice(const QStringList &titles, const QString &writtenAs) const;
 };
 
 // Writes the records of the range into a started workbook, one row each; progress

@@ -96,9 +96,20 @@ void DialogChooseFileFromZip::buildForm()
     bottom->addWidget(label_2);
     bottom->addWidget(pushButton);
 
+    // Names the codec cannot decode are red in the list, but the selected row
+    // shows no colour of its own (and the first row is selected): this line says
+    // it in words, shown only while such names are listed.
+    label_3 = new QLabel(this);
+    label_3->setObjectName(QStringLiteral("label_3"));
+    label_3->setTextFormat(Qt::PlainText);
+    label_3->setWordWrap(true);
+    label_3->setStyleSheet(QStringLiteral("color: red;"));
+    label_3->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(tableWidget);
+    layout->addWidget(label_3);
     layout->addLayout(bottom);
 }
 
@@ -166,6 +177,23 @@ void DialogChooseFileFromZip::showListingFailure(const QString &message)
     tableWidget->setRowCount(0);
     pushButton->setEnabled(false);
     label->setText(message);
+    showUndecodableNames(0, -1);
+}
+
+void DialogChooseFileFromZip::showUndecodableNames(int count, int firstRow)
+{
+    if (count == 0) {
+        label_3->clear();
+        label_3->hide();
+        return;
+    }
+    label_3->setText(count == 1 ? tr("第%1个文件的文件名中有当前解码方式无法识别的字节(红色标出),请尝试修改文件名解码方式")
+                                      .arg(firstRow + 1)
+                                : tr("有%1个文件的文件名中有当前解码方式无法识别的字节(红色标出,第一个是第%2个文件),"
+                                     "请尝试修改文件名解码方式")
+                                      .arg(count)
+                                      .arg(firstRow + 1));
+    label_3->show();
 }
 
 void DialogChooseFileFromZip::initZipTable()
@@ -205,6 +233,8 @@ void DialogChooseFileFromZip::initZipTable()
 
     tableWidget->setRowCount(0);
     tableWidget->setRowCount(fileInfoList.size());
+    int undecodableCount = 0;
+    int firstUndecodable = -1;
     for (int row = 0; row < fileInfoList.size(); ++row) {
         const QZipReader::FileInfo &info = fileInfoList.at(row);
         auto *number = new QTableWidgetItem(QString::number(row + 1));
@@ -212,6 +242,8 @@ void DialogChooseFileFromZip::initZipTable()
         tableWidget->setItem(row, 0, number);
         auto *path = new QTableWidgetItem(info.filePath);
         if (undecodable.at(row)) {
+            if (undecodableCount++ == 0)
+                firstUndecodable = row;
             // Shown with replacement characters: the name is in another encoding,
             // which the codec box can pick.
             const QString hint = tr("文件名中有当前解码方式无法识别的字节,请尝试修改文件名解码方式");
@@ -224,6 +256,7 @@ void DialogChooseFileFromZip::initZipTable()
         tableWidget->setItem(row, 2, new QTableWidgetItem(Utils::formatFileSize(info.size)));
     }
     pushButton->setEnabled(true);
+    showUndecodableNames(undecodableCount, firstUndecodable);
     if (totalSize > ZipArchive::MaxExtractSize) {
         checkBox->setChecked(false);
         checkBox->setEnabled(false);

@@ -64,6 +64,9 @@ private:
     bool rowIsListed(int row) const;
     bool entryTooLarge(int row) const;
     void showExtractHint();
+    // The line under the list that tells of names the codec cannot decode
+    // (count 0: hidden).
+    void showUndecodableNames(int count, int firstRow);
 
     // The form.
     QLineEdit *lineEdit = nullptr;
@@ -74,6 +77,7 @@ private:
     QPushButton *pushButton_2 = nullptr;
     QLabel *label_2 = nullptr;
     QPushButton *pushButton = nullptr;
+    QLabel *label_3 = nullptr;
 
     QString tipSelected;
     QString tipExtractAll;

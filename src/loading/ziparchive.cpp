@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTextCodec>
@@ -525,17 +526,20 @@ private:
 // The directory entry a listed entry is: the one at its place while that still
 // has its stored name, else the first of that name (the archive was written anew
 // since it was listed). Null when there is none.
-const Entry *entryFor(const QList<Entry> &entries, const EntryKey &key)
+// `firstOfName` (filled on first need) holds the place of the first entry of
+// each stored name.
+const Entry *entryFor(const QList<Entry> &entries, const EntryKey &key, QHash<QByteArray, int> *firstOfName)
 {
     if (key.index < 0 && key.storedName.isEmpty())
         return nullptr;
     if (key.index >= 0 && key.index < entries.size() && entries.at(key.index).rawName == key.storedName)
         return &entries.at(key.index);
-    for (const Entry &entry : entries) {
-        if (entry.rawName == key.storedName)
-            return &entry;
+    if (firstOfName->isEmpty()) {
+        for (int i = entries.size() - 1; i >= 0; --i)
+            firstOfName->insert(entries.at(i).rawName, i);
     }
-    return nullptr;
+    const auto found = firstOfName->constFind(key.storedName);
+    return found == firstOfName->constEnd() ? nullptr : &entries.at(found.value());
 }
 
 // "a/x(2).txt" for "a/x.txt" and 2: the number before the extension of the file's
@@ -659,12 +663,19 @@ QStringList extractedNames(const QList<QZipReader::FileInfo> &entries)
             folders.insert(path.left(slash));
     }
     QSet<QString> taken;
+    // The number each name tried last: the names in the way only ever grow, so the
+    // next entry of that name starts its search there. Each number is tried once
+    // per name, and the work stays linear however many entries show one name.
+    QHash<QString, int> lastNumber;
     for (QString &path : names) {
         if (path.isEmpty())
             continue;
         if (taken.contains(path) || folders.contains(path)) {
+            int &number = lastNumber[path];
+            if (number < 2)
+                number = 2;
             QString numbered;
-            for (int number = 2;; ++number) {
+            for (;; ++number) {
                 numbered = numberedName(path, number);
                 if (!plain.contains(numbered) && !taken.contains(numbered) && !folders.contains(numbered))
                     break;
@@ -905,6 +916,8 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
         return fail(tr("临时目录[%1]创建失败,请重试...").arg(request.extractDir));
 
     const QStringList targets = extractedNames(request.entries);
+    const QSet<QString> replaceOnly(request.replaceOnly.cbegin(), request.replaceOnly.cend());
+    QHash<QByteArray, int> firstOfName;
     int written = 0;
     bool chosenWritten = false;
     for (int i = 0; i < request.entries.size(); ++i) {
@@ -913,11 +926,11 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
         const QString &relative = targets.at(i);
         const bool chosen = i == request.chosen;
         if (request.replaceOnly.isEmpty() ? !chosen && !request.extractAll
-                                          : relative.isEmpty() || !request.replaceOnly.contains(relative))
+                                          : relative.isEmpty() || !replaceOnly.contains(relative))
             continue;
         if (progress && !progress->poll())
             return TaskResult::Cancelled;
-        const Entry *entry = entryFor(directory.entries, request.keys.value(i));
+        const Entry *entry = entryFor(directory.entries, request.keys.value(i), &firstOfName);
         if (!entry)
             continue;
 

@@ -189,13 +189,88 @@ bool holdsBytesAtEnd(QTextCodec *codec, const char *p, int n, QString *text)
     return codec->toUnicode("\n", 1, &state) != QLatin1String("\n");
 }
 
+// UTF-8 as the Unicode standard recommends for bytes that are no text: one
+// U+FFFD for each maximal subpart of an ill-formed sequence (the longest start of
+// a well-formed sequence, else one byte), so a character cut at the end shows as
+// one U+FFFD, as a cut character of the Chinese encodings does. Qt's own call
+// gives one for each byte of such a start ("E4 B8" as two). Well-formed text, and
+// a byte-order mark in front, are read as Qt's call reads them.
+QString decodeUtf8ShowingUndecodable(QTextCodec *codec, const char *p, int n)
+{
+    QString text = codec->toUnicode(p, n);
+    if (!text.contains(QChar(QChar::ReplacementCharacter)))
+        return text;
+    const auto *s = reinterpret_cast<const uchar *>(p);
+    text.clear();
+    text.reserve(n);
+    int i = 0;
+    if (n >= 3 && s[0] == 0xef && s[1] == 0xbb && s[2] == 0xbf)
+        i = 3;
+    const auto continuation = [](uchar b) { return b >= 0x80 && b <= 0xbf; };
+    while (i < n) {
+        const uchar b = s[i];
+        if (b < 0x80) {
+            text += QChar(ushort(b));
+            ++i;
+            continue;
+        }
+        // The length of the sequence the lead byte starts, and the range its
+        // second byte must lie in (table 3-7 of the standard).
+        int length = 0;
+        uchar low = 0x80;
+        uchar high = 0xbf;
+        if (b >= 0xc2 && b <= 0xdf) {
+            length = 2;
+        } else if (b >= 0xe0 && b <= 0xef) {
+            length = 3;
+            if (b == 0xe0)
+                low = 0xa0;
+            else if (b == 0xed)
+                high = 0x9f;
+        } else if (b >= 0xf0 && b <= 0xf4) {
+            length = 4;
+            if (b == 0xf0)
+                low = 0x90;
+            else if (b == 0xf4)
+                high = 0x8f;
+        }
+        if (length == 0) {
+            // C0, C1, F5-FF and stray continuation bytes start nothing.
+            text += QChar(QChar::ReplacementCharacter);
+            ++i;
+            continue;
+        }
+        int taken = 1;
+        uint u = b & (0xff >> (length + 1));
+        while (taken < length && i + taken < n) {
+            const uchar c = s[i + taken];
+            if (taken == 1 ? (c < low || c > high) : !continuation(c))
+                break;
+            u = (u << 6) | (c & 0x3f);
+            ++taken;
+        }
+        if (taken < length) {
+            text += QChar(QChar::ReplacementCharacter);
+        } else if (u >= 0x10000) {
+            text += QChar(QChar::highSurrogate(u));
+            text += QChar(QChar::lowSurrogate(u));
+        } else {
+            text += QChar(ushort(u));
+        }
+        i += taken;
+    }
+    return text;
+}
+
 // codec->toUnicode(p, n), and U+FFFD for a character cut at the end (*cutBytes
 // gets its bytes) and for each byte the encoding does not define.
 QString decodeShowingUndecodable(QTextCodec *codec, const CodecFacts &facts, const char *p, int n, int *cutBytes)
 {
     QString text;
     int cut = 0;
-    if (!facts.dropsCutEnd) {
+    if (facts.mib == 106) {
+        text = decodeUtf8ShowingUndecodable(codec, p, n);
+    } else if (!facts.dropsCutEnd) {
         text = codec->toUnicode(p, n);
     } else if (holdsBytesAtEnd(codec, p, n, &text)) {
         text += QChar(QChar::ReplacementCharacter);

@@ -15,7 +15,9 @@ class QTextCodec;
 // and a byte the encoding's table does not define, which the codec reads as a
 // control or private-use character of its own choosing (Big5 0x80 and 0xFF as
 // U+0080 and U+F8F8, GBK 0xFF as U+F8F5, the holes of the Windows code pages as C1
-// controls). Those calls open and close a converter every time (ICU for GB18030
+// controls). UTF-8 that is not well formed gives one U+FFFD for each maximal
+// subpart of an ill-formed sequence, as the Unicode standard recommends (a cut
+// "E4 B8" one, where the codec's own call gives one for each byte). Those calls open and close a converter every time (ICU for GB18030
 // and the other Chinese codecs, about a microsecond, more than decoding a field
 // costs); these keep one converter per codec and thread, open between calls.
 //

@@ -36,7 +36,9 @@ QTableWidget *newTable(QWidget *parent)
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setColumnCount(3);
     table->verticalHeader()->setDefaultSectionSize(22);
-    // A path too long for its column keeps its end, the file's name, in view.
+    // A path too long for its column keeps its end, the file's name, in view: on
+    // one line, for a wrapped path would show only its first line, elided.
+    table->setWordWrap(false);
     table->setTextElideMode(Qt::ElideLeft);
     return table;
 }
@@ -156,8 +158,28 @@ void fitResultColumn(QTableWidget *table, int column)
     const QAbstractItemView *view = table;
     const int header = table->horizontalHeader()->sectionSizeHint(column);
     const int contents = qMax(view->sizeHintForColumn(column) + slack, header);
-    // At most half the table: the path column keeps room for the files' names.
-    const int cap = qMax(header, table->viewport()->width() / 2);
+    // The path column keeps room for the files' names after "…" (a name longer
+    // than half the table cannot have it, and gets half).
+    const int viewport = table->viewport()->width();
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const QFontMetrics metrics = table->fontMetrics();
+    int nameRoom = 0;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *pathItem = table->item(row, 1);
+        if (pathItem == nullptr)
+            continue;
+        const QString path = pathItem->text();
+        const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        const int room = metrics.horizontalAdvance(QChar(0x2026) + name) + 2 * margin + slack;
+        if (room <= viewport / 2)
+            nameRoom = qMax(nameRoom, room);
+    }
+    int others = 0;
+    for (int c = 0; c < table->columnCount(); ++c) {
+        if (c != column && c != 1)
+            others += table->columnWidth(c);
+    }
+    const int cap = qMax(header, qMin(viewport / 2, viewport - others - nameRoom));
     table->setColumnWidth(column, qMin(contents, cap));
 }
 

@@ -54,8 +54,9 @@ QVector<RunRow> checkedRows(const QTableWidget *table);
 // than `designed`.
 int widthToShow(QTableWidget *table, int column, const QString &text, int designed);
 // Sizes a column of results to its contents (as far as they are in view), but to
-// at most half the table, so that the paths beside it keep showing the files'
-// names. Called once a list or a run's results are in place: a column sized to its
+// at most half the table and to what leaves the paths beside it room for the
+// files' names after "…" (names that need more than half the table get half).
+// Called once a list or a run's results are in place: a column sized to its
 // contents by the header would be measured again at every change.
 void fitResultColumn(QTableWidget *table, int column);
 }

@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QTableWidgetItem>
 
+#include "editing/xlsxexport.h"
 #include "frame/msgtoast.h"
 #include "model/datatext.h"
 #include "model/utils.h"
@@ -19,6 +20,24 @@
 
 namespace {
 const QString kDbfCopyStopped = QStringLiteral("复制已取消,剪切板未改变:");
+
+// Titles of every column of the table, by column, for naming values.
+QStringList columnTitles(const QTableWidget *table)
+{
+    QStringList titles;
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const QTableWidgetItem *header = table->horizontalHeaderItem(c);
+        titles << (header ? header->text() : QString());
+    }
+    return titles;
+}
+
+// What the clipboard holds in place of bytes that are no text, said as the exports
+// say it.
+QString undecodableNotice(const XlsxExport::ReplacementCells &cells, const QTableWidget *table)
+{
+    return cells.notice(columnTitles(table), QStringLiteral("已复制为"));
+}
 } // namespace
 
 void MainWindow::copyToClipboardWithoutTitle()
@@ -61,8 +80,12 @@ void MainWindow::copyToClipboard(bool withTitle)
         // One cell: exactly what the table shows.
         const QTableWidgetItem *item = tableWidget->item(top, left);
         const QString text = item ? item->text() : QString();
+        XlsxExport::ReplacementCells undecodable;
+        if (text.contains(QChar(QChar::ReplacementCharacter)))
+            undecodable.note(recordIndexOfTableRow(top), left);
         QApplication::clipboard()->setText(text, QClipboard::Clipboard);
-        statusBar_disPlayMessage(QStringLiteral("已复制数据:\"%1\"到剪切板").arg(DataText::shown(text)));
+        statusBar_disPlayMessage(QStringLiteral("已复制数据:\"%1\"到剪切板").arg(DataText::shown(text))
+                                 + undecodableNotice(undecodable, tableWidget));
         return;
     }
 
@@ -123,11 +146,20 @@ void MainWindow::copyToClipboard(bool withTitle)
         break;
     }
 
-    const QString text = ClipboardText::build(top, left, bottom, right, withTitle ? &titles : nullptr, value);
+    // Values holding bytes that are no text are named, as the exports name them.
+    XlsxExport::ReplacementCells undecodable;
+    const auto noted = [&value, &undecodable, recordOf](int row, int column) {
+        QString v = value(row, column);
+        if (v.contains(QChar(QChar::ReplacementCharacter)))
+            undecodable.note(recordOf(row), column);
+        return v;
+    };
+    const QString text = ClipboardText::build(top, left, bottom, right, withTitle ? &titles : nullptr, noted);
     if (openDbfFileChanged()) {
         tellDbfFileChanged(kDbfCopyStopped);
         return;
     }
     QApplication::clipboard()->setText(text, QClipboard::Clipboard);
-    statusBar_disPlayMessage(QStringLiteral("已复制") + QString::number(cells) + QStringLiteral("个单元格数据到剪切板～"));
+    statusBar_disPlayMessage(QStringLiteral("已复制") + QString::number(cells) + QStringLiteral("个单元格数据到剪切板～")
+                             + undecodableNotice(undecodable, tableWidget));
 }

@@ -4,13 +4,16 @@
 #include <memory>
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
 
 #include "editing/dialogshareqrcode.h"
+#include "frame/appsettings.h"
 #include "frame/mainwindow.h"
+#include "model/utils.h"
 #include "support/externaltool.h"
 #include "support/testlayouts.h"
 #include "support/windowfixture.h"
@@ -39,6 +42,8 @@ private slots:
     void recordsAreDecodedFromTheStore();
     void refusalsOpenNoWindow_data();
     void refusalsOpenNoWindow();
+    void undecodableValuesAreNamed_data();
+    void undecodableValuesAreNamed();
 
 private:
     QList<DialogShareQrCode *> codeWindows() const { return w->findChildren<DialogShareQrCode *>(); }
@@ -178,6 +183,57 @@ void TestGuiQrCode::refusalsOpenNoWindow()
         QCOMPARE(codeWindows().size(), 0);
         QCOMPARE(w->statusLabelMessage->text(), message);
     }
+}
+
+void TestGuiQrCode::undecodableValuesAreNamed_data()
+{
+    QTest::addColumn<QRect>("selection"); // left, top, width, height in table cells
+    QTest::addColumn<QString>("places");  // "" when every value is text
+    QTest::addColumn<int>("fontSize");    // the "standfontsize" setting
+    QTest::newRow("one cell") << QRect(0, 3, 1, 1) << "第4行[名称]" << 0;
+    QTest::newRow("one row") << QRect(0, 3, 2, 1) << "第4行[名称]" << 0;
+    QTest::newRow("one column") << QRect(0, 2, 1, 5) << "第4行[名称]、第6行[名称]" << 0;
+    QTest::newRow("one column, largest font") << QRect(0, 2, 1, 5) << "第4行[名称]、第6行[名称]" << 2;
+    QTest::newRow("a block") << QRect(0, 4, 2, 3) << "第6行[名称]" << 0;
+    QTest::newRow("text only") << QRect(0, 0, 2, 3) << "" << 0;
+}
+
+void TestGuiQrCode::undecodableValuesAreNamed()
+{
+    // Names of records 4 and 6 end inside a GB18030 character.
+    QFETCH(QRect, selection);
+    QFETCH(QString, places);
+    QFETCH(int, fontSize);
+    const auto restoreFont = qScopeGuard([old = fontSizeStand]() { fontSizeStand = old; });
+    fontSizeStand = SettingsFile::fontSizeStyle(fontSize);
+    QTextCodec *gb = QTextCodec::codecForName("GB18030");
+    QList<QByteArray> records;
+    for (int i = 0; i < 8; ++i)
+        records << gb->fromUnicode(QString::fromUtf8(ofdRecord(i)));
+    for (const int cut : {3, 5})
+        records[cut].replace(4, 4, QByteArray("123\xd6"));
+    window->openOfd(TestLayouts::ofd(kFields), records);
+    select(selection.top(), selection.left(), selection.bottom(), selection.right());
+    w->statusBar_disPlayMessage(QStringLiteral("before"));
+    w->showQrcode();
+    QCOMPARE(codeWindows().size(), 1);
+    DialogShareQrCode *dialog = codeWindows().first();
+    const QLabel *notice = dialog->findChild<QLabel *>(QStringLiteral("label_2"));
+    QVERIFY(notice);
+    if (places.isEmpty()) {
+        QVERIFY(!notice->isVisible());
+        QCOMPARE(dialog->size(), QSize(450, 450));
+        QCOMPARE(w->statusLabelMessage->text(), QStringLiteral("before"));
+        return;
+    }
+    const QString text = places + QStringLiteral("含有文件编码无法识别的字节,二维码中为\"\uFFFD\",这些值只有不改动才能导入回文件");
+    // In the window, under the code, whole; and in the status bar.
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), QStringLiteral("注意:") + text);
+    QVERIFY(notice->geometry().top() >= 425);
+    QVERIFY(dialog->rect().contains(notice->geometry()));
+    QVERIFY(notice->height() >= notice->heightForWidth(notice->width()));
+    QCOMPARE(w->statusLabelMessage->text(), QStringLiteral("已生成二维码,注意:") + text);
 }
 
 QTEST_MAIN(TestGuiQrCode)

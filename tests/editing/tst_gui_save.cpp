@@ -213,6 +213,11 @@ void TestGuiSave::roundTrip_data()
                                                       << 0 << 3;
     QTest::newRow("FIXED UTF-8, LF, no final break") << "U_20240101.TXT" << joinLines(fixedLines(true), "\n", false)
                                                      << 6 << 3;
+    // A value that ends inside a character (shown with U+FFFD) keeps its bytes.
+    QList<QByteArray> cut = fixedLines(true);
+    cut.insert(3, "CCC" + QString("名 ").toUtf8() + "\xe4\xb8" + "00200");
+    QTest::newRow("FIXED UTF-8, a character cut at a field's end") << "U_20240101.TXT" << joinLines(cut, "\r\n", true)
+                                                                   << 0 << 3;
 }
 
 void TestGuiSave::roundTrip()

@@ -114,6 +114,7 @@ private slots:
     void chooserExtractAllLimit();
     void chooserNothingListed();
     void chooserCodecAndHints();
+    void chooserNamesOneMarkedName();
     void chooserSearch_data();
     void chooserSearch();
     void chooserEnterKey_data();
@@ -712,6 +713,16 @@ void TestGuiZip::chooserCodecAndHints()
         QCOMPARE(table->item(row, 1)->toolTip(), undecodable);
         QCOMPARE(table->item(row, 1)->foreground().color(), QColor(Qt::red));
     }
+    // The first row is selected, which hides its colour: the dialog says it in a
+    // line of its own.
+    auto *marked = chooser.findChild<QLabel *>("label_3");
+    QVERIFY(marked);
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    QVERIFY(marked->isVisible());
+    QCOMPARE(marked->text(), QStringLiteral("有2个文件的文件名中有当前解码方式无法识别的字节(红色标出,第一个是第1个文件),"
+                                            "请尝试修改文件名解码方式"));
+    QVERIFY(chooser.rect().contains(marked->geometry()));
     chooser.findChild<QTableWidget *>("tableWidget")->setCurrentCell(1, 0);
     QCOMPARE(chooser.getChooeseIndex(), 1);
 
@@ -720,6 +731,7 @@ void TestGuiZip::chooserCodecAndHints()
     QCOMPARE(chooser.getZipFileUseCodec(), QStringLiteral("GB18030"));
     QCOMPARE(tableColumn(&chooser, 1), names);
     QCOMPARE(table->item(1, 1)->toolTip(), QString());
+    QVERIFY(!marked->isVisible());
     QCOMPARE(tableColumn(&chooser, 0), (QStringList{ "1", "2" }));
     QCOMPARE(chooser.getChooeseIndex(), 0);
     QCOMPARE(chooser.getZipFileInfoList().at(1).filePath, names.at(1));
@@ -739,14 +751,35 @@ void TestGuiZip::chooserCodecAndHints()
     combo->setCurrentIndex(0);
     QCOMPARE(chooser.getZipFileUseCodec(), QStringLiteral("System"));
     QVERIFY(tableColumn(&chooser, 1) != names);
+    QVERIFY(marked->isVisible());
 
     // A listing that fails afterwards leaves nothing to choose.
     QVERIFY(QFile::remove(archive));
     combo->setCurrentIndex(2);
     QCOMPARE(labelText(&chooser), QStringLiteral("无法打开zip文件[%1],请重试...").arg(archive));
     QVERIFY(chooser.getZipFileInfoList().isEmpty());
+    QVERIFY(!marked->isVisible());
     chooser.findChild<QPushButton *>("pushButton")->click();
     QVERIFY(!chooser.getConfirm());
+}
+
+void TestGuiZip::chooserNamesOneMarkedName()
+{
+    // One name of another encoding among names that decode: it is named by its
+    // number; an archive without such names shows no line.
+    QTextCodec *gbk = QTextCodec::codecForName("GB18030");
+    const QString archive = dataDir->filePath("mixed.zip");
+    QVERIFY(TestZip::write(archive, { Entry::file("a.txt", "a"), Entry::file(gbk->fromUnicode(QStringLiteral("净值.txt")), "b"),
+                                      Entry::file("c.txt", "c") }));
+    DialogChooseFileFromZip chooser(archive);
+    auto *marked = chooser.findChild<QLabel *>("label_3");
+    QVERIFY(marked && !marked->isHidden());
+    QCOMPARE(marked->text(), QStringLiteral("第2个文件的文件名中有当前解码方式无法识别的字节(红色标出),请尝试修改文件名解码方式"));
+
+    const QString plain = dataDir->filePath("plain.zip");
+    QVERIFY(TestZip::write(plain, { Entry::file("a.txt", "a") }));
+    DialogChooseFileFromZip other(plain);
+    QVERIFY(other.findChild<QLabel *>("label_3")->isHidden());
 }
 
 void TestGuiZip::chooserSearch_data()

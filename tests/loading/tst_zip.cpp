@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -86,6 +87,8 @@ private slots:
     void extractAllSkipsUnsafeNames();
     void entriesShownAlike_data();
     void entriesShownAlike();
+    void extractedNamesFollowOneRule_data();
+    void extractedNamesFollowOneRule();
     void linksAreNeverFollowed_data();
     void linksAreNeverFollowed();
     void filesWhereFoldersGoAreKept_data();
@@ -471,6 +474,90 @@ void TestZipArchive::entriesShownAlike()
     QCOMPARE(filesBelow(extractDir), sorted);
     for (int i = 0; i < entries.size(); ++i)
         QCOMPARE(readAll(extractDir + files.at(i)), entries.at(i).data);
+}
+
+namespace {
+// The rule of the extracted names, written out plainly: each entry in archive
+// order takes its safe path; one whose path an entry before it took, or that
+// another entry needs as a folder, takes the first numbered name "x(n).txt"
+// (n = 2, 3, ...) that no entry is written as, no folder needs and no entry
+// before it took.
+QStringList extractedNamesByTheRule(const QList<QZipReader::FileInfo> &entries)
+{
+    QStringList paths;
+    QSet<QString> written;
+    QSet<QString> folders;
+    for (const QZipReader::FileInfo &info : entries) {
+        const QString path = ZipArchive::safeRelativePath(info.filePath);
+        paths << path;
+        if (path.isEmpty())
+            continue;
+        written << path;
+        const QStringList parts = path.split(QLatin1Char('/'));
+        for (int i = 1; i < parts.size(); ++i)
+            folders << QStringList(parts.mid(0, i)).join(QLatin1Char('/'));
+    }
+    QStringList names;
+    QSet<QString> taken;
+    for (const QString &path : paths) {
+        QString name = path;
+        if (!path.isEmpty() && (taken.contains(path) || folders.contains(path))) {
+            const int slash = path.lastIndexOf(QLatin1Char('/'));
+            const int dot = path.lastIndexOf(QLatin1Char('.'));
+            for (int n = 2;; ++n) {
+                const QString tag = QStringLiteral("(%1)").arg(n);
+                name = dot > slash + 1 ? path.left(dot) + tag + path.mid(dot) : path + tag;
+                if (!written.contains(name) && !taken.contains(name) && !folders.contains(name))
+                    break;
+            }
+        }
+        names << name;
+        taken << name;
+    }
+    return names;
+}
+} // namespace
+
+void TestZipArchive::extractedNamesFollowOneRule_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("kinds"); // how many of the names below are drawn from
+    QTest::addColumn<quint32>("seed");
+    QTest::newRow("few") << 12 << 21 << 1u;
+    QTest::newRow("hundreds, many kinds") << 700 << 21 << 2u;
+    QTest::newRow("thousands, many kinds") << 3000 << 21 << 3u;
+    QTest::newRow("thousands, three kinds") << 2500 << 3 << 4u;
+    QTest::newRow("thousands shown alike") << 1500 << 1 << 5u;
+}
+
+void TestZipArchive::extractedNamesFollowOneRule()
+{
+    // Entries shown alike, written alike, numbered names of other entries, files
+    // where folders go, unsafe names: drawn at random, in any number.
+    QFETCH(int, count);
+    QFETCH(int, kinds);
+    QFETCH(quint32, seed);
+    const QString garbled = QString(4, QChar::ReplacementCharacter);
+    const QStringList names{garbled + ".txt", "x.txt", "./x.txt", "x(2).txt", "x(3).txt", "x", "x(2)", "a",
+                            "a/x", "a\\x", "a/x(2)", "a/b", "a/b/c.d", ".cfg", ".cfg/y", "../evil.txt",
+                            "d/" + garbled + ".txt", "d/" + garbled + "(2).txt", "x.txt(2)", "x(2)(2).txt",
+                            "a(2)"};
+    QRandomGenerator random(seed);
+    for (int round = 0; round < 3; ++round) {
+        QList<QZipReader::FileInfo> entries;
+        for (int i = 0; i < count; ++i) {
+            QZipReader::FileInfo info;
+            info.filePath = names.at(int(random.bounded(quint32(kinds))));
+            info.isFile = true;
+            entries << info;
+        }
+        const QStringList got = ZipArchive::extractedNames(entries);
+        QCOMPARE(got, extractedNamesByTheRule(entries));
+        // Every safe entry has a file of its own.
+        QStringList safe = got;
+        safe.removeAll(QString());
+        QCOMPARE(QSet<QString>(safe.cbegin(), safe.cend()).size(), safe.size());
+    }
 }
 
 void TestZipArchive::linksAreNeverFollowed_data()

@@ -16,6 +16,8 @@ class TestTextSlices : public QObject
 private slots:
     void undecodableBytesShow_data();
     void undecodableBytesShow();
+    void utf8IllFormedSequences_data();
+    void utf8IllFormedSequences();
     void everyByteAndPairAsTheCodec_data();
     void everyByteAndPairAsTheCodec();
     void decodesEachFieldOnItsOwn_data();
@@ -52,11 +54,69 @@ QByteArray undefinedBytes(const QByteArray &codec)
     return bytes.value(codec);
 }
 
+// UTF-8 as the Unicode standard recommends: the well-formed byte sequences of its
+// table 3-7, and one U+FFFD for each maximal subpart of an ill-formed one (the
+// longest start of a well-formed sequence there, or else a single byte). A
+// byte-order mark in front is dropped, as the codec's own call drops it.
+QString utf8AsTheStandardRecommends(const QByteArray &bytes)
+{
+    struct Row
+    {
+        int length;
+        uchar low[4];
+        uchar high[4];
+    };
+    static const Row rows[] = {
+        {1, {0x00}, {0x7f}},
+        {2, {0xc2, 0x80}, {0xdf, 0xbf}},
+        {3, {0xe0, 0xa0, 0x80}, {0xe0, 0xbf, 0xbf}},
+        {3, {0xe1, 0x80, 0x80}, {0xec, 0xbf, 0xbf}},
+        {3, {0xed, 0x80, 0x80}, {0xed, 0x9f, 0xbf}},
+        {3, {0xee, 0x80, 0x80}, {0xef, 0xbf, 0xbf}},
+        {4, {0xf0, 0x90, 0x80, 0x80}, {0xf0, 0xbf, 0xbf, 0xbf}},
+        {4, {0xf1, 0x80, 0x80, 0x80}, {0xf3, 0xbf, 0xbf, 0xbf}},
+        {4, {0xf4, 0x80, 0x80, 0x80}, {0xf4, 0x8f, 0xbf, 0xbf}},
+    };
+    QString text;
+    int i = bytes.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    while (i < bytes.size()) {
+        int longest = 0;
+        bool whole = false;
+        for (const Row &row : rows) {
+            int matched = 0;
+            while (matched < row.length && i + matched < bytes.size()
+                   && uchar(bytes.at(i + matched)) >= row.low[matched]
+                   && uchar(bytes.at(i + matched)) <= row.high[matched])
+                ++matched;
+            if (matched > longest) {
+                longest = matched;
+                whole = matched == row.length;
+            }
+        }
+        if (whole) {
+            uint u = longest == 1 ? uchar(bytes.at(i)) : uchar(bytes.at(i)) & (0x7f >> longest);
+            for (int k = 1; k < longest; ++k)
+                u = (u << 6) | (uchar(bytes.at(i + k)) & 0x3f);
+            if (u >= 0x10000) {
+                text += QChar(QChar::highSurrogate(u));
+                text += QChar(QChar::lowSurrogate(u));
+            } else
+                text += QChar(ushort(u));
+        } else
+            text += QChar(QChar::ReplacementCharacter);
+        i += qMax(longest, 1);
+    }
+    return text;
+}
+
 // What the codec reads of a field on its own: its own call, and U+FFFD for bytes it
 // still holds at the end, waiting for the rest of a character (a line feed after
-// them shows what it holds), and for the characters of the undefined bytes.
+// them shows what it holds), and for the characters of the undefined bytes. UTF-8
+// as the standard recommends.
 QString fieldOnItsOwn(QTextCodec *c, const QByteArray &field, const QByteArray &undefined = QByteArray())
 {
+    if (c->mibEnum() == 106)
+        return utf8AsTheStandardRecommends(field);
     QString text = c->toUnicode(field.constData(), field.size());
     const QByteArray followed = field + '\n';
     const bool held = c->toUnicode(followed.constData(), followed.size()) != text + QLatin1Char('\n');
@@ -86,7 +146,7 @@ void TestTextSlices::undecodableBytesShow_data()
     QTest::newRow("GB2312 lead byte") << QByteArray("GB2312") << hex("d6d0d6") << QString("中" + r);
     QTest::newRow("Big5 lead byte") << QByteArray("Big5") << hex("a440a4") << QString("一" + r);
     QTest::newRow("UTF-8 1 of 3 bytes") << QByteArray("UTF-8") << hex("e4b8ade4") << QString("中" + r);
-    QTest::newRow("UTF-8 2 of 3 bytes") << QByteArray("UTF-8") << hex("e4b8ade4b8") << QString("中" + r + r);
+    QTest::newRow("UTF-8 2 of 3 bytes") << QByteArray("UTF-8") << hex("e4b8ade4b8") << QString("中" + r);
     QTest::newRow("lead byte alone") << QByteArray("GB18030") << hex("81") << r;
     // ICU's codec for EUC-KR has no MIB number.
     QTest::newRow("EUC-KR lead byte") << QByteArray("EUC-KR") << hex("b0a1b0") << QString("가" + r);
@@ -128,6 +188,49 @@ void TestTextSlices::undecodableBytesShow()
         QCOMPARE(TextSlices::decode(c, longField), QString(70000, QLatin1Char('a')) + expected);
         QCOMPARE(TextSlices::decode(c, hex("d6d0")), c->toUnicode(hex("d6d0")));
     }
+}
+
+void TestTextSlices::utf8IllFormedSequences_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QString>("expected"); // "#" stands for U+FFFD
+    // One U+FFFD per maximal subpart, as the standard's examples count them.
+    QTest::newRow("cut 2-byte sequence") << hex("41c3") << "A#";
+    QTest::newRow("cut 3-byte sequence, 1 of 3") << hex("e4") << "#";
+    QTest::newRow("cut 3-byte sequence, 2 of 3") << hex("e4b8") << "#";
+    QTest::newRow("cut 3-byte sequence, then ASCII") << hex("e4b841") << "#A";
+    QTest::newRow("cut 3-byte sequence, then a whole one") << hex("e4b8e4b8ad") << "#中";
+    QTest::newRow("cut 4-byte sequence, 2 of 4") << hex("f09f") << "#";
+    QTest::newRow("cut 4-byte sequence, 3 of 4") << hex("f09f98") << "#";
+    QTest::newRow("cut 4-byte sequence, then ASCII") << hex("f09f9841") << "#A";
+    QTest::newRow("overlong C0 80") << hex("c080") << "##";
+    QTest::newRow("overlong C1 BF") << hex("c1bf") << "##";
+    QTest::newRow("overlong E0 80 80") << hex("e08080") << "###";
+    QTest::newRow("overlong F0 80 80 80") << hex("f0808080") << "####";
+    QTest::newRow("surrogate ED A0 80") << hex("eda080") << "###";
+    QTest::newRow("surrogate pair written as two") << hex("eda0bdedb880") << "######";
+    QTest::newRow("beyond U+10FFFF: F4 90 80 80") << hex("f4908080") << "####";
+    QTest::newRow("stray continuation bytes") << hex("80bf41bf") << "##A#";
+    QTest::newRow("lone F5 to FF") << hex("f5f6f7f8f9fafbfcfdfeff") << QString(11, QLatin1Char('#'));
+    QTest::newRow("F5 followed by continuations") << hex("f5808080") << "####";
+    QTest::newRow("the standard's example") << hex("61f18080e180c262806380bf64") << "a###b#c##d";
+    QTest::newRow("whole sequences stay") << hex("c2a9e4b8adf09f9880f48fbfbf") << QStringLiteral("©中😀") + QChar(0xdbff) + QChar(0xdfff);
+    QTest::newRow("byte-order mark in front, then a cut") << hex("efbbbf41e4b8") << "A#";
+    QTest::newRow("cut byte-order mark") << hex("efbb") << "#";
+}
+
+void TestTextSlices::utf8IllFormedSequences()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(QString, expected);
+    expected.replace(QLatin1Char('#'), QChar(QChar::ReplacementCharacter));
+    QTextCodec *c = QTextCodec::codecForName("UTF-8");
+    QCOMPARE(utf8AsTheStandardRecommends(field), expected);
+    // Alone, again (nothing is carried over), and after a long run of text.
+    for (int round = 0; round < 2; ++round)
+        QCOMPARE(TextSlices::decode(c, field), expected);
+    const QByteArray longField = QByteArray(70000, 'a') + field;
+    QCOMPARE(TextSlices::decode(c, longField), utf8AsTheStandardRecommends(longField));
 }
 
 void TestTextSlices::decodesEachFieldOnItsOwn_data()

@@ -21,6 +21,7 @@
 #include "frame/appsettings.h"
 #include "frame/mainwindow.h"
 #include "model/utils.h"
+#include "support/drawntext.h"
 #include "support/progressclock.h"
 #include "support/testfiles.h"
 #include "support/windowfixture.h"
@@ -474,20 +475,32 @@ void TestGuiOkTools::textsFitAtEveryFontSize()
     const auto restoreFont = qScopeGuard([old = fontSizeStand]() { fontSizeStand = old; });
     fontSizeStand = SettingsFile::fontSizeStyle(fontSize);
     QTemporaryDir tmp;
-    const QString name = QStringLiteral("OFD_98_001_20240102_05.TXT");
-    const QString path = tmp.path() + QStringLiteral("/基金销售机构每日对账数据/2024年01月02日/清算批次一/") + name;
-    writeFile(path);
-    // A file of a long name beside it: its result is long too.
-    const QString longName = tmp.path() + QLatin1Char('/') + QString(50, QLatin1Char('L')) + QStringLiteral(".TXT");
-    writeFile(longName);
+    // Files of one deep folder: only their ends tell them apart.
+    const QStringList folders{tmp.path() + QStringLiteral("/基金销售机构每日对账数据/2024年01月02日/清算批次一/"),
+                              tmp.path() + QStringLiteral("/exchange/customer_trade_confirmations_directory/"
+                                                          "settlement_batches/2024/20240102/first_batch/")};
+    QStringList paths;
+    QStringList names;
+    for (const QString &folder : folders) {
+        for (const char *name : {"OFD_98_001_20240102_05.TXT", "OFD_98_001_20240102_06.TXT"}) {
+            paths << folder + QLatin1String(name);
+            names << QLatin1String(name);
+        }
+    }
+    // A file of a long name beside them: its result is long too.
+    paths << tmp.path() + QLatin1Char('/') + QString(50, QLatin1Char('L')) + QStringLiteral(".TXT");
+    names << QString(50, QLatin1Char('L')) + QStringLiteral(".TXT");
+    for (const QString &path : paths)
+        writeFile(path);
 
     std::unique_ptr<QDialog> dialog(timeTool ? static_cast<QDialog *>(new DialogModifyMtime)
                                              : static_cast<QDialog *>(new DialogOKTools));
     Form form(dialog.get());
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-    drop(dialog.get(), {path, longName});
-    QCOMPARE(form.path(0), path);
+    drop(dialog.get(), paths);
+    QCOMPARE(form.table->rowCount(), paths.size());
+    QCOMPARE(form.path(0), paths.at(0));
 
     // Every entry of the choosers fits.
     for (QComboBox *box : dialog->findChildren<QComboBox *>()) {
@@ -500,20 +513,24 @@ void TestGuiOkTools::textsFitAtEveryFontSize()
 
     // What a cell shows, as the table draws it.
     QTableWidget *table = form.table;
-    const auto shown = [table](int column) {
+    const auto shown = [table](int row, int column) {
         QCoreApplication::processEvents();
-        const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
-        const int room = table->columnWidth(column) - 2 * margin;
-        const QTableWidgetItem *item = table->item(0, column);
-        const QFontMetrics metrics(item->font().resolve(table->font()));
-        return metrics.elidedText(item->text(), table->textElideMode(), room);
+        const QVector<DrawnText::Piece> pieces = DrawnText::of(table->viewport());
+        return DrawnText::within(pieces, table->visualItemRect(table->item(row, column)));
     };
     const auto checkShown = [&]() {
-        QVERIFY2(table->fontMetrics().horizontalAdvance(path) > table->columnWidth(1), "the path fits: no test");
-        QVERIFY2(shown(1).endsWith(name), qPrintable(shown(1)));
-        QCOMPARE(shown(2), table->item(0, 2)->text());
+        for (int row = 0; row < paths.size() - 1; ++row) {
+            QVERIFY2(table->fontMetrics().horizontalAdvance(paths.at(row)) > table->columnWidth(1),
+                     "the path fits: no test");
+            const QString text = shown(row, 1);
+            QVERIFY2(text.endsWith(names.at(row)) && !text.contains(QLatin1Char('\n')),
+                     qPrintable(QStringLiteral("row %1 shows %2 in %3 pixels").arg(row).arg(text).arg(table->columnWidth(1))));
+        }
+        QCOMPARE(shown(0, 2), table->item(0, 2)->text());
     };
     checkShown();
+    if (QTest::currentTestFailed())
+        return;
     form.run->click();
     QVERIFY(!table->item(0, 2)->text().isEmpty());
     checkShown();

@@ -89,6 +89,7 @@ private slots:
     void copyOneCellAndRefusals();
     void copyCellLimit();
     void copyShortCsvRow();
+    void copyNamesUndecodableValues();
     void shippedSampleThroughTheRoad();
 
 private:
@@ -717,6 +718,36 @@ void TestGuiNav::copyCellLimit()
     const QString text = QApplication::clipboard()->text();
     QCOMPARE(text.count(QStringLiteral("\r\n")), 249999);
     QVERIFY(text.startsWith(QStringLiteral("000001\t020\t0.01\tm\r\n")));
+}
+
+void TestGuiNav::copyNamesUndecodableValues()
+{
+    // Memos of records 4 and 6 end inside a GB18030 character: their values hold
+    // U+FFFD, and the copy names them as the exports do, by record and title.
+    QList<QByteArray> list = records(8);
+    list[3] = record(3, "1", QByteArray("abcdefghi\xd6"));
+    list[5] = record(5, "1", QByteArray("\xd6\xd0\xd6\xd0\xd6\xd0\xd6\xd0" "a\xd6"));
+    openOfd(list, 3);
+    w->pageJump(2, 0);
+    QCOMPARE(w->currentPage, 2);
+    const QString notice = QStringLiteral(",注意:第4行[备注]、第6行[备注]含有文件编码无法识别的字节,已复制为\"\uFFFD\","
+                                          "这些值只有不改动才能导入回文件");
+    select(0, 2, 2, 3);
+    w->actionCopyWithoutTitle->trigger();
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("0.01\tabcdefghi\uFFFD\r\n1,234,567.93\tm\r\n0.01\t中中中中a\uFFFD"));
+    QCOMPARE(status(w), QStringLiteral("已复制6个单元格数据到剪切板～") + notice);
+
+    // One cell, as the table shows it.
+    select(2, 3, 2, 3);
+    w->actionCopyWithoutTitle->trigger();
+    QCOMPARE(status(w), QStringLiteral("已复制数据:\"中中中中a\uFFFD\"到剪切板")
+                            + QStringLiteral(",注意:第6行[备注]含有文件编码无法识别的字节,已复制为\"\uFFFD\","
+                                             "这些值只有不改动才能导入回文件"));
+    // Values that are all text: nothing more is said.
+    select(1, 0, 1, 3);
+    w->actionCopyWithTitle->trigger();
+    QCOMPARE(status(w), QStringLiteral("已复制4个单元格数据到剪切板～"));
 }
 
 void TestGuiNav::copyShortCsvRow()
