@@ -143,6 +143,25 @@ QTextCodec *latin1Codec()
 }
 
 const char kScaledCsvAlphabet[] = "0123456789.-infa";
+
+// Whether the text can be part of a number written with a fixed count of
+// decimals: [-]digits[.digits], "-inf" or "nan", letter case ignored.
+bool couldBeNumberText(const QString &text)
+{
+    if (QStringLiteral("-inf").contains(text, Qt::CaseInsensitive)
+        || QStringLiteral("nan").contains(text, Qt::CaseInsensitive))
+        return true;
+    int i = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const ushort u = text.at(i).unicode();
+        if (u == '.' && !point)
+            point = true;
+        else if (u < '0' || u > '9')
+            return false;
+    }
+    return true;
+}
 const char kDbfValueAlphabet[] = "0123456789.-+:truefalsinz";
 
 } // namespace
@@ -490,9 +509,8 @@ CellSearchFilter CellSearchFilter::forDbf(const QString &text, const DbfFileDefi
             dates = true;
         } else if ((typeChar == 'N' || typeChar == 'F') && !asText && shown != DbfField::Logical) {
             numbers = true;
-            // Rounded, or read as a double: the digits are made up (the same
-            // characters as a scaled CSV number's).
-            if (couldBeMadeUp(text, kScaledCsvAlphabet)) {
+            // Rounded, or read as a double: the digits are made up.
+            if (couldBeNumberText(text)) {
                 PlainNumber p;
                 p.offset = 1 + table.fieldOffset(i);
                 p.length = shape.field(i).length();
