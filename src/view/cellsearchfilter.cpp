@@ -162,6 +162,7 @@ bool couldBeNumberText(const QString &text)
     }
     return true;
 }
+
 const char kDbfValueAlphabet[] = "0123456789.-+:truefalsinz";
 
 } // namespace
@@ -401,11 +402,9 @@ void CellSearchFilter::finish()
         std::stable_sort(road.begin(), road.end(),
                          [](const Needle &a, const Needle &b) { return a.bytes.size() > b.bytes.size(); });
     }
+    // With no road left (no cell can show the text), every record is turned down
+    // but those with a number that is shown otherwise than stored.
     m_roads = kept;
-    if (m_roads.isEmpty() && m_plainNumbers.isEmpty()) {
-        // No cell can show the text at all: every record is turned down.
-        return;
-    }
 }
 
 namespace {
