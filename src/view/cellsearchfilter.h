@@ -36,9 +36,11 @@ class QTextCodec;
 //   each a piece, as the point is put in and leading zeros dropped (and DBF
 //   decimals padded with zeros, which are no bytes of the record);
 // - DBF dates: the digits of the text without its dashes, as "YYYY-MM-DD" is
-//   made from "YYYYMMDD".
+//   made from "YYYYMMDD"; a DBF date or number that is none keeps its stored
+//   text, read as Latin-1 (a text road of its own).
 // A DBF number that does not hold a plain decimal within its decimals (it is
-// rounded, or shown from a double) makes its record pass. Where the formats make
+// rounded, or shown from a double) makes its record pass when the text could be
+// part of a number. Where the formats make
 // up characters from other bytes (scaled CSV numbers, DBF integers, currency,
 // date-times and logicals, memo texts kept elsewhere) and the search text could
 // be such a value, or where the codec gives no such guarantee, every record
@@ -75,9 +77,6 @@ public:
                           bool downwards = true) const;
     qint64 firstCandidate(DbfTable &table, const QHash<int, int> &rowRecords, qint64 from, qint64 to,
                           bool downwards = true) const;
-
-    // How many roads and needles the test has (for tests).
-    int roadCount() const { return m_roads.size(); }
 
 private:
     // Bytes to find, each either exact or an ASCII letter of either case.
