@@ -165,6 +165,8 @@ struct DbfTableData
     int recordsPerBlock = 1;
 
     bool readRecord(int index, QByteArray *out) const;
+    // Makes the block of record `index` the one in hand.
+    bool holdBlockOf(int index) const;
     bool verifyFile() const;
     bool heldBytesUnchanged() const;
     QByteArray readMemo(quint32 blockNumber) const;
@@ -197,6 +199,14 @@ bool DbfTableData::heldBytesUnchanged() const
 }
 
 bool DbfTableData::readRecord(int index, QByteArray *out) const
+{
+    if (!holdBlockOf(index))
+        return false;
+    *out = block.mid((index - blockFirst) * recordLength, recordLength);
+    return true;
+}
+
+bool DbfTableData::holdBlockOf(int index) const
 {
     if (changed || index < 0 || index >= recordCount)
         return false;
@@ -233,7 +243,6 @@ bool DbfTableData::readRecord(int index, QByteArray *out) const
         blockFirst = first;
         blockCount = count;
     }
-    *out = block.mid((index - blockFirst) * recordLength, recordLength);
     return true;
 }
 
@@ -795,6 +804,28 @@ DbfRecord DbfTable::record() const
     r.m_codec = textCodec();
     r.m_bytes = m_currentBytes;
     return r;
+}
+
+const char *DbfTable::peekRecord(int index) const
+{
+    if (!d || !d->holdBlockOf(index))
+        return nullptr;
+    return d->block.constData() + qint64(index - d->blockFirst) * d->recordLength;
+}
+
+int DbfTable::recordLength() const
+{
+    return d ? d->recordLength : 0;
+}
+
+char DbfTable::fieldTypeChar(int index) const
+{
+    return d && index >= 0 && index < d->fields.size() ? d->fields.at(index).typeChar : 0;
+}
+
+int DbfTable::fieldOffset(int index) const
+{
+    return d && index >= 0 && index < d->fields.size() ? d->fields.at(index).offset : 0;
 }
 
 bool DbfTable::hasMemoFile() const

@@ -171,6 +171,16 @@ public:
     // Whether the table has a memo file it can read memo values from.
     bool hasMemoFile() const;
 
+    // Bytes of a record (its deletion mark first, recordLength() of them) as read
+    // with the records around it, without making it current and without a copy;
+    // null where seek would fail. Valid until the next read from the table.
+    const char *peekRecord(int index) const;
+    int recordLength() const;
+    // The type letter of field `index` in the header, and its place in the record
+    // after the deletion mark.
+    char fieldTypeChar(int index) const;
+    int fieldOffset(int index) const;
+
 private:
     void updateCodec();
 

@@ -10,6 +10,7 @@
 
 #include "model/utils.h"
 
+#include <QDate>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -585,6 +586,27 @@ QStringList fixedWidthRow(QList<QByteArray> *records, FileDef *layout, int compr
     return values;
 }
 
+// The text of a DBF value; a date as "YYYY-MM-DD" (what QVariant gives, the ISO
+// form) made from its digits: QDate::toString costs more than the rest of a
+// record's values together.
+QString dbfValueText(const QVariant &value)
+{
+    if (value.userType() == QMetaType::QDate) {
+        const QDate date = value.toDate();
+        const int year = date.year();
+        if (date.isValid() && year >= 0 && year <= 9999) {
+            const int month = date.month();
+            const int day = date.day();
+            const char text[10] = {char('0' + year / 1000),      char('0' + year / 100 % 10), char('0' + year / 10 % 10),
+                                   char('0' + year % 10),        '-',
+                                   char('0' + month / 10),       char('0' + month % 10),      '-',
+                                   char('0' + day / 10),         char('0' + day % 10)};
+            return QString::fromLatin1(text, 10);
+        }
+    }
+    return value.toString();
+}
+
 // Text of a DBF value by the layout's type code; null values give empty text.
 QString formatDbfValue(const QVariant &value, int typeCode, int decLength, int trimMode)
 {
@@ -592,7 +614,7 @@ QString formatDbfValue(const QVariant &value, int typeCode, int decLength, int t
         return QString();
     switch (typeCode) {
     case DbfField::Character: {
-        const QString text = value.toString();
+        const QString text = dbfValueText(value);
         switch (trimMode) {
         case 0: return text.trimmed();
         case 1: return Utils::qStringTrimLeft(text);
@@ -607,7 +629,7 @@ QString formatDbfValue(const QVariant &value, int typeCode, int decLength, int t
     case DbfField::Logical:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default:
-        return value.toString().trimmed();
+        return dbfValueText(value).trimmed();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "view/cellsearchfilter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -7,13 +8,20 @@
 
 #include "model/csvfiledefinition.h"
 #include "model/dbffiledefinition.h"
-#include "model/dbftable.h"
 #include "model/fixedfiledefinition.h"
 #include "model/ofdfiledefinition.h"
+#include "model/dbftable.h"
+#include "model/storedrecord.h"
 #include "model/textslices.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+#if defined(TAVRELLO_SEARCH_CODE_PAD) && TAVRELLO_SEARCH_CODE_PAD > 0
+// Code put before the scan when checking that its speed does not depend on where
+// it lies.
+__asm__(".text\n.skip " QT_STRINGIFY(TAVRELLO_SEARCH_CODE_PAD) ", 0x90\n");
 #endif
 
 namespace {
@@ -104,54 +112,299 @@ bool couldBeMadeUp(const QString &text, const char *alphabet)
     return true;
 }
 
+// How often a byte comes in the records of back-office files, a rough guess:
+// blanks and zeros fill fields, digits make up amounts and codes. A piece is
+// looked for by its two rarest bytes.
+int commonness(uchar b, bool eitherCase)
+{
+    if (b == ' ')
+        return 100;
+    if (b == '0')
+        return 90;
+    if (b == 0)
+        return 80;
+    if (b >= '1' && b <= '9')
+        return 60;
+    if (b == '.' || b == '-' || b == ',' || b == ':' || b == '/')
+        return 35;
+    if (eitherCase || b >= 0x80)
+        return 30;
+    if (b >= 'A' && b <= 'Z')
+        return 25;
+    if (b >= 'a' && b <= 'z')
+        return 20;
+    return 10;
+}
+
+QTextCodec *latin1Codec()
+{
+    static QTextCodec *const codec = QTextCodec::codecForName("ISO-8859-1");
+    return codec;
+}
+
 const char kScaledCsvAlphabet[] = "0123456789.-infa";
+
+// Whether the text can be part of a number written with a fixed count of
+// decimals: [-]digits[.digits], "-inf" or "nan", letter case ignored.
+bool couldBeNumberText(const QString &text)
+{
+    if (QStringLiteral("-inf").contains(text, Qt::CaseInsensitive)
+        || QStringLiteral("nan").contains(text, Qt::CaseInsensitive))
+        return true;
+    int i = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const ushort u = text.at(i).unicode();
+        if (u == '.' && !point)
+            point = true;
+        else if (u < '0' || u > '9')
+            return false;
+    }
+    return true;
+}
+
 const char kDbfValueAlphabet[] = "0123456789.-+:truefalsinz";
 
 } // namespace
 
-void CellSearchFilter::addPiece(const QString &text, QTextCodec *codec, Cut cut)
+CellSearchFilter::Needle CellSearchFilter::makeNeedle(const QByteArray &bytes, const QByteArray &eitherCase)
+{
+    Needle n;
+    n.bytes = bytes;
+    n.eitherCase = eitherCase;
+    n.anyCase = eitherCase.contains('\1');
+    const int m = bytes.size();
+    auto rank = [&](int i) { return commonness(uchar(bytes.at(i)), eitherCase.at(i) != 0); };
+    int a1 = 0;
+    for (int i = 1; i < m; ++i) {
+        if (rank(i) < rank(a1))
+            a1 = i;
+    }
+    // The second: the rarest other byte, the farthest from the first among equals.
+    int a2 = -1;
+    for (int i = 0; i < m; ++i) {
+        if (i == a1 || bytes.at(i) == bytes.at(a1))
+            continue;
+        if (a2 < 0 || rank(i) < rank(a2) || (rank(i) == rank(a2) && qAbs(i - a1) > qAbs(a2 - a1)))
+            a2 = i;
+    }
+    if (a2 < 0)
+        a2 = a1 < m - 1 - a1 ? m - 1 : 0;
+    n.anchor1 = a1;
+    n.anchor2 = a2;
+    return n;
+}
+
+bool CellSearchFilter::longestPiece(const QString &text, QTextCodec *codec, Cut cut, Road *road)
 {
     const Promise promise = promiseOf(codec);
-    Needle best;
+    QByteArray bestBytes;
+    QByteArray bestCase;
     int start = 0;
-    auto cutsHere = [cut](QChar ch) {
-        if (cut == Cut::Number)
-            return ch == QLatin1Char('.') || ch == QLatin1Char('-');
-        if (cut == Cut::Csv)
-            return ch == QLatin1Char('"');
-        return false;
-    };
     for (int i = 0; i <= text.size(); ++i) {
-        const bool end = i == text.size() || cutsHere(text.at(i)) || !standsForItsBytes(text.at(i), promise, codec);
+        const bool end = i == text.size() || (cut == Cut::Csv && text.at(i) == QLatin1Char('"'))
+                         || !standsForItsBytes(text.at(i), promise, codec);
         if (!end)
             continue;
         if (i > start) {
-            Needle n;
+            QByteArray bytes;
+            QByteArray eitherCase;
             for (int j = start; j < i; ++j) {
                 const ushort u = text.at(j).unicode();
                 if (isAsciiLetter(u)) {
-                    n.bytes.append(char(u | 0x20));
-                    n.eitherCase.append('\1');
+                    bytes.append(char(u | 0x20));
+                    eitherCase.append('\1');
                 } else if (u < 0x80) {
-                    n.bytes.append(char(u));
-                    n.eitherCase.append('\0');
+                    bytes.append(char(u));
+                    eitherCase.append('\0');
                 } else {
                     const QByteArray b = TextSlices::encode(codec, QString(text.at(j)));
-                    n.bytes.append(b);
-                    n.eitherCase.append(QByteArray(b.size(), '\0'));
+                    bytes.append(b);
+                    eitherCase.append(QByteArray(b.size(), '\0'));
                 }
             }
-            if (n.bytes.size() > best.bytes.size())
-                best = n;
+            if (bytes.size() > bestBytes.size()) {
+                bestBytes = bytes;
+                bestCase = eitherCase;
+            }
         }
         start = i + 1;
     }
-    if (best.bytes.isEmpty()) {
-        m_all = true;
-        m_needles.clear();
-        return;
+    if (bestBytes.isEmpty())
+        return false;
+    road->append(makeNeedle(bestBytes, bestCase));
+    return true;
+}
+
+void CellSearchFilter::everyPiece(const QString &piece, QTextCodec *codec, Road *road)
+{
+    const Promise promise = promiseOf(codec);
+    int start = 0;
+    for (int i = 0; i <= piece.size(); ++i) {
+        if (i < piece.size() && standsForItsBytes(piece.at(i), promise, codec))
+            continue;
+        if (i > start)
+            longestPiece(piece.mid(start, i - start), codec, Cut::Text, road);
+        start = i + 1;
     }
-    m_needles.append(best);
+}
+
+bool CellSearchFilter::numberRoad(const QString &text, QTextCodec *codec, bool padded, Road *road)
+{
+    if (!padded) {
+        // The point put in and the zeros dropped after the sign: every piece
+        // between points and minus signs is in the bytes as it is shown.
+        int start = 0;
+        for (int i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && text.at(i) != QLatin1Char('.') && text.at(i) != QLatin1Char('-'))
+                continue;
+            if (i > start)
+                everyPiece(text.mid(start, i - start), codec, road);
+            start = i + 1;
+        }
+        return true;
+    }
+    // A number made from a plain decimal: [-]digits[.digits], its integer digits
+    // without leading zeros ("0" when there are none), its decimals padded with
+    // zeros. Any other text cannot be part of it.
+    int i = 0;
+    const int n = text.size();
+    const bool sign = n > 0 && text.at(0) == QLatin1Char('-');
+    i = sign ? 1 : 0;
+    const int intStart = i;
+    while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9')
+        ++i;
+    const QString intDigits = text.mid(intStart, i - intStart);
+    bool point = false;
+    QString fracDigits;
+    if (i < n && text.at(i) == QLatin1Char('.')) {
+        point = true;
+        const int fracStart = ++i;
+        while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9')
+            ++i;
+        fracDigits = text.mid(fracStart, i - fracStart);
+    }
+    if (i != n)
+        return false;
+    auto chopZeros = [](QString digits) {
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        return digits;
+    };
+    auto need = [&](const QString &digits) {
+        if (!digits.isEmpty())
+            road->append(makeNeedle(digits.toLatin1(), QByteArray(digits.size(), '\0')));
+    };
+    if (point) {
+        // Before the point: integer digits, or the "0" of a number below one.
+        if (intDigits != QLatin1String("0"))
+            need(intDigits);
+        // After it: decimals, then the zeros of the padding.
+        need(chopZeros(fracDigits));
+    } else if (sign) {
+        if (intDigits != QLatin1String("0"))
+            need(intDigits);
+    } else {
+        need(chopZeros(intDigits));
+    }
+    return true;
+}
+
+bool CellSearchFilter::dateRoad(const QString &text, Road *road)
+{
+    // "YYYY-MM-DD" is made from the stored "YYYYMMDD": the text's digits without
+    // its dashes are next to each other in the bytes.
+    QByteArray digits;
+    for (const QChar ch : text) {
+        const ushort u = ch.unicode();
+        if (u == '-')
+            continue;
+        if (u < '0' || u > '9')
+            return false;
+        digits.append(char(u));
+    }
+    if (!digits.isEmpty())
+        road->append(makeNeedle(digits, QByteArray(digits.size(), '\0')));
+    return true;
+}
+
+void CellSearchFilter::addRoad(const Road &road)
+{
+    m_roads.append(road);
+}
+
+bool CellSearchFilter::addLatin1Road(const QString &text)
+{
+    // Text read as Latin-1 has no character above U+00FF: no such value holds
+    // a text with one.
+    for (const QChar ch : text) {
+        if (ch.unicode() > 0xff)
+            return true;
+    }
+    Road road;
+    if (!longestPiece(text, latin1Codec(), Cut::Text, &road))
+        return false;
+    addRoad(road);
+    return true;
+}
+
+namespace {
+
+bool containsNeedle(const QByteArray &bytes, const QByteArray &cases, const QByteArray &inner, const QByteArray &innerCases)
+{
+    for (int at = 0; at + inner.size() <= bytes.size(); ++at) {
+        if (std::memcmp(bytes.constData() + at, inner.constData(), size_t(inner.size())) == 0
+            && std::memcmp(cases.constData() + at, innerCases.constData(), size_t(inner.size())) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void CellSearchFilter::finish()
+{
+    if (m_all)
+        return;
+    for (const Road &road : qAsConst(m_roads)) {
+        if (road.isEmpty()) {
+            m_all = true;
+            m_roads.clear();
+            m_plainNumbers.clear();
+            return;
+        }
+    }
+    // A road whose needles hold every needle of another road is let through only
+    // where that one is: it is dropped (of two equal roads, the later one).
+    auto implies = [](const Road &a, const Road &b) {
+        for (const Needle &nb : b) {
+            bool held = false;
+            for (const Needle &na : a)
+                held = held || containsNeedle(na.bytes, na.eitherCase, nb.bytes, nb.eitherCase);
+            if (!held)
+                return false;
+        }
+        return true;
+    };
+    QVector<Road> kept;
+    for (int i = 0; i < m_roads.size(); ++i) {
+        bool dropped = false;
+        for (int j = 0; j < m_roads.size() && !dropped; ++j) {
+            if (i == j || !implies(m_roads.at(i), m_roads.at(j)))
+                continue;
+            dropped = !implies(m_roads.at(j), m_roads.at(i)) || j < i;
+        }
+        if (!dropped)
+            kept.append(m_roads.at(i));
+    }
+    // The longest needle of a road first: it is the likeliest to be missing.
+    for (Road &road : kept) {
+        std::stable_sort(road.begin(), road.end(),
+                         [](const Needle &a, const Needle &b) { return a.bytes.size() > b.bytes.size(); });
+    }
+    // With no road left (no cell can show the text), every record is turned down
+    // but those with a number that is shown otherwise than stored.
+    m_roads = kept;
 }
 
 namespace {
@@ -177,10 +430,18 @@ CellSearchFilter CellSearchFilter::fixedWidth(const QString &text, QTextCodec *c
     if (text.isEmpty() || !(texts || numbers))
         return f;
     f.m_all = false;
-    if (texts)
-        f.addPiece(text, codec, Cut::Text);
-    if (numbers && !f.m_all)
-        f.addPiece(text, codec, Cut::Number);
+    if (texts) {
+        Road road;
+        if (!longestPiece(text, codec, Cut::Text, &road))
+            return CellSearchFilter();
+        f.addRoad(road);
+    }
+    if (numbers) {
+        Road road;
+        numberRoad(text, codec, false, &road);
+        f.addRoad(road);
+    }
+    f.finish();
     return f;
 }
 
@@ -212,8 +473,12 @@ CellSearchFilter CellSearchFilter::forCsv(const QString &text, const CsvFileDefi
         if (field.getIsNumber() == 1 && shift >= 1 && shift <= 4 && couldBeMadeUp(text, kScaledCsvAlphabet))
             return f;
     }
+    Road road;
+    if (!longestPiece(text, layout.getCodec(), layout.getClearQuotes() ? Cut::Csv : Cut::Text, &road))
+        return f;
     f.m_all = false;
-    f.addPiece(text, layout.getCodec(), layout.getClearQuotes() ? Cut::Csv : Cut::Text);
+    f.addRoad(road);
+    f.finish();
     return f;
 }
 
@@ -225,31 +490,150 @@ CellSearchFilter CellSearchFilter::forDbf(const QString &text, const DbfFileDefi
     const DbfRecord shape = table.record();
     const QList<DbfFieldDefinition> fields = layout.getFieldList();
     const bool madeUp = couldBeMadeUp(text, kDbfValueAlphabet);
+    QTextCodec *codec = table.textCodec() ? table.textCodec() : latin1Codec();
+    bool texts = false;
+    bool dates = false;
+    bool numbers = false;
     for (int i = 0; i < shape.count(); ++i) {
         const DbfField::Type stored = shape.field(i).type();
         if (stored == DbfField::Memo)
-            return f; // memo texts are kept outside the record
+            return CellSearchFilter(); // memo texts are kept outside the record
         const int shown = i < fields.size() ? fields.at(i).getFieldType() : int(DbfField::Character);
-        const bool asStored = (stored == DbfField::Character || stored == DbfField::Undefined)
-                              && shown != DbfField::Number && shown != DbfField::FloatingPoint
-                              && shown != DbfField::Currency && shown != DbfField::Logical;
-        if (!asStored && madeUp)
-            return f;
+        const bool asText = shown != DbfField::Number && shown != DbfField::FloatingPoint
+                            && shown != DbfField::Currency && shown != DbfField::Logical;
+        const char typeChar = table.fieldTypeChar(i);
+        if ((stored == DbfField::Character || stored == DbfField::Undefined) && asText) {
+            texts = true;
+        } else if (stored == DbfField::Date && asText) {
+            dates = true;
+        } else if ((typeChar == 'N' || typeChar == 'F') && !asText && shown != DbfField::Logical) {
+            numbers = true;
+            // Rounded, or read as a double: the digits are made up.
+            if (couldBeNumberText(text)) {
+                PlainNumber p;
+                p.offset = 1 + table.fieldOffset(i);
+                p.length = shape.field(i).length();
+                p.decimals = i < fields.size() ? qMax(0, fields.at(i).getDecLength()) : 0;
+                f.m_plainNumbers.append(p);
+            }
+        } else if (stored == DbfField::Logical && shown == DbfField::Logical) {
+            if (QStringLiteral("True").contains(text, Qt::CaseInsensitive)
+                || QStringLiteral("False").contains(text, Qt::CaseInsensitive))
+                return CellSearchFilter();
+        } else if (madeUp) {
+            return CellSearchFilter();
+        }
     }
     f.m_all = false;
-    f.addPiece(text, table.textCodec(), Cut::Text);
+    if (texts) {
+        Road road;
+        if (!longestPiece(text, codec, Cut::Text, &road))
+            return CellSearchFilter();
+        f.addRoad(road);
+    }
+    if (dates) {
+        Road road;
+        if (dateRoad(text, &road))
+            f.addRoad(road);
+        // A date that is none keeps its stored text (read as Latin-1).
+        if (!f.addLatin1Road(text))
+            return CellSearchFilter();
+    }
+    if (numbers) {
+        Road road;
+        if (numberRoad(text, codec, true, &road))
+            f.addRoad(road);
+        // A value that is no number at all keeps its stored text (read as Latin-1).
+        if (!f.addLatin1Road(text))
+            return CellSearchFilter();
+    }
+    f.finish();
     return f;
+}
+
+bool CellSearchFilter::anyPlainNumberBroken(const char *data, int size) const
+{
+    for (const PlainNumber &n : m_plainNumbers) {
+        if (n.offset + n.length > size)
+            continue; // no value
+        const char *p = data + n.offset;
+        int first = 0;
+        int last = n.length;
+        while (first < last && p[first] == ' ')
+            ++first;
+        while (last > first && p[last - 1] == ' ')
+            --last;
+        if (first == last)
+            continue; // blank: no value
+        int i = first;
+        if (p[i] == '-' || p[i] == '+')
+            ++i;
+        int digits = 0;
+        while (i < last && p[i] >= '0' && p[i] <= '9')
+            ++i, ++digits;
+        int decimals = 0;
+        if (i < last && p[i] == '.') {
+            ++i;
+            while (i < last && p[i] >= '0' && p[i] <= '9')
+                ++i, ++decimals;
+        }
+        if (i != last || digits + decimals == 0 || decimals > n.decimals)
+            return true;
+    }
+    return false;
 }
 
 bool CellSearchFilter::mayMatch(const char *data, int size) const
 {
     if (m_all)
         return true;
-    for (const Needle &n : m_needles) {
-        if (find(n, data, size))
+    for (const Road &road : m_roads) {
+        bool all = true;
+        for (const Needle &n : road) {
+            if (!find(n, data, size)) {
+                all = false;
+                break;
+            }
+        }
+        if (all)
             return true;
     }
-    return false;
+    return !m_plainNumbers.isEmpty() && anyPlainNumberBroken(data, size);
+}
+
+qint64 CellSearchFilter::firstCandidate(const QList<QByteArray> &records, int compressLevel, qint64 from,
+                                        qint64 to, bool downwards) const
+{
+    const qint64 step = downwards ? 1 : -1;
+    if (m_all)
+        return from;
+    for (qint64 r = from; r != to + step; r += step) {
+        if (r < 0 || r >= records.size())
+            return r; // the decoder tells what such a row holds
+        const QByteArray &stored = records.at(int(r));
+        if (compressLevel == 0 ? mayMatch(stored.constData(), stored.size())
+                               : mayMatch(StoredRecord::plain(stored, compressLevel)))
+            return r;
+    }
+    return to + step;
+}
+
+qint64 CellSearchFilter::firstCandidate(DbfTable &table, const QHash<int, int> &rowRecords, qint64 from,
+                                        qint64 to, bool downwards) const
+{
+    const qint64 step = downwards ? 1 : -1;
+    if (m_all)
+        return from;
+    const int length = table.recordLength();
+    for (qint64 r = from; r != to + step; r += step) {
+        const auto it = rowRecords.constFind(int(r));
+        if (it == rowRecords.constEnd())
+            return r;
+        const char *bytes = table.peekRecord(it.value());
+        if (!bytes || mayMatch(bytes, length))
+            return r;
+    }
+    return to + step;
 }
 
 bool CellSearchFilter::find(const Needle &needle, const char *data, int size)
@@ -260,9 +644,14 @@ bool CellSearchFilter::find(const Needle &needle, const char *data, int size)
     const uchar *hay = reinterpret_cast<const uchar *>(data);
     const uchar *nb = reinterpret_cast<const uchar *>(needle.bytes.constData());
     const char *ci = needle.eitherCase.constData();
-    const uchar firstOr = ci[0] ? 0x20 : 0;
-    const uchar lastOr = ci[m - 1] ? 0x20 : 0;
+    const int a1 = needle.anchor1;
+    const int a2 = needle.anchor2;
+    const uchar or1 = ci[a1] ? 0x20 : 0;
+    const uchar or2 = ci[a2] ? 0x20 : 0;
+    const bool anyCase = needle.anyCase;
     auto matchesAt = [&](int i) {
+        if (!anyCase)
+            return std::memcmp(hay + i, nb, size_t(m)) == 0;
         for (int j = 0; j < m; ++j) {
             const uchar b = ci[j] ? uchar(hay[i + j] | 0x20) : hay[i + j];
             if (b != nb[j])
@@ -273,17 +662,19 @@ bool CellSearchFilter::find(const Needle &needle, const char *data, int size)
     const int last = size - m; // last start position
     int i = 0;
 #if defined(__SSE2__)
-    // The first and the last byte of the needle, 16 start positions at a time;
-    // only where both are there is the rest compared.
-    const __m128i first = _mm_set1_epi8(char(nb[0]));
-    const __m128i firstMask = _mm_set1_epi8(char(firstOr));
-    const __m128i lastB = _mm_set1_epi8(char(nb[m - 1]));
-    const __m128i lastMask = _mm_set1_epi8(char(lastOr));
+    // The two anchor bytes of the needle, 16 start positions at a time; only
+    // where both are there is the rest compared.
+    const __m128i v1 = _mm_set1_epi8(char(nb[a1]));
+    const __m128i m1 = _mm_set1_epi8(char(or1));
+    const __m128i v2 = _mm_set1_epi8(char(nb[a2]));
+    const __m128i m2 = _mm_set1_epi8(char(or2));
+    auto candidates = [&](int at) {
+        const __m128i x = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + at + a1)), m1);
+        const __m128i y = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + at + a2)), m2);
+        return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, v1), _mm_cmpeq_epi8(y, v2))));
+    };
     for (; i + 15 <= last; i += 16) {
-        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + i)), firstMask);
-        const __m128i b =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + i + m - 1)), lastMask);
-        unsigned bits = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, lastB))));
+        unsigned bits = candidates(i);
         while (bits) {
             const int k = __builtin_ctz(bits);
             if (matchesAt(i + k))
@@ -291,9 +682,22 @@ bool CellSearchFilter::find(const Needle &needle, const char *data, int size)
             bits &= bits - 1;
         }
     }
+    if (i <= last && last >= 15) {
+        // The last positions: one block that ends at the last one, its positions
+        // before i tested already.
+        const int at = last - 15;
+        unsigned bits = candidates(at) & (0xffffu << (i - at)) & 0xffffu;
+        while (bits) {
+            const int k = __builtin_ctz(bits);
+            if (matchesAt(at + k))
+                return true;
+            bits &= bits - 1;
+        }
+        return false;
+    }
 #endif
     for (; i <= last; ++i) {
-        if (uchar(hay[i] | firstOr) == nb[0] && matchesAt(i))
+        if (uchar(hay[i + a1] | or1) == nb[a1] && uchar(hay[i + a2] | or2) == nb[a2] && matchesAt(i))
             return true;
     }
     return false;

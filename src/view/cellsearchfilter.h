@@ -2,6 +2,8 @@
 #define CELLSEARCHFILTER_H
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QVector>
 
@@ -22,14 +24,30 @@ class QTextCodec;
 //
 // How: a value shows characters of the record's bytes, trimmed at its ends, and
 // the formats join characters that are not neighbours in the bytes only at known
-// places (an "N" field drops leading zeros after its sign and puts in a decimal
-// point; a CSV value loses the doubled and enclosing quotes). So a piece of the
-// search text that none of those places can cut, and whose characters each come
-// from one byte sequence only in the codec, must be there in the bytes, encoded.
-// The longest such piece is searched for, ASCII letters in either case. Where the
-// formats make up characters from other bytes (scaled CSV numbers, DBF numbers,
-// dates and logicals, memo texts kept elsewhere) and the search text could be
-// such a value, or where the codec gives no such guarantee, every record passes.
+// places. So a piece of the search text that none of those places can cut, and
+// whose characters each come from one byte sequence only in the codec, must be
+// there in the bytes, encoded. Each way a cell can show the text (a "road": a
+// text value, a number, a date) gives the pieces that must all be in the bytes
+// for the text to be found on it; a record is let through when the pieces of one
+// road are all there:
+// - text values: the longest piece of the text (a CSV value loses its doubled and
+//   enclosing quotes, so a quote cuts there);
+// - numbers ("N" fields, DBF numbers): the digits before and after the point,
+//   each a piece, as the point is put in and leading zeros dropped (and DBF
+//   decimals padded with zeros, which are no bytes of the record);
+// - DBF dates: the digits of the text without its dashes, as "YYYY-MM-DD" is
+//   made from "YYYYMMDD"; a DBF date or number that is none keeps its stored
+//   text, read as Latin-1 (a text road of its own).
+// A DBF number that does not hold a plain decimal within its decimals (it is
+// rounded, or shown from a double) makes its record pass when the text could be
+// part of a number. Where the formats make
+// up characters from other bytes (scaled CSV numbers, DBF integers, currency,
+// date-times and logicals, memo texts kept elsewhere) and the search text could
+// be such a value, or where the codec gives no such guarantee, every record
+// passes.
+//
+// Pieces are looked for with the rarest two of their bytes (by a fixed guess of
+// how often bytes come in such files) sixteen places at a time.
 class CellSearchFilter
 {
 public:
@@ -50,24 +68,65 @@ public:
     bool mayMatch(const char *data, int size) const;
     bool mayMatch(const QByteArray &bytes) const { return mayMatch(bytes.constData(), bytes.size()); }
 
+    // The first record from `from` to `to` (both included; `to` is not above
+    // `from` upwards) that mayMatch lets through, or the record after `to` in the
+    // direction when none does. Records of stored bytes (compressed at the
+    // level), and rows of a DBF table (the row's record through `rowRecords`,
+    // which tells the rows of the table's view; a row without a record passes).
+    qint64 firstCandidate(const QList<QByteArray> &records, int compressLevel, qint64 from, qint64 to,
+                          bool downwards = true) const;
+    qint64 firstCandidate(DbfTable &table, const QHash<int, int> &rowRecords, qint64 from, qint64 to,
+                          bool downwards = true) const;
+
 private:
     // Bytes to find, each either exact or an ASCII letter of either case.
     struct Needle
     {
-        QByteArray bytes;   // letters in lower case where eitherCase is set
+        QByteArray bytes;      // letters in lower case where eitherCase is set
         QByteArray eitherCase; // 1 where the byte is an ASCII letter of either case
+        bool anyCase = false;  // some byte is
+        int anchor1 = 0;       // the two rarest places, searched for first
+        int anchor2 = 0;
+    };
+    using Road = QVector<Needle>; // every needle must be there
+
+    // A DBF number field whose shown text is made from its bytes only when they
+    // hold a plain decimal of at most `decimals` places; other bytes make the
+    // record pass.
+    struct PlainNumber
+    {
+        int offset = 0; // in the record, deletion mark included
+        int length = 0;
+        int decimals = 0;
     };
 
-    enum class Cut { Text, Number, Csv };
-    // Adds the needle of the text's longest piece under the cut; with no piece
-    // (or a codec without the guarantee) every record passes.
-    void addPiece(const QString &text, QTextCodec *codec, Cut cut);
+    enum class Cut { Text, Csv };
+    // The needle of the text's longest piece under the cut; false (no road) when
+    // no piece stands for its bytes.
+    static bool longestPiece(const QString &text, QTextCodec *codec, Cut cut, Road *road);
+    // Every piece of `piece` that stands for its bytes, as needles of the road.
+    static void everyPiece(const QString &piece, QTextCodec *codec, Road *road);
+    // The road of a number shown as [-]digits[.digits], from its bytes' digits
+    // (leading zeros dropped; with `padded`, trailing decimal zeros made up).
+    // False when no such number can hold the text.
+    static bool numberRoad(const QString &text, QTextCodec *codec, bool padded, Road *road);
+    static bool dateRoad(const QString &text, Road *road);
+    static Needle makeNeedle(const QByteArray &bytes, const QByteArray &eitherCase);
+
+    // Adds a road; an empty road (nothing to look for) lets every record through.
+    void addRoad(const Road &road);
+    // The road of a value shown as its bytes read as Latin-1; false when the
+    // text has no piece to look for there.
+    bool addLatin1Road(const QString &text);
+    void finish();
 
     static CellSearchFilter fixedWidth(const QString &text, QTextCodec *codec, bool texts, bool numbers);
     static bool find(const Needle &needle, const char *data, int size);
+    bool anyPlainNumberBroken(const char *data, int size) const;
 
     bool m_all = true;
-    QVector<Needle> m_needles;
+    QVector<Road> m_roads;
+    QVector<PlainNumber> m_plainNumbers;
 };
 
 #endif // CELLSEARCHFILTER_H

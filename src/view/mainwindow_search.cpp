@@ -1,7 +1,7 @@
 // Cell search, and the table walk that it shares with the required-field and
 // invisible-character searches: from the current cell upwards or downwards
-// through every page of the open file, decoding each record again from the
-// record store.
+// through every page of the open file, decoding again from the record store
+// each record whose bytes can hold the text.
 
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
@@ -57,22 +57,20 @@ void MainWindow::searchCells(bool downwards)
         searchTable(search, matcher);
         return;
     }
+    const bool dbf = currentOpenFileType == FileType::DbfFile;
     TableWalk::FilteredValueMatcher matcher(
-        [this, &filter](qint64 record) {
-            if (currentOpenFileType == FileType::DbfFile) {
-                const auto it = dbfRowIndexHash.constFind(int(record));
-                if (it == dbfRowIndexHash.constEnd() || !dbfTable.seek(it.value()))
-                    return true; // the decoder tells what such a row holds
-                return filter.mayMatch(dbfTable.recordBytes());
-            }
-            if (record < 0 || record >= fileContentList.size())
-                return true;
-            const QByteArray &stored = fileContentList.at(int(record));
-            if (compressLevel == 0)
-                return filter.mayMatch(stored);
-            return filter.mayMatch(StoredRecord::plain(stored, compressLevel));
+        [this, &filter, dbf](qint64 record) {
+            if (dbf)
+                return filter.firstCandidate(dbfTable, dbfRowIndexHash, record, record) == record;
+            return filter.firstCandidate(fileContentList, compressLevel, record, record) == record;
         },
-        decode, test);
+        decode, test,
+        // Whole runs of records are told from their bytes in one call.
+        [this, &filter, dbf](qint64 from, qint64 last, bool downwards) {
+            if (dbf)
+                return filter.firstCandidate(dbfTable, dbfRowIndexHash, from, last, downwards);
+            return filter.firstCandidate(fileContentList, compressLevel, from, last, downwards);
+        });
     searchTable(search, matcher);
 }
 

@@ -31,9 +31,14 @@ QString progressText(qint64 recordNumber)
     return QStringLiteral("正在搜索第%1行,请耐心等待...").arg(recordNumber);
 }
 
-FilteredValueMatcher::FilteredValueMatcher(Filter mayMatch, Decode decode, Test test)
-    : ValueMatcher(std::move(decode), std::move(test)), m_mayMatch(std::move(mayMatch))
+FilteredValueMatcher::FilteredValueMatcher(Filter mayMatch, Decode decode, Test test, Skip skip)
+    : ValueMatcher(std::move(decode), std::move(test)), m_mayMatch(std::move(mayMatch)), m_skip(std::move(skip))
 {
+}
+
+qint64 FilteredValueMatcher::skip(qint64 from, qint64 last, bool downwards)
+{
+    return m_skip ? m_skip(from, last, downwards) : from;
 }
 
 int FilteredValueMatcher::load(qint64 record)
@@ -66,6 +71,13 @@ Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks)
     // runs of consecutive records in walk order: their widths are asked only if
     // the walk ends without a hit.
     std::vector<std::pair<qint64, qint64>> unsettled;
+    const qint64 step = down ? 1 : -1;
+    auto passOver = [&](qint64 first, qint64 last) {
+        if (!unsettled.empty() && unsettled.back().second + step == first)
+            unsettled.back().second = last;
+        else
+            unsettled.emplace_back(first, last);
+    };
 
     // The column a row that had a cell tested leaves as endColumn, or -1 when no
     // cell of the row was tested.
@@ -81,12 +93,18 @@ Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks)
             if (hooks.progress && !hooks.progress->step(record + 1))
                 return Result{Result::Stopped, page, row, column, page != start.page};
             endRow = row;
+            // Rows the matcher tells from their bytes, a block at a time.
+            const int blockEnd = down ? qMin(rows - 1, row + kSkipRows - 1) : qMax(0, row - kSkipRows + 1);
+            const qint64 next = matcher.skip(record, record + (blockEnd - row), down);
+            if (next != record) {
+                passOver(record, next - step);
+                row += int(next - step - record);
+                endRow = row;
+                continue;
+            }
             const int loaded = matcher.load(record);
             if (loaded == RowMatcher::kNoHit) {
-                if (!unsettled.empty() && unsettled.back().second + (down ? 1 : -1) == record)
-                    unsettled.back().second = record;
-                else
-                    unsettled.emplace_back(record, record);
+                passOver(record, record);
                 continue;
             }
             const int width = qMin(loaded, start.columnCount);
@@ -119,8 +137,7 @@ Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks)
     // Nothing found: the end column is that of the last record walked over that
     // has cells; the records passed over unread are asked their widths only now.
     for (auto run = unsettled.rbegin(); run != unsettled.rend(); ++run) {
-        const qint64 step = down ? -1 : 1;
-        for (qint64 record = run->second;; record += step) {
+        for (qint64 record = run->second;; record -= step) {
             const int width = qMin(matcher.width(record), start.columnCount);
             const int from = record == startRecord ? startColumn : (down ? 0 : lastColumn);
             const int end = endColumnOf(down ? qMax(0, from) : from, width);

@@ -48,6 +48,16 @@ public:
     virtual int load(qint64 record) = 0;
     // How many cells load() would give for the record, had it to test them.
     virtual int width(qint64 record) { return load(record); }
+    // The first record from `from` to `last` (both included, in the walk's
+    // direction) that load() may not pass over as kNoHit, or the record after
+    // `last` when every one is such; a matcher that can tell many records at once
+    // from their bytes skips them here. By default, `from` itself.
+    virtual qint64 skip(qint64 from, qint64 last, bool downwards)
+    {
+        Q_UNUSED(last);
+        Q_UNUSED(downwards);
+        return from;
+    }
     // True when cell `column` (below what load returned) of the record taken up
     // last is a hit.
     virtual bool matches(int column) const = 0;
@@ -78,13 +88,18 @@ class FilteredValueMatcher : public ValueMatcher
 {
 public:
     using Filter = std::function<bool(qint64 record)>;
+    // The first record from `from` to `last` (both included, in the direction)
+    // that the filter lets through, or the one after `last`.
+    using Skip = std::function<qint64(qint64 from, qint64 last, bool downwards)>;
 
-    FilteredValueMatcher(Filter mayMatch, Decode decode, Test test);
+    FilteredValueMatcher(Filter mayMatch, Decode decode, Test test, Skip skip = Skip());
     int load(qint64 record) override;
     int width(qint64 record) override;
+    qint64 skip(qint64 from, qint64 last, bool downwards) override;
 
 private:
     Filter m_mayMatch;
+    Skip m_skip;
 };
 
 // What the walk needs from the window.
@@ -120,9 +135,11 @@ struct Result
 // tested, in every later row all columns from the first (last) one; only the
 // columns that both the record and the table have (for a record that the matcher
 // passes over as kNoHit, the number is asked only where the result needs it).
-// Before every row comes a progress point. At the end of a page the next
+// Before every row that is tested comes a progress point; rows the matcher
+// skips (at most kSkipRows at a time) have one before them together. At the end of a page the next
 // (previous) page is shown, until the last page (page 1); the walk does not wrap
 // around.
+constexpr int kSkipRows = 4096;
 Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks);
 } // namespace TableWalk
 

@@ -101,7 +101,9 @@ void TestGuiEscapeStopsJobs::escapeStopsTheJobAndLeavesEverythingAsItWas_data()
     QTest::addColumn<QString>("stopAt");
     QTest::addColumn<QString>("stoppedText");
 
-    QTest::newRow("cell search, on a later page") << "search" << "正在搜索第6000行" << "已取消搜索...";
+    // The first row of page 2 (runs of rows told from their bytes have one
+    // progress point, and every page starts one).
+    QTest::newRow("cell search, on a later page") << "search" << "正在搜索第5001行" << "已取消搜索...";
     QTest::newRow("invisible-character search") << "invisible" << "正在搜索第" << "已取消搜索...";
     QTest::newRow("required-field search") << "required" << "正在搜索第" << "已取消搜索...";
     QTest::newRow("save") << "save" << "文件保存中" << "已取消保存,磁盘上的文件没有被改动...";

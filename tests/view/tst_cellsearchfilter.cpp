@@ -94,6 +94,8 @@ private slots:
     void initTestCase();
     void letsThroughEveryRecordWithAHit_data();
     void letsThroughEveryRecordWithAHit();
+    void looksForTheDigitsOfDbfNumbersAndDates_data();
+    void looksForTheDigitsOfDbfNumbersAndDates();
 
 private:
     QList<Kind> kinds;
@@ -254,6 +256,39 @@ void TestCellSearchFilter::letsThroughEveryRecordWithAHit()
     // Every other text is somewhere, so the test above was made.
     if (!nowhere && QByteArray(QTest::currentDataTag()) != "across fields, nowhere")
         QVERIFY(allHits > 0);
+}
+
+void TestCellSearchFilter::looksForTheDigitsOfDbfNumbersAndDates_data()
+{
+    // Numbers and dates of a DBF table are shown otherwise than stored ("1234.5"
+    // as "1234.50", "20240115" as "2024-01-15"); their digits are in the bytes
+    // all the same, so a record without them is not decoded. A number that is no
+    // plain decimal ("abc") is shown as it stands, and its record is decoded when
+    // the text could be a number.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("decoded");
+    QTest::newRow("amount as shown") << QStringLiteral("1234.50") << QList<int>{0, 3};
+    QTest::newRow("decimals padded") << QStringLiteral("0.250") << QList<int>{2, 3};
+    QTest::newRow("digits on both sides of the point") << QStringLiteral("34.5") << QList<int>{0, 3};
+    QTest::newRow("date as shown") << QStringLiteral("2024-01-15") << QList<int>{0};
+    QTest::newRow("part of a date") << QStringLiteral("9-12-3") << QList<int>{1};
+    QTest::newRow("no number, no date") << QStringLiteral("ab") << QList<int>{3};
+}
+
+void TestCellSearchFilter::looksForTheDigitsOfDbfNumbersAndDates()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, decoded);
+    const Kind &kind = kinds.last();
+    QCOMPARE(kind.name, QStringLiteral("DBF"));
+    const CellSearchFilter filter = kind.filter(text);
+    QVERIFY(!filter.passesAll());
+    QList<int> passed;
+    for (int r = 0; r < kind.records.size(); ++r) {
+        if (filter.mayMatch(kind.records.at(r)))
+            passed << r;
+    }
+    QCOMPARE(passed, decoded);
 }
 
 QTEST_GUILESS_MAIN(TestCellSearchFilter)
