@@ -171,7 +171,7 @@ void ImportMatch::noteEdited(const Row &row, int rowIndex)
     int changed = 0;
     std::vector<int> shownHidden;
     for (int c = 0; c < m_records.fields; ++c) {
-        const QString &value = values.at(c);
+        const QString value = values.value(c);
         if (!row.shows(c, value)) {
             ++changed;
             continue;

@@ -50,11 +50,20 @@ quint64 keyOf(const QStringList &values)
 struct Record
 {
     QList<QByteArray> fields;
+    // As many values as the record has fields.
     QStringList values() const
     {
         QStringList v;
         for (const QByteArray &f : fields)
             v << shown(f);
+        return v;
+    }
+    // One per field of the layout: a field beyond a short record shows empty.
+    QStringList texts() const
+    {
+        QStringList v = values();
+        while (v.size() < kFields)
+            v << QString();
         return v;
     }
 };
@@ -101,12 +110,14 @@ Case generate(quint32 seed, int minRecords, int maxRecords)
     for (int i = 0; i < count; ++i) {
         Record r;
         const bool blank = pick(10) == 0;
-        for (int f = 0; f < kFields; ++f)
+        // A record of a shorter shape (FIXED) has no memo: it shows it empty.
+        const int fields = pick(12) == 0 ? kFields - 1 : kFields;
+        for (int f = 0; f < fields; ++f)
             r.fields << (blank ? QByteArray(kWidth, ' ') : pools.at(f).at(pick(pools.at(f).size())));
         c.records << r;
     }
     for (int i = 0; i < count; ++i)
-        c.rows << TableRow{c.records.at(i).values(), i};
+        c.rows << TableRow{c.records.at(i).texts(), i};
     const auto shownPick = [&](int f) { return shown(pools.at(f).at(pick(pools.at(f).size()))); };
     // Small tables get a few changes; large ones as many as a user's afternoon.
     const int operations = 1 + pick(4) + (count >= 1000 ? pick(count / 20) : 0);
@@ -207,7 +218,7 @@ Outcome importRows(const Case &c)
     if (!match.finish())
         qFatal("the match stopped");
     for (const int row : match.rowsEncodedAsShown())
-        out.rows[row] = encodedRow(c.records.at(match.recordOfRow(row)).values(), &out.fault);
+        out.rows[row] = encodedRow(c.records.at(match.recordOfRow(row)).texts(), &out.fault);
     for (const ImportMatch::KeptField &kept : match.keptFields())
         out.rows[kept.row][kept.field] = c.records.at(kept.record).fields.at(kept.field);
     // A value that cannot be stored and keeps no bytes is a fault of its row.
@@ -226,11 +237,11 @@ QString check(const Case &c, const Outcome &out)
         return QStringLiteral("rows %1, records built %2").arg(c.rows.size()).arg(out.rows.size());
     QHash<quint64, QList<int>> byValues; // records by their shown values
     for (int r = 0; r < c.records.size(); ++r)
-        byValues[keyOf(c.records.at(r).values())] << r;
+        byValues[keyOf(c.records.at(r).texts())] << r;
     const auto alike = [&](const QStringList &texts) {
         QList<int> found;
         for (const int r : byValues.value(keyOf(texts))) {
-            if (c.records.at(r).values() == texts)
+            if (c.records.at(r).texts() == texts)
                 found << r;
         }
         return found;
@@ -270,22 +281,22 @@ QString check(const Case &c, const Outcome &out)
                 .arg(k)
                 .arg(row.origin);
         for (int f = 0; f < kFields; ++f) {
-            if (fields.at(f) == encoded(row.texts.at(f)))
+            if (fields.value(f) == encoded(row.texts.at(f)))
                 continue;
             if (wholeOfAlike)
                 continue;
-            const bool own = row.origin >= 0 && c.records.at(row.origin).fields.at(f) == fields.at(f)
-                             && c.records.at(row.origin).values().at(f) == row.texts.at(f);
+            const bool own = row.origin >= 0 && c.records.at(row.origin).fields.value(f) == fields.value(f)
+                             && c.records.at(row.origin).texts().at(f) == row.texts.at(f);
             if (!own)
                 return QStringLiteral("row %1 field %2 holds bytes \"%3\" of no record it came from (origin %4)")
                     .arg(k)
                     .arg(f)
-                    .arg(QString::fromLatin1(fields.at(f)))
+                    .arg(QString::fromLatin1(fields.value(f)))
                     .arg(row.origin);
         }
         for (int f = 0; f < kFields; ++f) {
             if (row.origin >= 0 || wholeOfAlike)
-                carriers[qMakePair(f, fields.at(f))] << k;
+                carriers[qMakePair(f, fields.value(f))] << k;
         }
     }
     // 2. Every record whose hidden bytes do not come back with a row that came from
@@ -297,7 +308,7 @@ QString check(const Case &c, const Outcome &out)
         rowKeys.insert(keyOf(row.texts));
     for (int x = 0; x < c.records.size(); ++x) {
         const Record &record = c.records.at(x);
-        const QStringList values = record.values();
+        const QStringList values = record.texts();
         const bool named = std::binary_search(deleted.cbegin(), deleted.cend(), x);
         QList<int> from = rowsOf.value(x);
         if (from.isEmpty() && !named) {
@@ -312,7 +323,7 @@ QString check(const Case &c, const Outcome &out)
         }
         if (out.fault)
             continue;
-        for (int f = 0; f < kFields; ++f) {
+        for (int f = 0; f < record.fields.size(); ++f) {
             if (record.fields.at(f) == encoded(values.at(f)))
                 continue; // the table shows these bytes
             bool wanted = from.isEmpty();
