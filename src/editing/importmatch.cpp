@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <utility>
 
-#include <QHash>
-#include <QPair>
 
 ImportMatch::ImportMatch(Records records)
     : m_records(std::move(records))
     , m_claimed(size_t(qMax(0, m_records.count)), false)
     , m_inStep(size_t(qMax(0, m_records.count)), false)
+    , m_placeEvidence(size_t(qMax(0, m_records.count)), false)
+    , m_unsure(size_t(qMax(0, m_records.count)), false)
 {
     m_records.count = qMax(0, m_records.count);
 }
@@ -163,33 +163,37 @@ void ImportMatch::noteEdited(const Row &row, int rowIndex)
     if (record >= m_records.count || m_claimed[size_t(record)])
         return;
     const QStringList values = valuesOf(record);
-    QList<QByteArray> bytes;
-    const std::vector<bool> hidden = hiddenFields(record, values, &bytes);
-    if (std::find(hidden.cbegin(), hidden.cend(), true) == hidden.cend())
-        return;
     int unchanged = 0;
     int changed = 0;
-    std::vector<int> shownHidden;
+    std::vector<bool> shows(size_t(m_records.fields), false);
     for (int c = 0; c < m_records.fields; ++c) {
         const QString value = values.value(c);
-        if (!row.shows(c, value)) {
+        shows[size_t(c)] = row.shows(c, value);
+        if (!shows[size_t(c)])
             ++changed;
-            continue;
-        }
-        if (!value.isEmpty())
+        else if (!value.isEmpty())
             ++unchanged;
-        if (hidden[size_t(c)])
-            shownHidden.push_back(c);
     }
-    for (const int c : shownHidden)
-        m_candidates.push_back({rowIndex, c, unchanged > changed});
+    const bool evidence = unchanged > changed;
+    m_placeEvidence[size_t(record)] = evidence;
+    QList<QByteArray> bytes;
+    const std::vector<bool> hidden = hiddenFields(record, values, &bytes);
+    // A row that shows less of the record unchanged than changed may be another
+    // record: every value of this one whose bytes the table does not show is at
+    // stake. One that shows more is this record, its other values changed.
+    for (int c = 0; c < m_records.fields; ++c) {
+        if (hidden[size_t(c)] && (shows[size_t(c)] || !evidence))
+            m_candidates.push_back({rowIndex, c, evidence});
+    }
 }
 
 std::vector<int> ImportMatch::fieldsMayKeep(int row) const
 {
     std::vector<int> fields;
-    for (auto it = m_candidates.crbegin(); it != m_candidates.crend() && it->row == row; ++it)
-        fields.insert(fields.begin(), it->field);
+    for (auto it = m_candidates.crbegin(); it != m_candidates.crend() && it->row == row; ++it) {
+        if (it->evidence)
+            fields.insert(fields.begin(), it->field);
+    }
     return fields;
 }
 
@@ -203,13 +207,14 @@ bool ImportMatch::finish()
 bool ImportMatch::settleStep()
 {
     const int rows = m_rows;
-    int outOfPlace = rows; // the first row giving back a record at another place
+    // The first place where the table is out of step: a row giving back a record at
+    // another place, or the place of a record given back at another row (a row
+    // moved away: the rows between may line up by chance).
+    int outOfPlace = rows;
     for (int k = 0; k < rows; ++k) {
         const int record = m_rowRecord[size_t(k)];
-        if (record >= 0 && record != k) {
-            outOfPlace = k;
-            break;
-        }
+        if (record >= 0 && record != k)
+            outOfPlace = qMin(outOfPlace, qMin(k, record));
     }
     int stepEnd = 0;
     if (outOfPlace == rows && rows == m_records.count) {
@@ -238,18 +243,23 @@ bool ImportMatch::settleStep()
 }
 
 // Records shown alike whose bytes differ, where a row copies them or one of them
-// is given back by no row: no row keeps the bytes of any of them.
+// is given back by no row exactly: no row keeps the bytes of any of them.
 bool ImportMatch::settleAlike()
 {
     bool copies = false;
     for (int k = 0; k < m_rows && !copies; ++k)
         copies = m_take[size_t(k)] == Take::Copy;
-    if (m_deleted.empty() && !copies)
+    std::vector<int> notExact = m_deleted;
+    for (int r = 0; r < m_records.count; ++r) {
+        if (m_inStep[size_t(r)])
+            notExact.push_back(r);
+    }
+    if (notExact.empty() && !copies)
         return true;
     if (!m_indexBuilt && !buildIndex())
         return false;
     std::vector<quint64> keys;
-    for (const int r : m_deleted)
+    for (const int r : notExact)
         keys.push_back(m_keyOf[size_t(r)]);
     for (int k = 0; k < m_rows; ++k) {
         if (m_take[size_t(k)] == Take::Copy)
@@ -275,6 +285,11 @@ bool ImportMatch::settleAlike()
     }
     if (ambiguous.empty())
         return true;
+    // An edited row may be any of them.
+    for (int r = 0; r < m_records.count; ++r) {
+        if (std::binary_search(ambiguous.cbegin(), ambiguous.cend(), m_keyOf[size_t(r)]))
+            m_unsure[size_t(r)] = true;
+    }
     for (int k = 0; k < m_rows; ++k) {
         const int record = m_rowRecord[size_t(k)];
         if (record < 0 || !std::binary_search(ambiguous.cbegin(), ambiguous.cend(), m_keyOf[size_t(record)]))
@@ -293,64 +308,37 @@ bool ImportMatch::settleAlike()
 }
 
 // The bytes edited rows in step keep: where the row shows more of its record
-// unchanged than changed, and no other record that no row gives back exactly
-// shows the value with other bytes.
+// unchanged than changed, and no other record might be the row: every record is
+// given back by a row showing it exactly (and told apart from those shown alike),
+// or by an edited row at its place that shows more of it unchanged than changed.
 bool ImportMatch::settleKept()
 {
-    using Shown = QPair<int, QString>; // field, value
-    struct Bytes
-    {
-        QByteArray bytes;
-        bool ambiguous = false;
-    };
-    QHash<Shown, Bytes> shown;
-    std::vector<bool> fieldAsked(size_t(m_records.fields), false);
-    std::vector<const Candidate *> kept;
+    bool othersMayBeTheRow = false;
+    for (int r = 0; r < m_records.count && !othersMayBeTheRow; ++r) {
+        const bool exact = m_claimed[size_t(r)] && !m_unsure[size_t(r)];
+        const bool confirmed = m_inStep[size_t(r)] && m_placeEvidence[size_t(r)] && !m_unsure[size_t(r)];
+        othersMayBeTheRow = !exact && !confirmed;
+    }
+    // An edited row in step whose record is shown alike with others of other bytes
+    // may be any of them: it keeps none of their bytes.
+    for (int r = 0; r < m_records.count; ++r) {
+        if (!m_inStep[size_t(r)] || !m_unsure[size_t(r)])
+            continue;
+        QList<QByteArray> bytes;
+        const std::vector<bool> hidden = hiddenFields(r, m_records.values(r), &bytes);
+        for (int c = 0; c < m_records.fields; ++c) {
+            if (hidden[size_t(c)])
+                m_lost.emplace_back(r, c);
+        }
+    }
     for (const Candidate &candidate : m_candidates) {
         const int record = candidate.row;
-        if (!m_inStep[size_t(record)])
+        if (!m_inStep[size_t(record)] || m_unsure[size_t(record)])
             continue;
-        if (!candidate.evidence) {
+        if (!candidate.evidence || othersMayBeTheRow)
             m_lost.emplace_back(record, candidate.field);
-            continue;
-        }
-        const QString value = valuesOf(record).value(candidate.field);
-        const QByteArray bytes = m_records.fieldBytes(record).value(candidate.field);
-        auto found = shown.find(Shown(candidate.field, value));
-        if (found == shown.end())
-            shown.insert(Shown(candidate.field, value), Bytes{bytes, false});
-        else if (found->bytes != bytes)
-            found->ambiguous = true;
-        fieldAsked[size_t(candidate.field)] = true;
-        kept.push_back(&candidate);
-    }
-    if (!kept.empty()) {
-        for (int r = 0; r < m_records.count; ++r) {
-            if (stopped(size_t(r)))
-                return false;
-            if (m_claimed[size_t(r)])
-                continue;
-            const QStringList values = m_records.values(r);
-            QList<QByteArray> bytes;
-            for (int c = 0; c < m_records.fields; ++c) {
-                if (!fieldAsked[size_t(c)])
-                    continue;
-                auto found = shown.find(Shown(c, values.value(c)));
-                if (found == shown.end() || found->ambiguous)
-                    continue;
-                if (bytes.isEmpty())
-                    bytes = m_records.fieldBytes(r);
-                if (bytes.value(c) != found->bytes)
-                    found->ambiguous = true;
-            }
-        }
-    }
-    for (const Candidate *candidate : kept) {
-        const int record = candidate->row;
-        if (shown.value(Shown(candidate->field, valuesOf(record).value(candidate->field))).ambiguous)
-            m_lost.emplace_back(record, candidate->field);
         else
-            m_kept.push_back({candidate->row, record, candidate->field});
+            m_kept.push_back({candidate.row, record, candidate.field});
     }
     std::sort(m_lost.begin(), m_lost.end());
     m_lost.erase(std::unique(m_lost.begin(), m_lost.end()), m_lost.end());

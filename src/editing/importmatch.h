@@ -20,17 +20,21 @@
 //    one of them, else the first such record not given back yet, in file order; a
 //    row of a record given back already is a copy of it.
 // 2. Where records shown alike differ in their bytes and a row copies them, or one
-//    of them is given back by no row, nothing tells which row is which: no row
-//    keeps the bytes of any of them, and they are named.
-// 3. Any other row is encoded as shown. While the table stands in step with the
-//    file (every row before it and up to a later one that gives a record back
-//    stands at that record's place, or the table holds as many rows as the file
-//    records and no row gives a record back elsewhere), an edited row gives back
-//    the record at its place. It keeps that record's bytes in the values it shows
-//    unchanged, where it shows more of the record's values (not empty) unchanged
-//    than changed and no other record that no row gives back exactly shows that
-//    value with other bytes (the row could be that record, edited); the bytes it
-//    cannot keep so are named.
+//    of them is given back by no row showing it exactly, nothing tells which row
+//    is which: no row keeps the bytes of any of them (edited rows in step at
+//    their places neither), and they are named.
+// 3. Any other row is encoded as shown. The table stands in step with the file
+//    up to the first place where a row gives back a record of another place (the
+//    row's or the record's place, whichever comes first), back to the last row
+//    before it that gives back the record of its own place; all of it when no row
+//    gives back a record of another place and it holds as many rows as the file
+//    records. There an edited row gives back the record at its place. It keeps
+//    that record's bytes in the values it shows unchanged where it shows more of
+//    the record's values (not empty) unchanged than changed, and no other record
+//    might be the row: every record is given back by a row showing it exactly, or
+//    by an edited row at its place that shows more of it unchanged than changed.
+//    The bytes it cannot keep so are named: where the row shows less of the
+//    record unchanged than changed, all the record's bytes the table does not show.
 // 4. Every record given back by no row, exactly or in step, is named.
 //
 // The class knows nothing of workbooks or encodings: the caller describes the
@@ -82,8 +86,9 @@ public:
     bool finish();
 
     // Fields of the row just added (that gave back no record) that may yet keep the
-    // bytes of the record at its place: the row shows them unchanged, and the table
-    // does not show all their bytes.
+    // bytes of the record at its place: the row shows them unchanged, shows more of
+    // the record unchanged than changed, and the table does not show all their
+    // bytes.
     std::vector<int> fieldsMayKeep(int row) const;
 
     // After finish():
@@ -128,6 +133,10 @@ private:
     std::vector<Take> m_take;
     std::vector<bool> m_claimed; // given back exactly
     std::vector<bool> m_inStep;  // given back by an edited row at its place
+    // The edited row at the record's place shows more of it unchanged than changed.
+    std::vector<bool> m_placeEvidence;
+    // Shown alike with records whose bytes differ, and nothing tells which row is which.
+    std::vector<bool> m_unsure;
     int m_anchorRecord = -1;     // the last record given back, and its row
     int m_anchorRow = -1;
     // The index: a key per record, the records sorted by (key, record), and per

@@ -42,8 +42,11 @@ QByteArray encoded(const QString &value)
     return value.toLatin1().leftJustified(kWidth, ' ');
 }
 
-quint64 keyOf(const QStringList &values)
+// The key of shown values, the fields a short record lacks shown empty.
+quint64 keyOf(QStringList values)
 {
+    while (values.size() < kFields)
+        values << QString();
     return qHash(values.join(QChar(0x1f)), 7) | (quint64(qHash(values.join(QChar(0x1e)), 11)) << 32);
 }
 
@@ -252,6 +255,9 @@ QString check(const Case &c, const Outcome &out)
     QHash<int, QList<int>> rowsOf;
     for (int k = 0; k < c.rows.size(); ++k)
         rowsOf[c.rows.at(k).origin] << k;
+    QHash<quint64, int> rowsShowing; // rows by the values they show
+    for (const TableRow &row : c.rows)
+        ++rowsShowing[keyOf(row.texts)];
     QHash<QPair<int, QByteArray>, QList<int>> carriers; // (field, bytes) -> rows keeping them
     for (int k = 0; k < c.rows.size(); ++k) {
         if (out.fault)
@@ -259,18 +265,25 @@ QString check(const Case &c, const Outcome &out)
         const TableRow &row = c.rows.at(k);
         const QList<QByteArray> &fields = out.rows.at(k);
         const QList<int> same = alike(row.texts);
-        // A row showing records alike may hold the bytes of any of them that is its
-        // own, or whose own rows all show it unchanged (nothing tells those rows
-        // apart); never those of a record whose own row is edited.
+        // A row showing a record exactly is that record. Of records shown alike
+        // whose bytes differ it may hold the bytes of any that is its own, or whose
+        // own rows all show it unchanged, or any when there are as many rows
+        // showing them as records (nothing tells those rows apart); never those of
+        // one whose own row is edited while rows showing them are fewer.
         bool wholeOfAlike = false;
         bool ofAnEditedRecord = false;
+        bool alikeDiffer = false;
+        for (const int r : same)
+            alikeDiffer = alikeDiffer || c.records.at(r).fields != c.records.at(same.first()).fields;
+        if (alikeDiffer && rowsShowing.value(keyOf(row.texts)) >= same.size())
+            alikeDiffer = false;
         for (const int r : same) {
             if (c.records.at(r).fields != fields)
                 continue;
             bool rowsUnchanged = true;
             for (const int own : rowsOf.value(r))
                 rowsUnchanged = rowsUnchanged && c.rows.at(own).texts == row.texts;
-            if (r == row.origin || rowsUnchanged
+            if (!alikeDiffer || r == row.origin || rowsUnchanged
                 || (row.origin >= 0 && c.records.at(row.origin).fields == fields))
                 wholeOfAlike = true;
             else

@@ -1053,10 +1053,10 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
     QTest::newRow("three records, the first two swapped and edited")
         << false << 0 << three << QList<int>{1, 0, 2} << QStringList{"0,2,9", "1,2,8"} << swappedEdited.mid(0, 3)
         << QStringList() << QStringLiteral("当前文件第1行[名称]") + kLost + ask;
-    // Edited in place: the rows keep the bytes of their records, but for the
-    // full-width blanks of S00001 and of the first S00005, which the second S00005
-    // (edited too, so given back by no row exactly) shows without: that row could
-    // be either, so they are named.
+    // Edited in place, the two S00005 shown alike among them: nothing tells which
+    // of their rows is which, so neither keeps the other's bytes, and while one of
+    // them might be any edited row no edited row keeps the bytes the table does
+    // not show: the full-width blanks of S00001 and of the first S00005 are named.
     QList<QByteArray> threeEdited = movedRecords(all, false);
     threeEdited[0] = "S00001" + gb("中文") + "      0007    ";
     threeEdited[5].replace(16, 4, "0006");
@@ -1064,6 +1064,13 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
     QTest::newRow("rows edited in place, among them records shown alike")
         << false << 6 << six << all << QStringList{"0,2,7", "4,2,8", "5,2,6"} << threeEdited << QStringList()
         << QStringLiteral("当前文件第1行[名称]、第5行[名称]") + kLost + ask;
+    // Edited in place, each showing more of its record unchanged than changed, every
+    // other record given back: the rows keep the bytes of their records.
+    QList<QByteArray> twoEdited = movedRecords(all, false);
+    twoEdited[0].replace(16, 4, "0007");
+    twoEdited[2].replace(16, 4, "0009");
+    QTest::newRow("rows edited in place keep the bytes they show")
+        << false << 6 << six << all << QStringList{"0,2,7", "2,2,9"} << twoEdited << QStringList() << QString();
     QList<QByteArray> oneEdited = movedRecords(all, false);
     oneEdited[0].replace(16, 4, "0007");
     QTest::newRow("a row edited in place keeps the bytes it shows")
