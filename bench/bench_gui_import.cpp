@@ -1,10 +1,11 @@
 // Importing an xlsx workbook over the open file, as a user does through the import
 // command.
 //
-//   bench_gui_import FILE [--config DIR] [common options]
+//   bench_gui_import FILE [--config DIR] [--order unchanged|reversed|shuffled] [common options]
 //
 // The file is opened in the real main window and exported once to a workbook by
-// the program's xlsx export (not timed); then:
+// the program's xlsx export (not timed), its rows in the file's order, reversed (as
+// a sort by a descending key leaves them) or shuffled (a fixed seed); then:
 //
 // Figure 1: the import of that workbook (at most 1,000,000 records: the command,
 // the job on the pool reading and checking every cell and building the records,
@@ -18,7 +19,10 @@
 //
 // bench/make_export_file.py N DIR writes a file of N records of 10 fields and its
 // layout folder (DIR/config) for the figures of bench/README.md.
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <random>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -50,11 +54,17 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Bench::Harness bench(QStringLiteral("bench_gui_import FILE [--config DIR]"));
+    Bench::Harness bench(QStringLiteral("bench_gui_import FILE [--config DIR] [--order unchanged|reversed|shuffled]"),
+                         {QStringLiteral("--order")});
+    const QString order = bench.option(QStringLiteral("--order"), QStringLiteral("unchanged"));
+    if (order != QLatin1String("unchanged") && order != QLatin1String("reversed") && order != QLatin1String("shuffled")) {
+        std::fprintf(stderr, "--order: unchanged, reversed or shuffled\n");
+        return 2;
+    }
     const QString file = bench.file();
     const QString name = QFileInfo(file).fileName();
     // Written once by the first run that needs it, shared by every child process.
-    const QString workbook = bench.workDir() + QStringLiteral("/import.xlsx");
+    const QString workbook = bench.workDir() + QStringLiteral("/import-%1.xlsx").arg(order);
     const QString exported = bench.workDir() + QStringLiteral("/export.xlsx");
 
     std::unique_ptr<Bench::Window> window;
@@ -68,9 +78,18 @@ int main(int argc, char **argv)
         // Page 1 holds every record of one workbook.
         window->main().pageRowSize = XlsxExport::kMaxRecords;
         records = qMin(window->recordCount(), XlsxExport::kMaxRecords);
-        if (!QFileInfo::exists(workbook) && !Bench::exportXlsx(window->main(), workbook, 1))
-            return false;
-        return true;
+        if (QFileInfo::exists(workbook))
+            return true;
+        // The workbook's rows in the order asked for; the open file's stay as they are.
+        QList<QByteArray> &list = window->main().fileContentList;
+        const QList<QByteArray> fileOrder = list;
+        if (order == QLatin1String("reversed"))
+            std::reverse(list.begin(), list.end());
+        else if (order == QLatin1String("shuffled"))
+            std::shuffle(list.begin(), list.end(), std::mt19937(20240102));
+        const bool written = Bench::exportXlsx(window->main(), workbook, 1);
+        list = fileOrder;
+        return written;
     };
 
     Bench::Contender import;

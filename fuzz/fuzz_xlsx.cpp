@@ -1,11 +1,13 @@
 // An xlsx workbook: every row of its first sheet and its merged ranges read by the
 // xlsx reader within small size limits, and the import of the workbook into a
 // small layout (titles, values of each field type, record shapes of a layout with
-// several record lengths).
+// several record lengths) over a few open records whose bytes the table does not
+// all show, so that the rows are matched with them.
 
 #include <QTextCodec>
 
 #include "editing/xlsximport.h"
+#include "model/storedrecord.h"
 #include "fuzzsupport.h"
 #include "loading/xlsxreader.h"
 
@@ -23,6 +25,27 @@ XlsxImport::Layout layout(int compressLevel)
     l.blankRecord = QByteArray(27, ' ');
     l.fieldCounts = {2, 4};
     l.compressLevel = compressLevel;
+    // 中文 and a full-width blank, a cut character, "-0", records shown alike.
+    const QList<QByteArray> plain{QByteArray::fromHex("d6d0cec4a1a120202020") + "-0000000" + "A1 " + "memo  ",
+                                  QByteArray::fromHex("d6d0cec4202020202020") + "00001250" + "A2 " + "      ",
+                                  QByteArray::fromHex("d6d0cec4d7d6b2e26181") + "00000000" + "A3 " + "\xa1\xa1    ",
+                                  QByteArray::fromHex("d6d0cec4202020202020") + "00001250" + "A2 " + "      ",
+                                  QByteArray(27, ' ')};
+    for (const QByteArray &r : plain)
+        l.records << StoredRecord::compress(r, compressLevel);
+    QTextCodec *codec = l.codec;
+    const QList<fieldType> fields = l.fields;
+    l.recordValues = [plain, codec, fields](int record) {
+        // Values as a decoder shows them: trailing blanks of either width dropped.
+        QStringList values;
+        for (const fieldType &f : fields) {
+            QString v = codec->toUnicode(plain.at(record).mid(f.rowBeginIndex, f.length));
+            while (!v.isEmpty() && (v.endsWith(QLatin1Char(' ')) || v.endsWith(QChar(0x3000))))
+                v.chop(1);
+            values << v;
+        }
+        return values;
+    };
     return l;
 }
 

@@ -134,8 +134,8 @@ void MainWindow::importFromXlsxFinished()
         statusBar_disPlayMessage(QStringLiteral("导入的Excel有效数据行数为0..."));
         return;
     }
-    // A record count that changes, or bytes that do not come back, are confirmed
-    // before anything changes.
+    // A record count that changes, records that go and bytes that do not come back
+    // are confirmed before anything changes.
     if (!importExcelQuestion.isEmpty())
         statusBar_disPlayMessage(QStringLiteral("已分析数据%1行,请确认是否导入...").arg(importExcelRowCount.load()));
     if (!importExcelQuestion.isEmpty()

@@ -13,6 +13,7 @@
 #include <QTextCodec>
 
 #include "editing/fieldvalidation.h"
+#include "editing/importmatch.h"
 #include "editing/xlsxexport.h"
 #include "loading/recordcompressor.h"
 #include "model/fixedfiledefinition.h"
@@ -350,13 +351,30 @@ QString confirmationText(const Result &result, const Layout &layout)
     QStringList parts;
     if (result.records.size() != result.recordsBefore)
         parts << QStringLiteral("当前文件有%1条记录,导入后将有%2条记录").arg(result.recordsBefore).arg(result.records.size());
+    const Deleted &deleted = result.deleted;
+    if (deleted.count > 0) {
+        // "第9行、第11行(空白记录)" where all are blank, else each blank one marked.
+        const bool allBlank = !deleted.blank.contains(false);
+        QStringList records;
+        for (int i = 0; i < deleted.listed.size(); ++i)
+            records << QStringLiteral("第%1行").arg(qint64(deleted.listed.at(i)) + 1)
+                           + (!allBlank && deleted.blank.at(i) ? QStringLiteral("(空白记录)") : QString());
+        QString where = records.join(QStringLiteral("、"));
+        if (allBlank)
+            where += QStringLiteral("(空白记录)");
+        if (deleted.count > deleted.listed.size())
+            where += QStringLiteral("等共%1条记录").arg(deleted.count);
+        parts << QStringLiteral("当前文件") + where
+                     + (deleted.mayBeEdited ? QStringLiteral("不在Excel中(或者在Excel中被修改并且不在原来的位置),导入后将被删除")
+                                            : QStringLiteral("不在Excel中,导入后将被删除"));
+    }
     if (result.lostBytes.count > 0) {
         QStringList titles;
         for (const fieldType &field : layout.fields)
             titles << field.describe;
         parts << QStringLiteral("当前文件") + result.lostBytes.places(titles)
-                     + QStringLiteral("含有表格中显示不出的字节(如末尾的全角空格、被截断的字符),这些记录在Excel中被修改、删除或者移动后"
-                                      "找不到对应的行,导入后这些字节将按显示的值重新生成");
+                     + QStringLiteral("含有表格中显示不出的字节(如末尾的全角空格、被截断的字符),Excel中的行被修改过或者与其他记录显示相同,"
+                                      "无法确定这些字节属于哪一行,导入后这些值将按显示的值重新生成");
     }
     if (parts.isEmpty())
         return QString();
@@ -653,57 +671,11 @@ private:
     quint64 m_hash = 0xcbf29ce484222325ULL;
 };
 
-// One data row of the workbook, as it is matched with the open file's records and
-// built.
-struct RowOutcome
-{
-    int dataIndex = 0; // 0-based among the data rows
-    int claimed = -1;  // the record the row gives back whole
-    bool built = false;
-    QByteArray record; // built (plain), when the row gives no record back and has no fault
-    QStringList errors;
-    // A changed row is taken for the record at its place in the sequence of the
-    // rows around it (`guess`), and keeps for now that record's bytes in the fields
-    // it shows as they were but whose bytes would not come back encoded anew
-    // (trailing full-width blanks, a cut character, "-0"). Whether the rows around
-    // it confirm the guess is known once every row was read.
-    int guess = -1;
-    quint64 key = 0; // of the values the row gives, where it has a guess
-    QVector<int> keptFields;
-    QVector<QByteArray> ownBytes; // those fields' values encoded anew, where they can be
-    QStringList keptErrors;       // what those values fail when they are encoded anew
-    XlsxReader::Row row;          // the row itself, where it keeps such bytes
-};
-
-// A changed row that holds bytes of the record it was taken for, until the rows
-// around it confirm the guess.
-struct PendingRow
-{
-    int dataIndex = 0;
-    int resultIndex = -1; // its record in the result, plain until settled; -1: none built
-    int guess = -1;
-    quint64 key = 0;
-    QVector<int> fields;
-    QVector<QByteArray> ownBytes;
-    QStringList errors;
-    XlsxReader::Row row; // kept while few rows are pending: compared with other records
-};
-
-// Matches the workbook's rows with the open file's records and builds the new
-// records. A row that gives back every value of a record takes that record's
-// bytes whole, wherever the row stands: first the record that follows the last
-// one given back (an unchanged or edited workbook is read at the pace of its
-// rows), else any record of the same values not taken yet, the first in file
-// order (so that records which look alike keep their order). A row that gives no
-// record back is encoded from its values. Where the rows given back still stand
-// in the records' order and it sits between two of them whose records are as
-// many apart as the rows, it is the record between them edited, and the values
-// it shows unchanged keep that record's bytes.
-//
-// Records are looked up among all the others only where rows do not come at the
-// pace of the records: a row that does not is kept aside (a few of them at most)
-// and looked up once the records are indexed, at the latest after the last row,
-// when the index need hold only the records no row gave back.
+// Matches the workbook's rows with the open file's records (ImportMatch) and builds
+// the new records: a row that is a record keeps its bytes whole, any other row is
+// encoded from its values, and once every row was read the rows in step keep the
+// bytes the match gives them, while rows of records that nothing tells apart are
+// encoded from their values after all.
 class ImportRun
 {
 public:
@@ -715,73 +687,216 @@ public:
         , m_progress(progress)
         , m_result(result)
         , m_n(layout.fields.size())
-        , m_recordCount(layout.recordValues ? layout.records.size() : 0)
         , m_values(m_n)
         , m_cellOf(m_n)
-        , m_claimed(size_t(m_recordCount), false)
-        , m_taken(size_t(m_recordCount), false)
     {
+        const int count = layout.recordValues ? layout.records.size() : 0;
+        if (count == 0)
+            return;
+        ImportMatch::Records records;
+        records.count = count;
+        records.fields = m_n;
+        records.values = [this](int record) { return m_layout.recordValues(record); };
+        records.key = [this](const QStringList &values) { return recordKey(values); };
+        records.fieldBytes = [this](int record) { return fieldBytesOf(record); };
+        records.encoded = [this](int field, const QString &value) { return encodedValue(field, value); };
+        records.stopped = [this]() { return stopped(); };
+        m_match = std::make_unique<ImportMatch>(std::move(records));
     }
 
     // The next data row of the workbook (a row without cells: a blank row between
     // rows of data). False when the import was stopped.
     bool addRow(const XlsxReader::Row &row)
     {
-        const int dataIndex = m_rowRecord.size();
-        RowOutcome outcome = handle(row, dataIndex);
-        const bool notLookedUp = outcome.claimed < 0 && !m_indexBuilt && m_recordCount > 0;
-        // A row that does not give back the record that follows: an edit, or rows
-        // moved, inserted or deleted. It may still give back another record whole.
-        // A second such row in a row (rows moved), a row with a fault (which no
-        // record's values have) or too many kept aside look every record up.
-        if (notLookedUp
-            && (m_lastNotLookedUp || !outcome.errors.isEmpty() || m_notLookedUp.size() >= kMaxNotLookedUp)) {
-            if (!buildIndex() || !lookUpKeptAside())
-                return false;
-            outcome = handle(row, dataIndex);
+        ++m_rowsAdded;
+        placeCells(row, &m_cellOf);
+        m_textsMade = false;
+        const int record = m_match ? m_match->addRow(CellsRow(*this)) : -1;
+        if (record == -2)
+            return false;
+        if (record >= 0) {
+            if (m_result->errors.isEmpty()) {
+                // A copy: the open file's record may lie in memory that goes with it.
+                const QByteArray &stored = m_layout.records.at(record);
+                m_result->records << QByteArray(stored.constData(), stored.size());
+            }
+            return true;
         }
-        const int resultIndex = commit(outcome);
-        m_lastNotLookedUp = outcome.claimed < 0 && !m_indexBuilt && m_recordCount > 0;
-        if (m_lastNotLookedUp)
-            m_notLookedUp.push_back({dataIndex, resultIndex, row});
+        makeTexts();
+        // Values that may keep the bytes of the record at the row's place are
+        // settled after the last row: until then a fault of theirs (a character that
+        // is no text, shown as it was) waits, and the record holds those bytes.
+        const int dataIndex = m_rowsAdded - 1;
+        const std::vector<int> mayKeep = m_match ? m_match->fieldsMayKeep(dataIndex) : std::vector<int>();
+        QList<QByteArray> placeBytes;
+        if (!mayKeep.empty())
+            placeBytes = fieldBytesOf(dataIndex);
+        QStringList errors;
+        for (int c = 0; c < m_n; ++c) {
+            const fieldType &field = m_layout.fields.at(c);
+            const Cell *cell = m_cellOf.at(c);
+            if (cell && cell->type == Cell::Type::FormulaWithoutValue)
+                errors << QStringLiteral("Excel第[%1]行,字段[%2]是公式,但是文件中没有保存它的计算结果,请在Excel中打开并保存后再导入...")
+                              .arg(row.number)
+                              .arg(field.describe);
+            if (std::find(mayKeep.cbegin(), mayKeep.cend(), c) == mayKeep.cend()) {
+                checkValue(field, row.number, m_encoder, &m_values[c], &errors);
+                continue;
+            }
+            QStringList waiting;
+            checkValue(field, row.number, m_encoder, &m_values[c], &waiting);
+            if (waiting.isEmpty())
+                continue;
+            m_waiting.push_back({dataIndex, c, waiting});
+            m_values[c].bytes = placeBytes.value(c);
+            m_values[c].kept = true;
+        }
+        QByteArray built;
+        if (errors.isEmpty() && m_result->errors.isEmpty()
+            && buildRecord(m_layout, m_encoder, m_values, row.number, &built, &errors))
+            m_result->records << (m_compressor ? m_compressor->store(built) : built);
+        m_result->errors << errors;
+        capErrors(&m_result->errors, &m_unlisted);
         return true;
     }
 
-    // After the last row: looks up the rows kept aside, settles the changed rows
-    // and notes the records whose bytes the table does not show and that no row
-    // keeps. False when stopped.
+    // After the last row: settles the match, gives the rows in step the bytes they
+    // keep, encodes anew the rows of records nothing tells apart, and notes what the
+    // question names. False when stopped.
     bool finish()
     {
-        if (!m_notLookedUp.empty() && (!buildIndex() || !lookUpKeptAside()))
-            return false;
-        if (!settlePending())
-            return false;
-        compressPending();
         m_result->recordsBefore = m_layout.records.size();
-        return m_result->errors.isEmpty() ? noteLostBytes() : true;
+        if (!m_match)
+            return true;
+        if (!m_match->finish())
+            return false;
+        // A waiting fault of a value that keeps no bytes after all is the row's.
+        const std::vector<ImportMatch::KeptField> &kept = m_match->keptFields();
+        for (const Waiting &waiting : m_waiting) {
+            const bool keeps = std::any_of(kept.cbegin(), kept.cend(), [&](const ImportMatch::KeptField &k) {
+                return k.row == waiting.row && k.field == waiting.field;
+            });
+            if (!keeps)
+                m_result->errors << waiting.errors;
+        }
+        capErrors(&m_result->errors, &m_unlisted);
+        if (!m_result->errors.isEmpty())
+            return true;
+        for (const int row : m_match->rowsEncodedAsShown()) {
+            const QStringList values = m_layout.recordValues(m_match->recordOfRow(row));
+            for (int c = 0; c < m_n; ++c) {
+                FieldValue &value = m_values[c];
+                value.text = exportedCellText(values.value(c), m_layout.fields.at(c));
+                value.encoded = false;
+                value.kept = false;
+            }
+            // Blank rows between rows of data are rows: data row i is workbook row i + 2.
+            const int rowNumber = row + 2;
+            QStringList errors;
+            for (int c = 0; c < m_n; ++c)
+                checkValue(m_layout.fields.at(c), rowNumber, m_encoder, &m_values[c], &errors);
+            QByteArray built;
+            if (errors.isEmpty() && buildRecord(m_layout, m_encoder, m_values, rowNumber, &built, &errors))
+                m_result->records[row] = m_compressor ? m_compressor->store(built) : built;
+            m_result->errors << errors;
+        }
+        capErrors(&m_result->errors, &m_unlisted);
+        if (!m_result->errors.isEmpty())
+            return true;
+        for (size_t i = 0; i < kept.size();) {
+            const int row = kept[i].row;
+            QByteArray record = StoredRecord::plain(m_result->records.at(row), m_layout.compressLevel);
+            const QList<QByteArray> own = fieldBytesOf(kept[i].record);
+            for (; i < kept.size() && kept[i].row == row; ++i) {
+                const fieldType &field = m_layout.fields.at(kept[i].field);
+                const QByteArray &bytes = own.at(kept[i].field);
+                if (holdsField(record, field) && bytes.size() == field.length)
+                    std::memcpy(record.data() + field.rowBeginIndex, bytes.constData(), size_t(bytes.size()));
+            }
+            m_result->records[row] = m_compressor ? m_compressor->store(record) : record;
+        }
+        for (const auto &lost : m_match->lostFields())
+            m_result->lostBytes.note(lost.first, lost.second);
+        Deleted &deleted = m_result->deleted;
+        deleted.count = int(m_match->deletedRecords().size());
+        deleted.mayBeEdited = m_match->editedRowsOutOfStep();
+        for (const int record : m_match->deletedRecords()) {
+            if (deleted.listed.size() >= Deleted::kListed)
+                break;
+            deleted.listed << record;
+            deleted.blank << m_match->isBlank(record);
+        }
+        return true;
     }
 
     int *unlisted() { return &m_unlisted; }
 
 private:
+    // The row in hand, as the match sees it.
+    class CellsRow : public ImportMatch::Row
+    {
+    public:
+        explicit CellsRow(ImportRun &run)
+            : m_run(run)
+        {
+        }
+        quint64 key() const override
+        {
+            m_run.makeTexts();
+            return m_run.rowKey();
+        }
+        bool shows(int field, const QString &value) const override
+        {
+            return cellMatches(m_run.m_cellOf.at(field), value, m_run.m_layout.fields.at(field));
+        }
+
+    private:
+        ImportRun &m_run;
+    };
+
     bool stopped()
     {
         return m_progress && !m_progress->poll();
     }
 
-    // Values of a record as the export writes them (the last one is kept).
-    const QStringList &valuesOf(int record)
-    {
-        if (record != m_cachedRecord) {
-            m_cachedValues = m_layout.recordValues(record);
-            m_cachedRecord = record;
-        }
-        return m_cachedValues;
-    }
-
     QByteArray plainRecord(int record) const
     {
         return StoredRecord::plain(m_layout.records.at(record), m_layout.compressLevel);
+    }
+
+    bool holdsField(const QByteArray &record, const fieldType &field) const
+    {
+        return field.rowBeginIndex >= 0 && field.length >= 0 && field.rowBeginIndex + field.length <= record.size();
+    }
+
+    // The bytes of each field of an open record; null beyond its end.
+    QList<QByteArray> fieldBytesOf(int record) const
+    {
+        const QByteArray bytes = plainRecord(record);
+        QList<QByteArray> fields;
+        for (const fieldType &field : m_layout.fields)
+            fields << (holdsField(bytes, field) ? bytes.mid(field.rowBeginIndex, field.length) : QByteArray());
+        return fields;
+    }
+
+    // The bytes a value the table shows is encoded to; null when it cannot be.
+    QByteArray encodedValue(int c, const QString &shownValue)
+    {
+        const fieldType &field = m_layout.fields.at(c);
+        FieldValue value;
+        value.text = exportedCellText(shownValue, field);
+        QStringList errors;
+        const int before = errors.size();
+        checkValue(field, 0, m_encoder, &value, &errors);
+        if (errors.size() > before)
+            return QByteArray();
+        fieldType alone = field;
+        alone.rowBeginIndex = 0;
+        QByteArray bytes(qMax(0, field.length), ' ');
+        value.encoded = false;
+        if (!placeValue(alone, m_encoder, value, &bytes))
+            return QByteArray();
+        return bytes;
     }
 
     // The row's cells by column into `cells` (null where the row has none).
@@ -795,6 +910,8 @@ private:
     // The text of every value of the row in hand, as its field reads it.
     void makeTexts()
     {
+        if (m_textsMade)
+            return;
         for (int c = 0; c < m_n; ++c) {
             const Cell *cell = m_cellOf.at(c);
             FieldValue &value = m_values[c];
@@ -802,16 +919,7 @@ private:
             value.encoded = false;
             value.kept = false;
         }
-    }
-
-    bool matchesRecord(int record)
-    {
-        const QStringList &values = valuesOf(record);
-        for (int c = 0; c < m_n; ++c) {
-            if (!cellMatches(m_cellOf.at(c), values.value(c), m_layout.fields.at(c)))
-                return false;
-        }
-        return true;
+        m_textsMade = true;
     }
 
     quint64 recordKey(const QStringList &values) const
@@ -847,491 +955,28 @@ private:
         return key.value();
     }
 
-    // The keys of the records no row gave back yet (once given back, a record is
-    // never looked up again).
-    bool buildIndex()
-    {
-        for (int r = 0; r < m_recordCount; ++r) {
-            if ((r & 4095) == 4095 && stopped())
-                return false;
-            if (!m_claimed[size_t(r)])
-                m_index.emplace_back(recordKey(m_layout.recordValues(r)), r);
-        }
-        std::sort(m_index.begin(), m_index.end());
-        m_indexBuilt = true;
-        return true;
-    }
-
-    // Looks up the rows kept aside, in their order: a row that gives back a record
-    // whole takes it, in place of the record built from its values and of any
-    // bytes it kept as an edit.
-    bool lookUpKeptAside()
-    {
-        for (size_t k = 0; k < m_notLookedUp.size(); ++k) {
-            if ((k & 255) == 255 && stopped())
-                return false;
-            const NotLookedUp &row = m_notLookedUp[k];
-            placeCells(row.row, &m_cellOf);
-            makeTexts();
-            const int record = lookUp();
-            if (record < 0)
-                continue;
-            m_rowRecord[row.dataIndex] = record;
-            claim(record, row.dataIndex);
-            if (m_result->errors.isEmpty() && row.resultIndex >= 0) {
-                const QByteArray &stored = m_layout.records.at(record);
-                m_result->records[row.resultIndex] = QByteArray(stored.constData(), stored.size());
-            }
-            const auto sameRow = [&row](int dataIndex) { return dataIndex == row.dataIndex; };
-            m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
-                                           [&](const PendingRow &pending) { return sameRow(pending.dataIndex); }),
-                            m_pending.end());
-            m_guessed.erase(std::remove_if(m_guessed.begin(), m_guessed.end(),
-                                           [&](const QPair<int, int> &guessed) { return sameRow(guessed.first); }),
-                            m_guessed.end());
-        }
-        m_notLookedUp.clear();
-        m_lastNotLookedUp = false;
-        return true;
-    }
-
-    // A record given back whole by the data row `dataIndex`; the rows after the
-    // latest such row are expected to give back the records after it.
-    void claim(int record, int dataIndex)
-    {
-        m_claimed[size_t(record)] = true;
-        if (dataIndex > m_anchorIndex) {
-            m_anchorRecord = record;
-            m_anchorIndex = dataIndex;
-        }
-    }
-
-    // The first record not taken yet whose values the row in hand gives back.
-    int lookUp()
-    {
-        const quint64 key = rowKey();
-        const auto begin = std::lower_bound(m_index.cbegin(), m_index.cend(), std::make_pair(key, -1));
-        if (begin == m_index.cend() || begin->first != key)
-            return -1;
-        // Records of one key taken from the front are passed over once, not at every
-        // row: many records alike must not make the import quadratic.
-        int &firstFree = m_firstFree[key];
-        size_t i = qMax(size_t(firstFree), size_t(begin - m_index.cbegin()));
-        while (i < m_index.size() && m_index[i].first == key && m_claimed[size_t(m_index[i].second)])
-            ++i;
-        firstFree = int(i);
-        for (; i < m_index.size() && m_index[i].first == key; ++i) {
-            const int record = m_index[i].second;
-            if (!m_claimed[size_t(record)] && matchesRecord(record))
-                return record;
-        }
-        return -1;
-    }
-
-    // The record that follows the last one given back, at the pace of the rows.
-    int expectedRecord(int dataIndex) const
-    {
-        return m_anchorRecord + (dataIndex - m_anchorIndex);
-    }
-
-    bool isFree(int record) const
-    {
-        return record >= 0 && record < m_recordCount && !m_claimed[size_t(record)];
-    }
-
-    bool holdsField(const QByteArray &record, const fieldType &field) const
-    {
-        return field.rowBeginIndex >= 0 && field.length >= 0 && field.rowBeginIndex + field.length <= record.size();
-    }
-
-    // The bytes of one value encoded anew, as the record builder writes them; false
-    // when the value fails its checks (named in `errors`) or cannot be encoded.
-    bool encodeField(const fieldType &field, int rowNumber, FieldValue value, QByteArray *bytes, QStringList *errors)
-    {
-        const int before = errors->size();
-        value.encoded = false;
-        value.kept = false;
-        checkValue(field, rowNumber, m_encoder, &value, errors);
-        if (errors->size() > before)
-            return false;
-        fieldType alone = field;
-        alone.rowBeginIndex = 0;
-        *bytes = QByteArray(qMax(0, field.length), ' ');
-        return placeValue(alone, m_encoder, value, bytes);
-    }
-
-    RowOutcome handle(const XlsxReader::Row &row, int dataIndex)
-    {
-        RowOutcome out;
-        out.dataIndex = dataIndex;
-        placeCells(row, &m_cellOf);
-        const int expected = expectedRecord(dataIndex);
-        const bool expectedFree = isFree(expected);
-        if (expectedFree && matchesRecord(expected)) {
-            out.claimed = expected;
-            return out;
-        }
-        makeTexts();
-        if (m_indexBuilt) {
-            out.claimed = lookUp();
-            if (out.claimed >= 0)
-                return out;
-        }
-
-        // A changed row, taken for the record at its place for now.
-        QStringList guessValues;
-        QByteArray guessBytes;
-        if (expectedFree) {
-            out.guess = expected;
-            out.key = rowKey();
-            guessValues = valuesOf(expected);
-            guessBytes = plainRecord(expected);
-        }
-        for (int c = 0; c < m_n; ++c) {
-            const fieldType &field = m_layout.fields.at(c);
-            const Cell *cell = m_cellOf.at(c);
-            FieldValue &value = m_values[c];
-            if (cell && cell->type == Cell::Type::FormulaWithoutValue)
-                out.errors << QStringLiteral("Excel第[%1]行,字段[%2]是公式,但是文件中没有保存它的计算结果,请在Excel中打开并保存后再导入...")
-                                  .arg(row.number)
-                                  .arg(field.describe);
-            if (out.guess >= 0 && holdsField(guessBytes, field) && cellMatches(cell, guessValues.value(c), field)) {
-                const QByteArray kept = guessBytes.mid(field.rowBeginIndex, field.length);
-                QByteArray own;
-                QStringList ownErrors;
-                const bool encodable = encodeField(field, row.number, value, &own, &ownErrors);
-                if (!encodable && ownErrors.isEmpty())
-                    ownErrors << QStringLiteral("Excel第[%1]行数据导入时生成行数据异常,请重试...").arg(row.number);
-                value.bytes = kept;
-                value.kept = true;
-                if (!encodable || own != kept) {
-                    out.keptFields << c;
-                    out.ownBytes << (encodable ? own : QByteArray());
-                    out.keptErrors << ownErrors;
-                }
-                continue;
-            }
-            checkValue(field, row.number, m_encoder, &value, &out.errors);
-        }
-        if (!out.keptFields.isEmpty())
-            out.row = row;
-        if (out.errors.isEmpty() && m_result->errors.isEmpty())
-            out.built = buildRecord(m_layout, m_encoder, m_values, row.number, &out.record, &out.errors);
-        return out;
-    }
-
-    // Adds the row's record to the result; its place there, or -1 when none was
-    // added.
-    int commit(const RowOutcome &out)
-    {
-        m_rowRecord << out.claimed;
-        const int resultIndex = m_result->records.size();
-        if (out.claimed >= 0) {
-            claim(out.claimed, out.dataIndex);
-            if (!m_result->errors.isEmpty())
-                return -1;
-            // A copy: the open file's record may lie in memory that goes with it.
-            const QByteArray &stored = m_layout.records.at(out.claimed);
-            m_result->records << QByteArray(stored.constData(), stored.size());
-            return resultIndex;
-        }
-        m_result->errors << out.errors;
-        const bool keep = m_result->errors.isEmpty() && out.built;
-        if (out.guess >= 0 && out.keptFields.isEmpty())
-            m_guessed << qMakePair(out.dataIndex, out.guess);
-        if (!out.keptFields.isEmpty()) {
-            PendingRow pending;
-            pending.dataIndex = out.dataIndex;
-            pending.resultIndex = keep ? resultIndex : -1;
-            pending.guess = out.guess;
-            pending.key = out.key;
-            pending.fields = out.keptFields;
-            pending.ownBytes = out.ownBytes;
-            pending.errors = out.keptErrors;
-            if (m_pending.size() < int(kMaxCompared))
-                pending.row = out.row;
-            else
-                m_pendingRowsKept = false;
-            m_pending << pending;
-            if (keep)
-                m_result->records << out.record;
-        } else if (keep) {
-            m_result->records << (m_compressor ? m_compressor->store(out.record) : out.record);
-        }
-        capErrors(&m_result->errors, &m_unlisted);
-        return keep ? resultIndex : -1;
-    }
-
-    // The records given back by the nearest rows before and after each data row of
-    // `rows` (ascending), and those rows: -1 before the first row, the record count
-    // after the last.
-    struct Neighbours
-    {
-        int before = -1;
-        int beforeIndex = -1;
-        int after = 0;
-        int afterIndex = 0;
-    };
-    QVector<Neighbours> neighboursOf(const QVector<int> &rows) const
-    {
-        QVector<Neighbours> found(rows.size());
-        int record = -1;
-        int index = -1;
-        int p = 0;
-        for (int i = 0; i < m_rowRecord.size() && p < rows.size(); ++i) {
-            for (; p < rows.size() && rows.at(p) == i; ++p) {
-                found[p].before = record;
-                found[p].beforeIndex = index;
-            }
-            if (m_rowRecord.at(i) >= 0) {
-                record = m_rowRecord.at(i);
-                index = i;
-            }
-        }
-        record = m_recordCount;
-        index = m_rowRecord.size();
-        p = rows.size() - 1;
-        for (int i = m_rowRecord.size() - 1; i >= 0 && p >= 0; --i) {
-            for (; p >= 0 && rows.at(p) == i; --p) {
-                found[p].after = record;
-                found[p].afterIndex = index;
-            }
-            if (m_rowRecord.at(i) >= 0) {
-                record = m_rowRecord.at(i);
-                index = i;
-            }
-        }
-        return found;
-    }
-
-    // Whether a changed row is the record it was taken for: the rows given back
-    // whole stand in the records' order (no row of a record was moved), those
-    // before and after it are of records as many apart as the rows are (the
-    // records between them are the rows between them, edited), and no row gave
-    // that record back whole.
-    bool confirmed(bool rowsInOrder, const Neighbours &around, int dataIndex, int guess) const
-    {
-        return rowsInOrder && around.after - around.before == around.afterIndex - around.beforeIndex
-               && guess == around.before + (dataIndex - around.beforeIndex) && isFree(guess);
-    }
-
-    bool rowsInRecordOrder() const
-    {
-        int last = -1;
-        for (const int record : m_rowRecord) {
-            if (record < 0)
-                continue;
-            if (record < last)
-                return false;
-            last = record;
-        }
-        return true;
-    }
-
-    // A row whose values are those of a record another row gave back is a copy of
-    // that record, no record edited (a record no row gave back would have been
-    // found by the lookup). Drops such rows; the keys of the records given back are
-    // made only where a row keeps bytes. False when stopped.
-    bool dropCopies(std::vector<bool> *isRecord)
-    {
-        if (std::find(isRecord->cbegin(), isRecord->cend(), true) == isRecord->cend())
-            return true;
-        std::vector<quint64> keys;
-        for (int r = 0; r < m_recordCount; ++r) {
-            if ((r & 4095) == 4095 && stopped())
-                return false;
-            if (m_claimed[size_t(r)])
-                keys.push_back(recordKey(m_layout.recordValues(r)));
-        }
-        std::sort(keys.begin(), keys.end());
-        for (int p = 0; p < m_pending.size(); ++p) {
-            if ((*isRecord)[size_t(p)] && std::binary_search(keys.cbegin(), keys.cend(), m_pending.at(p).key))
-                (*isRecord)[size_t(p)] = false;
-        }
-        return true;
-    }
-
-    // The number of fields whose values the cells (by column) do not give back.
-    int differences(const QVector<const Cell *> &cells, const QStringList &values) const
-    {
-        int count = 0;
-        for (int c = 0; c < m_n; ++c)
-            count += cellMatches(cells.at(c), values.value(c), m_layout.fields.at(c)) ? 0 : 1;
-        return count;
-    }
-
-    // Rows edited and moved together (two rows swapped, say) stand in step with
-    // the rows around them, each at another's place: a row that gives back more
-    // values of another record no row gave back than of the record it was taken
-    // for is that other record edited, and keeps no bytes of the first. Asked where
-    // few rows keep bytes and few records are not given back; else the rows are
-    // taken for the records at their places.
-    bool dropRowsOfOtherRecords(std::vector<bool> *isRecord)
-    {
-        if (!m_pendingRowsKept)
-            return true;
-        QVector<int> others;
-        for (int r = 0; r < m_recordCount; ++r) {
-            if (m_claimed[size_t(r)])
-                continue;
-            if (others.size() >= kMaxOtherRecords)
-                return true;
-            others << r;
-        }
-        QVector<int> rows; // pending rows taken for their records so far
-        QVector<QVector<const Cell *>> cells;
-        QVector<int> own;
-        for (int p = 0; p < m_pending.size(); ++p) {
-            if (!(*isRecord)[size_t(p)])
-                continue;
-            QVector<const Cell *> byColumn(m_n, nullptr);
-            placeCells(m_pending.at(p).row, &byColumn);
-            rows << p;
-            own << differences(byColumn, valuesOf(m_pending.at(p).guess));
-            cells << byColumn;
-        }
-        if (rows.isEmpty())
-            return true;
-        for (int k = 0; k < others.size(); ++k) {
-            if ((k & 255) == 255 && stopped())
-                return false;
-            const int other = others.at(k);
-            const QStringList values = m_layout.recordValues(other);
-            for (int i = 0; i < rows.size(); ++i) {
-                const int p = rows.at(i);
-                if (m_pending.at(p).guess != other && (*isRecord)[size_t(p)] && differences(cells.at(i), values) < own.at(i))
-                    (*isRecord)[size_t(p)] = false;
-            }
-        }
-        return true;
-    }
-
-    // A changed row confirmed for its record keeps that record's bytes where it
-    // shows them unchanged. Otherwise its values are encoded anew, and a value that
-    // cannot be (a character that is no text) is a fault of its row. False when
-    // stopped.
-    bool settlePending()
-    {
-        const bool rowsInOrder = rowsInRecordOrder();
-        QVector<int> rows;
-        rows.reserve(m_guessed.size());
-        for (const auto &guessed : qAsConst(m_guessed))
-            rows << guessed.first;
-        QVector<Neighbours> around = neighboursOf(rows);
-        for (int p = 0; p < m_guessed.size(); ++p) {
-            if (confirmed(rowsInOrder, around.at(p), m_guessed.at(p).first, m_guessed.at(p).second))
-                m_taken[size_t(m_guessed.at(p).second)] = true;
-        }
-        if (m_pending.isEmpty())
-            return true;
-        rows.clear();
-        for (const PendingRow &pending : qAsConst(m_pending))
-            rows << pending.dataIndex;
-        around = neighboursOf(rows);
-        std::vector<bool> isRecord(size_t(m_pending.size()), false);
-        for (int p = 0; p < m_pending.size(); ++p) {
-            const PendingRow &pending = m_pending.at(p);
-            isRecord[size_t(p)] = confirmed(rowsInOrder, around.at(p), pending.dataIndex, pending.guess);
-        }
-        if (!dropCopies(&isRecord) || !dropRowsOfOtherRecords(&isRecord))
-            return false;
-        for (int p = 0; p < m_pending.size(); ++p) {
-            const PendingRow &pending = m_pending.at(p);
-            if (isRecord[size_t(p)]) {
-                m_taken[size_t(pending.guess)] = true;
-                continue;
-            }
-            m_result->errors << pending.errors;
-            if (pending.resultIndex < 0)
-                continue;
-            QByteArray &built = m_result->records[pending.resultIndex];
-            for (int k = 0; k < pending.fields.size(); ++k) {
-                const fieldType &field = m_layout.fields.at(pending.fields.at(k));
-                const QByteArray &own = pending.ownBytes.at(k);
-                if (holdsField(built, field) && own.size() == field.length)
-                    std::memcpy(built.data() + field.rowBeginIndex, own.constData(), size_t(own.size()));
-            }
-        }
-        capErrors(&m_result->errors, &m_unlisted);
-        return true;
-    }
-
-    void compressPending()
-    {
-        if (!m_compressor || !m_result->errors.isEmpty())
-            return;
-        for (const PendingRow &pending : qAsConst(m_pending)) {
-            if (pending.resultIndex >= 0)
-                m_result->records[pending.resultIndex] = m_compressor->store(m_result->records.at(pending.resultIndex));
-        }
-    }
-
-    // Records that no row gave back and no changed row was confirmed for, whose
-    // bytes the table does not all show: those bytes do not come back.
-    bool noteLostBytes()
-    {
-        for (int r = 0; r < m_recordCount; ++r) {
-            if (m_claimed[size_t(r)] || m_taken[size_t(r)])
-                continue;
-            if ((r & 1023) == 1023 && stopped())
-                return false;
-            const QStringList values = m_layout.recordValues(r);
-            const QByteArray bytes = plainRecord(r);
-            for (int c = 0; c < m_n; ++c) {
-                const fieldType &field = m_layout.fields.at(c);
-                if (!holdsField(bytes, field))
-                    continue;
-                FieldValue value;
-                value.text = exportedCellText(values.value(c), field);
-                QByteArray own;
-                QStringList errors;
-                if (!encodeField(field, 0, value, &own, &errors)
-                    || own != QByteArray::fromRawData(bytes.constData() + field.rowBeginIndex, field.length))
-                    m_result->lostBytes.note(r, c);
-            }
-        }
-        return true;
-    }
-
     const Layout &m_layout;
     FieldEncoder &m_encoder;
     RecordCompressor *m_compressor;
     TaskProgress *m_progress;
     Result *m_result;
     const int m_n;
-    const int m_recordCount;
     QVector<FieldValue> m_values;
     QVector<const Cell *> m_cellOf;
-    std::vector<bool> m_claimed; // given back whole by a row
-    std::vector<bool> m_taken;   // edited in a row confirmed for it
-    QVector<int> m_rowRecord;    // per data row: the record it gives back whole, or -1
-    int m_anchorRecord = -1;     // the last record given back, and its data row
-    int m_anchorIndex = -1;
-    // Changed rows not looked up among all records yet: a record may yet be found
-    // for them elsewhere.
-    struct NotLookedUp
+    bool m_textsMade = false;
+    int m_rowsAdded = 0;
+    // Faults of values that may keep their record's bytes: (data row, field, texts).
+    struct Waiting
     {
-        int dataIndex = 0;
-        int resultIndex = -1;
-        XlsxReader::Row row;
+        int row = 0;
+        int field = 0;
+        QStringList errors;
     };
-    static constexpr size_t kMaxNotLookedUp = 1024;
-    std::vector<NotLookedUp> m_notLookedUp;
-    bool m_lastNotLookedUp = false;
-    // Rows that keep bytes of the record they were taken for are compared with the
-    // other records no row gave back while there are at most so many of each.
-    static constexpr size_t kMaxCompared = 256;
-    static constexpr int kMaxOtherRecords = 4096;
-    bool m_pendingRowsKept = true;
-    bool m_indexBuilt = false;
-    std::vector<std::pair<quint64, int>> m_index; // record keys, sorted
-    QHash<quint64, int> m_firstFree;              // per key: where in the index its records not taken may begin
-    QVector<PendingRow> m_pending;
-    QVector<QPair<int, int>> m_guessed; // changed rows without such bytes: (data row, record taken for)
-    int m_cachedRecord = -1;
-    QStringList m_cachedValues;
+    std::vector<Waiting> m_waiting;
+    std::unique_ptr<ImportMatch> m_match;
     int m_unlisted = 0;
 };
+
 
 Result cancelledResult()
 {
@@ -1422,6 +1067,7 @@ Result runUnguarded(const QString &path, const Layout &layout, TaskProgress *pro
     if (!result.errors.isEmpty()) {
         result.records.clear();
         result.lostBytes = XlsxExport::ReplacementCells();
+        result.deleted = Deleted();
     }
     result.outcome = result.errors.isEmpty() ? TaskResult::Success : TaskResult::Error;
     return result;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include "editing/fieldtype.h"
 #include "editing/xlsxexport.h"
@@ -49,11 +50,8 @@ struct Layout
     // window shows and the export writes them. The decoders do not show every byte
     // (trailing full-width blanks, leading zeros, a "-0", a character cut at the
     // field's end, bytes that are no text), so a value encoded anew may not give the
-    // bytes back: a row that gives back every value of a record keeps that record
-    // whole, wherever the row stands in the workbook, and an edited row that stands
-    // where its record stood (between the rows of the records around it) keeps that
-    // record's bytes in the values it shows unchanged. Without records every value
-    // is encoded.
+    // bytes back: which rows keep which records' bytes is ImportMatch's rule.
+    // Without records every value is encoded.
     QList<QByteArray> records;
     std::function<QStringList(int record)> recordValues;
 };
@@ -72,6 +70,16 @@ qint64 worksheetLimit(const Layout &layout);
 // ... and the most characters of shared strings kept.
 qint64 sharedCharLimit(const Layout &layout);
 
+// Records of the open file that go with the import, the first kListed of them named.
+struct Deleted
+{
+    static constexpr int kListed = 5;
+    QVector<int> listed; // 0-based records, ascending
+    QVector<bool> blank; // per listed record: all its values are empty
+    int count = 0;
+    bool mayBeEdited = false; // rows out of step give back no record: they may be some of these, edited
+};
+
 struct Result
 {
     TaskResult outcome = TaskResult::Error;
@@ -85,15 +93,16 @@ struct Result
     // Records of the open file before the import.
     int recordsBefore = 0;
     // On Success: values of the open file's records whose bytes the table does not
-    // all show (trailing full-width blanks, a character cut at the field's end,
-    // "-0") and that come back encoded anew: no row gives their record back, and
-    // no edited row stands where that record stood.
+    // all show (trailing full-width blanks, a character cut at the field's end, "-0")
+    // and that come back encoded anew, though a row gives their record back.
     XlsxExport::ReplacementCells lostBytes;
+    // On Success: the open file's records that no row gives back.
+    Deleted deleted;
 };
 
 // What the user confirms before the records of a successful import take the place
-// of the open file's: the record count when it changes, and the values of
-// `lostBytes`. Empty when there is nothing to confirm.
+// of the open file's: the record count when it changes, the records deleted and the
+// values of `lostBytes`. Empty when there is nothing to confirm.
 QString confirmationText(const Result &result, const Layout &layout);
 
 // Reads the workbook at `path`. The progress steps with the data rows read after

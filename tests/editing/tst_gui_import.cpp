@@ -602,16 +602,15 @@ void TestGuiImport::rowsMovedOrLeftOutInTheWorkbook_data()
     // record at the end is then no row.
     QTest::newRow("the blank record at the end left out, 否")
         << QList<int>{0, 1, 2, 3, 4} << false << QList<int>{0, 1, 2, 3, 4, 5}
-        << QStringLiteral("当前文件有6条记录,导入后将有5条记录") + ask
+        << QStringLiteral("当前文件有6条记录,导入后将有5条记录;\r\n当前文件第6行(空白记录)不在Excel中,导入后将被删除") + ask
         << QStringLiteral("已取消从Excel导入数据,当前文件没有任何改动...");
     QTest::newRow("the blank record at the end left out, 是")
         << QList<int>{0, 1, 2, 3, 4} << true << QList<int>{0, 1, 2, 3, 4}
-        << QStringLiteral("当前文件有6条记录,导入后将有5条记录") + ask << done.arg(5);
+        << QStringLiteral("当前文件有6条记录,导入后将有5条记录;\r\n当前文件第6行(空白记录)不在Excel中,导入后将被删除") + ask
+        << done.arg(5);
     QTest::newRow("the record of the full-width blank deleted, 否")
         << QList<int>{1, 2, 3, 4, 5} << false << QList<int>{0, 1, 2, 3, 4, 5}
-        << QStringLiteral("当前文件有6条记录,导入后将有5条记录;\r\n当前文件第1行[名称]含有表格中显示不出的字节(如末尾的全角空格、"
-                          "被截断的字符),这些记录在Excel中被修改、删除或者移动后找不到对应的行,导入后这些字节将按显示的值重新生成")
-               + ask
+        << QStringLiteral("当前文件有6条记录,导入后将有5条记录;\r\n当前文件第1行不在Excel中,导入后将被删除") + ask
         << QStringLiteral("已取消从Excel导入数据,当前文件没有任何改动...");
 }
 

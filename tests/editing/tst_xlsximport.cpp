@@ -163,7 +163,7 @@ private slots:
 private:
     // Writes the records with the program's xlsx export as a user would have them
     // in the workbook: rows in `order` (record numbers; -1 a new row), then
-    // `edits` ("row,column,value", 0-based data rows) applied.
+    // `edits` ("row,column,value", 0-based data rows, -1 every row) applied.
     void exportEdited(const QList<QByteArray> &stored, bool fixed, int compressLevel, const QList<int> &order,
                       const QStringList &edits = {});
     Layout movedLayout(const QList<QByteArray> &stored, bool fixed, int compressLevel) const;
@@ -943,7 +943,7 @@ void TestXlsxImport::exportEdited(const QList<QByteArray> &stored, bool fixed, i
                     : Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&records, &ofd, compressLevel, i);
         for (const QString &edit : edits) {
             const QStringList parts = edit.split(QLatin1Char(','));
-            if (parts.at(0).toInt() == row)
+            if (parts.at(0).toInt() == row || parts.at(0).toInt() == -1)
                 values[parts.at(1).toInt()] = parts.at(2);
         }
         return values;
@@ -954,121 +954,214 @@ void TestXlsxImport::exportEdited(const QList<QByteArray> &stored, bool fixed, i
     QVERIFY2(writer.save(), qPrintable(writer.errorText()));
 }
 
+namespace {
+// What the import's question says of records deleted and of bytes that go.
+const QString kAsk = QStringLiteral("。\r\n是否继续导入?选择\"否\"则当前文件保持不变");
+const QString kDeleted = QStringLiteral("不在Excel中,导入后将被删除");
+const QString kDeletedOrMoved = QStringLiteral("不在Excel中(或者在Excel中被修改并且不在原来的位置),导入后将被删除");
+const QString kLost = QStringLiteral("含有表格中显示不出的字节(如末尾的全角空格、被截断的字符),Excel中的行被修改过或者与其他记录显示相同,"
+                                     "无法确定这些字节属于哪一行,导入后这些值将按显示的值重新生成");
+
+// A record of the moved layout: code, name (GB18030 hex, 10 bytes), amount, memo.
+QByteArray codeNameRecord(const QByteArray &code, const char *nameHex, int amount, const QByteArray &memo = "    ")
+{
+    return code + QByteArray::fromHex(nameHex) + QByteArray::number(amount).rightJustified(4, '0') + memo;
+}
+const char kNameBlank[] = "d6d0cec4a1a120202020"; // 中文 and a full-width blank
+const char kNamePlain[] = "d6d0cec4202020202020"; // 中文
+} // namespace
+
 void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
 {
     QTest::addColumn<bool>("fixed");
     QTest::addColumn<int>("compressLevel");
-    QTest::addColumn<QList<int>>("order"); // workbook rows: record numbers, -1 a new row
-    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<QList<QByteArray>>("file"); // the open file's records; empty: the six moved records
+    QTest::addColumn<QList<int>>("order");       // workbook rows: record numbers, -1 a new row
+    QTest::addColumn<QStringList>("edits");      // "row,column,value"; row -1: every row
     QTest::addColumn<QList<QByteArray>>("expected");
     QTest::addColumn<QStringList>("errors");
     QTest::addColumn<QString>("question");
 
-    const QString ask = QStringLiteral("。\r\n是否继续导入?选择\"否\"则当前文件保持不变");
+    const QString ask = kAsk;
+    const QList<QByteArray> six;
     const QList<int> all{0, 1, 2, 3, 4, 5};
     const QList<int> byAmount{1, 0, 3, 2, 4, 5};
-    QTest::newRow("sorted by amount") << false << 0 << byAmount << QStringList() << movedRecords(byAmount, false)
+    QTest::newRow("sorted by amount") << false << 0 << six << byAmount << QStringList() << movedRecords(byAmount, false)
                                       << QStringList() << QString();
     const QList<int> descending{4, 5, 2, 3, 0, 1};
     QTest::newRow("sorted descending, FIXED, compressed")
-        << true << 6 << descending << QStringList() << movedRecords(descending, true) << QStringList() << QString();
-    // Nothing tells the two S00005 rows apart: they take their records in file order.
+        << true << 6 << six << descending << QStringList() << movedRecords(descending, true) << QStringList() << QString();
+    // Nothing tells the two S00005 rows apart, and both are given back: they take
+    // their records in file order.
     QTest::newRow("rows that look alike swapped")
-        << false << 6 << QList<int>{0, 1, 2, 3, 5, 4} << QStringList() << movedRecords(all, false) << QStringList()
+        << false << 6 << six << QList<int>{0, 1, 2, 3, 5, 4} << QStringList() << movedRecords(all, false) << QStringList()
         << QString();
     QList<QByteArray> inserted = movedRecords(all, false);
     inserted.insert(1, "S00009" + gb("新") + "        0007    ");
-    QTest::newRow("a row inserted") << false << 0 << QList<int>{0, -1, 1, 2, 3, 4, 5} << QStringList() << inserted
-                                    << QStringList()
-                                    << QStringLiteral("当前文件有6条记录,导入后将有7条记录") + ask;
-    // The deleted record's full-width blank goes with it: the user is asked.
+    QTest::newRow("a row inserted") << false << 0 << six << QList<int>{0, -1, 1, 2, 3, 4, 5} << QStringList() << inserted
+                                    << QStringList() << QStringLiteral("当前文件有6条记录,导入后将有7条记录") + ask;
+    // The deleted record goes with its bytes: it is named.
     QTest::newRow("the first row deleted, FIXED")
-        << true << 0 << QList<int>{1, 2, 3, 4, 5} << QStringList() << movedRecords({1, 2, 3, 4, 5}, true)
-        << QStringList()
-        << QStringLiteral("当前文件有6条记录,导入后将有5条记录;\r\n当前文件第1行[名称]含有表格中显示不出的字节(如末尾的全角空格、"
-                          "被截断的字符),这些记录在Excel中被修改、删除或者移动后找不到对应的行,导入后这些字节将按显示的值重新生成")
-               + ask;
+        << true << 0 << six << QList<int>{1, 2, 3, 4, 5} << QStringList() << movedRecords({1, 2, 3, 4, 5}, true)
+        << QStringList() << QStringLiteral("当前文件有6条记录,导入后将有5条记录;\r\n当前文件第1行") + kDeleted + ask;
     // An edited row that was moved is no record's: its cut character cannot be
     // stored, and is refused with its row.
     QTest::newRow("sorted, a moved row edited")
-        << false << 0 << byAmount << QStringList{"2,2,9"} << QList<QByteArray>()
+        << false << 0 << six << byAmount << QStringList{"2,2,9"} << QList<QByteArray>()
         << QStringList{"Excel第[4]行,字段[名称]含有\"\uFFFD\"(第6个字符),它代表文件编码无法识别的字节,保存会改变这些字节,请修正"}
         << QString();
-    // An edited row between the rows of the records around it is the record
-    // between them: the values it shows unchanged keep their bytes.
-    QList<QByteArray> editedAfterInsert = movedRecords(all, true);
-    editedAfterInsert[2].replace(16, 4, "0008");
-    editedAfterInsert.insert(1, "S00009" + gb("新") + "        0007");
-    QTest::newRow("edited in place after an inserted row, FIXED, compressed")
-        << true << 6 << QList<int>{0, -1, 1, 2, 3, 4, 5} << QStringList{"3,2,8"} << editedAfterInsert << QStringList()
-        << QStringLiteral("当前文件有6条记录,导入后将有7条记录") + ask;
-    // A row that gives a record back whole is that record wherever it stands, also
-    // where it took the place of a deleted record whose name it shows: the deleted
-    // record's full-width blank goes with it, and the user is asked.
+    // After an inserted row the table is out of step with the file: an edited row
+    // there is no record's, and its cut character cannot be stored.
+    QTest::newRow("edited after an inserted row, FIXED, compressed")
+        << true << 6 << six << QList<int>{0, -1, 1, 2, 3, 4, 5} << QStringList{"3,2,8"} << QList<QByteArray>()
+        << QStringList{"Excel第[5]行,字段[名称]含有\"\uFFFD\"(第6个字符),它代表文件编码无法识别的字节,保存会改变这些字节,请修正"}
+        << QString();
+    // A row that gives back a record shown alike with another takes the first of
+    // them in file order; the deleted record is named.
     QTest::newRow("a row moved into a deleted row's place")
-        << false << 0 << QList<int>{5, 1, 2, 3, 4} << QStringList() << movedRecords({5, 1, 2, 3, 4}, false)
-        << QStringList()
-        << QStringLiteral("当前文件有6条记录,导入后将有5条记录;\r\n当前文件第1行[名称]含有表格中显示不出的字节(如末尾的全角空格、"
-                          "被截断的字符),这些记录在Excel中被修改、删除或者移动后找不到对应的行,导入后这些字节将按显示的值重新生成")
-               + ask;
-    // The last row alone out of step is looked up too: it is a record, no edit.
+        << false << 0 << six << QList<int>{5, 1, 2, 3, 4} << QStringList() << movedRecords({4, 1, 2, 3, 5}, false)
+        << QStringList() << QStringLiteral("当前文件有6条记录,导入后将有5条记录;\r\n当前文件第1行") + kDeleted + ask;
     QTest::newRow("rows deleted before the last row, FIXED")
-        << true << 0 << QList<int>{0, 1, 3} << QStringList() << movedRecords({0, 1, 3}, true) << QStringList()
-        << QStringLiteral("当前文件有6条记录,导入后将有3条记录;\r\n当前文件第3行[名称]、第5行[名称]含有表格中显示不出的字节(如末尾的全角空格、"
-                          "被截断的字符),这些记录在Excel中被修改、删除或者移动后找不到对应的行,导入后这些字节将按显示的值重新生成")
-               + ask;
-    // A copy of a record given back by another row is no record edited, wherever
-    // it stands: it keeps no bytes of the record whose place it took, and those are
-    // named; a copy of a cut character cannot be stored.
-    const QString lostNames = QStringLiteral("含有表格中显示不出的字节(如末尾的全角空格、被截断的字符),这些记录在Excel中被修改、"
-                                             "删除或者移动后找不到对应的行,导入后这些字节将按显示的值重新生成");
+        << true << 0 << six << QList<int>{0, 1, 3} << QStringList() << movedRecords({0, 1, 3}, true) << QStringList()
+        << QStringLiteral("当前文件有6条记录,导入后将有3条记录;\r\n当前文件第3行、第5行、第6行") + kDeleted + ask;
+    // A copy of a record is that record again, wherever it stands: it keeps the
+    // bytes of the record it copies, never those of the record whose place it took.
+    // Of the two S00005 records shown alike, one is given back by no row: nothing
+    // tells which, so the row keeps the bytes of neither, and both are named.
     QTest::newRow("a record copied over the deleted first row")
-        << false << 0 << QList<int>{1, 1, 2, 3, 4, 5} << QStringList() << movedRecords({1, 1, 2, 3, 4, 5}, false)
-        << QStringList() << QStringLiteral("当前文件第1行[名称]") + lostNames + ask;
+        << false << 0 << six << QList<int>{1, 1, 2, 3, 4, 5} << QStringList() << movedRecords({1, 1, 2, 3, 4, 5}, false)
+        << QStringList() << QStringLiteral("当前文件第1行") + kDeleted + ask;
     QTest::newRow("a record copied over a deleted row with a cut character, FIXED, compressed")
-        << true << 6 << QList<int>{0, 1, 3, 3, 4, 5} << QStringList() << QList<QByteArray>()
-        << QStringList{"Excel第[4]行,字段[名称]含有\"\uFFFD\"(第6个字符),它代表文件编码无法识别的字节,保存会改变这些字节,请修正"}
-        << QString();
+        << true << 6 << six << QList<int>{0, 1, 3, 3, 4, 5} << QStringList() << movedRecords({0, 1, 3, 3, 4, 5}, true)
+        << QStringList() << QStringLiteral("当前文件第3行") + kDeleted + ask;
     QTest::newRow("a record copied after rows moved, FIXED")
-        << true << 0 << QList<int>{0, 1, 3, 1, 5} << QStringList() << movedRecords({0, 1, 3, 1, 5}, true)
+        << true << 0 << six << QList<int>{0, 1, 3, 1, 5} << QStringList() << movedRecords({0, 1, 3, 1, 5}, true)
         << QStringList()
-        << QStringLiteral("当前文件有6条记录,导入后将有5条记录;\r\n当前文件第3行[名称]、第5行[名称]") + lostNames + ask;
-    // Two rows swapped and both edited stand in step with the rows around them:
-    // each shows the other record more closely than the one at its place, so
-    // neither keeps bytes of the record at its place, and those are named.
+        << QStringLiteral("当前文件有6条记录,导入后将有5条记录;\r\n当前文件第3行、第6行") + kDeleted
+               + QStringLiteral(";\r\n当前文件第5行[名称]") + kLost + ask;
+    // Two rows swapped and both edited stand in step: the row at the first record's
+    // place shows less of it unchanged than changed, so it keeps none of its
+    // bytes, and the full-width blank that goes is named.
     QList<QByteArray> swappedEdited = movedRecords({1, 0, 2, 3, 4, 5}, false);
     swappedEdited[0].replace(16, 4, "0009");
     swappedEdited[1] = "S00001" + gb("中文") + "      0008    ";
     QTest::newRow("two rows swapped and both edited")
-        << false << 0 << QList<int>{1, 0, 2, 3, 4, 5} << QStringList{"0,2,9", "1,2,8"} << swappedEdited
-        << QStringList() << QStringLiteral("当前文件第1行[名称]") + lostNames + ask;
-    // Rows moved: an edited row is no record's, even where the rows around it
-    // happen to be of records as many apart as the rows.
-    QTest::newRow("moved rows, two edited between records in step")
-        << false << 0 << QList<int>{5, 1, 3, 2, 4, 0} << QStringList{"2,2,8", "3,2,7"} << QList<QByteArray>()
-        << QStringList{"Excel第[4]行,字段[名称]含有\"\uFFFD\"(第6个字符),它代表文件编码无法识别的字节,保存会改变这些字节,请修正",
-                       "Excel第[5]行,字段[名称]含有\"\uFFFD\"(第6个字符),它代表文件编码无法识别的字节,保存会改变这些字节,请修正"}
-        << QString();
+        << false << 0 << six << QList<int>{1, 0, 2, 3, 4, 5} << QStringList{"0,2,9", "1,2,8"} << swappedEdited
+        << QStringList() << QStringLiteral("当前文件第1行[名称]") + kLost + ask;
+    // The same with three records (S00001 中文 and its blank, S00002, S00003).
+    const QList<QByteArray> three{movedRecord(0, false), movedRecord(1, false), movedRecord(2, false)};
+    QTest::newRow("three records, the first two swapped and edited")
+        << false << 0 << three << QList<int>{1, 0, 2} << QStringList{"0,2,9", "1,2,8"} << swappedEdited.mid(0, 3)
+        << QStringList() << QStringLiteral("当前文件第1行[名称]") + kLost + ask;
+    // Edited in place, the two S00005 shown alike among them: nothing tells which
+    // of their rows is which, so neither keeps the other's bytes, and while one of
+    // them might be any edited row no edited row keeps the bytes the table does
+    // not show: the full-width blanks of S00001 and of the first S00005 are named.
+    QList<QByteArray> threeEdited = movedRecords(all, false);
+    threeEdited[0] = "S00001" + gb("中文") + "      0007    ";
+    threeEdited[5].replace(16, 4, "0006");
+    threeEdited[4] = "S00005" + gb("中文") + "      0008    ";
+    QTest::newRow("rows edited in place, among them records shown alike")
+        << false << 6 << six << all << QStringList{"0,2,7", "4,2,8", "5,2,6"} << threeEdited << QStringList()
+        << QStringLiteral("当前文件第1行[名称]、第5行[名称]") + kLost + ask;
+    // Edited in place, each showing more of its record unchanged than changed, every
+    // other record given back: the rows keep the bytes of their records.
     QList<QByteArray> twoEdited = movedRecords(all, false);
     twoEdited[0].replace(16, 4, "0007");
-    twoEdited[5].replace(16, 4, "0006");
-    twoEdited[4].replace(16, 4, "0008");
-    QTest::newRow("rows edited in place, next to each other")
-        << false << 6 << all << QStringList{"0,2,7", "4,2,8", "5,2,6"} << twoEdited << QStringList() << QString();
+    twoEdited[2].replace(16, 4, "0009");
+    QTest::newRow("rows edited in place keep the bytes they show")
+        << false << 6 << six << all << QStringList{"0,2,7", "2,2,9"} << twoEdited << QStringList() << QString();
+    QList<QByteArray> oneEdited = movedRecords(all, false);
+    oneEdited[0].replace(16, 4, "0007");
+    QTest::newRow("a row edited in place keeps the bytes it shows")
+        << false << 6 << six << all << QStringList{"0,2,7"} << oneEdited << QStringList() << QString();
+
+    // A new row typed where a deleted record stood keeps nothing of it, not even a
+    // value of full-width blanks that shows as empty.
+    const QList<QByteArray> blankMemo{movedRecord(1, false), codeNameRecord("S00006", kNamePlain, 6, "\xa1\xa1\xa1\xa1"),
+                                      movedRecord(2, false)};
+    QTest::newRow("a new row where a record of full-width blanks stood")
+        << false << 0 << blankMemo << QList<int>{0, -1, 2} << QStringList()
+        << QList<QByteArray>{blankMemo.at(0), "S00009" + gb("新") + "        0007    ", blankMemo.at(2)} << QStringList()
+        << QStringLiteral("当前文件第2行[备注]") + kLost + ask;
+    // Records shown alike whose bytes differ, one of them edited: the row that
+    // shows them cannot tell which it is, so neither keeps the blank, which is
+    // named, and the record no row gives back exactly is named too.
+    const QList<QByteArray> alike{codeNameRecord("D00001", kNameBlank, 2), movedRecord(1, false),
+                                  codeNameRecord("D00001", kNamePlain, 2)};
+    const QByteArray editedAlike = "D00001" + gb("中文") + "      0002memo";
+    QTest::newRow("records shown alike, one edited, sorted by code descending")
+        << false << 0 << alike << QList<int>{1, 0, 2} << QStringList{"1,3,memo"}
+        << QList<QByteArray>{alike.at(1), editedAlike, alike.at(2)} << QStringList()
+        << QStringLiteral("当前文件第3行") + kDeletedOrMoved + QStringLiteral(";\r\n当前文件第1行[名称]") + kLost + ask;
+    QTest::newRow("records shown alike, one edited, an unrelated row deleted")
+        << false << 0 << alike << QList<int>{0, 2} << QStringList{"0,3,memo"}
+        << QList<QByteArray>{editedAlike, alike.at(2)} << QStringList()
+        << QStringLiteral("当前文件有3条记录,导入后将有2条记录;\r\n当前文件第2行、第3行") + kDeletedOrMoved
+               + QStringLiteral(";\r\n当前文件第1行[名称]") + kLost + ask;
+    // A blank record left out by the spreadsheet program while a row was inserted:
+    // the count is the same, the blank record is named.
+    const QList<QByteArray> withBlank{movedRecord(0, false), movedRecord(1, false), movedRecord(2, false),
+                                      movedRecord(3, false), QByteArray(24, ' ')};
+    QList<QByteArray> blankGone = withBlank.mid(0, 4);
+    blankGone.insert(1, "S00009" + gb("新") + "        0007    ");
+    QTest::newRow("a blank record dropped while a row is inserted")
+        << false << 0 << withBlank << QList<int>{0, -1, 1, 2, 3} << QStringList() << blankGone << QStringList()
+        << QStringLiteral("当前文件第5行(空白记录)") + kDeletedOrMoved + ask;
+
+    // Past every size where the matching once changed its way: 514 records, every
+    // second with a full-width blank, sorted by amount descending and every row
+    // edited; 5,000 records edited in every row, the first two exchanged.
+    QList<QByteArray> many;
+    QList<int> reversed;
+    QList<QByteArray> manyEdited;
+    for (int i = 0; i < 514; ++i) {
+        const QByteArray code = "S" + QByteArray::number(i).rightJustified(5, '0');
+        many << codeNameRecord(code, i % 2 ? kNamePlain : kNameBlank, i + 1);
+        reversed.prepend(i);
+    }
+    for (int i : qAsConst(reversed))
+        manyEdited << codeNameRecord("S" + QByteArray::number(i).rightJustified(5, '0'), kNamePlain, 9999);
+    QTest::newRow("514 records sorted descending, every row edited")
+        << false << 0 << many << reversed << QStringList{"-1,2,9999"} << manyEdited << QStringList()
+        << QStringLiteral("当前文件第1行[名称]、第3行[名称]、第5行[名称]、第7行[名称]、第9行[名称]等共257处") + kLost + ask;
+    QList<QByteArray> thousands;
+    QList<int> exchanged;
+    QList<QByteArray> thousandsEdited;
+    for (int i = 0; i < 5000; ++i) {
+        thousands << codeNameRecord("S" + QByteArray::number(i).rightJustified(5, '0'), i % 2 ? kNamePlain : kNameBlank,
+                                    i % 9000 + 1);
+        exchanged << (i < 2 ? 1 - i : i);
+    }
+    for (int i : qAsConst(exchanged))
+        thousandsEdited << codeNameRecord("S" + QByteArray::number(i).rightJustified(5, '0'), kNamePlain, 9999);
+    QTest::newRow("5,000 records, every row edited, the first two exchanged, compressed")
+        << false << 6 << thousands << exchanged << QStringList{"-1,2,9999"} << thousandsEdited << QStringList()
+        << QStringLiteral("当前文件第1行[名称]、第3行[名称]、第5行[名称]、第7行[名称]、第9行[名称]等共2500处") + kLost + ask;
+    // 5,000 records, 4,500 of them deleted: each is named, the list shortened.
+    QTest::newRow("4,500 of 5,000 records deleted")
+        << false << 0 << thousands << exchanged.mid(2, 500) << QStringList() << thousands.mid(2, 500) << QStringList()
+        << QStringLiteral("当前文件有5000条记录,导入后将有500条记录;\r\n当前文件第1行、第2行、第503行、第504行、第505行等共4500条记录")
+               + kDeleted + ask;
 }
 
 void TestXlsxImport::movedRowsKeepTheirRecordsBytes()
 {
     QFETCH(bool, fixed);
     QFETCH(int, compressLevel);
+    QFETCH(QList<QByteArray>, file);
     QFETCH(QList<int>, order);
     QFETCH(QStringList, edits);
     QFETCH(QList<QByteArray>, expected);
     QFETCH(QStringList, errors);
     QFETCH(QString, question);
     QList<QByteArray> stored;
-    for (int i = 0; i < 6; ++i)
-        stored << StoredRecord::compress(movedRecord(i, fixed), compressLevel);
+    if (file.isEmpty()) {
+        for (int i = 0; i < 6; ++i)
+            file << movedRecord(i, fixed);
+    }
+    for (const QByteArray &record : qAsConst(file))
+        stored << StoredRecord::compress(record, compressLevel);
     exportEdited(stored, fixed, compressLevel, order, edits);
 
     const Layout layout = movedLayout(stored, fixed, compressLevel);
@@ -1124,7 +1217,7 @@ void TestXlsxImport::blankRecordsOfOtherPrograms_data()
     QTest::newRow("openpyxl") << "openpyxl" << 6 << QString();
     QTest::newRow("LibreOffice's blank cells")
         << "blank cells" << 5
-        << QStringLiteral("当前文件有6条记录,导入后将有5条记录。\r\n是否继续导入?选择\"否\"则当前文件保持不变");
+        << QStringLiteral("当前文件有6条记录,导入后将有5条记录;\r\n当前文件第6行(空白记录)") + kDeleted + kAsk;
 }
 
 void TestXlsxImport::blankRecordsOfOtherPrograms()

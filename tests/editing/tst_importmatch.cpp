@@ -1,0 +1,493 @@
+// Which rows of an imported table are which records: the rule driven with records
+// and rows, no workbooks. A generator builds files whose values do not show all
+// their bytes and tables a user made of them (sorted, rows swapped, moved, deleted,
+// inserted blank, new or copied, cells edited, blank rows of other programs); an
+// oracle that knows where each row came from checks every outcome.
+//
+// TAV_IMPORTMATCH_LONG=N runs N more tables of 10,000 - 20,000 records.
+#include <algorithm>
+#include <random>
+
+#include <QHash>
+#include <QSet>
+#include <QtTest>
+
+#include "editing/importmatch.h"
+
+namespace {
+
+// Fields of 6 bytes. What a field shows: its bytes without trailing blanks and
+// '~' (a full-width blank the table does not show); "-0000" shows as "0"; a '^'
+// is a character cut at the field's end, shown as U+FFFD, which cannot be stored.
+constexpr int kFields = 4;
+constexpr int kWidth = 6;
+
+QString shown(const QByteArray &bytes)
+{
+    QByteArray b = bytes;
+    while (!b.isEmpty() && (b.endsWith(' ') || b.endsWith('~')))
+        b.chop(1);
+    if (b.startsWith('-') && b.size() > 1 && b.mid(1).count('0') == b.size() - 1)
+        return QStringLiteral("0");
+    QString text = QString::fromLatin1(b);
+    text.replace(QLatin1Char('^'), QChar(QChar::ReplacementCharacter));
+    return text;
+}
+
+// The bytes a shown value is stored as; null when it cannot be.
+QByteArray encoded(const QString &value)
+{
+    if (value.contains(QChar(QChar::ReplacementCharacter)) || value.size() > kWidth)
+        return QByteArray();
+    return value.toLatin1().leftJustified(kWidth, ' ');
+}
+
+// The key of shown values, the fields a short record lacks shown empty.
+quint64 keyOf(QStringList values)
+{
+    while (values.size() < kFields)
+        values << QString();
+    return qHash(values.join(QChar(0x1f)), 7) | (quint64(qHash(values.join(QChar(0x1e)), 11)) << 32);
+}
+
+struct Record
+{
+    QList<QByteArray> fields;
+    // As many values as the record has fields.
+    QStringList values() const
+    {
+        QStringList v;
+        for (const QByteArray &f : fields)
+            v << shown(f);
+        return v;
+    }
+    // One per field of the layout: a field beyond a short record shows empty.
+    QStringList texts() const
+    {
+        QStringList v = values();
+        while (v.size() < kFields)
+            v << QString();
+        return v;
+    }
+};
+
+struct TableRow
+{
+    QStringList texts;
+    int origin = -1; // the record the row was made from; -1 a new row
+};
+
+class TextRow : public ImportMatch::Row
+{
+public:
+    explicit TextRow(const QStringList &texts)
+        : m_texts(texts)
+    {
+    }
+    quint64 key() const override { return keyOf(m_texts); }
+    bool shows(int field, const QString &value) const override { return m_texts.value(field) == value; }
+
+private:
+    const QStringList &m_texts;
+};
+
+// The generator: a file and a table the user made of it.
+struct Case
+{
+    QList<Record> records;
+    QList<TableRow> rows;
+};
+
+Case generate(quint32 seed, int minRecords, int maxRecords)
+{
+    std::mt19937 random(seed);
+    const auto pick = [&](int n) { return int(random() % quint32(n)); };
+    // Few values, so that records are often shown alike.
+    const QList<QByteArray> codes{"A1    ", "A2    ", "A3    ", "B1    ", "B2    "};
+    const QList<QByteArray> names{"ZW    ", "ZW~   ", "ZW~~  ", "ZWa^  ", "ZWa^^ ", "AB    ", "  AB  ", "      "};
+    const QList<QByteArray> amounts{"000001", "000002", "-00000", "000000", "     2", "      "};
+    const QList<QByteArray> memos{"      ", "~~~~~~", "~~    ", "memo  ", "memo~ "};
+    const QList<QList<QByteArray>> pools{codes, names, amounts, memos};
+    Case c;
+    const int count = minRecords + pick(maxRecords - minRecords + 1);
+    for (int i = 0; i < count; ++i) {
+        Record r;
+        const bool blank = pick(10) == 0;
+        // A record of a shorter shape (FIXED) has no memo: it shows it empty.
+        const int fields = pick(12) == 0 ? kFields - 1 : kFields;
+        for (int f = 0; f < fields; ++f)
+            r.fields << (blank ? QByteArray(kWidth, ' ') : pools.at(f).at(pick(pools.at(f).size())));
+        c.records << r;
+    }
+    for (int i = 0; i < count; ++i)
+        c.rows << TableRow{c.records.at(i).texts(), i};
+    const auto shownPick = [&](int f) { return shown(pools.at(f).at(pick(pools.at(f).size()))); };
+    // Small tables get a few changes; large ones as many as a user's afternoon.
+    const int operations = 1 + pick(4) + (count >= 1000 ? pick(count / 20) : 0);
+    int fresh = 0;
+    for (int op = 0; op < operations; ++op) {
+        const int n = c.rows.size();
+        switch (pick(10)) {
+        case 0: { // sort by a column
+            const int f = pick(kFields);
+            const bool descending = pick(2);
+            std::stable_sort(c.rows.begin(), c.rows.end(), [&](const TableRow &a, const TableRow &b) {
+                return descending ? b.texts.value(f) < a.texts.value(f) : a.texts.value(f) < b.texts.value(f);
+            });
+            break;
+        }
+        case 1: // swap two rows
+            if (n >= 2)
+                c.rows.swapItemsAt(pick(n), pick(n));
+            break;
+        case 2: // delete a row
+            if (n >= 1)
+                c.rows.removeAt(pick(n));
+            break;
+        case 3: // a blank row
+            c.rows.insert(pick(n + 1), TableRow{QStringList{"", "", "", ""}, -1});
+            break;
+        case 4: { // a new row
+            TableRow row{QStringList{QStringLiteral("N%1").arg(++fresh), shownPick(1), shownPick(2), shownPick(3)}, -1};
+            for (QString &t : row.texts)
+                t.remove(QChar(QChar::ReplacementCharacter));
+            c.rows.insert(pick(n + 1), row);
+            break;
+        }
+        case 5: // a copied row
+            if (n >= 1)
+                c.rows.insert(pick(n + 1), c.rows.at(pick(n)));
+            break;
+        case 6: // a row moved
+            if (n >= 2)
+                c.rows.move(pick(n), pick(n));
+            break;
+        default: { // cells edited: another value of the pool, or a new one
+            const int cells = 1 + pick(3);
+            for (int e = 0; e < cells && n > 0; ++e) {
+                TableRow &row = c.rows[pick(n)];
+                const int f = pick(kFields);
+                QString value = pick(3) ? shownPick(f) : QStringLiteral("e%1").arg(pick(100));
+                value.remove(QChar(QChar::ReplacementCharacter));
+                row.texts[f] = value;
+            }
+            break;
+        }
+        }
+    }
+    // A row of empty cells at the end is no row to the reader.
+    while (!c.rows.isEmpty()
+           && std::all_of(c.rows.last().texts.cbegin(), c.rows.last().texts.cend(),
+                          [](const QString &t) { return t.isEmpty(); }))
+        c.rows.removeLast();
+    return c;
+}
+
+struct Outcome
+{
+    QList<QList<QByteArray>> rows; // the new records' fields (null: a value that cannot be stored)
+    bool fault = false;            // a value cannot be stored: the import stops with a message
+    std::vector<int> deleted;
+    std::vector<std::pair<int, int>> lost;
+};
+
+QList<QByteArray> encodedRow(const QStringList &texts, bool *fault)
+{
+    QList<QByteArray> out;
+    for (const QString &t : texts) {
+        const QByteArray b = encoded(t);
+        if (fault)
+            *fault = *fault || b.isNull();
+        out << b;
+    }
+    return out;
+}
+
+Outcome importRows(const Case &c)
+{
+    ImportMatch::Records records;
+    records.count = c.records.size();
+    records.fields = kFields;
+    records.values = [&](int r) { return c.records.at(r).values(); };
+    records.key = keyOf;
+    records.fieldBytes = [&](int r) { return c.records.at(r).fields; };
+    records.encoded = [](int, const QString &value) { return encoded(value); };
+    ImportMatch match(records);
+    Outcome out;
+    for (const TableRow &row : c.rows) {
+        const int record = match.addRow(TextRow(row.texts));
+        out.rows << (record >= 0 ? c.records.at(record).fields : encodedRow(row.texts, &out.fault));
+    }
+    if (!match.finish())
+        qFatal("the match stopped");
+    for (const int row : match.rowsEncodedAsShown())
+        out.rows[row] = encodedRow(c.records.at(match.recordOfRow(row)).texts(), &out.fault);
+    for (const ImportMatch::KeptField &kept : match.keptFields())
+        out.rows[kept.row][kept.field] = c.records.at(kept.record).fields.at(kept.field);
+    // A value that cannot be stored and keeps no bytes is a fault of its row.
+    out.fault = false;
+    for (const auto &fields : qAsConst(out.rows))
+        out.fault = out.fault || std::any_of(fields.cbegin(), fields.cend(), [](const QByteArray &b) { return b.isNull(); });
+    out.deleted = match.deletedRecords();
+    out.lost = match.lostFields();
+    return out;
+}
+
+// The oracle. Returns what is wrong, or an empty text.
+QString check(const Case &c, const Outcome &out)
+{
+    if (out.rows.size() != c.rows.size())
+        return QStringLiteral("rows %1, records built %2").arg(c.rows.size()).arg(out.rows.size());
+    QHash<quint64, QList<int>> byValues; // records by their shown values
+    for (int r = 0; r < c.records.size(); ++r)
+        byValues[keyOf(c.records.at(r).texts())] << r;
+    const auto alike = [&](const QStringList &texts) {
+        QList<int> found;
+        for (const int r : byValues.value(keyOf(texts))) {
+            if (c.records.at(r).texts() == texts)
+                found << r;
+        }
+        return found;
+    };
+    // 1. Every value is the bytes of the record its row came from (or, for a row
+    // showing a record exactly, of a record shown alike), or its shown value
+    // stored plainly.
+    QHash<int, QList<int>> rowsOf;
+    for (int k = 0; k < c.rows.size(); ++k)
+        rowsOf[c.rows.at(k).origin] << k;
+    QHash<quint64, int> rowsShowing; // rows by the values they show
+    for (const TableRow &row : c.rows)
+        ++rowsShowing[keyOf(row.texts)];
+    QHash<QPair<int, QByteArray>, QList<int>> carriers; // (field, bytes) -> rows keeping them
+    for (int k = 0; k < c.rows.size(); ++k) {
+        if (out.fault)
+            break;
+        const TableRow &row = c.rows.at(k);
+        const QList<QByteArray> &fields = out.rows.at(k);
+        const QList<int> same = alike(row.texts);
+        // A row showing a record exactly is that record. Of records shown alike
+        // whose bytes differ it may hold the bytes of any that is its own, or whose
+        // own rows all show it unchanged, or any when there are as many rows
+        // showing them as records (nothing tells those rows apart); never those of
+        // one whose own row is edited while rows showing them are fewer.
+        bool wholeOfAlike = false;
+        bool ofAnEditedRecord = false;
+        bool alikeDiffer = false;
+        for (const int r : same)
+            alikeDiffer = alikeDiffer || c.records.at(r).fields != c.records.at(same.first()).fields;
+        if (alikeDiffer && rowsShowing.value(keyOf(row.texts)) >= same.size())
+            alikeDiffer = false;
+        for (const int r : same) {
+            if (c.records.at(r).fields != fields)
+                continue;
+            bool rowsUnchanged = true;
+            for (const int own : rowsOf.value(r))
+                rowsUnchanged = rowsUnchanged && c.rows.at(own).texts == row.texts;
+            if (!alikeDiffer || r == row.origin || rowsUnchanged
+                || (row.origin >= 0 && c.records.at(row.origin).fields == fields))
+                wholeOfAlike = true;
+            else
+                ofAnEditedRecord = true;
+        }
+        if (ofAnEditedRecord && !wholeOfAlike && fields != encodedRow(row.texts, nullptr))
+            return QStringLiteral("row %1 (from %2) holds the bytes of a record shown alike whose own row was edited")
+                .arg(k)
+                .arg(row.origin);
+        for (int f = 0; f < kFields; ++f) {
+            if (fields.value(f) == encoded(row.texts.at(f)))
+                continue;
+            if (wholeOfAlike)
+                continue;
+            const bool own = row.origin >= 0 && c.records.at(row.origin).fields.value(f) == fields.value(f)
+                             && c.records.at(row.origin).texts().at(f) == row.texts.at(f);
+            if (!own)
+                return QStringLiteral("row %1 field %2 holds bytes \"%3\" of no record it came from (origin %4)")
+                    .arg(k)
+                    .arg(f)
+                    .arg(QString::fromLatin1(fields.value(f)))
+                    .arg(row.origin);
+        }
+        for (int f = 0; f < kFields; ++f) {
+            if (row.origin >= 0 || wholeOfAlike)
+                carriers[qMakePair(f, fields.value(f))] << k;
+        }
+    }
+    // 2. Every record whose hidden bytes do not come back with a row that came from
+    // it (or shows it exactly), where a row shows that value unchanged or no row
+    // came from it, is named: deleted, or by field.
+    const std::vector<int> &deleted = out.deleted;
+    QSet<quint64> rowKeys;
+    for (const TableRow &row : c.rows)
+        rowKeys.insert(keyOf(row.texts));
+    for (int x = 0; x < c.records.size(); ++x) {
+        const Record &record = c.records.at(x);
+        const QStringList values = record.texts();
+        const bool named = std::binary_search(deleted.cbegin(), deleted.cend(), x);
+        QList<int> from = rowsOf.value(x);
+        if (from.isEmpty() && !named) {
+            // Given back all the same: by a row showing it exactly, or by an edited row at its place.
+            const bool exact = rowKeys.contains(keyOf(values));
+            const bool atItsPlace = x < c.rows.size() && alike(c.rows.at(x).texts).isEmpty();
+            if (!exact && !atItsPlace)
+                return QStringLiteral("record %1 is in no row and not named").arg(x);
+            // The row at its place stands for it: its values shown unchanged are the record's.
+            if (!exact)
+                from << x;
+        }
+        if (out.fault)
+            continue;
+        for (int f = 0; f < record.fields.size(); ++f) {
+            if (record.fields.at(f) == encoded(values.at(f)))
+                continue; // the table shows these bytes
+            bool wanted = from.isEmpty();
+            for (const int k : from)
+                wanted = wanted || c.rows.at(k).texts.at(f) == values.at(f);
+            if (!wanted || named)
+                continue;
+            bool carried = false;
+            for (const int k : carriers.value(qMakePair(f, record.fields.at(f)))) {
+                carried = carried || c.rows.at(k).origin == x || c.rows.at(k).texts == values;
+            }
+            const bool fieldNamed = std::binary_search(out.lost.cbegin(), out.lost.cend(), std::make_pair(x, f));
+            if (!carried && !fieldNamed)
+                return QStringLiteral("record %1 field %2: bytes \"%3\" go unnamed")
+                    .arg(x)
+                    .arg(f)
+                    .arg(QString::fromLatin1(record.fields.at(f)));
+        }
+    }
+    return QString();
+}
+
+QString describe(const Case &c)
+{
+    QStringList lines;
+    for (int r = 0; r < c.records.size(); ++r) {
+        QStringList f;
+        for (const QByteArray &b : c.records.at(r).fields)
+            f << QString::fromLatin1(b);
+        lines << QStringLiteral("record %1: %2").arg(r).arg(f.join(QLatin1Char('|')));
+    }
+    for (int k = 0; k < c.rows.size(); ++k)
+        lines << QStringLiteral("row %1 (from %2): %3").arg(k).arg(c.rows.at(k).origin).arg(c.rows.at(k).texts.join(QLatin1Char('|')));
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestImportMatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rule_data();
+    void rule();
+    void generatedTables();
+    void longRun();
+};
+
+void TestImportMatch::rule_data()
+{
+    QTest::addColumn<QList<QByteArray>>("records"); // fields joined by '|'
+    QTest::addColumn<QStringList>("rows");         // texts joined by '|'
+    QTest::addColumn<QList<int>>("taken");          // per row the record it keeps whole, -1 none
+    QTest::addColumn<QList<int>>("deleted");
+    QTest::addColumn<QStringList>("lost");          // "record,field"
+    QTest::addColumn<QStringList>("kept");          // "row,record,field"
+
+    const QList<QByteArray> file{"A1    |ZW~   |000001|      ", "A2    |ZW    |000002|      ",
+                                 "A3    |AB    |000003|memo  "};
+    QTest::newRow("unchanged") << file << QStringList{"A1|ZW|000001|", "A2|ZW|000002|", "A3|AB|000003|memo"}
+                               << QList<int>{0, 1, 2} << QList<int>() << QStringList() << QStringList();
+    QTest::newRow("edited in place keeps the blank")
+        << file << QStringList{"A1|ZW|000009|", "A2|ZW|000002|", "A3|AB|000003|memo"} << QList<int>{-1, 1, 2}
+        << QList<int>() << QStringList() << QStringList{"0,0,1"};
+    QTest::newRow("swapped and edited: no blank moves")
+        << file << QStringList{"A2|ZW|000009|", "A1|ZW|000008|", "A3|AB|000003|memo"} << QList<int>{-1, -1, 2}
+        << QList<int>() << QStringList{"0,1"} << QStringList();
+    QTest::newRow("edited after a deleted row: out of step")
+        << file << QStringList{"A2|ZW|000002|", "A3|AB|000009|memo"} << QList<int>{1, -1} << QList<int>{0, 2}
+        << QStringList() << QStringList();
+    QTest::newRow("a copy keeps the bytes of the record it copies")
+        << file << QStringList{"A1|ZW|000001|", "A1|ZW|000001|", "A3|AB|000003|memo"} << QList<int>{0, 0, 2}
+        << QList<int>{1} << QStringList() << QStringList();
+    const QList<QByteArray> alike{"A1    |ZW~   |000001|      ", "A1    |ZW    |000001|      "};
+    QTest::newRow("alike, both given back, reversed")
+        << alike << QStringList{"A1|ZW|000001|", "A1|ZW|000001|"} << QList<int>{0, 1} << QList<int>()
+        << QStringList() << QStringList();
+    QTest::newRow("alike, one deleted: nothing tells which") << alike << QStringList{"A1|ZW|000001|"}
+                                                             << QList<int>{-1} << QList<int>{1} << QStringList{"0,1"}
+                                                             << QStringList();
+}
+
+void TestImportMatch::rule()
+{
+    QFETCH(QList<QByteArray>, records);
+    QFETCH(QStringList, rows);
+    QFETCH(QList<int>, taken);
+    QFETCH(QList<int>, deleted);
+    QFETCH(QStringList, lost);
+    QFETCH(QStringList, kept);
+    Case c;
+    for (const QByteArray &r : qAsConst(records)) {
+        Record record;
+        for (const QByteArray &f : r.split('|'))
+            record.fields << f;
+        c.records << record;
+    }
+    for (const QString &r : qAsConst(rows))
+        c.rows << TableRow{r.split(QLatin1Char('|')), -1};
+
+    ImportMatch::Records described;
+    described.count = c.records.size();
+    described.fields = kFields;
+    described.values = [&](int r) { return c.records.at(r).values(); };
+    described.key = keyOf;
+    described.fieldBytes = [&](int r) { return c.records.at(r).fields; };
+    described.encoded = [](int, const QString &value) { return encoded(value); };
+    ImportMatch match(described);
+    QList<int> got;
+    for (const TableRow &row : qAsConst(c.rows))
+        got << match.addRow(TextRow(row.texts));
+    QVERIFY(match.finish());
+    for (const int row : match.rowsEncodedAsShown())
+        got[row] = -1;
+    QCOMPARE(got, taken);
+    QCOMPARE(QList<int>(match.deletedRecords().cbegin(), match.deletedRecords().cend()), deleted);
+    QStringList gotLost;
+    for (const auto &l : match.lostFields())
+        gotLost << QStringLiteral("%1,%2").arg(l.first).arg(l.second);
+    QCOMPARE(gotLost, lost);
+    QStringList gotKept;
+    for (const auto &k : match.keptFields())
+        gotKept << QStringLiteral("%1,%2,%3").arg(k.row).arg(k.record).arg(k.field);
+    QCOMPARE(gotKept, kept);
+}
+
+void TestImportMatch::generatedTables()
+{
+    // A few hundred small tables, fixed seeds.
+    for (quint32 seed = 1; seed <= 600; ++seed) {
+        const Case c = generate(seed, 10, 40);
+        const QString wrong = check(c, importRows(c));
+        if (!wrong.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("seed %1: %2\n%3").arg(seed).arg(wrong, describe(c))));
+    }
+}
+
+void TestImportMatch::longRun()
+{
+    const int runs = qEnvironmentVariableIntValue("TAV_IMPORTMATCH_LONG");
+    if (runs <= 0)
+        QSKIP("TAV_IMPORTMATCH_LONG=N runs N tables of 10,000 - 20,000 records");
+    for (int run = 0; run < runs; ++run) {
+        const quint32 seed = 100000 + quint32(run);
+        const Case c = generate(seed, 10000, 20000);
+        const QString wrong = check(c, importRows(c));
+        if (!wrong.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(wrong)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestImportMatch)
+#include "tst_importmatch.moc"
