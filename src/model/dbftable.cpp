@@ -609,7 +609,8 @@ bool DbfTable::open(const QString &path)
     data->recordCount = int(qMin<qint64>(qMin<qint64>(declaredCount, available), INT_MAX));
     data->recordsPerBlock = qMax(1, 65536 / data->recordLength);
     data->headerBytes = head + header;
-    data->blockSums.fill(0, (data->recordCount + data->recordsPerBlock - 1) / data->recordsPerBlock);
+    // Counted in 64 bits: a table of nearly 2^31 records would overflow the sum.
+    data->blockSums.fill(0, int((qint64(data->recordCount) + data->recordsPerBlock - 1) / data->recordsPerBlock));
 
     // Memo file beside the table: same base name, ".fpt" or ".dbt" in any letter case.
     bool hasMemoField = false;

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "model/asciibytes.h"
+#include "model/dbfrowmap.h"
 #include "model/dbftable.h"
 #include "model/selectedfieldsdecoder.h"
 #include "model/storedrecord.h"
@@ -612,16 +613,15 @@ QString formatDbfValue(const QVariant &value, int typeCode, int decLength, int t
 }
 
 // Positions the table on the record of a view row; false when the row has no record.
-bool seekDbfRow(DbfTable *table, int row, QHash<int, int> *rowMap)
+bool seekDbfRow(DbfTable *table, int row, const DbfRowMap *rowMap)
 {
     if (!table || !table->isOpen())
         return false;
     int recordIndex = row;
     if (rowMap) {
-        const auto it = rowMap->constFind(row);
-        if (it == rowMap->constEnd())
+        if (!rowMap->contains(row))
             return false;
-        recordIndex = it.value();
+        recordIndex = rowMap->value(row);
     }
     return table->seek(recordIndex);
 }
@@ -831,7 +831,7 @@ QString Utils::clearQuotes(const QString &value)
 }
 
 QStringList Utils::getFormatRowValuesFromdbfTableFile(DbfTable *table, DbfFileDefinition *layout, int row,
-                                                     QHash<int, int> *rowMap, bool withDeletedFlag, int trimMode)
+                                                     const DbfRowMap *rowMap, bool withDeletedFlag, int trimMode)
 {
     if (!layout || !seekDbfRow(table, row, rowMap))
         return QStringList();
@@ -853,7 +853,7 @@ QStringList Utils::getFormatRowValuesFromdbfTableFile(DbfTable *table, DbfFileDe
 }
 
 QString Utils::getFormatValuesFromdbfTableFile(DbfTable *table, DbfFileDefinition *layout, int row, int field,
-                                              QHash<int, int> *rowMap, int trimMode)
+                                              const DbfRowMap *rowMap, int trimMode)
 {
     if (!layout || field < 0 || field >= layout->getFieldCount())
         return QString();
