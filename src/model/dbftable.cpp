@@ -139,6 +139,15 @@ struct DbfTableData
     // time once the bytes read are found unchanged (verifyFile).
     mutable FileStamp stamp;
     mutable bool changed = false;
+    // The memo file the same way: its text is read whenever a memo value is asked
+    // for, so a change of it is a change of the table's records. Its header as
+    // read, and the last memo read (where and its bytes), stand for the bytes held
+    // when only its change time moves.
+    QString memoPath;
+    mutable FileStamp memoStamp;
+    QByteArray memoHeader;
+    mutable qint64 lastMemoPos = -1;
+    mutable QByteArray lastMemoBytes;
     // The header as read (up to the first record), and the checksum of every block
     // of records when it was first read (0 for a block not read yet): a block read
     // again must hold the same bytes.
@@ -167,7 +176,10 @@ struct DbfTableData
     bool readRecord(int index, QByteArray *out) const;
     bool verifyFile() const;
     bool heldBytesUnchanged() const;
+    bool memoUnchanged() const;
+    bool heldMemoBytesUnchanged() const;
     QByteArray readMemo(quint32 blockNumber) const;
+    QByteArray readMemoAt(qint64 pos) const;
     bool bitSet(const QByteArray &record, int bit) const;
 };
 
@@ -176,17 +188,44 @@ bool DbfTableData::verifyFile() const
     if (changed)
         return false;
     const FileStamp now = FileStamp::of(path);
-    if (now == stamp)
-        return true;
     // Only the change time moved: the file's permissions, owner or links may have
     // changed and no byte. The header and the block in hand must be as read; every
     // other block is compared with its checksum when it is read again.
-    if (stamp.sameButChangeTime(now) && heldBytesUnchanged() && FileStamp::of(path) == now) {
+    if (now != stamp) {
+        if (!stamp.sameButChangeTime(now) || !heldBytesUnchanged() || FileStamp::of(path) != now) {
+            changed = true;
+            return false;
+        }
         stamp.changedNs = now.changedNs;
+    }
+    if (!memoUnchanged()) {
+        changed = true;
+        return false;
+    }
+    return true;
+}
+
+bool DbfTableData::memoUnchanged() const
+{
+    if (memoPath.isEmpty())
+        return true;
+    const FileStamp now = FileStamp::of(memoPath);
+    if (now == memoStamp)
+        return true;
+    // As for the table: a new change time alone is no change while the bytes
+    // held are those on disk.
+    if (memoStamp.sameButChangeTime(now) && heldMemoBytesUnchanged() && FileStamp::of(memoPath) == now) {
+        memoStamp.changedNs = now.changedNs;
         return true;
     }
-    changed = true;
     return false;
+}
+
+bool DbfTableData::heldMemoBytesUnchanged() const
+{
+    if (readNow(memoFile, 0, memoHeader.size()) != memoHeader)
+        return false;
+    return lastMemoPos < 0 || readNow(memoFile, lastMemoPos, lastMemoBytes.size()) == lastMemoBytes;
 }
 
 bool DbfTableData::heldBytesUnchanged() const
@@ -242,6 +281,21 @@ QByteArray DbfTableData::readMemo(quint32 blockNumber) const
     if (memoKind == NoMemo || blockNumber == 0)
         return QByteArray();
     const qint64 pos = qint64(blockNumber) * memoBlockSize;
+    if (pos >= memoFile.size())
+        return QByteArray();
+    const QByteArray text = readMemoAt(pos);
+    // What was read from the file for this memo: its block head and text (and
+    // the end mark of a dBase III memo, when within reach).
+    const qint64 consumed = memoFile.pos() - pos;
+    if (consumed > 0 && consumed <= qint64(16) * 1024 * 1024) {
+        lastMemoPos = pos;
+        lastMemoBytes = readNow(memoFile, pos, consumed);
+    }
+    return text;
+}
+
+QByteArray DbfTableData::readMemoAt(qint64 pos) const
+{
     const qint64 size = memoFile.size();
     if (pos >= size || !memoFile.seek(pos))
         return QByteArray();
@@ -627,6 +681,8 @@ bool DbfTable::open(const QString &path)
             if (suffix != QLatin1String("fpt") && suffix != QLatin1String("dbt"))
                 continue;
             data->memoFile.setFileName(mi.filePath());
+            // Taken before the file is read, as the table's.
+            const FileStamp memoStamp = FileStamp::of(mi.filePath());
             if (!data->memoFile.open(QIODevice::ReadOnly))
                 continue;
             const QByteArray mh = data->memoFile.read(32);
@@ -644,6 +700,9 @@ bool DbfTable::open(const QString &path)
             }
             if (data->memoBlockSize <= 0)
                 data->memoBlockSize = 512;
+            data->memoPath = mi.filePath();
+            data->memoStamp = memoStamp;
+            data->memoHeader = mh;
             break;
         }
     }
