@@ -381,6 +381,52 @@ bool DbfRecord::isNull(int index) const
     return !value(index).isValid();
 }
 
+QByteArray DbfRecord::storedText(int index) const
+{
+    if (index < 0 || index >= count())
+        return QByteArray();
+    const DbfTableData::FieldInfo &info = m_table->fields.at(index);
+    if (m_bytes.isEmpty() || 1 + info.offset + info.length > m_bytes.size()
+        || m_table->bitSet(m_bytes, info.nullBit))
+        return QByteArray();
+    const char *p = m_bytes.constData() + 1 + info.offset;
+    int len = info.length;
+    QByteArray bytes;
+    switch (info.typeChar) {
+    case 'C':
+    case 'V':
+        if (info.varLenBit >= 0 && m_table->bitSet(m_bytes, info.varLenBit) && len > 0)
+            len = qMin(len - 1, int(uchar(p[len - 1])));
+        bytes = QByteArray(p, len);
+        break;
+    case 'M': {
+        // As value() finds the memo.
+        quint32 blockNumber = 0;
+        if (len == 4) {
+            blockNumber = readLe32(reinterpret_cast<const uchar *>(p));
+        } else if (!isBlank(p, len)) {
+            bool ok = false;
+            blockNumber = QString::fromLatin1(p, len).trimmed().toUInt(&ok);
+            if (!ok)
+                blockNumber = 0;
+        }
+        bytes = m_table->readMemo(blockNumber);
+        break;
+    }
+    case 'D': case 'N': case 'F': case 'L': case 'I': case '+': case 'Y': case 'T': case 'B':
+    case 'G': case 'P': case 'W': case 'Q':
+        return QByteArray();
+    default:
+        bytes = QByteArray(p, len);
+        break;
+    }
+    int n = bytes.size();
+    while (n > 0 && bytes.at(n - 1) == '\0')
+        --n;
+    bytes.truncate(n);
+    return bytes;
+}
+
 DbfField DbfRecord::field(int index) const
 {
     if (index < 0 || index >= count())

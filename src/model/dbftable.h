@@ -68,6 +68,10 @@ public:
     QVariant value(int index) const;
     bool isNull(int index) const;
     bool isDeleted() const;
+    // The bytes a text value (character, memo, or of a type this reader does not
+    // know) is decoded from, as the file holds them (the NUL bytes at its end
+    // left out); empty for a value of another type and for a null one.
+    QByteArray storedText(int index) const;
     // Index of the field with this name (letter case ignored), -1 when none.
     int indexOf(const QString &name) const;
 

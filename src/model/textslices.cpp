@@ -371,3 +371,30 @@ QByteArray TextSlices::encode(QTextCodec *codec, const QString &text)
     c.fromUnicode.reset();
     return codec->fromUnicode(text);
 }
+
+QByteArray TextSlices::shownBytes(QTextCodec *codec, const QByteArray &stored, const QString &shown)
+{
+    if (!codec || shown.isEmpty())
+        return QByteArray();
+    const QString decoded = decode(codec, stored);
+    int lead = 0;
+    while (lead + shown.size() <= decoded.size() && decoded.midRef(lead, shown.size()) != shown) {
+        if (!decoded.at(lead).isSpace())
+            return QByteArray();
+        ++lead;
+    }
+    const int trail = decoded.size() - lead - shown.size();
+    if (trail < 0)
+        return QByteArray();
+    for (int i = decoded.size() - trail; i < decoded.size(); ++i) {
+        if (!decoded.at(i).isSpace())
+            return QByteArray();
+    }
+    const QByteArray leadBytes = encode(codec, decoded.left(lead));
+    const QByteArray trailBytes = encode(codec, decoded.right(trail));
+    if (!stored.startsWith(leadBytes) || !stored.endsWith(trailBytes)
+        || leadBytes.size() + trailBytes.size() > stored.size())
+        return QByteArray();
+    const QByteArray bytes = stored.mid(leadBytes.size(), stored.size() - leadBytes.size() - trailBytes.size());
+    return decode(codec, bytes) == shown ? bytes : QByteArray();
+}

@@ -49,6 +49,13 @@ QByteArray encode(QTextCodec *codec, const QString &text);
 // stays where it is, and the white space before it goes.
 void chopTrailingSpace(QString &text, bool cutAtEnd);
 
+// The bytes of `stored` that a shown value stands for: `shown` is the decoded
+// text of `stored` (decode()) with white space taken from its start, its end or
+// both, as a value is trimmed for display. The white space goes from the bytes as
+// its characters encode, so bytes that are no text stay as they are. Empty when
+// `shown` is no such text of `stored`, or its bytes would not decode to it.
+QByteArray shownBytes(QTextCodec *codec, const QByteArray &stored, const QString &shown);
+
 // Whether a text that the codec's own call decoded holds a character the codec
 // gives for a byte its encoding does not define (which decode() gives as U+FFFD).
 bool readsUndefinedBytes(const QTextCodec *codec, const QString &decoded);
