@@ -341,6 +341,21 @@ void TestDbfConfigMatch::changedFileStopsTheRowIndex()
 }
 
 namespace {
+bool underSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 qint64 smallMemory()
 {
     return qint64(64) * 1024 * 1024; // no room for a chunk beside what is left to the rest
@@ -360,10 +375,13 @@ void TestDbfConfigMatch::rowMapMemory()
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
-        const rlim_t limit = rlim_t(512) * 1024 * 1024;
-        struct rlimit cap = {limit, limit};
-        if (::setrlimit(RLIMIT_AS, &cap) != 0)
-            ::_exit(3);
+        // A sanitizer's shadow memory takes more address space than the limit.
+        if (!underSanitizer()) {
+            const rlim_t limit = rlim_t(512) * 1024 * 1024;
+            struct rlimit cap = {limit, limit};
+            if (::setrlimit(RLIMIT_AS, &cap) != 0)
+                ::_exit(3);
+        }
         DbfTable table;
         if (!table.open(path) || table.size() != 0x7FFFFFFF)
             ::_exit(4);
