@@ -127,15 +127,35 @@ void setStoredBytesOfOpenFile(MainWindow *w, ExportTable &table)
     }
     case FileType::FixedFile: {
         QTextCodec *codec = w->fixedFileDefinition.getCodec();
-        if (!codec || w->fixedFileDefinition.getFieldlengthtype() == 1)
+        if (!codec)
             break;
         table.storedCodec = codec;
-        table.storedBytes = [w, codec](int record, int column, const QString &shown) {
+        const bool countsCharacters = w->fixedFileDefinition.getFieldlengthtype() == 1;
+        table.storedBytes = [w, codec, countsCharacters](int record, int column, const QString &shown) {
             if (record < 0 || record >= w->fileContentList.size())
                 return QByteArray();
-            return fixedWidthStoredBytes(w->fixedFileDefinition, codec,
-                                         StoredRecord::plain(w->fileContentList.at(record), w->compressLevel), column,
-                                         shown);
+            const QByteArray bytes = StoredRecord::plain(w->fileContentList.at(record), w->compressLevel);
+            if (!countsCharacters)
+                return fixedWidthStoredBytes(w->fixedFileDefinition, codec, bytes, column, shown);
+            // Fields counted in characters: the bytes of the field's characters.
+            const auto fields = w->fixedFileDefinition.getFieldList();
+            if (column < 0 || column >= fields.size())
+                return QByteArray();
+            const int begin = fields.at(column).getRowBeginIndex();
+            const int length = fields.at(column).getLength();
+            const QString text = TextSlices::decode(codec, bytes);
+            if (begin < 0 || length < 0 || text.size() < begin + length)
+                return QByteArray();
+            const int from = TextSlices::bytesOfChars(codec, bytes, text, begin);
+            if (from < 0)
+                return QByteArray();
+            // The field from its first byte on (a character's start), so that only
+            // its own bytes are tried.
+            const QByteArray rest = bytes.mid(from);
+            const int size = TextSlices::bytesOfChars(codec, rest, TextSlices::decode(codec, rest), length);
+            if (size < 0)
+                return QByteArray();
+            return TextSlices::shownBytes(codec, rest.left(size), shown);
         };
         break;
     }

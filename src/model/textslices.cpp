@@ -398,3 +398,25 @@ QByteArray TextSlices::shownBytes(QTextCodec *codec, const QByteArray &stored, c
     const QByteArray bytes = stored.mid(leadBytes.size(), stored.size() - leadBytes.size() - trailBytes.size());
     return decode(codec, bytes) == shown ? bytes : QByteArray();
 }
+
+int TextSlices::bytesOfChars(QTextCodec *codec, const QByteArray &bytes, const QString &decoded, int chars)
+{
+    if (!codec || chars < 0 || chars > decoded.size())
+        return -1;
+    const QString wanted = decoded.left(chars);
+    // Characters that are all text encode to their own bytes.
+    if (!wanted.contains(QChar(QChar::ReplacementCharacter))) {
+        const QByteArray own = encode(codec, wanted);
+        if (bytes.startsWith(own) && decode(codec, bytes.constData(), own.size()) == wanted)
+            return own.size();
+    }
+    // Else every start that may hold them is tried: each character is one to four
+    // bytes (a start that cuts a character gives a U+FFFD per byte or one for
+    // them all, so the number of characters does not grow with the bytes).
+    const int last = int(qMin<qint64>(bytes.size(), qint64(chars) * 4));
+    for (int n = chars; n <= last; ++n) {
+        if (decode(codec, bytes.constData(), n) == wanted)
+            return n;
+    }
+    return -1;
+}

@@ -56,6 +56,13 @@ void chopTrailingSpace(QString &text, bool cutAtEnd);
 // `shown` is no such text of `stored`, or its bytes would not decode to it.
 QByteArray shownBytes(QTextCodec *codec, const QByteArray &stored, const QString &shown);
 
+// The number of bytes at the start of `bytes` that decode to the first `chars`
+// characters of `decoded` (decode() of all of `bytes`); -1 when no such start
+// decodes to exactly those characters. For slicing a record whose fields are
+// counted in characters back into its bytes; characters holding U+FFFD are
+// found by trying every length (short texts, such as a field, only).
+int bytesOfChars(QTextCodec *codec, const QByteArray &bytes, const QString &decoded, int chars);
+
 // Whether a text that the codec's own call decoded holds a character the codec
 // gives for a byte its encoding does not define (which decode() gives as U+FFFD).
 bool readsUndefinedBytes(const QTextCodec *codec, const QString &decoded);

@@ -30,6 +30,7 @@
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
+#include "model/textslices.h"
 #include "support/dbftables.h"
 #include "support/externaltool.h"
 #include "support/fulldisk.h"
@@ -789,7 +790,7 @@ void TestGuiExport::undecodableBytesAreNamedOrKept()
 // value, byte for byte.
 void TestGuiExport::ownEncodingCsvKeepsEveryByte_data()
 {
-    QTest::addColumn<QString>("kind");     // "DBF" or "FIXED"
+    QTest::addColumn<QString>("kind");     // "DBF", "FIXED" or "FIXED in characters"
     QTest::addColumn<QString>("encoding"); // the FIXED layout's encoding, or the DBF driver byte ("0x78")
     QTest::addColumn<QByteArray>("name");  // the value as stored (blanks behind are trimmed)
     QTest::addColumn<QByteArray>("line");  // the second record's line of the CSV
@@ -815,6 +816,16 @@ void TestGuiExport::ownEncodingCsvKeepsEveryByte_data()
     fixed("FIXED Windows-1252: 81", "windows-1252", QByteArray("caf\xe9\x81"));
     fixed("FIXED GBK: FF", "GBK", QByteArray("ab\xff\xd6\xd0"));
     fixed("FIXED GB18030: FF", "GB18030", QByteArray("ab\xff\xd6\xd0"));
+
+    // Fields counted in characters: the record is sliced back into bytes.
+    auto characters = [](const char *row, const char *encoding, const QByteArray &name) {
+        QTest::newRow(row) << "FIXED in characters" << encoding << name
+                           << QByteArray("\"" + name + "\",0.50,A&B<C");
+    };
+    characters("FIXED in characters, Shift_JIS: FF", "Shift_JIS", QByteArray("\x82\xa0\xff"));
+    characters("FIXED in characters, EUC-KR: FF", "EUC-KR", QByteArray("\xb0\xa1\xff"));
+    characters("FIXED in characters, GBK: FF", "GBK", QByteArray("ab\xff\xd6\xd0"));
+    characters("FIXED in characters, Big5: 80", "Big5", QByteArray("\xa4\xa4\x80x"));
 }
 
 void TestGuiExport::ownEncodingCsvKeepsEveryByte()
@@ -831,12 +842,15 @@ void TestGuiExport::ownEncodingCsvKeepsEveryByte()
         window->initFile(fixture->writeDataFile("T.DBF", dbfTable(driver, {"plain", name})), false, false, false);
         QCOMPARE(window->currentOpenFileType, int(FileType::DbfFile));
     } else {
-        QList<QByteArray> records = ofdRecords();
-        records[1] = name.leftJustified(10, ' ') + "000000000050" "A&B<C ";
+        const bool characters = kind == QLatin1String("FIXED in characters");
         const FIXEDFileDefinition layout = TestLayouts::fixed(
-            {{"C", 10, 0, "Name", "Name"}, {"N", 12, 2, "Amount", "Amount"}, {"C", 6, 0, "Code", "Code"}}, 0,
-            encoding);
+            {{"C", 10, 0, "Name", "Name"}, {"N", 12, 2, "Amount", "Amount"}, {"C", 6, 0, "Code", "Code"}},
+            characters ? 1 : 0, encoding);
         QVERIFY(layout.getCodec());
+        // Ten bytes, or ten characters as the codec reads them.
+        const int padding = 10 - (characters ? TextSlices::decode(layout.getCodec(), name).size() : name.size());
+        QList<QByteArray> records = ofdRecords();
+        records[1] = name + QByteArray(padding, ' ') + "000000000050" "A&B<C ";
         fixture->openFixed(layout, records, fixture->writeDataFile("FIXED_X.TXT", "stand-in"));
     }
     answers.entry = 4;
