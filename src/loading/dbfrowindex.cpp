@@ -44,7 +44,7 @@ QString DbfRowIndexBuilder::outOfMemoryMessage(qint64 records)
 {
     return QCoreApplication::translate("MainWindow",
                                        "当前DBF文件有%1行记录,按当前的记录过滤方式建立行索引所需的内存超过了系统可用内存,"
-                                       "无法打开此文件,请关闭其他程序释放内存,或者切换到显示全部数据后重试...")
+                                       "无法打开此文件,请关闭其他程序释放内存后重试,或者重新打开此文件显示全部数据(不需要建立行索引)...")
         .arg(records);
 }
 

@@ -11,8 +11,9 @@
 // shown, ascending, four bytes each, in chunks (the array is never copied as it
 // grows, so it never needs twice its size).
 //
-// The reads are those of the hash the view used before (size, value, contains,
-// constFind), so code that asks the map a row reads the same.
+// It answers the reads of a QHash<int, int> from view row to record (size, value,
+// contains, constFind), so code that asks it for the record of a row reads as
+// with a hash.
 class DbfRowMap
 {
 public:
