@@ -280,6 +280,14 @@ QByteArray DbfTableData::readMemo(quint32 blockNumber) const
 {
     if (memoKind == NoMemo || blockNumber == 0)
         return QByteArray();
+    // Every memo is read from the file when it is asked for: one look at the memo
+    // file per read, as the table's file gets one per block of records.
+    if (changed)
+        return QByteArray();
+    if (!memoUnchanged()) {
+        changed = true;
+        return QByteArray();
+    }
     const qint64 pos = qint64(blockNumber) * memoBlockSize;
     if (pos >= memoFile.size())
         return QByteArray();

@@ -849,6 +849,9 @@ QStringList Utils::getFormatRowValuesFromdbfTableFile(DbfTable *table, DbfFileDe
     }
     if (withDeletedFlag)
         values.append(record.isDeleted() ? QStringLiteral("1") : QStringLiteral("0"));
+    // A memo read found the memo file changed: the record is not the one opened.
+    if (table->fileChanged())
+        return QStringList();
     return values;
 }
 
@@ -863,8 +866,9 @@ QString Utils::getFormatValuesFromdbfTableFile(DbfTable *table, DbfFileDefinitio
     const DbfRecord record = table->record();
     if (field >= record.count())
         return QString();
-    return formatDbfValue(record.value(field), fields.at(field).getFieldType(), fields.at(field).getDecLength(),
-                          trimMode);
+    const QString value = formatDbfValue(record.value(field), fields.at(field).getFieldType(),
+                                         fields.at(field).getDecLength(), trimMode);
+    return table->fileChanged() ? QString() : value;
 }
 
 // ---- chosen fields of a record (selectedfieldsdecoder.h) ----

@@ -539,8 +539,10 @@ void TestDbfTable::memoFileChangeIsAChange()
         QVERIFY(FileChanges::apply(change, memo, theirs));
 
     FileChanges::ReadsAsOwner owner;
-    QCOMPARE(table.verifyFile(), !changed);
+    // The memo in hand is read again from the file: never their text.
+    QCOMPARE(table.record().value(5).toString(), changed ? QString() : QString::fromUtf8("备注一"));
     QCOMPARE(table.fileChanged(), changed);
+    QCOMPARE(table.verifyFile(), !changed);
     // A job over the records stops, as for a change of the table.
     RecordingProgress runner;
     DbfReadWatch watch(&table, &runner);

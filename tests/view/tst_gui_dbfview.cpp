@@ -404,6 +404,9 @@ void TestGuiDbfView::changedMemoFileGivesNoValues()
     QTableWidget *t = w->tableWidget;
     QCOMPARE(t->item(0, 5)->text(), QString::fromUtf8("备注一"));
     QVERIFY(DbfTables::rewrite(memo, 512, "NEWONE"));
+    // The row decoded again (as a page rendered anew) holds nothing of their text.
+    QVERIFY(w->formattedRecordValues(0).isEmpty());
+    QVERIFY(w->dbfTable.fileChanged());
 
     QApplication::clipboard()->setText(QStringLiteral("之前的内容"));
     t->setCurrentCell(0, 5);
