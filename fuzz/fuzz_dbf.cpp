@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                          candidates.first());
 
     for (int filter = DbfRowIndexBuilder::AllRecords; filter <= DbfRowIndexBuilder::DeletedOnly; ++filter) {
-        QHash<int, int> rows;
+        DbfRowMap rows;
         DbfRowIndexBuilder::build(dbf, filter, &rows);
         for (int row = 0; row < rows.size() && row < 64; ++row)
             Utils::getFormatRowValuesFromdbfTableFile(&dbf, &layout, row, &rows, true, row % 4);

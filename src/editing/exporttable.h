@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -11,6 +12,7 @@
 
 #include "model/fieldisnumber.h"
 
+class QTextCodec;
 class OFDFileDefinition;
 class FIXEDFileDefinition;
 class DbfFileDefinition;
@@ -36,6 +38,12 @@ struct ExportTable
     enum class NumberWidth { FixedWidth, Csv, Dbf };
     NumberWidth numberWidth = NumberWidth::FixedWidth;
     std::function<QStringList(int record)> values;
+    // The file's own encoding, and the bytes that a shown value of a record stands
+    // for in it (empty when there are none to tell): a CSV in that encoding writes
+    // a value holding bytes that are no text (U+FFFD) as those bytes, unchanged.
+    // Unset for a kind of file that gives no bytes.
+    QTextCodec *storedCodec = nullptr;
+    std::function<QByteArray(int record, int column, const QString &shown)> storedBytes;
 
     int columnCount() const { return titles.size(); }
     bool isNumberColumn(int column) const { return numberColumns.value(column, false); }

@@ -27,6 +27,7 @@
 #include "model/filewrites.h"
 #include "model/logcategories.h"
 #include "model/storedrecord.h"
+#include "model/textslices.h"
 #include "model/utils.h"
 
 namespace
@@ -91,6 +92,88 @@ QString textExportFailed(const QString &reason)
         text += QStringLiteral("(") + FileWrites::failureReasonOfText(reason) + QStringLiteral(")");
     return text;
 }
+// The bytes a shown value of a fixed-width record stands for: its field's bytes
+// (fields counted in bytes only).
+template <typename Layout>
+QByteArray fixedWidthStoredBytes(const Layout &layout, QTextCodec *codec, const QByteArray &record, int column,
+                                 const QString &shown)
+{
+    const auto fields = layout.getFieldList();
+    if (column < 0 || column >= fields.size())
+        return QByteArray();
+    const int begin = fields.at(column).getRowBeginIndex();
+    const int length = fields.at(column).getLength();
+    if (begin < 0 || length < 0 || record.size() < begin + length)
+        return QByteArray();
+    return TextSlices::shownBytes(codec, record.mid(begin, length), shown);
+}
+
+// Tells the export the file's encoding and the stored bytes of its values, so that
+// a CSV in that encoding keeps bytes that are no text as they are.
+void setStoredBytesOfOpenFile(MainWindow *w, ExportTable &table)
+{
+    switch (w->currentOpenFileType) {
+    case FileType::OfdFile: {
+        QTextCodec *codec = w->ofdCodec;
+        table.storedCodec = codec;
+        table.storedBytes = [w, codec](int record, int column, const QString &shown) {
+            if (record < 0 || record >= w->fileContentList.size())
+                return QByteArray();
+            return fixedWidthStoredBytes(w->ofdFileDefinition, codec,
+                                         StoredRecord::plain(w->fileContentList.at(record), w->compressLevel), column,
+                                         shown);
+        };
+        break;
+    }
+    case FileType::FixedFile: {
+        QTextCodec *codec = w->fixedFileDefinition.getCodec();
+        if (!codec)
+            break;
+        table.storedCodec = codec;
+        const bool countsCharacters = w->fixedFileDefinition.getFieldlengthtype() == 1;
+        table.storedBytes = [w, codec, countsCharacters](int record, int column, const QString &shown) {
+            if (record < 0 || record >= w->fileContentList.size())
+                return QByteArray();
+            const QByteArray bytes = StoredRecord::plain(w->fileContentList.at(record), w->compressLevel);
+            if (!countsCharacters)
+                return fixedWidthStoredBytes(w->fixedFileDefinition, codec, bytes, column, shown);
+            // Fields counted in characters: the bytes of the field's characters.
+            const auto fields = w->fixedFileDefinition.getFieldList();
+            if (column < 0 || column >= fields.size())
+                return QByteArray();
+            const int begin = fields.at(column).getRowBeginIndex();
+            const int length = fields.at(column).getLength();
+            const QString text = TextSlices::decode(codec, bytes);
+            if (begin < 0 || length < 0 || text.size() < begin + length)
+                return QByteArray();
+            const int from = TextSlices::bytesOfChars(codec, bytes, text, begin);
+            if (from < 0)
+                return QByteArray();
+            // The field from its first byte on (a character's start), so that only
+            // its own bytes are tried.
+            const QByteArray rest = bytes.mid(from);
+            const int size = TextSlices::bytesOfChars(codec, rest, TextSlices::decode(codec, rest), length);
+            if (size < 0)
+                return QByteArray();
+            return TextSlices::shownBytes(codec, rest.left(size), shown);
+        };
+        break;
+    }
+    case FileType::DbfFile: {
+        QTextCodec *codec = w->dbfTable.textCodec();
+        table.storedCodec = codec;
+        table.storedBytes = [w, codec](int record, int column, const QString &shown) {
+            // The record is the one whose values were just taken: no read.
+            if (!w->dbfRowIndexHash.contains(record) || !w->dbfTable.seek(w->dbfRowIndexHash.value(record)))
+                return QByteArray();
+            return TextSlices::shownBytes(codec, w->dbfTable.record().storedText(column), shown);
+        };
+        break;
+    }
+    default:
+        break;
+    }
+}
 } // namespace
 
 ExportTable MainWindow::exportTableOfOpenFile()
@@ -119,6 +202,7 @@ ExportTable MainWindow::exportTableOfOpenFile()
         return table;
     }
     table.values = [this](int record) { return formattedRecordValues(record); };
+    setStoredBytesOfOpenFile(this, table);
     return table;
 }
 
@@ -203,11 +287,15 @@ using TextWriter = std::function<TextExport::Outcome(QIODevice *file, QTextCodec
 // cancelled export leaves an existing file of that name as it was), the progress
 // and the outcome in the status bar, with the values that did not go out as they
 // are.
-void runTextExport(MainWindow *w, const QString &path, int page, bool utf8, const TextWriter &write)
+void runTextExport(MainWindow *w, const QString &path, int page, bool utf8, const TextWriter &write,
+                   bool forBrowsers = false)
 {
     const ExportTable table = w->exportTableOfOpenFile();
     const ExportRange range = ExportRange::of(w->recordCountOfOpenFile(), page, w->pageRowSize);
     QTextCodec *codec = exportCodec(w, utf8);
+    // A page in an encoding browsers do not know is written in UTF-8.
+    if (forBrowsers && !TextExport::htmlCodec(codec))
+        codec = QTextCodec::codecForName("UTF-8");
     WaitCursor cursor;
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
@@ -279,7 +367,8 @@ void MainWindow::save2Html(QString path, int page, bool utf8)
                       TaskProgress *progress, TextExport::ChangedValues *changed) {
                       return TextExport::writeHtml(file, codec, TextExport::htmlTitle(path), table, range, progress,
                                                    changed);
-                  });
+                  },
+                  true);
 }
 
 bool MainWindow::save2Xlsx(QString path, int page)

@@ -4,8 +4,10 @@
 #include <QTextCodec>
 
 #include "checks/reportwriter.h"
+#include "editing/webencodings.h"
 #include "model/filewrites.h"
 #include "model/taskprogress.h"
+#include "model/textslices.h"
 #include "model/utils.h"
 
 namespace TextExport
@@ -33,14 +35,23 @@ public:
         const int before = m_state.invalidChars;
         QByteArray bytes = m_codec->fromUnicode(text.constData(), text.size(), &m_state);
         m_lastLost = m_state.invalidChars != before;
+        m_anyLost = m_anyLost || m_lastLost;
         return bytes;
     }
     bool lastPieceLost() const { return m_lastLost; }
+    // Whether a piece since the last call held characters the codec could not hold.
+    bool takeLost()
+    {
+        const bool lost = m_anyLost;
+        m_anyLost = false;
+        return lost;
+    }
 
 private:
     QTextCodec *m_codec;
     QTextCodec::ConverterState m_state;
     bool m_lastLost = false;
+    bool m_anyLost = false;
 };
 
 // The common loop of the writers: the head, then the records of the range with a
@@ -198,22 +209,102 @@ QString htmlTitle(const QString &path)
     return name;
 }
 
+namespace
+{
+// The text of a CSV export still to be encoded behind the bytes made so far (a
+// value written as its stored bytes ends the text before it).
+struct CsvBuffer
+{
+    QByteArray bytes;
+    QString text;
+    bool isEmpty() const { return bytes.isEmpty() && text.isEmpty(); }
+    void resize(int) // emptied after every batch
+    {
+        bytes.resize(0);
+        text.resize(0);
+    }
+};
+
+// Whether an output in `codec` is in the encoding of a file read with `stored`.
+bool sameEncoding(QTextCodec *codec, QTextCodec *stored)
+{
+    if (!codec || !stored)
+        return false;
+    if (codec == stored)
+        return true;
+    const int mib = TextSlices::mibOf(codec);
+    return mib > 0 && mib == TextSlices::mibOf(stored);
+}
+} // namespace
+
 Outcome writeCsv(QIODevice *device, QTextCodec *codec, const ExportTable &table, const ExportRange &range,
                  QChar separator, TaskProgress *progress, ChangedValues *changed)
 {
     const int columns = table.columnCount();
     const ChangeNotes notes(codec, table, changed);
     PieceEncoder encode(codec);
-    auto appendRecord = [&](int record, QString &buffer) {
+    const bool keepStored = table.storedBytes && sameEncoding(codec, table.storedCodec);
+    const QChar replacement(QChar::ReplacementCharacter);
+    QVector<QByteArray> stored;
+    auto appendRecord = [&](int record, CsvBuffer &buffer) {
         const QStringList values = table.values(record);
-        notes.record(record, values);
-        buffer += csvLine(values, columns, separator);
+        // Values with bytes that are no text go out as those bytes when the output
+        // is in the file's encoding and the file tells them.
+        bool anyStored = false;
+        if (keepStored) {
+            stored.fill(QByteArray(), columns);
+            for (int c = 0; c < columns && c < values.size(); ++c) {
+                if (values.at(c).contains(replacement)) {
+                    stored[c] = table.storedBytes(record, c, values.at(c));
+                    anyStored = anyStored || !stored.at(c).isEmpty();
+                }
+            }
+        }
+        if (!anyStored) {
+            notes.record(record, values);
+            buffer.text += csvLine(values, columns, separator);
+            return;
+        }
+        QString pending;
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0)
+                pending += separator;
+            if (c >= values.size())
+                continue;
+            if (stored.at(c).isEmpty()) {
+                if (changed && values.at(c).contains(replacement))
+                    changed->undecodable.note(record, c);
+                pending += csvField(values.at(c), separator);
+                continue;
+            }
+            if (changed)
+                changed->undecodableKept.note(record, c);
+            // Always quoted: bytes that do not decode may be the first ones of a
+            // character, which a reader in this encoding would join with a
+            // separator that follows, but never with the closing quote.
+            buffer.bytes += encode(buffer.text + pending);
+            buffer.text.resize(0);
+            pending.resize(0);
+            QByteArray bytes = stored.at(c);
+            bytes.replace('"', "\"\"");
+            buffer.bytes += '"';
+            buffer.bytes += bytes;
+            buffer.bytes += '"';
+        }
+        buffer.text += pending;
+        buffer.text += QLatin1String("\r\n");
     };
-    auto afterBatch = [&](int first, int end) { notes.batch(first, end, encode.lastPieceLost()); };
-    const QString head = csvLine(table.titles, columns, separator);
+    auto encodeBuffer = [&](const CsvBuffer &buffer) {
+        return buffer.text.isEmpty() ? buffer.bytes : buffer.bytes + encode(buffer.text);
+    };
+    auto afterBatch = [&](int first, int end) { notes.batch(first, end, encode.takeLost()); };
+    CsvBuffer head;
+    head.text = csvLine(table.titles, columns, separator);
     if (changed)
-        changed->titlesLost = !encodesWhole(codec, head);
-    return writeBatches(device, encode, head, range, appendRecord, afterBatch, QString(), progress);
+        changed->titlesLost = !encodesWhole(codec, head.text);
+    const Outcome outcome = writeBatches(device, encodeBuffer, head, range, appendRecord, afterBatch, CsvBuffer(),
+                                         progress);
+    return outcome;
 }
 
 Outcome writeCsvLines(QIODevice *device, const QByteArray &head, const ExportRange &range,
@@ -224,14 +315,25 @@ Outcome writeCsvLines(QIODevice *device, const QByteArray &head, const ExportRan
     return writeBatches(device, asIs, head, range, appendLine, nothingAfter, QByteArray(), progress);
 }
 
-QString htmlCharset(QTextCodec *codec)
+QTextCodec *htmlCodec(QTextCodec *codec)
 {
-    return codec ? QString::fromLatin1(codec->name()) : QStringLiteral("UTF-8");
+    return WebEncodings::encodingOfCodec(codec).isEmpty() ? nullptr : codec;
 }
 
-Outcome writeHtml(QIODevice *device, QTextCodec *codec, const QString &title, const ExportTable &table,
+QString htmlCharset(QTextCodec *codec)
+{
+    const QString name = WebEncodings::encodingOfCodec(codec);
+    if (name.isEmpty())
+        return QStringLiteral("UTF-8");
+    // The codec's own spelling of the same name stands ("GB18030").
+    const QString own = QString::fromLatin1(codec->name());
+    return own.compare(name, Qt::CaseInsensitive) == 0 ? own : name;
+}
+
+Outcome writeHtml(QIODevice *device, QTextCodec *asked, const QString &title, const ExportTable &table,
                   const ExportRange &range, TaskProgress *progress, ChangedValues *changed)
 {
+    QTextCodec *codec = htmlCodec(asked);
     const int columns = table.columnCount();
     const ChangeNotes notes(codec, table, changed);
     PieceEncoder encode(codec);

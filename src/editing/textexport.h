@@ -73,10 +73,14 @@ QString csvLine(const QStringList &values, int columns, QChar separator);
 // The title of an HTML export: the file name of its path without ".html".
 QString htmlTitle(const QString &path);
 
-// The charset an HTML export in the codec's encoding declares (UTF-8 when null):
-// the codec's own name, which is the one browsers know ("windows-1252",
-// "Shift_JIS"), whatever name the layout or the code page menu gives the encoding
-// ("Windows1252", "Shift-JIS").
+// The codec an HTML export asked for in `codec` is written in: that codec when
+// browsers read its encoding as it does (WebEncodings), else UTF-8 (null).
+QTextCodec *htmlCodec(QTextCodec *codec);
+
+// The charset an HTML export in the codec's encoding declares (UTF-8 when null, or
+// when browsers do not know the encoding): the standard's name of the encoding
+// ("windows-1252", "Shift_JIS", "EUC-KR"), whatever name the layout, the code page
+// menu or the codec gives it ("Windows1252", "Shift-JIS", "windows-949").
 QString htmlCharset(QTextCodec *codec);
 
 // Writes the title line, then one line per record of the range. After every 1000th
@@ -96,7 +100,8 @@ Outcome writeCsvLines(QIODevice *device, const QByteArray &head, const ExportRan
 
 // Writes the head of the report skeleton (with the codec's charset named and the
 // title), the header row, one table row per record and the closing tags, batched
-// and reported like writeCsv, `changed` too.
+// and reported like writeCsv, `changed` too. The page is written in
+// htmlCodec(codec).
 Outcome writeHtml(QIODevice *device, QTextCodec *codec, const QString &title, const ExportTable &table,
                   const ExportRange &range, TaskProgress *progress = nullptr, ChangedValues *changed = nullptr);
 } // namespace TextExport

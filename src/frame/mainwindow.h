@@ -26,6 +26,7 @@
 #include "model/csvfiledefinition.h"
 #include "model/dbffileconfig.h"
 #include "model/dbffiledefinition.h"
+#include "model/dbfrowmap.h"
 #include "model/dbftable.h"
 #include "model/dictionary.h"
 #include "model/fieldisnumber.h"
@@ -752,7 +753,8 @@ public:
     // 0 both sides, 1 leading blanks, 2 trailing blanks.
     int dbfSpaceTrimType = 0;
     QList<int> dbfNumberTypeList;
-    QHash<int, int> dbfRowIndexHash;
+    // View row -> table record; the identity when every record is shown.
+    DbfRowMap dbfRowIndexHash;
     // Whether a message box has told that the table's file changed since it was opened.
     bool dbfFileChangeShown = false;
 

@@ -40,35 +40,52 @@ QString DbfRowIndexBuilder::recordCountWarning(qint64 claimed, qint64 whole)
     return QString();
 }
 
-TaskResult DbfRowIndexBuilder::build(DbfTable &table, int filter, QHash<int, int> *rows, TaskProgress *progress)
+QString DbfRowIndexBuilder::outOfMemoryMessage(qint64 records)
+{
+    return QCoreApplication::translate("MainWindow",
+                                       "当前DBF文件有%1行记录,按当前的记录过滤方式建立行索引所需的内存超过了系统可用内存,"
+                                       "无法打开此文件,请关闭其他程序释放内存后重试,或者重新打开此文件显示全部数据(不需要建立行索引)...")
+        .arg(records);
+}
+
+DbfRowIndexBuilder::Outcome DbfRowIndexBuilder::build(DbfTable &table, int filter, DbfRowMap *rows,
+                                                      TaskProgress *progress)
 {
     rows->clear();
     const int count = table.size();
     // With every record shown the deletion marks need not be read at all.
-    const bool readMarks = filter != AllRecords;
-    if (filter == AllRecords)
-        rows->reserve(count);
-    int viewRow = 0;
+    if (filter == AllRecords) {
+        // The progress points of a pass over the records all the same (a stop is
+        // answered as at any load).
+        for (int r = 0; progress && r < count; r += ProgressInterval) {
+            if (!progress->step(r + 1))
+                return Outcome::Cancelled;
+            if (r > count - ProgressInterval)
+                break;
+        }
+        *rows = DbfRowMap::identity(count);
+        return Outcome::Success;
+    }
     for (int r = 0; r < count; ++r) {
         if (r % ProgressInterval == 0 && progress && !progress->step(r + 1)) {
             rows->clear();
-            return TaskResult::Cancelled;
+            return Outcome::Cancelled;
         }
-        bool deleted = false;
-        if (readMarks) {
-            // The marks of a file changed under us are not those of the table opened.
-            if ((r % ProgressInterval == 0 && !table.verifyFile()) || !table.seek(r)) {
-                rows->clear();
-                return TaskResult::Error;
-            }
-            deleted = table.record().isDeleted();
+        // The marks of a file changed under us are not those of the table opened.
+        if ((r % ProgressInterval == 0 && !table.verifyFile()) || !table.seek(r)) {
+            rows->clear();
+            return Outcome::FileChanged;
         }
-        if (passes(filter, deleted))
-            rows->insert(viewRow++, r);
+        const QByteArray bytes = table.recordBytes();
+        const bool deleted = !bytes.isEmpty() && bytes.at(0) == '*';
+        if (passes(filter, deleted) && !rows->append(r)) {
+            rows->clear();
+            return Outcome::OutOfMemory;
+        }
     }
-    if (readMarks && !table.verifyFile()) {
+    if (!table.verifyFile()) {
         rows->clear();
-        return TaskResult::Error;
+        return Outcome::FileChanged;
     }
-    return TaskResult::Success;
+    return Outcome::Success;
 }

@@ -110,23 +110,36 @@ void MainWindow::load_dbfFile()
     if (dbfTable.size() > 0) {
         busy.showWaitCursor();
         WindowTaskProgress progress(this, DbfRowIndexBuilder::progressMessage);
-        const TaskResult result = DbfRowIndexBuilder::build(dbfTable, dbfDataFilter, &dbfRowIndexHash, &progress);
+        using Outcome = DbfRowIndexBuilder::Outcome;
+        const Outcome result = DbfRowIndexBuilder::build(dbfTable, dbfDataFilter, &dbfRowIndexHash, &progress);
         busy.hideWaitCursor();
-        if (result == TaskResult::Cancelled && progress.stoppedByUser()) {
+        if (result == Outcome::Cancelled && progress.stoppedByUser()) {
             busy.end();
             loadStoppedByUser();
             return;
         }
-        if (result == TaskResult::Cancelled) {
+        if (result == Outcome::Cancelled) {
             // The window is closing; no half-built table is left claiming to be loaded.
             currentOpenFileType = FileType::NoFile;
             busy.endAfterCancel();
             return;
         }
-        if (result == TaskResult::Error) {
+        if (result == Outcome::FileChanged) {
             currentOpenFileType = FileType::NoFile;
             busy.end();
             tellDbfFileChanged(QString());
+            return;
+        }
+        if (result == Outcome::OutOfMemory) {
+            // Refused whole: no table is left claiming to be loaded, and the memory
+            // taken so far is given back.
+            const QString text = DbfRowIndexBuilder::outOfMemoryMessage(dbfTable.size());
+            currentOpenFileType = FileType::NoFile;
+            dbfTable.close();
+            ui->menudbftools->menuAction()->setVisible(false);
+            busy.end();
+            statusBar_disPlayMessage(text);
+            ModalRunner::showPlainMessage(this, QMessageBox::Warning, tr("提示"), text);
             return;
         }
     }

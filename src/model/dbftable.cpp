@@ -139,6 +139,15 @@ struct DbfTableData
     // time once the bytes read are found unchanged (verifyFile).
     mutable FileStamp stamp;
     mutable bool changed = false;
+    // The memo file the same way: its text is read whenever a memo value is asked
+    // for, so a change of it is a change of the table's records. Its header as
+    // read, and the last memo read (where and its bytes), stand for the bytes held
+    // when only its change time moves.
+    QString memoPath;
+    mutable FileStamp memoStamp;
+    QByteArray memoHeader;
+    mutable qint64 lastMemoPos = -1;
+    mutable QByteArray lastMemoBytes;
     // The header as read (up to the first record), and the checksum of every block
     // of records when it was first read (0 for a block not read yet): a block read
     // again must hold the same bytes.
@@ -169,7 +178,10 @@ struct DbfTableData
     bool holdBlockOf(int index) const;
     bool verifyFile() const;
     bool heldBytesUnchanged() const;
+    bool memoUnchanged() const;
+    bool heldMemoBytesUnchanged() const;
     QByteArray readMemo(quint32 blockNumber) const;
+    QByteArray readMemoAt(qint64 pos) const;
     bool bitSet(const QByteArray &record, int bit) const;
 };
 
@@ -178,17 +190,44 @@ bool DbfTableData::verifyFile() const
     if (changed)
         return false;
     const FileStamp now = FileStamp::of(path);
-    if (now == stamp)
-        return true;
     // Only the change time moved: the file's permissions, owner or links may have
     // changed and no byte. The header and the block in hand must be as read; every
     // other block is compared with its checksum when it is read again.
-    if (stamp.sameButChangeTime(now) && heldBytesUnchanged() && FileStamp::of(path) == now) {
+    if (now != stamp) {
+        if (!stamp.sameButChangeTime(now) || !heldBytesUnchanged() || FileStamp::of(path) != now) {
+            changed = true;
+            return false;
+        }
         stamp.changedNs = now.changedNs;
+    }
+    if (!memoUnchanged()) {
+        changed = true;
+        return false;
+    }
+    return true;
+}
+
+bool DbfTableData::memoUnchanged() const
+{
+    if (memoPath.isEmpty())
+        return true;
+    const FileStamp now = FileStamp::of(memoPath);
+    if (now == memoStamp)
+        return true;
+    // As for the table: a new change time alone is no change while the bytes
+    // held are those on disk.
+    if (memoStamp.sameButChangeTime(now) && heldMemoBytesUnchanged() && FileStamp::of(memoPath) == now) {
+        memoStamp.changedNs = now.changedNs;
         return true;
     }
-    changed = true;
     return false;
+}
+
+bool DbfTableData::heldMemoBytesUnchanged() const
+{
+    if (readNow(memoFile, 0, memoHeader.size()) != memoHeader)
+        return false;
+    return lastMemoPos < 0 || readNow(memoFile, lastMemoPos, lastMemoBytes.size()) == lastMemoBytes;
 }
 
 bool DbfTableData::heldBytesUnchanged() const
@@ -250,7 +289,30 @@ QByteArray DbfTableData::readMemo(quint32 blockNumber) const
 {
     if (memoKind == NoMemo || blockNumber == 0)
         return QByteArray();
+    // Every memo is read from the file when it is asked for: one look at the memo
+    // file per read, as the table's file gets one per block of records.
+    if (changed)
+        return QByteArray();
+    if (!memoUnchanged()) {
+        changed = true;
+        return QByteArray();
+    }
     const qint64 pos = qint64(blockNumber) * memoBlockSize;
+    if (pos >= memoFile.size())
+        return QByteArray();
+    const QByteArray text = readMemoAt(pos);
+    // What was read from the file for this memo: its block head and text (and
+    // the end mark of a dBase III memo, when within reach).
+    const qint64 consumed = memoFile.pos() - pos;
+    if (consumed > 0 && consumed <= qint64(16) * 1024 * 1024) {
+        lastMemoPos = pos;
+        lastMemoBytes = readNow(memoFile, pos, consumed);
+    }
+    return text;
+}
+
+QByteArray DbfTableData::readMemoAt(qint64 pos) const
+{
     const qint64 size = memoFile.size();
     if (pos >= size || !memoFile.seek(pos))
         return QByteArray();
@@ -334,6 +396,52 @@ bool DbfRecord::isDeleted() const
 bool DbfRecord::isNull(int index) const
 {
     return !value(index).isValid();
+}
+
+QByteArray DbfRecord::storedText(int index) const
+{
+    if (index < 0 || index >= count())
+        return QByteArray();
+    const DbfTableData::FieldInfo &info = m_table->fields.at(index);
+    if (m_bytes.isEmpty() || 1 + info.offset + info.length > m_bytes.size()
+        || m_table->bitSet(m_bytes, info.nullBit))
+        return QByteArray();
+    const char *p = m_bytes.constData() + 1 + info.offset;
+    int len = info.length;
+    QByteArray bytes;
+    switch (info.typeChar) {
+    case 'C':
+    case 'V':
+        if (info.varLenBit >= 0 && m_table->bitSet(m_bytes, info.varLenBit) && len > 0)
+            len = qMin(len - 1, int(uchar(p[len - 1])));
+        bytes = QByteArray(p, len);
+        break;
+    case 'M': {
+        // As value() finds the memo.
+        quint32 blockNumber = 0;
+        if (len == 4) {
+            blockNumber = readLe32(reinterpret_cast<const uchar *>(p));
+        } else if (!isBlank(p, len)) {
+            bool ok = false;
+            blockNumber = QString::fromLatin1(p, len).trimmed().toUInt(&ok);
+            if (!ok)
+                blockNumber = 0;
+        }
+        bytes = m_table->readMemo(blockNumber);
+        break;
+    }
+    case 'D': case 'N': case 'F': case 'L': case 'I': case '+': case 'Y': case 'T': case 'B':
+    case 'G': case 'P': case 'W': case 'Q':
+        return QByteArray();
+    default:
+        bytes = QByteArray(p, len);
+        break;
+    }
+    int n = bytes.size();
+    while (n > 0 && bytes.at(n - 1) == '\0')
+        --n;
+    bytes.truncate(n);
+    return bytes;
 }
 
 DbfField DbfRecord::field(int index) const
@@ -618,7 +726,8 @@ bool DbfTable::open(const QString &path)
     data->recordCount = int(qMin<qint64>(qMin<qint64>(declaredCount, available), INT_MAX));
     data->recordsPerBlock = qMax(1, 65536 / data->recordLength);
     data->headerBytes = head + header;
-    data->blockSums.fill(0, (data->recordCount + data->recordsPerBlock - 1) / data->recordsPerBlock);
+    // Counted in 64 bits: a table of nearly 2^31 records would overflow the sum.
+    data->blockSums.fill(0, int((qint64(data->recordCount) + data->recordsPerBlock - 1) / data->recordsPerBlock));
 
     // Memo file beside the table: same base name, ".fpt" or ".dbt" in any letter case.
     bool hasMemoField = false;
@@ -635,6 +744,8 @@ bool DbfTable::open(const QString &path)
             if (suffix != QLatin1String("fpt") && suffix != QLatin1String("dbt"))
                 continue;
             data->memoFile.setFileName(mi.filePath());
+            // Taken before the file is read, as the table's.
+            const FileStamp memoStamp = FileStamp::of(mi.filePath());
             if (!data->memoFile.open(QIODevice::ReadOnly))
                 continue;
             const QByteArray mh = data->memoFile.read(32);
@@ -652,6 +763,9 @@ bool DbfTable::open(const QString &path)
             }
             if (data->memoBlockSize <= 0)
                 data->memoBlockSize = 512;
+            data->memoPath = mi.filePath();
+            data->memoStamp = memoStamp;
+            data->memoHeader = mh;
             break;
         }
     }

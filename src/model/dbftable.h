@@ -68,6 +68,10 @@ public:
     QVariant value(int index) const;
     bool isNull(int index) const;
     bool isDeleted() const;
+    // The bytes a text value (character, memo, or of a type this reader does not
+    // know) is decoded from, as the file holds them (the NUL bytes at its end
+    // left out); empty for a value of another type and for a null one.
+    QByteArray storedText(int index) const;
     // Index of the field with this name (letter case ignored), -1 when none.
     int indexOf(const QString &name) const;
 
@@ -153,7 +157,9 @@ public:
     // held then, marks the file changed, and from then on no record is given (seek
     // answers false) until the table is opened again. A new change time alone
     // (permissions, owner, a hard link) is no change while the header and the
-    // block in hand still hold the bytes read.
+    // block in hand still hold the bytes read. The memo file is looked at the
+    // same way before every memo read (a memo of a changed memo file is empty
+    // text, and the table is marked changed).
     bool seek(int index);
     // Whether the file was found changed since the table was opened.
     bool fileChanged() const;

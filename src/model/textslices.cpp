@@ -446,3 +446,52 @@ QByteArray TextSlices::encode(QTextCodec *codec, const QString &text)
     c.fromUnicode.reset();
     return codec->fromUnicode(text);
 }
+
+QByteArray TextSlices::shownBytes(QTextCodec *codec, const QByteArray &stored, const QString &shown)
+{
+    if (!codec || shown.isEmpty())
+        return QByteArray();
+    const QString decoded = decode(codec, stored);
+    int lead = 0;
+    while (lead + shown.size() <= decoded.size() && decoded.midRef(lead, shown.size()) != shown) {
+        if (!decoded.at(lead).isSpace())
+            return QByteArray();
+        ++lead;
+    }
+    const int trail = decoded.size() - lead - shown.size();
+    if (trail < 0)
+        return QByteArray();
+    for (int i = decoded.size() - trail; i < decoded.size(); ++i) {
+        if (!decoded.at(i).isSpace())
+            return QByteArray();
+    }
+    const QByteArray leadBytes = encode(codec, decoded.left(lead));
+    const QByteArray trailBytes = encode(codec, decoded.right(trail));
+    if (!stored.startsWith(leadBytes) || !stored.endsWith(trailBytes)
+        || leadBytes.size() + trailBytes.size() > stored.size())
+        return QByteArray();
+    const QByteArray bytes = stored.mid(leadBytes.size(), stored.size() - leadBytes.size() - trailBytes.size());
+    return decode(codec, bytes) == shown ? bytes : QByteArray();
+}
+
+int TextSlices::bytesOfChars(QTextCodec *codec, const QByteArray &bytes, const QString &decoded, int chars)
+{
+    if (!codec || chars < 0 || chars > decoded.size())
+        return -1;
+    const QString wanted = decoded.left(chars);
+    // Characters that are all text encode to their own bytes.
+    if (!wanted.contains(QChar(QChar::ReplacementCharacter))) {
+        const QByteArray own = encode(codec, wanted);
+        if (bytes.startsWith(own) && decode(codec, bytes.constData(), own.size()) == wanted)
+            return own.size();
+    }
+    // Else every start that may hold them is tried: each character is one to four
+    // bytes (a start that cuts a character gives a U+FFFD per byte or one for
+    // them all, so the number of characters does not grow with the bytes).
+    const int last = int(qMin<qint64>(bytes.size(), qint64(chars) * 4));
+    for (int n = chars; n <= last; ++n) {
+        if (decode(codec, bytes.constData(), n) == wanted)
+            return n;
+    }
+    return -1;
+}

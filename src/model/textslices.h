@@ -51,6 +51,20 @@ QByteArray encode(QTextCodec *codec, const QString &text);
 // stays where it is, and the white space before it goes.
 void chopTrailingSpace(QString &text, bool cutAtEnd);
 
+// The bytes of `stored` that a shown value stands for: `shown` is the decoded
+// text of `stored` (decode()) with white space taken from its start, its end or
+// both, as a value is trimmed for display. The white space goes from the bytes as
+// its characters encode, so bytes that are no text stay as they are. Empty when
+// `shown` is no such text of `stored`, or its bytes would not decode to it.
+QByteArray shownBytes(QTextCodec *codec, const QByteArray &stored, const QString &shown);
+
+// The number of bytes at the start of `bytes` that decode to the first `chars`
+// characters of `decoded` (decode() of all of `bytes`); -1 when no such start
+// decodes to exactly those characters. For slicing a record whose fields are
+// counted in characters back into its bytes; characters holding U+FFFD are
+// found by trying every length (short texts, such as a field, only).
+int bytesOfChars(QTextCodec *codec, const QByteArray &bytes, const QString &decoded, int chars);
+
 // Whether a text that the codec's own call decoded holds a character the codec
 // gives for a byte its encoding does not define (which decode() gives as U+FFFD).
 bool readsUndefinedBytes(const QTextCodec *codec, const QString &decoded);

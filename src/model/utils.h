@@ -22,6 +22,7 @@
 class QObject;
 class QTextCodec;
 class DbfTable;
+class DbfRowMap;
 
 // Interface fonts chosen in Setting.ini; empty until the settings are read.
 extern QString firstUIFontGlobal;
@@ -113,9 +114,9 @@ public:
                                                               int row, int column);
     static QString clearQuotes(const QString &value);
     static QStringList getFormatRowValuesFromdbfTableFile(DbfTable *table, DbfFileDefinition *layout, int row,
-                                                         QHash<int, int> *rowMap, bool withDeletedFlag, int trimMode);
+                                                         const DbfRowMap *rowMap, bool withDeletedFlag, int trimMode);
     static QString getFormatValuesFromdbfTableFile(DbfTable *table, DbfFileDefinition *layout, int row, int field,
-                                                  QHash<int, int> *rowMap, int trimMode);
+                                                  const DbfRowMap *rowMap, int trimMode);
 
     // ---- general helpers (utils_general.cpp; setDefaultWindowFonts in utils_fonts.cpp) ----
     static QString getCompileDate();

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "model/asciibytes.h"
+#include "model/dbfrowmap.h"
 #include "model/dbftable.h"
 #include "model/selectedfieldsdecoder.h"
 #include "model/storedrecord.h"
@@ -634,16 +635,15 @@ QString formatDbfValue(const QVariant &value, int typeCode, int decLength, int t
 }
 
 // Positions the table on the record of a view row; false when the row has no record.
-bool seekDbfRow(DbfTable *table, int row, QHash<int, int> *rowMap)
+bool seekDbfRow(DbfTable *table, int row, const DbfRowMap *rowMap)
 {
     if (!table || !table->isOpen())
         return false;
     int recordIndex = row;
     if (rowMap) {
-        const auto it = rowMap->constFind(row);
-        if (it == rowMap->constEnd())
+        if (!rowMap->contains(row))
             return false;
-        recordIndex = it.value();
+        recordIndex = rowMap->value(row);
     }
     return table->seek(recordIndex);
 }
@@ -853,7 +853,7 @@ QString Utils::clearQuotes(const QString &value)
 }
 
 QStringList Utils::getFormatRowValuesFromdbfTableFile(DbfTable *table, DbfFileDefinition *layout, int row,
-                                                     QHash<int, int> *rowMap, bool withDeletedFlag, int trimMode)
+                                                     const DbfRowMap *rowMap, bool withDeletedFlag, int trimMode)
 {
     if (!layout || !seekDbfRow(table, row, rowMap))
         return QStringList();
@@ -871,11 +871,14 @@ QStringList Utils::getFormatRowValuesFromdbfTableFile(DbfTable *table, DbfFileDe
     }
     if (withDeletedFlag)
         values.append(record.isDeleted() ? QStringLiteral("1") : QStringLiteral("0"));
+    // A memo read found the memo file changed: the record is not the one opened.
+    if (table->fileChanged())
+        return QStringList();
     return values;
 }
 
 QString Utils::getFormatValuesFromdbfTableFile(DbfTable *table, DbfFileDefinition *layout, int row, int field,
-                                              QHash<int, int> *rowMap, int trimMode)
+                                              const DbfRowMap *rowMap, int trimMode)
 {
     if (!layout || field < 0 || field >= layout->getFieldCount())
         return QString();
@@ -885,8 +888,9 @@ QString Utils::getFormatValuesFromdbfTableFile(DbfTable *table, DbfFileDefinitio
     const DbfRecord record = table->record();
     if (field >= record.count())
         return QString();
-    return formatDbfValue(record.value(field), fields.at(field).getFieldType(), fields.at(field).getDecLength(),
-                          trimMode);
+    const QString value = formatDbfValue(record.value(field), fields.at(field).getFieldType(),
+                                         fields.at(field).getDecLength(), trimMode);
+    return table->fileChanged() ? QString() : value;
 }
 
 // ---- chosen fields of a record (selectedfieldsdecoder.h) ----

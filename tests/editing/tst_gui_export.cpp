@@ -30,6 +30,7 @@
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
+#include "model/textslices.h"
 #include "support/dbftables.h"
 #include "support/externaltool.h"
 #include "support/fulldisk.h"
@@ -197,6 +198,8 @@ private slots:
     void dbfExportsFollowTheCodePageInForce();
     void undecodableBytesAreNamedOrKept_data();
     void undecodableBytesAreNamedOrKept();
+    void ownEncodingCsvKeepsEveryByte_data();
+    void ownEncodingCsvKeepsEveryByte();
     void htmlDeclaresTheCharsetBrowsersKnow_data();
     void htmlDeclaresTheCharsetBrowsersKnow();
     void changedDbfTableStopsTheExport_data();
@@ -781,6 +784,88 @@ void TestGuiExport::undecodableBytesAreNamedOrKept()
     QVERIFY2(content.contains(written), content.toHex().constData());
 }
 
+// A CSV in the file's own encoding writes the bytes a value was read from where
+// they are no text in that encoding (bytes the code page does not define, a lone
+// lead byte), whatever the kind of file and the codec: the second record's first
+// value, byte for byte.
+void TestGuiExport::ownEncodingCsvKeepsEveryByte_data()
+{
+    QTest::addColumn<QString>("kind");     // "DBF", "FIXED" or "FIXED in characters"
+    QTest::addColumn<QString>("encoding"); // the FIXED layout's encoding, or the DBF driver byte ("0x78")
+    QTest::addColumn<QByteArray>("name");  // the value as stored (blanks behind are trimmed)
+    QTest::addColumn<QByteArray>("line");  // the second record's line of the CSV
+
+    auto dbf = [](const char *row, const char *driver, const QByteArray &name) {
+        QTest::newRow(row) << "DBF" << driver << name << QByteArray("\"" + name + "\",000002");
+    };
+    dbf("DBF Big5: 80 and FF", "0x78", QByteArray("ab\x80\xff\xa4\xa4"));
+    dbf("DBF Windows-1252: 81", "0x03", QByteArray("caf\xe9\x81"));
+    dbf("DBF Windows-1250: 81", "0xC8", QByteArray("\x8a\x81z"));
+    dbf("DBF Windows-1251: 98", "0xC9", QByteArray("\xc0\x98\xc1"));
+    dbf("DBF labelled GBK: FF", "0x4D", QByteArray("ab\xff\xd6\xd0"));
+    dbf("DBF Shift_JIS: FF and a lone lead byte", "0x7B", QByteArray("\x82\xa0\xff\x82"));
+    dbf("DBF Big5: lead byte before a blank", "0x78", QByteArray("\xa4 \xa4\xa4"));
+
+    auto fixed = [](const char *row, const char *encoding, const QByteArray &name) {
+        QTest::newRow(row) << "FIXED" << encoding << name << QByteArray("\"" + name + "\",0.50,A&B<C");
+    };
+    fixed("FIXED Shift_JIS: FF", "Shift_JIS", QByteArray("\x82\xa0\xff"));
+    fixed("FIXED EUC-JP: FF", "EUC-JP", QByteArray("\xa4\xa2\xff"));
+    fixed("FIXED EUC-KR: FF", "EUC-KR", QByteArray("\xb0\xa1\xff"));
+    fixed("FIXED Big5: 80 and FF", "Big5", QByteArray("\x80\xff\xa4\xa4"));
+    fixed("FIXED Windows-1252: 81", "windows-1252", QByteArray("caf\xe9\x81"));
+    fixed("FIXED GBK: FF", "GBK", QByteArray("ab\xff\xd6\xd0"));
+    fixed("FIXED GB18030: FF", "GB18030", QByteArray("ab\xff\xd6\xd0"));
+
+    // Fields counted in characters: the record is sliced back into bytes.
+    auto characters = [](const char *row, const char *encoding, const QByteArray &name) {
+        QTest::newRow(row) << "FIXED in characters" << encoding << name
+                           << QByteArray("\"" + name + "\",0.50,A&B<C");
+    };
+    characters("FIXED in characters, Shift_JIS: FF", "Shift_JIS", QByteArray("\x82\xa0\xff"));
+    characters("FIXED in characters, EUC-KR: FF", "EUC-KR", QByteArray("\xb0\xa1\xff"));
+    characters("FIXED in characters, GBK: FF", "GBK", QByteArray("ab\xff\xd6\xd0"));
+    characters("FIXED in characters, Big5: 80", "Big5", QByteArray("\xa4\xa4\x80x"));
+}
+
+void TestGuiExport::ownEncodingCsvKeepsEveryByte()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, encoding);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, line);
+
+    if (kind == QLatin1String("DBF")) {
+        bool ok = false;
+        const char driver = char(encoding.toInt(&ok, 16));
+        QVERIFY(ok);
+        window->initFile(fixture->writeDataFile("T.DBF", dbfTable(driver, {"plain", name})), false, false, false);
+        QCOMPARE(window->currentOpenFileType, int(FileType::DbfFile));
+    } else {
+        const bool characters = kind == QLatin1String("FIXED in characters");
+        const FIXEDFileDefinition layout = TestLayouts::fixed(
+            {{"C", 10, 0, "Name", "Name"}, {"N", 12, 2, "Amount", "Amount"}, {"C", 6, 0, "Code", "Code"}},
+            characters ? 1 : 0, encoding);
+        QVERIFY(layout.getCodec());
+        // Ten bytes, or ten characters as the codec reads them.
+        const int padding = 10 - (characters ? TextSlices::decode(layout.getCodec(), name).size() : name.size());
+        QList<QByteArray> records = ofdRecords();
+        records[1] = name + QByteArray(padding, ' ') + "000000000050" "A&B<C ";
+        fixture->openFixed(layout, records, fixture->writeDataFile("FIXED_X.TXT", "stand-in"));
+    }
+    answers.entry = 4;
+    answers.utf8 = false;
+    answers.saveAs = QStringLiteral("out.csv");
+    window->ui->pushButtonExport->click();
+    const QString path = fixture->dataPath(answers.saveAs);
+    QCOMPARE(status(), QStringLiteral("数据成功导出到%1").arg(path)
+                           + QStringLiteral(",注意:第2行[%1]含有文件编码无法识别的字节,已按原字节写出")
+                                 .arg(kind == QLatin1String("DBF") ? QStringLiteral("NAME") : QStringLiteral("Name")));
+    const QList<QByteArray> lines = TestFiles::read(path).split('\n');
+    QVERIFY(lines.size() > 2);
+    QCOMPARE(lines.at(2).toHex(' '), (line + "\r").toHex(' '));
+}
+
 void TestGuiExport::htmlDeclaresTheCharsetBrowsersKnow_data()
 {
     QTest::addColumn<QString>("kind");     // "OFD", "DBF" or "FIXED"
@@ -792,6 +877,9 @@ void TestGuiExport::htmlDeclaresTheCharsetBrowsersKnow_data()
     QTest::newRow("DBF switched to Windows1252") << "DBF" << "actionWindows1252" << false
                                                  << QByteArray("windows-1252");
     QTest::newRow("DBF switched to Shift-JIS") << "DBF" << "actionShift_JIS" << false << QByteArray("Shift_JIS");
+    // Code pages browsers do not know: the page is written in UTF-8.
+    QTest::newRow("DBF switched to IBM850") << "DBF" << "actionIBM850" << false << QByteArray("UTF-8");
+    QTest::newRow("DBF switched to IBM437") << "DBF" << "actionIBM437" << false << QByteArray("UTF-8");
     QTest::newRow("FIXED layout in Windows1252") << "FIXED" << "Windows1252" << false << QByteArray("windows-1252");
     QTest::newRow("FIXED layout in Shift-JIS") << "FIXED" << "Shift-JIS" << false << QByteArray("Shift_JIS");
 }
@@ -806,7 +894,9 @@ void TestGuiExport::htmlDeclaresTheCharsetBrowsersKnow()
     if (kind == QLatin1String("OFD")) {
         openOfdFile();
     } else if (kind == QLatin1String("DBF")) {
-        window->initFile(fixture->writeDataFile("T.DBF", dbfTable(0x03, {"plain"})), false, false, false);
+        // "Müller" in the DOS code pages.
+        const QByteArray name = encoding.startsWith(QLatin1String("actionIBM")) ? "M\x81ller" : "plain";
+        window->initFile(fixture->writeDataFile("T.DBF", dbfTable(0x03, {name})), false, false, false);
         QCOMPARE(window->currentOpenFileType, int(FileType::DbfFile));
         window->findChild<QAction *>(encoding)->trigger();
     } else {
@@ -820,35 +910,49 @@ void TestGuiExport::htmlDeclaresTheCharsetBrowsersKnow()
     QCOMPARE(status(), QStringLiteral("数据成功导出到%1").arg(fixture->dataPath(answers.saveAs)));
     const QByteArray content = TestFiles::read(fixture->dataPath(answers.saveAs));
     QVERIFY2(content.contains("<meta charset=\"" + declared + "\">"), content.left(300).constData());
+    if (encoding.startsWith(QLatin1String("actionIBM")))
+        QVERIFY2(content.contains("<td>M\xc3\xbcller</td>"), content.constData());
 }
 
 void TestGuiExport::changedDbfTableStopsTheExport_data()
 {
     QTest::addColumn<int>("entry");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("cut");
-    QTest::newRow("CSV, cut short") << 4 << "quote.csv" << true;
-    QTest::newRow("CSV, rewritten in place") << 4 << "quote.csv" << false;
-    QTest::newRow("HTML, cut short") << 1 << "quote.html" << true;
-    QTest::newRow("xlsx, cut short") << 0 << "quote.xlsx" << true;
+    QTest::addColumn<QString>("change");
+    QTest::newRow("CSV, cut short") << 4 << "quote.csv" << "cut";
+    QTest::newRow("CSV, rewritten in place") << 4 << "quote.csv" << "rewrite";
+    QTest::newRow("HTML, cut short") << 1 << "quote.html" << "cut";
+    QTest::newRow("xlsx, cut short") << 0 << "quote.xlsx" << "cut";
+    // The memo text is read from its own file as it is exported.
+    QTest::newRow("CSV, memo file rewritten in place") << 4 << "quote.csv" << "memo";
+    QTest::newRow("xlsx, memo file rewritten in place") << 0 << "quote.xlsx" << "memo";
 }
 
 // The records of a DBF table are read from its file as they are exported: a table
-// another program cut or rewrote while it was open is not exported as blank or
-// other rows, and nothing is written.
+// another program cut or rewrote while it was open (or whose memo file it
+// rewrote) is not exported as blank or other rows, and nothing is written.
 void TestGuiExport::changedDbfTableStopsTheExport()
 {
     QFETCH(int, entry);
     QFETCH(QString, name);
-    QFETCH(bool, cut);
-    const QString path = fixture->writeDataFile("QUOTE.DBF", DbfTables::table(20000));
+    QFETCH(QString, change);
+    const bool memo = change == "memo";
+    const QString modelFixtures = QStringLiteral(TAV_SOURCE_DIR "/tests/model/fixtures/dbf/");
+    const QString path = memo ? fixture->writeDataFile("QUOTE.DBF", TestFiles::read(modelFixtures + "gbk.dbf"))
+                              : fixture->writeDataFile("QUOTE.DBF", DbfTables::table(20000));
+    const QString memoPath = memo ? fixture->writeDataFile("QUOTE.DBT", TestFiles::read(modelFixtures + "gbk.dbt"))
+                                  : QString();
     window->initFile(path, false, false, false);
     QCOMPARE(window->currentOpenFileType, int(FileType::DbfFile));
-    QCOMPARE(window->recordCountOfOpenFile(), 20000);
-    if (cut)
+    QCOMPARE(window->recordCountOfOpenFile(), memo ? 4 : 20000);
+    if (memo) {
+        QCOMPARE(window->tableWidget->item(0, 5)->text(), QString::fromUtf8("备注一"));
+        QVERIFY(DbfTables::rewrite(memoPath, 512, "NEWONE"));
+    } else if (change == "cut") {
         QVERIFY(DbfTables::cut(path, DbfTables::recordOffset(12000) + 5));
-    else
+    } else {
         QVERIFY(DbfTables::rewrite(path, DbfTables::recordOffset(15000) + 1, "   99999"));
+    }
 
     answers.entry = entry;
     answers.saveAs = name;
@@ -857,7 +961,10 @@ void TestGuiExport::changedDbfTableStopsTheExport()
     QCOMPARE(status(), QStringLiteral("数据导出已停止,没有写入任何文件:") + DbfReadWatch::changedMessage());
     // Told whole, not only in the status bar, which cuts it at the larger fonts.
     QCOMPARE(answers.boxTexts, QStringList{status()});
-    QCOMPARE(QDir(fixture->dataPath(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{"QUOTE.DBF"});
+    QStringList left{"QUOTE.DBF"};
+    if (memo)
+        left << "QUOTE.DBT";
+    QCOMPARE(QDir(fixture->dataPath(QString())).entryList(QDir::Files | QDir::Hidden), left);
     QVERIFY(!window->xlsxDocument->isStarted());
 }
 

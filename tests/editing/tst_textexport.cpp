@@ -10,6 +10,9 @@
 #include <QTextCodec>
 
 #include "editing/textexport.h"
+#include "editing/webencodings.h"
+#include "loading/filesniffer.h"
+#include "model/dbftable.h"
 #include "support/externaltool.h"
 #include "support/fulldisk.h"
 #include "support/recordingprogress.h"
@@ -59,6 +62,8 @@ private slots:
     void htmlIsEscapedAndParses();
     void changedValuesAreNamed_data();
     void changedValuesAreNamed();
+    void htmlCharsetOfEveryCodecOffered_data();
+    void htmlCharsetOfEveryCodecOffered();
 };
 
 void TestTextExport::csvField_data()
@@ -272,13 +277,18 @@ void TestTextExport::changedValuesAreNamed_data()
             << QByteArray("GB18030") << html << undecodable.arg(QChar(QChar::ReplacementCharacter))
             << QByteArray("\xa2\xe3" "5");
         // Neither the euro sign nor U+FFFD is Latin-1: both are written as "?",
-        // as are the Chinese titles.
-        QTest::newRow(qPrintable(QStringLiteral("%1 in Latin-1").arg(kind)))
-            << QByteArray("ISO-8859-1") << html
-            << undecodable.arg(QStringLiteral("?"))
-                   + lost.arg(QStringLiteral("第1501行[名称]"), QStringLiteral("ISO-8859-1"))
-                   + lost.arg(QStringLiteral("标题行"), QStringLiteral("ISO-8859-1"))
-            << QByteArray("?5");
+        // as are the Chinese titles. A page is not written in Latin-1, which
+        // browsers read as Windows-1252, but in UTF-8.
+        if (html)
+            QTest::newRow("HTML asked in Latin-1") << QByteArray("ISO-8859-1") << html
+                                                   << undecodable.arg(QChar(QChar::ReplacementCharacter))
+                                                   << QByteArray("\xe2\x82\xac" "5");
+        else
+            QTest::newRow("CSV in Latin-1") << QByteArray("ISO-8859-1") << html
+                                            << undecodable.arg(QStringLiteral("?"))
+                                                   + lost.arg(QStringLiteral("第1501行[名称]"), QStringLiteral("ISO-8859-1"))
+                                                   + lost.arg(QStringLiteral("标题行"), QStringLiteral("ISO-8859-1"))
+                                            << QByteArray("?5");
         // Big5 has the euro sign, not the simplified "码" of a title.
         QTest::newRow(qPrintable(QStringLiteral("%1 in Big5").arg(kind)))
             << QByteArray("Big5") << html
@@ -303,7 +313,9 @@ void TestTextExport::changedValuesAreNamed()
     QTextCodec *textCodec = QTextCodec::codecForName(codec);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    TextExport::ChangedValues changed = TextExport::ChangedValues::forOutput(textCodec);
+    // A page is written in the codec browsers read (as the export command notes it).
+    TextExport::ChangedValues changed =
+        TextExport::ChangedValues::forOutput(html ? TextExport::htmlCodec(textCodec) : textCodec);
     const TextExport::Outcome outcome =
         html ? TextExport::writeHtml(&buffer, textCodec, QStringLiteral("t"), table, allOf(rows.size()), nullptr,
                                      &changed)
@@ -313,6 +325,59 @@ void TestTextExport::changedValuesAreNamed()
     QFETCH(QByteArray, written);
     QVERIFY(buffer.data().contains((html ? "<td>A1500</td><td>" : "A1500,") + written));
     QVERIFY(!buffer.data().startsWith("\xef\xbb\xbf"));
+}
+
+// Every codec the program reads files in (the charsets of CSV and FIXED files,
+// the code pages of DBF tables, GB18030 of OFD files): an HTML export declares a
+// name of the encodings browsers decode, and is written in that codec only when
+// browsers read it as the codec does, in UTF-8 otherwise.
+void TestTextExport::htmlCharsetOfEveryCodecOffered_data()
+{
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("declared");
+    const QHash<QString, QString> expected{
+        {"GBK", "GBK"},           {"GB2312", "GBK"},       {"GB18030", "GB18030"},    {"ISO-8859-1", "UTF-8"},
+        {"UTF-8", "UTF-8"},       {"UTF-16", "UTF-8"},     {"UTF-16BE", "UTF-8"},     {"UTF-16LE", "UTF-8"},
+        {"BIG5", "Big5"},         {"EUC-JP", "EUC-JP"},    {"EUC-KR", "EUC-KR"},      {"X-EUC-TW", "UTF-8"},
+        {"SHIFT_JIS", "Shift_JIS"}, {"IBM437", "UTF-8"},    {"IBM850", "UTF-8"},      {"IBM866", "IBM866"},
+        {"Windows1250", "windows-1250"}, {"Windows1251", "windows-1251"}, {"Windows1252", "windows-1252"},
+        {"Big5", "Big5"},         {"Shift-JIS", "Shift_JIS"}};
+    QStringList offered = FileSniffer::defaultSupportCodecList();
+    for (int cp = DbfTable::IBM437; cp < DbfTable::UnsupportedCodepage; ++cp)
+        offered << DbfTable::codecName(DbfTable::Codepage(cp));
+    for (const QString &name : offered) {
+        QVERIFY2(expected.contains(name), qPrintable(name + " is offered: add it here"));
+        QTest::newRow(qPrintable(name)) << name << expected.value(name);
+    }
+}
+
+void TestTextExport::htmlCharsetOfEveryCodecOffered()
+{
+    QFETCH(QString, codec);
+    QFETCH(QString, declared);
+    QTextCodec *asked = QTextCodec::codecForName(codec.toLatin1());
+    QTextCodec *written = TextExport::htmlCodec(asked);
+    const QString charset = TextExport::htmlCharset(written);
+    QCOMPARE(charset, declared);
+    // A name of the standard's list, which browsers read as the encoding written.
+    QVERIFY(WebEncodings::names().contains(WebEncodings::encodingOfLabel(charset)));
+    if (declared == QLatin1String("UTF-8"))
+        QVERIFY(!written || written->mibEnum() == 106);
+    else
+        QCOMPARE(written, asked);
+
+    // The page itself says so.
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    ExportTable table;
+    table.titles = QStringList{QStringLiteral("Name")};
+    table.values = [](int) { return QStringList{QStringLiteral("M\u00fcller")}; };
+    ExportRange range;
+    range.end = 1;
+    QCOMPARE(TextExport::writeHtml(&buffer, asked, QStringLiteral("t"), table, range), TextExport::Outcome::Finished);
+    QVERIFY(buffer.data().contains("<meta charset=\"" + declared.toLatin1() + "\">"));
+    if (declared == QLatin1String("UTF-8"))
+        QVERIFY(buffer.data().contains("<td>M\xc3\xbcller</td>"));
 }
 
 QTEST_GUILESS_MAIN(TestTextExport)

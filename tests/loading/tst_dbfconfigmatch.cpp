@@ -1,11 +1,16 @@
 // Choosing the DBF configuration of an opened table, settling its code page, and
 // the row map of the record filters.
 #include <QFile>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "loading/dbfconfigmatcher.h"
 #include "loading/dbfrowindex.h"
+#include "model/dbfrowmap.h"
 #include "model/dbftable.h"
 #include "support/dbftables.h"
 #include "support/recordingprogress.h"
@@ -79,6 +84,8 @@ private slots:
     void rowIndexByFilter_data();
     void rowIndexByFilter();
     void progressEveryThousandAndCancel();
+    void rowMapMemory();
+    void rowMapAcrossChunks();
     void changedFileStopsTheRowIndex_data();
     void changedFileStopsTheRowIndex();
 };
@@ -264,8 +271,9 @@ void TestDbfConfigMatch::rowIndexByFilter()
     QFETCH(QList<int>, records);
     DbfTable table;
     QVERIFY2(table.open(path), qPrintable(table.errorString()));
-    QHash<int, int> rows{ { 99, 99 } }; // emptied first
-    QCOMPARE(DbfRowIndexBuilder::build(table, filter, &rows), TaskResult::Success);
+    DbfRowMap rows;
+    QVERIFY(rows.append(99)); // emptied first
+    QCOMPARE(DbfRowIndexBuilder::build(table, filter, &rows), DbfRowIndexBuilder::Outcome::Success);
     QCOMPARE(rows.size(), records.size());
     for (int i = 0; i < records.size(); ++i)
         QCOMPARE(rows.value(i, -1), records.at(i));
@@ -277,8 +285,8 @@ void TestDbfConfigMatch::progressEveryThousandAndCancel()
     QVERIFY(table.open(LoadFixtures + "MANY2500.DBF"));
     QCOMPARE(table.size(), 2500);
     RecordingProgress all;
-    QHash<int, int> rows;
-    QCOMPARE(DbfRowIndexBuilder::build(table, 1, &rows, &all), TaskResult::Success);
+    DbfRowMap rows;
+    QCOMPARE(DbfRowIndexBuilder::build(table, 1, &rows, &all), DbfRowIndexBuilder::Outcome::Success);
     QCOMPARE(all.steps, (QList<qint64>{ 1, 1001, 2001 }));
     QCOMPARE(rows.size(), 2497);
     QCOMPARE(rows.value(5), 6);       // record 5 is deleted
@@ -290,7 +298,7 @@ void TestDbfConfigMatch::progressEveryThousandAndCancel()
     // Stopping at the second progress point leaves no half-built map.
     RecordingProgress cut;
     cut.stopAfter = 1;
-    QCOMPARE(DbfRowIndexBuilder::build(table, 0, &rows, &cut), TaskResult::Cancelled);
+    QCOMPARE(DbfRowIndexBuilder::build(table, 0, &rows, &cut), DbfRowIndexBuilder::Outcome::Cancelled);
     QCOMPARE(cut.steps, (QList<qint64>{ 1, 1001 }));
     QVERIFY(rows.isEmpty());
 }
@@ -302,10 +310,10 @@ void TestDbfConfigMatch::changedFileStopsTheRowIndex_data()
     QTest::addColumn<int>("filter");
     QTest::addColumn<bool>("cut");
     QTest::addColumn<int>("result");
-    QTest::newRow("not deleted, rewritten in place") << 1 << false << int(TaskResult::Error);
-    QTest::newRow("deleted only, cut") << 2 << true << int(TaskResult::Error);
+    QTest::newRow("not deleted, rewritten in place") << 1 << false << int(DbfRowIndexBuilder::Outcome::FileChanged);
+    QTest::newRow("deleted only, cut") << 2 << true << int(DbfRowIndexBuilder::Outcome::FileChanged);
     // Without the marks no record is read: the map of every record stands.
-    QTest::newRow("all records, cut") << 0 << true << int(TaskResult::Success);
+    QTest::newRow("all records, cut") << 0 << true << int(DbfRowIndexBuilder::Outcome::Success);
 }
 
 void TestDbfConfigMatch::changedFileStopsTheRowIndex()
@@ -327,9 +335,126 @@ void TestDbfConfigMatch::changedFileStopsTheRowIndex()
         else
             QVERIFY(DbfTables::rewrite(path, DbfTables::recordOffset(1500), "*"));
     };
-    QHash<int, int> rows;
+    DbfRowMap rows;
     QCOMPARE(int(DbfRowIndexBuilder::build(table, filter, &rows, &progress)), result);
-    QCOMPARE(rows.size(), result == int(TaskResult::Success) ? 2500 : 0);
+    QCOMPARE(rows.size(), result == int(DbfRowIndexBuilder::Outcome::Success) ? 2500 : 0);
+}
+
+namespace {
+bool underSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+qint64 smallMemory()
+{
+    return qint64(64) * 1024 * 1024; // no room for a chunk beside what is left to the rest
+}
+} // namespace
+
+// With every record shown the map holds no array, so a table of 2^31 - 1 records
+// opens in a process that may not take 512 MB; filtered, the map holds four bytes
+// per row shown, and a map the memory cannot hold is refused, not the program
+// killed.
+void TestDbfConfigMatch::rowMapMemory()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.dbf");
+    if (!DbfTables::writeSparse(path, 0x7FFFFFFFu))
+        QSKIP("no sparse file of 4 GB can be made here");
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // A sanitizer's shadow memory takes more address space than the limit.
+        if (!underSanitizer()) {
+            const rlim_t limit = rlim_t(512) * 1024 * 1024;
+            struct rlimit cap = {limit, limit};
+            if (::setrlimit(RLIMIT_AS, &cap) != 0)
+                ::_exit(3);
+        }
+        DbfTable table;
+        if (!table.open(path) || table.size() != 0x7FFFFFFF)
+            ::_exit(4);
+        DbfRowMap rows;
+        if (DbfRowIndexBuilder::build(table, DbfRowIndexBuilder::AllRecords, &rows) != DbfRowIndexBuilder::Outcome::Success)
+            ::_exit(5);
+        if (rows.size() != 0x7FFFFFFF || rows.value(0x7FFFFFFE, -1) != 0x7FFFFFFE || rows.heldBytes() != 0)
+            ::_exit(6);
+        if (!table.seek(rows.value(0x7FFFFFFE)))
+            ::_exit(7);
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "the child was killed");
+    QCOMPARE(WEXITSTATUS(status), 0);
+
+    // Filtered: a compact array of the rows shown.
+    DbfTable table;
+    QVERIFY(table.open(LoadFixtures + "MANY2500.DBF"));
+    DbfRowMap rows;
+    QCOMPARE(DbfRowIndexBuilder::build(table, DbfRowIndexBuilder::NotDeleted, &rows), DbfRowIndexBuilder::Outcome::Success);
+    QCOMPARE(rows.size(), 2497);
+    QVERIFY(!rows.isIdentity());
+    QCOMPARE(rows.heldBytes(), qint64(DbfRowMap::ChunkSize) * 4);
+
+    // The memory left is too small for the first chunk: refused, nothing kept.
+    DbfRowMap::setMemoryProbe(smallMemory);
+    const auto refused = DbfRowIndexBuilder::build(table, DbfRowIndexBuilder::NotDeleted, &rows);
+    DbfRowMap::setMemoryProbe(nullptr);
+    QCOMPARE(refused, DbfRowIndexBuilder::Outcome::OutOfMemory);
+    QVERIFY(rows.isEmpty());
+    QVERIFY(DbfRowIndexBuilder::outOfMemoryMessage(2500).contains(QStringLiteral("内存")));
+}
+
+// A filtered map past a chunk's end, against the records it must show (a random
+// deletion pattern, a table larger than one chunk).
+void TestDbfConfigMatch::rowMapAcrossChunks()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("marks.dbf");
+    const int count = DbfRowMap::ChunkSize * 2 + 777;
+    QByteArray bytes = DbfTables::head(quint32(count), 32 + 32 + 1, 2);
+    QByteArray field(32, '\0');
+    field[0] = 'V';
+    field[11] = 'C';
+    field[16] = 1;
+    bytes += field;
+    bytes += '\x0D';
+    QList<int> shown;
+    QList<int> deleted;
+    quint32 seed = 12345;
+    for (int r = 0; r < count; ++r) {
+        seed = seed * 1103515245u + 12345u;
+        const bool gone = (seed >> 16) % 5 == 0;
+        bytes += gone ? "*x" : " x";
+        (gone ? deleted : shown) << r;
+    }
+    QVERIFY(TestFiles::write(path, bytes));
+    DbfTable table;
+    QVERIFY(table.open(path));
+    for (int filter : {DbfRowIndexBuilder::NotDeleted, DbfRowIndexBuilder::DeletedOnly}) {
+        const QList<int> &expected = filter == DbfRowIndexBuilder::NotDeleted ? shown : deleted;
+        DbfRowMap rows;
+        QCOMPARE(DbfRowIndexBuilder::build(table, filter, &rows), DbfRowIndexBuilder::Outcome::Success);
+        QCOMPARE(rows.size(), expected.size());
+        for (int row = 0; row < expected.size(); ++row) {
+            if (rows.value(row, -1) != expected.at(row))
+                QFAIL(qPrintable(QStringLiteral("row %1 shows record %2, not %3").arg(row).arg(rows.value(row, -1)).arg(expected.at(row))));
+        }
+        QCOMPARE(rows.value(expected.size(), -1), -1);
+        QCOMPARE(rows.value(-1, -1), -1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDbfConfigMatch)

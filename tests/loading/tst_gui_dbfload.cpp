@@ -18,6 +18,7 @@
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
+#include "loading/dbfrowindex.h"
 #include "loading/dialogchoosedbfconfig.h"
 #include "model/utils.h"
 #include "support/dbftables.h"
@@ -100,6 +101,15 @@ QStringList headerTexts(QTableWidget *table)
     return texts;
 }
 
+// The records the rows of a map show, in row order.
+QList<int> recordsOf(const DbfRowMap &map)
+{
+    QList<int> records;
+    for (int row = 0; row < map.size(); ++row)
+        records << map.value(row, -1);
+    return records;
+}
+
 } // namespace
 
 class TestGuiDbfLoad : public QObject
@@ -121,6 +131,7 @@ private slots:
     void deletedOnlyWithoutDeletedRecords();
     void filterRefusals();
     void cancelledScanLeavesNoTable();
+    void tooLargeForMemoryIsRefused();
     void headerRecordCount_data();
     void headerRecordCount();
     void shippedSample();
@@ -301,7 +312,7 @@ void TestGuiDbfLoad::recordFilters()
     QCOMPARE(w.currentOpenFileType, 4);
     QCOMPARE(w.dbfDataFilter, 2);
     QCOMPARE(w.dbfSpaceTrimType, 1);
-    QCOMPARE(w.dbfRowIndexHash, (QHash<int, int>{ { 0, 2 } }));
+    QCOMPARE(recordsOf(w.dbfRowIndexHash), (QList<int>{ 2 }));
     QCOMPARE(w.tableWidget->rowCount(), 1);
     QCOMPARE(w.tableWidget->item(0, 0)->text(), QStringLiteral("删除记录") + QString(12, ' ')); // 8 bytes of 20
     QVERIFY(status().startsWith(QStringLiteral("文件解析完毕!成功读取记录1行-仅显示已删除的记录")));
@@ -312,7 +323,7 @@ void TestGuiDbfLoad::recordFilters()
     QVERIFY(!w.loadingData);
 
     w.ui->actionnotdelete->trigger();
-    QCOMPARE(w.dbfRowIndexHash, (QHash<int, int>{ { 0, 0 }, { 1, 1 }, { 2, 3 } }));
+    QCOMPARE(recordsOf(w.dbfRowIndexHash), (QList<int>{ 0, 1, 3 }));
     QVERIFY(status().startsWith(QStringLiteral("文件解析完毕!成功读取记录3行-仅显示未删除的记录")));
     // Row 1 holds "  AB  " in a field of 20: left-trimmed it keeps its trailing blanks.
     QCOMPARE(w.tableWidget->item(1, 0)->text(), QStringLiteral("AB").leftJustified(18, ' '));
@@ -378,6 +389,35 @@ void TestGuiDbfLoad::cancelledScanLeavesNoTable()
     QCOMPARE(w.tableWidget->rowCount(), 0);
     QVERIFY(!w.taskRunning);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+// A filter whose rows the memory left cannot hold refuses the table with a
+// message (the program is not left to be killed); all records shown need no
+// memory per record and open.
+void TestGuiDbfLoad::tooLargeForMemoryIsRefused()
+{
+    MainWindow &w = *window;
+    struct ProbeGuard
+    {
+        ProbeGuard() { DbfRowMap::setMemoryProbe([] { return qint64(1024) * 1024; }); }
+        ~ProbeGuard() { DbfRowMap::setMemoryProbe(nullptr); }
+    } probe;
+    w.initFile(LoadFixtures + "MANY2500.DBF", false, false, false);
+    QCOMPARE(w.currentOpenFileType, 4);
+    QCOMPARE(w.dbfRowIndexHash.size(), 2500);
+    QVERIFY(w.dbfRowIndexHash.isIdentity());
+
+    w.ui->actionnotdelete->trigger();
+    QCOMPARE(w.currentOpenFileType, -1);
+    QVERIFY(!w.dbfTable.isOpen());
+    QVERIFY(w.dbfRowIndexHash.isEmpty());
+    QCOMPARE(w.tableWidget->rowCount(), 0);
+    QVERIFY(!w.ui->menudbftools->menuAction()->isVisible());
+    QVERIFY(!w.taskRunning);
+    const QString text = DbfRowIndexBuilder::outOfMemoryMessage(2500);
+    QCOMPARE(status(), text);
+    QCOMPARE(answer.boxTexts, QStringList{ text });
+    QCOMPARE(answer.boxIcons, QList<int>{ int(QMessageBox::Warning) });
 }
 
 // A header whose record count is not what the file holds is told with both

@@ -2,6 +2,7 @@
 // fixtures/make_dbf_fixtures.py).
 #include <QtTest>
 
+#include "model/dbfrowmap.h"
 #include "model/dbftable.h"
 #include "model/utils.h"
 
@@ -33,11 +34,16 @@ DbfFileDefinition layoutOf(DbfTable &table)
     return layout;
 }
 
-QHash<int, int> identity(int size)
+DbfRowMap identity(int size)
 {
-    QHash<int, int> map;
-    for (int i = 0; i < size; ++i)
-        map.insert(i, i);
+    return DbfRowMap::identity(size);
+}
+
+DbfRowMap mapOf(std::initializer_list<int> records)
+{
+    DbfRowMap map;
+    for (int record : records)
+        map.append(record);
     return map;
 }
 
@@ -91,7 +97,7 @@ void TestDbfDecode::wholeRecords()
     DbfTable table(fixture(file));
     QVERIFY(table.isOpen());
     DbfFileDefinition layout = layoutOf(table);
-    QHash<int, int> map = identity(table.size());
+    DbfRowMap map = identity(table.size());
 
     QCOMPARE(Utils::getFormatRowValuesFromdbfTableFile(&table, &layout, record, &map, true, 0), values);
     const QStringList withoutMark = values.mid(0, values.size() - 1);
@@ -118,7 +124,7 @@ void TestDbfDecode::characterTrimModes()
     QFETCH(QString, shown);
     DbfTable table(fixture("gbk.dbf"));
     DbfFileDefinition layout = layoutOf(table);
-    QHash<int, int> map = identity(table.size());
+    DbfRowMap map = identity(table.size());
     QCOMPARE(Utils::getFormatValuesFromdbfTableFile(&table, &layout, 1, 0, &map, mode), shown);
     QCOMPARE(Utils::getFormatRowValuesFromdbfTableFile(&table, &layout, 1, &map, false, mode).at(0), shown);
     // Memo text is trimmed on both sides whatever the mode.
@@ -160,7 +166,7 @@ void TestDbfDecode::numbersFollowLayoutDecimals()
     QList<DbfFieldDefinition> fields = layout.getFieldList();
     fields[field].setDecLength(decimals);
     layout.setFieldList(fields);
-    QHash<int, int> map = identity(table.size());
+    DbfRowMap map = identity(table.size());
     QCOMPARE(Utils::getFormatValuesFromdbfTableFile(&table, &layout, record, field, &map, 0), shown);
 }
 
@@ -170,7 +176,7 @@ void TestDbfDecode::rowMapAndBounds()
     DbfFileDefinition layout = layoutOf(table);
 
     // View row 0 of a "deleted only" filter is table record 2.
-    QHash<int, int> deletedOnly = {{0, 2}};
+    DbfRowMap deletedOnly = mapOf({2});
     QCOMPARE(Utils::getFormatValuesFromdbfTableFile(&table, &layout, 0, 0, &deletedOnly, 0),
              QString::fromUtf8("删除记录"));
     QCOMPARE(Utils::getFormatRowValuesFromdbfTableFile(&table, &layout, 0, &deletedOnly, true, 0).last(), QString("1"));
@@ -180,9 +186,9 @@ void TestDbfDecode::rowMapAndBounds()
     QVERIFY(Utils::getFormatValuesFromdbfTableFile(&table, &layout, 1, 0, &deletedOnly, 0).isEmpty());
 
     // A map entry pointing past the table, a field index at the count, no table.
-    QHash<int, int> broken = {{0, 99}};
+    DbfRowMap broken = mapOf({99});
     QVERIFY(Utils::getFormatRowValuesFromdbfTableFile(&table, &layout, 0, &broken, false, 0).isEmpty());
-    QHash<int, int> map = identity(table.size());
+    DbfRowMap map = identity(table.size());
     QVERIFY(Utils::getFormatValuesFromdbfTableFile(&table, &layout, 0, layout.getFieldCount(), &map, 0).isEmpty());
     QVERIFY(Utils::getFormatValuesFromdbfTableFile(&table, &layout, 0, -1, &map, 0).isEmpty());
     QVERIFY(Utils::getFormatRowValuesFromdbfTableFile(nullptr, &layout, 0, &map, false, 0).isEmpty());

@@ -41,6 +41,8 @@ private slots:
     void changeTimeAloneIsNoChange_data();
     void changeTimeAloneIsNoChange();
     void readWatchStopsTheJob();
+    void memoFileChangeIsAChange_data();
+    void memoFileChangeIsAChange();
 };
 
 void TestDbfTable::open_data()
@@ -501,6 +503,55 @@ void TestDbfTable::readWatchStopsTheJob()
     QVERIFY(none.step(1));
     QVERIFY(!none.poll());
     QVERIFY(!none.fileChanged());
+}
+
+// The memo file is read whenever a memo value is asked for: a change of it is a
+// change of the table, and a new change time alone is none, as for the table.
+void TestDbfTable::memoFileChangeIsAChange_data()
+{
+    FileChanges::addColumns();
+    FileChanges::addRows();
+    QTest::newRow("memo file removed") << "remove" << true;
+}
+
+void TestDbfTable::memoFileChangeIsAChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, changed);
+    if (!FileChanges::unavailable(change).isEmpty())
+        QSKIP(qPrintable(FileChanges::unavailable(change)));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("memo.dbf");
+    const QString memo = dir.filePath("memo.dbt");
+    QVERIFY(QFile::copy(fixture("gbk.dbf"), path));
+    QVERIFY(QFile::copy(fixture("gbk.dbt"), memo));
+    DbfTable table(path);
+    QVERIFY(table.hasMemoFile());
+    QVERIFY(table.seek(0));
+    QCOMPARE(table.record().value(5).toString(), QString::fromUtf8("备注一"));
+
+    // Another program writes other text in the memo the table showed.
+    QByteArray theirs = TestFiles::read(memo);
+    theirs.replace(512, 6, "NEWONE");
+    if (change == "remove")
+        QVERIFY(QFile::remove(memo));
+    else
+        QVERIFY(FileChanges::apply(change, memo, theirs));
+
+    FileChanges::ReadsAsOwner owner;
+    // The memo in hand is read again from the file: never their text.
+    QCOMPARE(table.record().value(5).toString(), changed ? QString() : QString::fromUtf8("备注一"));
+    QCOMPARE(table.fileChanged(), changed);
+    QCOMPARE(table.verifyFile(), !changed);
+    // A job over the records stops, as for a change of the table.
+    RecordingProgress runner;
+    DbfReadWatch watch(&table, &runner);
+    QCOMPARE(watch.fileChanged(), changed);
+    QCOMPARE(table.seek(1), !changed);
+    if (!changed) {
+        QVERIFY(table.seek(0));
+        QCOMPARE(table.record().value(5).toString(), QString::fromUtf8("备注一"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDbfTable)

@@ -26,6 +26,9 @@ private slots:
     void decodesRandomBytesAsTheCodec();
     void encodesAsTheCodec_data();
     void encodesAsTheCodec();
+    void shownBytesOfATrimmedValue_data();
+    void shownBytesOfATrimmedValue();
+    void bytesOfCharsSlicesARecord();
 };
 
 namespace {
@@ -384,6 +387,64 @@ void TestTextSlices::encodesAsTheCodec()
     for (int round = 0; round < 2; ++round) {
         for (const QString &t : texts)
             QCOMPARE(TextSlices::encode(c, t), c->fromUnicode(t));
+    }
+}
+
+// The bytes a trimmed value stands for: the blanks go by their encoded bytes, the
+// bytes that are no text stay; a text that is no trim of the stored one has none.
+void TestTextSlices::shownBytesOfATrimmedValue_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("bytes");
+    const QString bad(QChar(QChar::ReplacementCharacter));
+    QTest::newRow("both sides") << QByteArray("Big5") << QByteArray("  \xa4\xa4\xff  ")
+                                << QString::fromUtf8("中") + bad << QByteArray("\xa4\xa4\xff");
+    QTest::newRow("left only") << QByteArray("Big5") << QByteArray("  \xa4\xa4\xff  ")
+                               << QString::fromUtf8("中") + bad + "  " << QByteArray("\xa4\xa4\xff  ");
+    QTest::newRow("right only") << QByteArray("GB18030") << QByteArray(" \xff\xd6\xd0 ")
+                                << " " + bad + QString::fromUtf8("中") << QByteArray(" \xff\xd6\xd0");
+    QTest::newRow("ideographic space trimmed") << QByteArray("GB18030") << QByteArray("\xa1\xa1\xff\xa1\xa1")
+                                               << bad << QByteArray("\xff");
+    QTest::newRow("not a trim") << QByteArray("GB18030") << QByteArray("ab\xff") << "b" + bad << QByteArray();
+    QTest::newRow("another text") << QByteArray("Shift_JIS") << QByteArray("\x82\xa0\xff") << QString("x")
+                                  << QByteArray();
+}
+
+void TestTextSlices::shownBytesOfATrimmedValue()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, bytes);
+    QTextCodec *c = QTextCodec::codecForName(codec);
+    QVERIFY(c);
+    QCOMPARE(TextSlices::shownBytes(c, stored, shown).toHex(' '), bytes.toHex(' '));
+}
+
+// A record whose fields are counted in characters, sliced back into bytes at
+// every character, against the slices of the decoded text.
+void TestTextSlices::bytesOfCharsSlicesARecord()
+{
+    for (const char *name : {"GB18030", "Big5", "Shift_JIS", "EUC-KR", "UTF-8"}) {
+        QTextCodec *codec = QTextCodec::codecForName(name);
+        QVERIFY(codec);
+        const QString text = QString::fromUtf8("ab中文 x") + QChar(0x3042);
+        QByteArray bytes = codec->fromUnicode(text);
+        const int cut = bytes.size();
+        bytes += "\xff" + codec->fromUnicode(QStringLiteral("yz"));
+        const QString decoded = TextSlices::decode(codec, bytes);
+        int previous = 0;
+        for (int chars = 0; chars <= decoded.size(); ++chars) {
+            const int n = TextSlices::bytesOfChars(codec, bytes, decoded, chars);
+            QVERIFY2(n >= previous, qPrintable(QStringLiteral("%1: %2 characters").arg(name).arg(chars)));
+            QCOMPARE(TextSlices::decode(codec, bytes.constData(), n), decoded.left(chars));
+            previous = n;
+        }
+        QVERIFY(previous == bytes.size());
+        QCOMPARE(TextSlices::bytesOfChars(codec, bytes, decoded, text.size()), cut);
+        QCOMPARE(TextSlices::bytesOfChars(codec, bytes, decoded, decoded.size() + 1), -1);
     }
 }
 

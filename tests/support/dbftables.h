@@ -117,6 +117,23 @@ inline bool rewrite(const QString &path, qint64 offset, const QByteArray &bytes)
     file.close();
     return touch(path);
 }
+// A table of `count` two-byte records (one field C(1)) whose records are a hole
+// of the file (a sparse file: it takes no disk space), no record deleted.
+inline bool writeSparse(const QString &path, quint32 count)
+{
+    QByteArray out = head(count, 32 + 32 + 1, 2);
+    QByteArray field(32, '\0');
+    field.replace(0, 1, "V");
+    field[11] = 'C';
+    field[16] = 1;
+    out += field;
+    out += '\x0D';
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out) != out.size())
+        return false;
+    file.close();
+    return QFile::resize(path, out.size() + qint64(count) * 2);
+}
 } // namespace DbfTables
 
 #endif // DBFTABLES_H

@@ -23,6 +23,7 @@
 #include "frame/modalrunner.h"
 #include "model/utils.h"
 #include "support/dbftables.h"
+#include "support/testfiles.h"
 #include "support/windowfixture.h"
 #include "view/dialogshowtablerow.h"
 
@@ -57,6 +58,7 @@ private slots:
     void changedFileGivesNoSum();
     void changedFileGivesNoValues_data();
     void changedFileGivesNoValues();
+    void changedMemoFileGivesNoValues();
 
 private:
     // A table of 20000 records on four pages, then changed by another program:
@@ -387,6 +389,37 @@ void TestGuiDbfView::changedFileGivesNoValues()
     QVERIFY(!w->findChild<DialogShareQrCode *>());
     QVERIFY(!w->findChild<DialogShowTableRow *>());
     QVERIFY(w->compareData.isEmpty());
+}
+
+// The memo text is read from the memo file whenever it is asked for: once that
+// file changed the table shows what it read before, and the copy gives nothing
+// rather than the new text.
+void TestGuiDbfView::changedMemoFileGivesNoValues()
+{
+    const QString fixtures = QStringLiteral(TAV_SOURCE_DIR "/tests/model/fixtures/dbf/");
+    const QString path = window->writeDataFile("MEMO.DBF", TestFiles::read(fixtures + "gbk.dbf"));
+    const QString memo = window->writeDataFile("MEMO.DBT", TestFiles::read(fixtures + "gbk.dbt"));
+    w->initFile(path, false, false, false);
+    QCOMPARE(w->currentOpenFileType, 4);
+    QTableWidget *t = w->tableWidget;
+    QCOMPARE(t->item(0, 5)->text(), QString::fromUtf8("备注一"));
+    QVERIFY(DbfTables::rewrite(memo, 512, "NEWONE"));
+    // The row decoded again (as a page rendered anew) holds nothing of their text.
+    QVERIFY(w->formattedRecordValues(0).isEmpty());
+    QVERIFY(w->dbfTable.fileChanged());
+
+    QApplication::clipboard()->setText(QStringLiteral("之前的内容"));
+    t->setCurrentCell(0, 5);
+    t->clearSelection();
+    t->setRangeSelected(QTableWidgetSelectionRange(0, 5, 0, 5), true);
+    w->currentTableRow = 0;
+    w->currentTableColumn = 5;
+    boxes.clear();
+    w->copyToClipboardWithoutTitle();
+    const QString told = QStringLiteral("复制已取消,剪切板未改变:") + DbfReadWatch::changedMessage();
+    QCOMPARE(status(), told);
+    QCOMPARE(boxes, QStringList{told});
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("之前的内容"));
 }
 
 QTEST_MAIN(TestGuiDbfView)
