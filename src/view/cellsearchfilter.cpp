@@ -618,7 +618,7 @@ qint64 CellSearchFilter::firstCandidate(const QList<QByteArray> &records, int co
     return to + step;
 }
 
-qint64 CellSearchFilter::firstCandidate(DbfTable &table, const QHash<int, int> &rowRecords, qint64 from,
+qint64 CellSearchFilter::firstCandidate(DbfTable &table, const DbfRowMap &rowRecords, qint64 from,
                                         qint64 to, bool downwards) const
 {
     const qint64 step = downwards ? 1 : -1;

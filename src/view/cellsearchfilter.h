@@ -2,10 +2,11 @@
 #define CELLSEARCHFILTER_H
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVector>
+
+#include "model/dbfrowmap.h"
 
 class CsvFileDefinition;
 class DbfFileDefinition;
@@ -75,7 +76,7 @@ public:
     // which tells the rows of the table's view; a row without a record passes).
     qint64 firstCandidate(const QList<QByteArray> &records, int compressLevel, qint64 from, qint64 to,
                           bool downwards = true) const;
-    qint64 firstCandidate(DbfTable &table, const QHash<int, int> &rowRecords, qint64 from, qint64 to,
+    qint64 firstCandidate(DbfTable &table, const DbfRowMap &rowRecords, qint64 from, qint64 to,
                           bool downwards = true) const;
 
 private:

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "model/dbffiledefinition.h"
+#include "model/dbfrowmap.h"
 #include "model/dbftable.h"
 #include "model/storedrecord.h"
 #include "model/utils.h"
@@ -468,10 +469,14 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
     layout.setFieldCount(defs.size());
     // The view's rows: every record, or a filtered view (the deleted ones left
     // out, the rest in their order).
-    QHash<int, int> rowRecords;
-    for (int r = 0; r < rows; ++r) {
-        if (kind == QLatin1String("DBF") || records.at(r).at(0) != '*')
-            rowRecords.insert(rowRecords.size(), r);
+    DbfRowMap rowRecords;
+    if (kind == QLatin1String("DBF")) {
+        rowRecords = DbfRowMap::identity(rows);
+    } else {
+        for (int r = 0; r < rows; ++r) {
+            if (records.at(r).at(0) != '*')
+                QVERIFY(rowRecords.append(r));
+        }
     }
     const int trim = int(seed % 4);
     compare(seed, rowRecords.size(),
