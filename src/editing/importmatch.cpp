@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include <QHash>
+#include <QPair>
+#include <QSet>
 
 ImportMatch::ImportMatch(Records records)
     : m_records(std::move(records))
@@ -184,6 +187,8 @@ void ImportMatch::noteEdited(const Row &row, int rowIndex)
     for (int c = 0; c < m_records.fields; ++c) {
         if (hidden[size_t(c)] && (shows[size_t(c)] || !evidence))
             m_candidates.push_back({rowIndex, c, evidence});
+        else if (hidden[size_t(c)])
+            m_changedHidden.emplace_back(rowIndex, c);
     }
 }
 
@@ -230,11 +235,15 @@ bool ImportMatch::settleStep()
     for (int k = 0; k < rows; ++k) {
         if (m_rowRecord[size_t(k)] >= 0)
             continue;
-        if (k < stepEnd && k < m_records.count && !m_claimed[size_t(k)])
+        if (k < stepEnd && k < m_records.count && !m_claimed[size_t(k)]) {
             m_inStep[size_t(k)] = true;
-        else
+        } else {
             m_editedOutOfStep = true;
+            m_strayAmongPlaces = m_strayAmongPlaces || k < m_records.count;
+        }
     }
+    for (int k = 0; k < rows && k < m_records.count && !m_strayAmongPlaces; ++k)
+        m_strayAmongPlaces = m_take[size_t(k)] == Take::Copy;
     for (int r = 0; r < m_records.count; ++r) {
         if (!m_claimed[size_t(r)] && !m_inStep[size_t(r)])
             m_deleted.push_back(r);
@@ -308,12 +317,18 @@ bool ImportMatch::settleAlike()
 }
 
 // The bytes edited rows in step keep: where the row shows more of its record
-// unchanged than changed, and no other record might be the row: every record is
-// given back by a row showing it exactly (and told apart from those shown alike),
-// or by an edited row at its place that shows more of it unchanged than changed.
+// unchanged than changed, no other record might be the row (every record is
+// given back by a row showing it exactly, and told apart from those shown alike,
+// or by an edited row at its place that shows more of it unchanged than changed),
+// and every record given back only by an edited row holds the same bytes there
+// (with several rows edited, they may have been swapped).
 bool ImportMatch::settleKept()
 {
-    bool othersMayBeTheRow = false;
+    // An edited row out of step, or a row copying a record given back already,
+    // among the records' places may be any record, the one at an edited row's place
+    // in step too (that row then a new or copied one). Rows after the last place
+    // are rows added at the end.
+    bool othersMayBeTheRow = m_strayAmongPlaces;
     for (int r = 0; r < m_records.count && !othersMayBeTheRow; ++r) {
         const bool exact = m_claimed[size_t(r)] && !m_unsure[size_t(r)];
         const bool confirmed = m_inStep[size_t(r)] && m_placeEvidence[size_t(r)] && !m_unsure[size_t(r)];
@@ -331,11 +346,89 @@ bool ImportMatch::settleKept()
                 m_lost.emplace_back(r, c);
         }
     }
+    // The bytes of a value an edited row shows unchanged are its record's only
+    // while the row cannot be another record given back only by an edited row,
+    // moved and edited (two rows swapped and both edited, in a file whose records
+    // share most of their values), whether it shows that value unchanged or was
+    // edited to show it: every such record holds the same bytes there.
+    QHash<int, QByteArray> firstBytes; // field -> the bytes the records in step hold there
+    if (!othersMayBeTheRow) {
+        for (const Candidate &candidate : m_candidates) {
+            if (candidate.evidence && m_inStep[size_t(candidate.row)] && !m_unsure[size_t(candidate.row)])
+                firstBytes.insert(candidate.field, QByteArray());
+        }
+    }
+    QSet<int> bytesDiffer; // fields where they hold other bytes too
+    QSet<int> seen;
+    for (int r = 0; r < m_records.count && !firstBytes.isEmpty(); ++r) {
+        if (stopped(size_t(r)))
+            return false;
+        if (!m_inStep[size_t(r)])
+            continue;
+        const QList<QByteArray> bytes = m_records.fieldBytes(r);
+        for (auto it = firstBytes.begin(); it != firstBytes.end(); ++it) {
+            const QByteArray value = bytes.value(it.key());
+            if (!seen.contains(it.key())) {
+                seen.insert(it.key());
+                it.value() = value;
+            } else if (value != it.value() || value.isNull() != it.value().isNull()) {
+                bytesDiffer.insert(it.key());
+            }
+        }
+    }
+    // A value whose bytes the table does not show, changed by the row at its
+    // record's place, is no visible edit where another row that keeps no record
+    // whole shows it: that row may be the record, moved and edited, and the bytes
+    // go with no word. They are named.
+    QHash<QPair<int, QByteArray>, QList<int>> changed; // (field, value encoded) -> records
+    QSet<int> changedFields;
+    for (const auto &rowField : m_changedHidden) {
+        const int record = rowField.first;
+        if (!m_inStep[size_t(record)] || m_unsure[size_t(record)])
+            continue;
+        const QByteArray plain = m_records.encoded(rowField.second, m_records.values(record).value(rowField.second));
+        if (plain.isNull())
+            continue;
+        changed[qMakePair(rowField.second, plain)] << record;
+        changedFields.insert(rowField.second);
+    }
+    std::vector<std::pair<int, int>> heldFields; // (row, field) of the candidates, sorted
+    for (const Candidate &candidate : m_candidates) {
+        if (candidate.evidence)
+            heldFields.emplace_back(candidate.row, candidate.field);
+    }
+    std::sort(heldFields.begin(), heldFields.end());
+    for (int k = 0; k < m_rows && !changed.isEmpty() && m_records.rowBytes; ++k) {
+        if (stopped(size_t(k)))
+            return false;
+        // A row that copies a record given back already may be another record,
+        // edited to show it.
+        const int copied = m_take[size_t(k)] == Take::Copy ? m_rowRecord[size_t(k)] : -1;
+        if (m_rowRecord[size_t(k)] >= 0 && copied < 0)
+            continue;
+        const QList<QByteArray> bytes = copied < 0 ? m_records.rowBytes(k) : QList<QByteArray>();
+        for (const int field : qAsConst(changedFields)) {
+            // A value that may keep its record's bytes is held as those bytes until
+            // now: what the row shows there is the record's value.
+            const bool held = std::binary_search(heldFields.cbegin(), heldFields.cend(), std::make_pair(k, field));
+            const int shownRecord = copied >= 0 ? copied : (held ? k : -1);
+            const QByteArray shown = shownRecord >= 0
+                ? m_records.encoded(field, m_records.values(shownRecord).value(field))
+                : bytes.value(field);
+            const auto it = changed.constFind(qMakePair(field, shown));
+            if (it == changed.constEnd())
+                continue;
+            for (const int record : it.value()) {
+                if (record != k)
+                    m_lost.emplace_back(record, field);
+            }
+        }
+    }
     for (const Candidate &candidate : m_candidates) {
         const int record = candidate.row;
         if (!m_inStep[size_t(record)] || m_unsure[size_t(record)])
             continue;
-        if (!candidate.evidence || othersMayBeTheRow)
+        if (!candidate.evidence || othersMayBeTheRow || bytesDiffer.contains(candidate.field))
             m_lost.emplace_back(record, candidate.field);
         else
             m_kept.push_back({candidate.row, record, candidate.field});

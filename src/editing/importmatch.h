@@ -32,10 +32,16 @@
 //    that record's bytes in the values it shows unchanged where it shows more of
 //    the record's values (not empty) unchanged than changed, and no other record
 //    might be the row: every record is given back by a row showing it exactly, or
-//    by an edited row at its place that shows more of it unchanged than changed.
-//    The bytes it cannot keep so are named: where the row shows less of the
-//    record unchanged than changed, all the record's bytes the table does not show.
-// 4. Every record given back by no row, exactly or in step, is named.
+//    by an edited row at its place that shows more of it unchanged than changed;
+//    no row among the records' places is edited out of step or a copy; and every
+//    other record given back by an edited row holds the same bytes in that value
+//    (several edited rows may have been swapped). The bytes it cannot keep so are
+//    named: where the row shows less of the record unchanged than changed, all
+//    the record's bytes the table does not show.
+// 4. A value whose bytes the table does not show, changed by the edited row at its
+//    record's place while another row that keeps no record whole (or a copy)
+//    shows it, is named: that row may be the record, moved and edited.
+// 5. Every record given back by no row, exactly or in step, is named.
 //
 // The class knows nothing of workbooks or encodings: the caller describes the
 // records and each row through the callbacks below.
@@ -55,6 +61,9 @@ public:
         std::function<QList<QByteArray>(int record)> fieldBytes;
         // The bytes a shown value of the field is encoded to; null when it cannot be.
         std::function<QByteArray(int field, const QString &value)> encoded;
+        // The bytes of each field of a row that keeps no record whole, as encoded
+        // from what it shows (asked in finish(); an empty list where unknown).
+        std::function<QList<QByteArray>(int row)> rowBytes;
         // Polled through long passes; true ends them (the match is then unusable).
         std::function<bool()> stopped;
     };
@@ -154,6 +163,9 @@ private:
         bool evidence = false; // the row shows more of the record unchanged than changed
     };
     std::vector<Candidate> m_candidates;
+    // Fields the table does not show whole that an edited row at their record's
+    // place shows changed: (row, field).
+    std::vector<std::pair<int, int>> m_changedHidden;
     int m_cachedRecord = -1;
     QStringList m_cachedValues;
 
@@ -162,6 +174,9 @@ private:
     std::vector<std::pair<int, int>> m_lost;
     std::vector<int> m_deleted;
     bool m_editedOutOfStep = false;
+    // A row that gives back no record of its own stands out of step among the
+    // records' places (not after them): edited out of step, or a copy.
+    bool m_strayAmongPlaces = false;
 };
 
 #endif // IMPORTMATCH_H

@@ -700,6 +700,7 @@ public:
         records.key = [this](const QStringList &values) { return recordKey(values); };
         records.fieldBytes = [this](int record) { return fieldBytesOf(record); };
         records.encoded = [this](int field, const QString &value) { return encodedValue(field, value); };
+        records.rowBytes = [this](int row) { return rowFieldBytes(row); };
         records.stopped = [this]() { return stopped(); };
         m_match = std::make_unique<ImportMatch>(std::move(records));
     }
@@ -873,6 +874,19 @@ private:
     QList<QByteArray> fieldBytesOf(int record) const
     {
         const QByteArray bytes = plainRecord(record);
+        QList<QByteArray> fields;
+        for (const fieldType &field : m_layout.fields)
+            fields << (holdsField(bytes, field) ? bytes.mid(field.rowBeginIndex, field.length) : QByteArray());
+        return fields;
+    }
+
+    // The bytes of each field of a new record built from a row; empty when the row
+    // built none (a fault stops the import).
+    QList<QByteArray> rowFieldBytes(int row) const
+    {
+        if (!m_result->errors.isEmpty() || row < 0 || row >= m_result->records.size())
+            return QList<QByteArray>();
+        const QByteArray bytes = StoredRecord::plain(m_result->records.at(row), m_layout.compressLevel);
         QList<QByteArray> fields;
         for (const fieldType &field : m_layout.fields)
             fields << (holdsField(bytes, field) ? bytes.mid(field.rowBeginIndex, field.length) : QByteArray());

@@ -16,10 +16,12 @@
 
 namespace {
 
-// Fields of 6 bytes. What a field shows: its bytes without trailing blanks and
+// Fields of 6 bytes: a code, a name, an amount, a memo, and three that most
+// records share (a date, a currency, a return code), as the records of one
+// interface file do. What a field shows: its bytes without trailing blanks and
 // '~' (a full-width blank the table does not show); "-0000" shows as "0"; a '^'
 // is a character cut at the field's end, shown as U+FFFD, which cannot be stored.
-constexpr int kFields = 4;
+constexpr int kFields = 7;
 constexpr int kWidth = 6;
 
 QString shown(const QByteArray &bytes)
@@ -107,14 +109,17 @@ Case generate(quint32 seed, int minRecords, int maxRecords)
     const QList<QByteArray> names{"ZW    ", "ZW~   ", "ZW~~  ", "ZWa^  ", "ZWa^^ ", "AB    ", "  AB  ", "      "};
     const QList<QByteArray> amounts{"000001", "000002", "-00000", "000000", "     2", "      "};
     const QList<QByteArray> memos{"      ", "~~~~~~", "~~    ", "memo  ", "memo~ "};
-    const QList<QList<QByteArray>> pools{codes, names, amounts, memos};
+    const QList<QByteArray> dates{"240102", "240102", "240102", "240103"};
+    const QList<QByteArray> currencies{"156   "};
+    const QList<QByteArray> returns{"0000  ", "0000  ", "0000  ", "9999  "};
+    const QList<QList<QByteArray>> pools{codes, names, amounts, memos, dates, currencies, returns};
     Case c;
     const int count = minRecords + pick(maxRecords - minRecords + 1);
     for (int i = 0; i < count; ++i) {
         Record r;
         const bool blank = pick(10) == 0;
-        // A record of a shorter shape (FIXED) has no memo: it shows it empty.
-        const int fields = pick(12) == 0 ? kFields - 1 : kFields;
+        // A record of a shorter shape (FIXED) lacks its last fields: it shows them empty.
+        const int fields = pick(12) == 0 ? kFields - 1 - pick(kFields - 1) : kFields;
         for (int f = 0; f < fields; ++f)
             r.fields << (blank ? QByteArray(kWidth, ' ') : pools.at(f).at(pick(pools.at(f).size())));
         c.records << r;
@@ -127,7 +132,7 @@ Case generate(quint32 seed, int minRecords, int maxRecords)
     int fresh = 0;
     for (int op = 0; op < operations; ++op) {
         const int n = c.rows.size();
-        switch (pick(10)) {
+        switch (pick(11)) {
         case 0: { // sort by a column
             const int f = pick(kFields);
             const bool descending = pick(2);
@@ -145,10 +150,12 @@ Case generate(quint32 seed, int minRecords, int maxRecords)
                 c.rows.removeAt(pick(n));
             break;
         case 3: // a blank row
-            c.rows.insert(pick(n + 1), TableRow{QStringList{"", "", "", ""}, -1});
+            c.rows.insert(pick(n + 1), TableRow{QVector<QString>(kFields).toList(), -1});
             break;
         case 4: { // a new row
-            TableRow row{QStringList{QStringLiteral("N%1").arg(++fresh), shownPick(1), shownPick(2), shownPick(3)}, -1};
+            TableRow row{QStringList{QStringLiteral("N%1").arg(++fresh)}, -1};
+            for (int f = 1; f < kFields; ++f)
+                row.texts << shownPick(f);
             for (QString &t : row.texts)
                 t.remove(QChar(QChar::ReplacementCharacter));
             c.rows.insert(pick(n + 1), row);
@@ -161,6 +168,19 @@ Case generate(quint32 seed, int minRecords, int maxRecords)
         case 6: // a row moved
             if (n >= 2)
                 c.rows.move(pick(n), pick(n));
+            break;
+        case 7: // two rows swapped, and a cell of each edited
+            if (n >= 2) {
+                const int a = pick(n);
+                const int b = pick(n);
+                c.rows.swapItemsAt(a, b);
+                for (const int k : {a, b}) {
+                    const int f = pick(kFields);
+                    QString value = shownPick(f);
+                    value.remove(QChar(QChar::ReplacementCharacter));
+                    c.rows[k].texts[f] = value;
+                }
+            }
             break;
         default: { // cells edited: another value of the pool, or a new one
             const int cells = 1 + pick(3);
@@ -212,6 +232,7 @@ Outcome importRows(const Case &c)
     records.key = keyOf;
     records.fieldBytes = [&](int r) { return c.records.at(r).fields; };
     records.encoded = [](int, const QString &value) { return encoded(value); };
+    records.rowBytes = [&](int row) { return encodedRow(c.rows.at(row).texts, nullptr); };
     ImportMatch match(records);
     Outcome out;
     for (const TableRow &row : c.rows) {
@@ -233,9 +254,51 @@ Outcome importRows(const Case &c)
     return out;
 }
 
-// The oracle. Returns what is wrong, or an empty text.
-QString check(const Case &c, const Outcome &out)
+// The oracle's view of where rows came from, where nothing can tell.
+// A new row typed at the place of a record no row came from, showing more of
+// that record's values (not empty) unchanged than changed, is that record edited:
+// nothing tells the two apart, for the user either.
+// Likewise a row at a record's place that shows it exactly is that record (an
+// edit that made another record look exactly like it tells nothing), and rows
+// made from it that show it no longer are new rows.
+Case withNewRowsAsEdits(Case c)
 {
+    for (int k = 0; k < c.rows.size() && k < c.records.size(); ++k) {
+        TableRow &row = c.rows[k];
+        if (row.origin == k || row.texts != c.records.at(k).texts())
+            continue;
+        for (TableRow &other : c.rows) {
+            if (other.origin == k && other.texts != c.records.at(k).texts())
+                other.origin = -1;
+        }
+        row.origin = k;
+    }
+    QSet<int> origins;
+    for (const TableRow &row : qAsConst(c.rows))
+        origins.insert(row.origin);
+    for (int k = 0; k < c.rows.size() && k < c.records.size(); ++k) {
+        TableRow &row = c.rows[k];
+        if (row.origin >= 0 || origins.contains(k))
+            continue;
+        const QStringList values = c.records.at(k).texts();
+        int unchanged = 0;
+        int changed = 0;
+        for (int f = 0; f < kFields; ++f) {
+            if (row.texts.value(f) != values.at(f))
+                ++changed;
+            else if (!values.at(f).isEmpty())
+                ++unchanged;
+        }
+        if (unchanged > changed)
+            row.origin = k;
+    }
+    return c;
+}
+
+// The oracle. Returns what is wrong, or an empty text.
+QString check(const Case &generated, const Outcome &out)
+{
+    const Case c = withNewRowsAsEdits(generated);
     if (out.rows.size() != c.rows.size())
         return QStringLiteral("rows %1, records built %2").arg(c.rows.size()).arg(out.rows.size());
     QHash<quint64, QList<int>> byValues; // records by their shown values
@@ -411,6 +474,20 @@ void TestImportMatch::rule_data()
     QTest::newRow("a copy keeps the bytes of the record it copies")
         << file << QStringList{"A1|ZW|000001|", "A1|ZW|000001|", "A3|AB|000003|memo"} << QList<int>{0, 0, 2}
         << QList<int>{1} << QStringList() << QStringList();
+    // Two rows swapped and both edited: the one at record 0's place shows most of
+    // its values, its name edited to show record 0's. With several rows edited in
+    // place, a value keeps its bytes only where the edited records all hold the
+    // same bytes there.
+    const QList<QByteArray> two{"A1    |ZW~   |000001|      ", "A2    |AB    |000001|      ",
+                                "A3    |AB    |000003|memo  "};
+    QTest::newRow("swapped, one edited to show the other's value")
+        << two << QStringList{"A2|ZW|000001|", "A1|ZW|000009|", "A3|AB|000003|memo"} << QList<int>{-1, -1, 2}
+        << QList<int>() << QStringList{"0,1"} << QStringList();
+    // The row at record 0's place changes its name, which a moved row still shows:
+    // the name's bytes go, and are named.
+    QTest::newRow("a hidden value changed at its place, shown by a moved row")
+        << two << QStringList{"A1|AB|000001|", "A1|ZW|000009|", "A3|AB|000003|memo"} << QList<int>{-1, -1, 2}
+        << QList<int>() << QStringList{"0,1"} << QStringList();
     const QList<QByteArray> alike{"A1    |ZW~   |000001|      ", "A1    |ZW    |000001|      "};
     QTest::newRow("alike, both given back, reversed")
         << alike << QStringList{"A1|ZW|000001|", "A1|ZW|000001|"} << QList<int>{0, 1} << QList<int>()
@@ -445,6 +522,7 @@ void TestImportMatch::rule()
     described.key = keyOf;
     described.fieldBytes = [&](int r) { return c.records.at(r).fields; };
     described.encoded = [](int, const QString &value) { return encoded(value); };
+    described.rowBytes = [&](int row) { return encodedRow(c.rows.at(row).texts, nullptr); };
     ImportMatch match(described);
     QList<int> got;
     for (const TableRow &row : qAsConst(c.rows))
@@ -466,12 +544,22 @@ void TestImportMatch::rule()
 
 void TestImportMatch::generatedTables()
 {
-    // A few hundred small tables, fixed seeds.
-    for (quint32 seed = 1; seed <= 600; ++seed) {
+    // Many small tables, fixed seeds: swaps with edits in files whose records share
+    // most values are rare among them, and each seed is cheap.
+    for (quint32 seed = 1; seed <= 30000; ++seed) {
         const Case c = generate(seed, 10, 40);
-        const QString wrong = check(c, importRows(c));
-        if (!wrong.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("seed %1: %2\n%3").arg(seed).arg(wrong, describe(c))));
+        const Outcome out = importRows(c);
+        const QString wrong = check(c, out);
+        if (!wrong.isEmpty()) {
+            QStringList named;
+            for (const auto &l : out.lost)
+                named << QStringLiteral("%1,%2").arg(l.first).arg(l.second);
+            for (const int d : out.deleted)
+                named << QStringLiteral("deleted %1").arg(d);
+            QFAIL(qPrintable(QStringLiteral("seed %1: %2\nnamed: %3\n%4")
+                                 .arg(seed)
+                                 .arg(wrong, named.join(QLatin1Char(' ')), describe(c))));
+        }
     }
 }
 

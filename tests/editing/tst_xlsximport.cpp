@@ -1064,13 +1064,13 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
     QTest::newRow("rows edited in place, among them records shown alike")
         << false << 6 << six << all << QStringList{"0,2,7", "4,2,8", "5,2,6"} << threeEdited << QStringList()
         << QStringLiteral("当前文件第1行[名称]、第5行[名称]") + kLost + ask;
-    // Edited in place, each showing more of its record unchanged than changed, every
-    // other record given back: the rows keep the bytes of their records.
-    QList<QByteArray> twoEdited = movedRecords(all, false);
-    twoEdited[0].replace(16, 4, "0007");
-    twoEdited[2].replace(16, 4, "0009");
-    QTest::newRow("rows edited in place keep the bytes they show")
-        << false << 6 << six << all << QStringList{"0,2,7", "2,2,9"} << twoEdited << QStringList() << QString();
+    // Two rows edited in place whose records hold other bytes in a name: the rows
+    // may have been swapped, so neither keeps them, and the cut character cannot be
+    // stored: it is refused with its row.
+    QTest::newRow("two rows edited in place, names of other bytes")
+        << false << 6 << six << all << QStringList{"0,2,7", "2,2,9"} << QList<QByteArray>()
+        << QStringList{"Excel第[4]行,字段[名称]含有\"\uFFFD\"(第6个字符),它代表文件编码无法识别的字节,保存会改变这些字节,请修正"}
+        << QString();
     QList<QByteArray> oneEdited = movedRecords(all, false);
     oneEdited[0].replace(16, 4, "0007");
     QTest::newRow("a row edited in place keeps the bytes it shows")
