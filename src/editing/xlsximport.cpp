@@ -873,7 +873,12 @@ private:
     // The bytes of each field of an open record; null beyond its end.
     QList<QByteArray> fieldBytesOf(int record) const
     {
-        const QByteArray bytes = plainRecord(record);
+        return fieldsOf(plainRecord(record));
+    }
+
+    // The bytes of each field of a record's bytes; null beyond its end.
+    QList<QByteArray> fieldsOf(const QByteArray &bytes) const
+    {
         QList<QByteArray> fields;
         for (const fieldType &field : m_layout.fields)
             fields << (holdsField(bytes, field) ? bytes.mid(field.rowBeginIndex, field.length) : QByteArray());
@@ -886,11 +891,7 @@ private:
     {
         if (!m_result->errors.isEmpty() || row < 0 || row >= m_result->records.size())
             return QList<QByteArray>();
-        const QByteArray bytes = StoredRecord::plain(m_result->records.at(row), m_layout.compressLevel);
-        QList<QByteArray> fields;
-        for (const fieldType &field : m_layout.fields)
-            fields << (holdsField(bytes, field) ? bytes.mid(field.rowBeginIndex, field.length) : QByteArray());
-        return fields;
+        return fieldsOf(StoredRecord::plain(m_result->records.at(row), m_layout.compressLevel));
     }
 
     // The bytes a value the table shows is encoded to; null when it cannot be.

@@ -61,6 +61,39 @@ inline QByteArray table(int records, qint64 claimed = -1)
     return out;
 }
 
+// A field of a table made by fieldsTable.
+struct Field
+{
+    const char *name;
+    char type;
+    int length;
+    int decimals;
+};
+
+// A dBase III table of the given fields holding `records` as stored (each with its
+// deleted flag first), in the code page of `languageDriver`.
+inline QByteArray fieldsTable(const QList<Field> &fields, const QList<QByteArray> &records, char languageDriver)
+{
+    int recordLength = 1;
+    for (const Field &f : fields)
+        recordLength += f.length;
+    QByteArray out = head(quint32(records.size()), 32 + 32 * fields.size() + 1, recordLength);
+    out[29] = languageDriver;
+    for (const Field &f : fields) {
+        QByteArray d(32, '\0');
+        d.replace(0, int(qstrlen(f.name)), f.name);
+        d[11] = f.type;
+        d[16] = char(f.length);
+        d[17] = char(f.decimals);
+        out += d;
+    }
+    out += '\x0D';
+    for (const QByteArray &r : records)
+        out += r;
+    out += '\x1A';
+    return out;
+}
+
 // Byte offset of record `index` in such a table.
 inline qint64 recordOffset(int index)
 {

@@ -8,6 +8,7 @@
 #include "model/dbffiledefinition.h"
 #include "model/dbftable.h"
 #include "model/utils.h"
+#include "support/dbftables.h"
 #include "support/testfiles.h"
 #include "support/testlayouts.h"
 #include "view/cellsearchfilter.h"
@@ -38,50 +39,11 @@ struct Kind
     std::function<CellSearchFilter(const QString &)> filter;
 };
 
-QByteArray le16(int v)
-{
-    QByteArray b(2, '\0');
-    b[0] = char(v & 0xff);
-    b[1] = char((v >> 8) & 0xff);
-    return b;
-}
-
-QByteArray le32(int v)
-{
-    return le16(v & 0xffff) + le16((v >> 16) & 0xffff);
-}
-
 // A dBase III table in code page GB18030: NAME C(12), AMOUNT N(10,2), BDATE D, FLAG L.
 QByteArray dbfFile(const QList<QByteArray> &records)
 {
-    struct F { const char *name; char type; int length; int decimals; };
-    const F fields[] = {{"NAME", 'C', 12, 0}, {"AMOUNT", 'N', 10, 2}, {"BDATE", 'D', 8, 0}, {"FLAG", 'L', 1, 0}};
-    int recordLength = 1;
-    for (const F &f : fields)
-        recordLength += f.length;
-    const int headerLength = 32 + 32 * 4 + 1;
-    QByteArray out(32, '\0');
-    out[0] = 0x03;
-    out[1] = 124;
-    out[2] = 1;
-    out[3] = 3;
-    out.replace(4, 4, le32(records.size()));
-    out.replace(8, 2, le16(headerLength));
-    out.replace(10, 2, le16(recordLength));
-    out[29] = char(0x7a);
-    for (const F &f : fields) {
-        QByteArray d(32, '\0');
-        d.replace(0, int(qstrlen(f.name)), f.name);
-        d[11] = f.type;
-        d[16] = char(f.length);
-        d[17] = char(f.decimals);
-        out += d;
-    }
-    out += char(0x0d);
-    for (const QByteArray &r : records)
-        out += r;
-    out += char(0x1a);
-    return out;
+    return DbfTables::fieldsTable({{"NAME", 'C', 12, 0}, {"AMOUNT", 'N', 10, 2}, {"BDATE", 'D', 8, 0}, {"FLAG", 'L', 1, 0}},
+                                  records, '\x7a');
 }
 
 } // namespace

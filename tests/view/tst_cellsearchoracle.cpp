@@ -19,6 +19,7 @@
 #include "model/dbftable.h"
 #include "model/storedrecord.h"
 #include "model/utils.h"
+#include "support/dbftables.h"
 #include "support/testfiles.h"
 #include "support/testlayouts.h"
 #include "view/cellsearchfilter.h"
@@ -136,43 +137,12 @@ QByteArray le32(qint64 v)
     return le16(int(v & 0xffff)) + le16(int((v >> 16) & 0xffff));
 }
 
-struct DbfSpec
-{
-    const char *name;
-    char type;
-    int length;
-    int decimals;
-};
+using DbfSpec = DbfTables::Field;
 
 // A dBase III table in code page GB18030 of these fields and records.
 QByteArray dbfFile(const QList<DbfSpec> &fields, const QList<QByteArray> &records)
 {
-    int recordLength = 1;
-    for (const DbfSpec &f : fields)
-        recordLength += f.length;
-    const int headerLength = 32 + 32 * fields.size() + 1;
-    QByteArray out(32, '\0');
-    out[0] = 0x03;
-    out[1] = 124;
-    out[2] = 1;
-    out[3] = 3;
-    out.replace(4, 4, le32(records.size()));
-    out.replace(8, 2, le16(headerLength));
-    out.replace(10, 2, le16(recordLength));
-    out[29] = char(0x7a);
-    for (const DbfSpec &f : fields) {
-        QByteArray d(32, '\0');
-        d.replace(0, int(qstrlen(f.name)), f.name);
-        d[11] = f.type;
-        d[16] = char(f.length);
-        d[17] = char(f.decimals);
-        out += d;
-    }
-    out += char(0x0d);
-    for (const QByteArray &r : records)
-        out += r;
-    out += char(0x1a);
-    return out;
+    return DbfTables::fieldsTable(fields, records, '\x7a');
 }
 
 // A DBF number as stored: plain decimals of any number of places (rounded when
