@@ -199,13 +199,7 @@ void MainWindow::primaryCheck(int mode, QString path, int type, int openChoice)
     // Every byte on the disk before the report takes its name; the cause is said
     // as a failed save says it.
     QString reason;
-    if (written == PrimaryKeyCheck::Outcome::WriteFailed) {
-        reason = FileWrites::failureReasonOfText(FileWrites::writeFailureReason(file));
-        file.cancelWriting();
-    } else {
-        reason = FileWrites::commitFailure(file);
-    }
-    if (written == PrimaryKeyCheck::Outcome::WriteFailed || !reason.isEmpty()) {
+    if (!FileWrites::finishWrite(file, written == PrimaryKeyCheck::Outcome::WriteFailed, &reason)) {
         statusBar_disPlayMessage(QStringLiteral("报告导出失败,请重试...") +
                                  (reason.isEmpty() ? QString() : QStringLiteral("(") + reason + QStringLiteral(")")));
         return;

@@ -163,13 +163,7 @@ void MainWindow::getFieldExportConfig(QMap<QString, int> config)
     // Every byte on the disk before the report takes its name; the cause is said
     // as a failed save says it.
     QString reason;
-    if (outcome == FieldCheckReport::Outcome::WriteFailed) {
-        reason = FileWrites::failureReasonOfText(FileWrites::writeFailureReason(file));
-        file.cancelWriting();
-    } else {
-        reason = FileWrites::commitFailure(file);
-    }
-    if (outcome == FieldCheckReport::Outcome::WriteFailed || !reason.isEmpty()) {
+    if (!FileWrites::finishWrite(file, outcome == FieldCheckReport::Outcome::WriteFailed, &reason)) {
         statusBar_disPlayMessage(QStringLiteral("报告导出失败,请重试") +
                                  (reason.isEmpty() ? QString() : QStringLiteral("(") + reason + QStringLiteral(")")));
         return;

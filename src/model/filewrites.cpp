@@ -162,6 +162,17 @@ QString commitFailure(QSaveFile &file)
     return QString();
 }
 
+bool finishWrite(QSaveFile &file, bool writeFailed, QString *reason)
+{
+    if (writeFailed) {
+        *reason = failureReasonOfText(writeFailureReason(file));
+        file.cancelWriting();
+        return false;
+    }
+    *reason = commitFailure(file);
+    return reason->isEmpty();
+}
+
 int createTemporaryIn(const QByteArray &folder, const QByteArray &prefix, QByteArray *tempPath)
 {
     for (int attempt = 0; attempt < 64; ++attempt) {

@@ -63,6 +63,11 @@ QString openFailureReason(const QString &path, const QString &fallback);
 // failure leaves the file at the target as it was.
 QString commitFailure(QSaveFile &file);
 
+// Ends a save file whose content was written whole or not: a failed write cancels
+// it, else it is put in place (commitFailure). False when the file did not take
+// its name; `*reason` then says why where the cause is known.
+bool finishWrite(QSaveFile &file, bool writeFailed, QString *reason);
+
 // Creates a new, empty file of a hidden name of its own (`prefix` and a random
 // number) in `folder`, never through a link at that name, with the access every
 // new file of the process gets. The descriptor, or -1 with errno set.
