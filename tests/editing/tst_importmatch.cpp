@@ -223,17 +223,23 @@ QList<QByteArray> encodedRow(const QStringList &texts, bool *fault)
     return out;
 }
 
-Outcome importRows(const Case &c)
+// The case's records as the match is told of them (the case outlives the match).
+ImportMatch::Records recordsOf(const Case &c)
 {
     ImportMatch::Records records;
     records.count = c.records.size();
     records.fields = kFields;
-    records.values = [&](int r) { return c.records.at(r).values(); };
+    records.values = [&c](int r) { return c.records.at(r).values(); };
     records.key = keyOf;
-    records.fieldBytes = [&](int r) { return c.records.at(r).fields; };
+    records.fieldBytes = [&c](int r) { return c.records.at(r).fields; };
     records.encoded = [](int, const QString &value) { return encoded(value); };
-    records.rowBytes = [&](int row) { return encodedRow(c.rows.at(row).texts, nullptr); };
-    ImportMatch match(records);
+    records.rowBytes = [&c](int row) { return encodedRow(c.rows.at(row).texts, nullptr); };
+    return records;
+}
+
+Outcome importRows(const Case &c)
+{
+    ImportMatch match(recordsOf(c));
     Outcome out;
     for (const TableRow &row : c.rows) {
         const int record = match.addRow(TextRow(row.texts));
@@ -515,15 +521,7 @@ void TestImportMatch::rule()
     for (const QString &r : qAsConst(rows))
         c.rows << TableRow{r.split(QLatin1Char('|')), -1};
 
-    ImportMatch::Records described;
-    described.count = c.records.size();
-    described.fields = kFields;
-    described.values = [&](int r) { return c.records.at(r).values(); };
-    described.key = keyOf;
-    described.fieldBytes = [&](int r) { return c.records.at(r).fields; };
-    described.encoded = [](int, const QString &value) { return encoded(value); };
-    described.rowBytes = [&](int row) { return encodedRow(c.rows.at(row).texts, nullptr); };
-    ImportMatch match(described);
+    ImportMatch match(recordsOf(c));
     QList<int> got;
     for (const TableRow &row : qAsConst(c.rows))
         got << match.addRow(TextRow(row.texts));
