@@ -386,7 +386,7 @@ bool ImportMatch::settleKept()
         const int record = rowField.first;
         if (!m_inStep[size_t(record)] || m_unsure[size_t(record)])
             continue;
-        const QByteArray plain = m_records.encoded(rowField.second, m_records.values(record).value(rowField.second));
+        const QByteArray plain = m_records.encoded(rowField.second, valuesOf(record).value(rowField.second));
         if (plain.isNull())
             continue;
         changed[qMakePair(rowField.second, plain)] << record;
@@ -413,7 +413,7 @@ bool ImportMatch::settleKept()
             const bool held = std::binary_search(heldFields.cbegin(), heldFields.cend(), std::make_pair(k, field));
             const int shownRecord = copied >= 0 ? copied : (held ? k : -1);
             const QByteArray shown = shownRecord >= 0
-                ? m_records.encoded(field, m_records.values(shownRecord).value(field))
+                ? m_records.encoded(field, valuesOf(shownRecord).value(field))
                 : bytes.value(field);
             const auto it = changed.constFind(qMakePair(field, shown));
             if (it == changed.constEnd())
