@@ -106,7 +106,8 @@ public:
     const std::vector<int> &rowsEncodedAsShown() const { return m_rowsAsShown; }
     // The record whose bytes a row keeps whole (-1: none), before rowsEncodedAsShown.
     int recordOfRow(int row) const { return m_rowRecord.at(size_t(row)); }
-    // Fields of edited rows in step that keep their record's bytes (rule 3).
+    // Fields of edited rows in step that keep their record's bytes (rule 3), by row
+    // and then field.
     const std::vector<KeptField> &keptFields() const { return m_kept; }
     // Records whose bytes the table does not show come back changed: (record, field),
     // by record. Records that are deleted are not among them.

@@ -773,10 +773,14 @@ public:
             return false;
         // A waiting fault of a value that keeps no bytes after all is the row's.
         const std::vector<ImportMatch::KeptField> &kept = m_match->keptFields();
+        const auto before = [](const ImportMatch::KeptField &a, const ImportMatch::KeptField &b) {
+            return a.row != b.row ? a.row < b.row : a.field < b.field;
+        };
         for (const Waiting &waiting : m_waiting) {
-            const bool keeps = std::any_of(kept.cbegin(), kept.cend(), [&](const ImportMatch::KeptField &k) {
-                return k.row == waiting.row && k.field == waiting.field;
-            });
+            ImportMatch::KeptField field;
+            field.row = waiting.row;
+            field.field = waiting.field;
+            const bool keeps = std::binary_search(kept.cbegin(), kept.cend(), field, before);
             if (!keeps)
                 m_result->errors << waiting.errors;
         }
