@@ -494,6 +494,7 @@ CellSearchFilter CellSearchFilter::forDbf(const QString &text, const DbfFileDefi
     bool texts = false;
     bool dates = false;
     bool numbers = false;
+    bool storedTexts = false;
     for (int i = 0; i < shape.count(); ++i) {
         const DbfField::Type stored = shape.field(i).type();
         if (stored == DbfField::Memo)
@@ -520,6 +521,8 @@ CellSearchFilter CellSearchFilter::forDbf(const QString &text, const DbfFileDefi
             if (QStringLiteral("True").contains(text, Qt::CaseInsensitive)
                 || QStringLiteral("False").contains(text, Qt::CaseInsensitive))
                 return CellSearchFilter();
+        } else if ((typeChar == 'N' || typeChar == 'F') && asText) {
+            storedTexts = true; // shown as stored, read as Latin-1
         } else if (madeUp) {
             return CellSearchFilter();
         }
@@ -547,6 +550,8 @@ CellSearchFilter CellSearchFilter::forDbf(const QString &text, const DbfFileDefi
         if (!f.addLatin1Road(text))
             return CellSearchFilter();
     }
+    if (storedTexts && !f.addLatin1Road(text))
+        return CellSearchFilter();
     f.finish();
     return f;
 }

@@ -37,8 +37,9 @@ class QTextCodec;
 //   each a piece, as the point is put in and leading zeros dropped (and DBF
 //   decimals padded with zeros, which are no bytes of the record);
 // - DBF dates: the digits of the text without its dashes, as "YYYY-MM-DD" is
-//   made from "YYYYMMDD"; a DBF date or number that is none keeps its stored
-//   text, read as Latin-1 (a text road of its own).
+//   made from "YYYYMMDD"; a DBF date or number that is none, and a DBF number
+//   shown as text, keeps its stored text, read as Latin-1 (a text road of its
+//   own).
 // A DBF number that does not hold a plain decimal within its decimals (it is
 // rounded, or shown from a double) makes its record pass when the text could be
 // part of a number. Where the formats make

@@ -58,6 +58,7 @@ private slots:
     void letsThroughEveryRecordWithAHit();
     void looksForTheDigitsOfDbfNumbersAndDates_data();
     void looksForTheDigitsOfDbfNumbersAndDates();
+    void dbfNumberShownAsTextKeepsItsStoredText();
 
 private:
     QList<Kind> kinds;
@@ -251,6 +252,32 @@ void TestCellSearchFilter::looksForTheDigitsOfDbfNumbersAndDates()
             passed << r;
     }
     QCOMPARE(passed, decoded);
+}
+
+void TestCellSearchFilter::dbfNumberShownAsTextKeepsItsStoredText()
+{
+    // A table of numbers only, the layout showing them as text: a cell shows the
+    // stored text as it stands (read as Latin-1), whatever it is.
+    const QString path = dir.filePath(QStringLiteral("N.DBF"));
+    const QList<QByteArray> records = {" " + QByteArray("abc").rightJustified(8),
+                                       " " + QByteArray("\xe9t\xe9").rightJustified(8),
+                                       " " + QByteArray("12.5").rightJustified(8)};
+    QVERIFY(TestFiles::write(path, DbfTables::fieldsTable({{"AMOUNT", 'N', 8, 2}}, records, '\x7a')));
+    DbfTable table;
+    QVERIFY2(table.open(path), qPrintable(table.errorString()));
+    DbfFileDefinition layout;
+    DbfFieldDefinition field;
+    field.setFieldType(0);
+    layout.setFieldList({field});
+    layout.setFieldCount(1);
+    for (const QString &text : {QStringLiteral("bc"), QStringLiteral("\u00e9t"), QStringLiteral("12.5")}) {
+        const CellSearchFilter filter = CellSearchFilter::forDbf(text, layout, table);
+        for (int r = 0; r < records.size(); ++r) {
+            const QStringList values = Utils::getFormatRowValuesFromdbfTableFile(&table, &layout, r, nullptr, false, 0);
+            if (values.join(QLatin1Char('|')).contains(text, Qt::CaseInsensitive))
+                QVERIFY2(filter.mayMatch(records.at(r)), qPrintable(text + QStringLiteral(" in record %1").arg(r)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCellSearchFilter)
