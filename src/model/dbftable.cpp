@@ -181,7 +181,9 @@ struct DbfTableData
     bool memoUnchanged() const;
     bool heldMemoBytesUnchanged() const;
     QByteArray readMemo(quint32 blockNumber) const;
-    QByteArray readMemoAt(qint64 pos) const;
+    // The memo text at pos; *consumed gets every byte read for it, in order (none
+    // when they are more than 16 MiB).
+    QByteArray readMemoAt(qint64 pos, QByteArray *consumed) const;
     bool bitSet(const QByteArray &record, int bit) const;
 };
 
@@ -300,36 +302,52 @@ QByteArray DbfTableData::readMemo(quint32 blockNumber) const
     const qint64 pos = qint64(blockNumber) * memoBlockSize;
     if (pos >= memoFile.size())
         return QByteArray();
-    const QByteArray text = readMemoAt(pos);
     // What was read from the file for this memo: its block head and text (and
-    // the end mark of a dBase III memo, when within reach).
-    const qint64 consumed = memoFile.pos() - pos;
-    if (consumed > 0 && consumed <= qint64(16) * 1024 * 1024) {
+    // the end mark of a dBase III memo, when within reach), kept as read.
+    QByteArray consumed;
+    const QByteArray text = readMemoAt(pos, &consumed);
+    if (!consumed.isEmpty()) {
         lastMemoPos = pos;
-        lastMemoBytes = readNow(memoFile, pos, consumed);
+        lastMemoBytes = consumed;
     }
     return text;
 }
 
-QByteArray DbfTableData::readMemoAt(qint64 pos) const
+QByteArray DbfTableData::readMemoAt(qint64 pos, QByteArray *consumed) const
 {
+    consumed->clear();
     const qint64 size = memoFile.size();
     if (pos >= size || !memoFile.seek(pos))
         return QByteArray();
+    // Kept up to 16 MiB read; a larger memo keeps none.
+    qint64 taken = 0;
+    const auto keep = [consumed, &taken](const QByteArray &piece) {
+        taken += piece.size();
+        if (taken > qint64(16) * 1024 * 1024)
+            consumed->clear();
+        else
+            *consumed += piece;
+    };
     if (memoKind == FoxProMemo) {
         const QByteArray head = memoFile.read(8);
+        keep(head);
         if (head.size() < 8)
             return QByteArray();
         const qint64 len = readBe32(reinterpret_cast<const uchar *>(head.constData()) + 4);
-        return memoFile.read(qMin(len, size - pos - 8));
+        const QByteArray text = memoFile.read(qMin(len, size - pos - 8));
+        keep(text);
+        return text;
     }
     // dBase IV blocks start with FF FF 08 00 and the length (header included);
     // dBase III text runs up to the first 0x1A.
     const QByteArray head = memoFile.read(8);
     if (head.size() == 8 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xFF && head[2] == 0x08
         && head[3] == 0x00) {
+        keep(head);
         const qint64 len = qint64(readLe32(reinterpret_cast<const uchar *>(head.constData()) + 4)) - 8;
-        return len > 0 ? memoFile.read(qMin(len, size - pos - 8)) : QByteArray();
+        const QByteArray text = len > 0 ? memoFile.read(qMin(len, size - pos - 8)) : QByteArray();
+        keep(text);
+        return text;
     }
     memoFile.seek(pos);
     QByteArray text;
@@ -337,6 +355,7 @@ QByteArray DbfTableData::readMemoAt(qint64 pos) const
         const QByteArray chunk = memoFile.read(memoBlockSize);
         if (chunk.isEmpty())
             break;
+        keep(chunk);
         const int end = chunk.indexOf('\x1A');
         if (end >= 0) {
             text += chunk.left(end);
