@@ -53,6 +53,19 @@ bool isBlank(const char *p, int len)
     return true;
 }
 
+// The memo block a memo field points at: four bytes (little-endian) or decimal
+// digits; 0 (no memo) for a blank or unreadable field.
+quint32 memoBlockNumber(const char *p, int len)
+{
+    if (len == 4)
+        return readLe32(reinterpret_cast<const uchar *>(p));
+    if (isBlank(p, len))
+        return 0;
+    bool ok = false;
+    const quint32 blockNumber = QString::fromLatin1(p, len).trimmed().toUInt(&ok);
+    return ok ? blockNumber : 0;
+}
+
 // Exact decimal text of a currency value stored as an integer scaled by 10^4.
 QString currencyText(qint64 scaled)
 {
@@ -435,20 +448,9 @@ QByteArray DbfRecord::storedText(int index) const
             len = qMin(len - 1, int(uchar(p[len - 1])));
         bytes = QByteArray(p, len);
         break;
-    case 'M': {
-        // As value() finds the memo.
-        quint32 blockNumber = 0;
-        if (len == 4) {
-            blockNumber = readLe32(reinterpret_cast<const uchar *>(p));
-        } else if (!isBlank(p, len)) {
-            bool ok = false;
-            blockNumber = QString::fromLatin1(p, len).trimmed().toUInt(&ok);
-            if (!ok)
-                blockNumber = 0;
-        }
-        bytes = m_table->readMemo(blockNumber);
+    case 'M':
+        bytes = m_table->readMemo(memoBlockNumber(p, len));
         break;
-    }
     case 'D': case 'N': case 'F': case 'L': case 'I': case '+': case 'Y': case 'T': case 'B':
     case 'G': case 'P': case 'W': case 'Q':
         return QByteArray();
@@ -547,17 +549,8 @@ QVariant DbfRecord::value(int index) const
         }
         break;
     case 'M': {
-        quint32 blockNumber = 0;
-        if (len == 4) {
-            blockNumber = readLe32(u);
-        } else if (!isBlank(p, len)) {
-            bool ok = false;
-            blockNumber = QString::fromLatin1(p, len).trimmed().toUInt(&ok);
-            if (!ok)
-                blockNumber = 0;
-        }
         // Without a memo file (or without a memo for this record) the value is empty text.
-        const QByteArray memo = m_table->readMemo(blockNumber);
+        const QByteArray memo = m_table->readMemo(memoBlockNumber(p, len));
         value = text(memo.constData(), memo.size());
         break;
     }
