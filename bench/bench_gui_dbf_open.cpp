@@ -22,6 +22,7 @@
 #include "benchwindow.h"
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
+#include "model/dbftable.h"
 
 namespace {
 
@@ -67,6 +68,32 @@ bool makeTable(const QString &path, quint32 records)
     return file.write("\x1A", 1) == 1 && file.flush();
 }
 
+// The records of the table and those of them not marked deleted, read with a
+// table of their own (not timed): where the open and the filter must end.
+struct Counts
+{
+    int records = -1;
+    int notDeleted = -1;
+};
+
+Counts countRecords(const QString &path)
+{
+    Counts counts;
+    DbfTable table;
+    if (!table.open(path))
+        return counts;
+    counts.records = table.size();
+    counts.notDeleted = 0;
+    for (int r = 0; r < counts.records; ++r) {
+        const char *bytes = table.peekRecord(r);
+        if (!bytes)
+            return Counts();
+        if (bytes[0] != '*')
+            ++counts.notDeleted;
+    }
+    return counts;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -87,6 +114,7 @@ int main(int argc, char **argv)
     const double fileMb = QFileInfo(file).size() / (1024.0 * 1024.0);
     const double goalMb = bench.option(QStringLiteral("--goal"), QStringLiteral("150")).toDouble();
     std::unique_ptr<Bench::Window> window;
+    Counts counts;
 
     Bench::Figure open;
     open.title = QStringLiteral("open of %1 (%2 MB), every record shown; memory goal %3 MB")
@@ -96,10 +124,11 @@ int main(int argc, char **argv)
     open.program.name = QStringLiteral("open to first page");
     open.program.freshProcess = true;
     open.program.prepare = [&] {
+        counts = countRecords(file);
         window.reset(new Bench::Window(bench.configDir(), bench.workDir()));
-        return true;
+        return counts.records > 0;
     };
-    open.program.run = [&] { return window->open(file) && window->recordCount() > 0; };
+    open.program.run = [&] { return window->open(file) && window->recordCount() == counts.records; };
     open.reference = Bench::readAndCountLinesContender(file);
     // The reference's growth is the file's size.
     open.memoryGoal = fileMb > 0 ? goalMb / fileMb : 0;
@@ -111,12 +140,13 @@ int main(int argc, char **argv)
     filtered.program.name = QStringLiteral("filter \"not deleted\"");
     filtered.program.freshProcess = true;
     filtered.program.prepare = [&] {
+        counts = countRecords(file);
         window.reset(new Bench::Window(bench.configDir(), bench.workDir()));
-        return window->open(file);
+        return counts.notDeleted > 0 && window->open(file);
     };
     filtered.program.run = [&] {
         window->main().ui->actionnotdelete->trigger();
-        return window->main().dbfDataFilter == 1 && window->recordCount() > 0;
+        return window->main().dbfDataFilter == 1 && window->recordCount() == counts.notDeleted;
     };
     filtered.reference = Bench::readAndCountLinesContender(file);
     filtered.memoryGoal = fileMb > 0 ? goalMb / fileMb : 0;

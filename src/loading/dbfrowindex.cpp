@@ -72,12 +72,13 @@ DbfRowIndexBuilder::Outcome DbfRowIndexBuilder::build(DbfTable &table, int filte
             return Outcome::Cancelled;
         }
         // The marks of a file changed under us are not those of the table opened.
-        if ((r % ProgressInterval == 0 && !table.verifyFile()) || !table.seek(r)) {
+        // The mark is read in place: no copy of the record.
+        const char *bytes = (r % ProgressInterval == 0 && !table.verifyFile()) ? nullptr : table.peekRecord(r);
+        if (!bytes) {
             rows->clear();
             return Outcome::FileChanged;
         }
-        const QByteArray bytes = table.recordBytes();
-        const bool deleted = !bytes.isEmpty() && bytes.at(0) == '*';
+        const bool deleted = bytes[0] == '*';
         if (passes(filter, deleted) && !rows->append(r)) {
             rows->clear();
             return Outcome::OutOfMemory;

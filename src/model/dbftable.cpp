@@ -53,6 +53,19 @@ bool isBlank(const char *p, int len)
     return true;
 }
 
+// The memo block a memo field points at: four bytes (little-endian) or decimal
+// digits; 0 (no memo) for a blank or unreadable field.
+quint32 memoBlockNumber(const char *p, int len)
+{
+    if (len == 4)
+        return readLe32(reinterpret_cast<const uchar *>(p));
+    if (isBlank(p, len))
+        return 0;
+    bool ok = false;
+    const quint32 blockNumber = QString::fromLatin1(p, len).trimmed().toUInt(&ok);
+    return ok ? blockNumber : 0;
+}
+
 // Exact decimal text of a currency value stored as an integer scaled by 10^4.
 QString currencyText(qint64 scaled)
 {
@@ -181,7 +194,9 @@ struct DbfTableData
     bool memoUnchanged() const;
     bool heldMemoBytesUnchanged() const;
     QByteArray readMemo(quint32 blockNumber) const;
-    QByteArray readMemoAt(qint64 pos) const;
+    // The memo text at pos; *consumed gets every byte read for it, in order (none
+    // when they are more than 16 MiB).
+    QByteArray readMemoAt(qint64 pos, QByteArray *consumed) const;
     bool bitSet(const QByteArray &record, int bit) const;
 };
 
@@ -300,36 +315,52 @@ QByteArray DbfTableData::readMemo(quint32 blockNumber) const
     const qint64 pos = qint64(blockNumber) * memoBlockSize;
     if (pos >= memoFile.size())
         return QByteArray();
-    const QByteArray text = readMemoAt(pos);
     // What was read from the file for this memo: its block head and text (and
-    // the end mark of a dBase III memo, when within reach).
-    const qint64 consumed = memoFile.pos() - pos;
-    if (consumed > 0 && consumed <= qint64(16) * 1024 * 1024) {
+    // the end mark of a dBase III memo, when within reach), kept as read.
+    QByteArray consumed;
+    const QByteArray text = readMemoAt(pos, &consumed);
+    if (!consumed.isEmpty()) {
         lastMemoPos = pos;
-        lastMemoBytes = readNow(memoFile, pos, consumed);
+        lastMemoBytes = consumed;
     }
     return text;
 }
 
-QByteArray DbfTableData::readMemoAt(qint64 pos) const
+QByteArray DbfTableData::readMemoAt(qint64 pos, QByteArray *consumed) const
 {
+    consumed->clear();
     const qint64 size = memoFile.size();
     if (pos >= size || !memoFile.seek(pos))
         return QByteArray();
+    // Kept up to 16 MiB read; a larger memo keeps none.
+    qint64 taken = 0;
+    const auto keep = [consumed, &taken](const QByteArray &piece) {
+        taken += piece.size();
+        if (taken > qint64(16) * 1024 * 1024)
+            consumed->clear();
+        else
+            *consumed += piece;
+    };
     if (memoKind == FoxProMemo) {
         const QByteArray head = memoFile.read(8);
+        keep(head);
         if (head.size() < 8)
             return QByteArray();
         const qint64 len = readBe32(reinterpret_cast<const uchar *>(head.constData()) + 4);
-        return memoFile.read(qMin(len, size - pos - 8));
+        const QByteArray text = memoFile.read(qMin(len, size - pos - 8));
+        keep(text);
+        return text;
     }
     // dBase IV blocks start with FF FF 08 00 and the length (header included);
     // dBase III text runs up to the first 0x1A.
     const QByteArray head = memoFile.read(8);
     if (head.size() == 8 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xFF && head[2] == 0x08
         && head[3] == 0x00) {
+        keep(head);
         const qint64 len = qint64(readLe32(reinterpret_cast<const uchar *>(head.constData()) + 4)) - 8;
-        return len > 0 ? memoFile.read(qMin(len, size - pos - 8)) : QByteArray();
+        const QByteArray text = len > 0 ? memoFile.read(qMin(len, size - pos - 8)) : QByteArray();
+        keep(text);
+        return text;
     }
     memoFile.seek(pos);
     QByteArray text;
@@ -337,6 +368,7 @@ QByteArray DbfTableData::readMemoAt(qint64 pos) const
         const QByteArray chunk = memoFile.read(memoBlockSize);
         if (chunk.isEmpty())
             break;
+        keep(chunk);
         const int end = chunk.indexOf('\x1A');
         if (end >= 0) {
             text += chunk.left(end);
@@ -416,20 +448,9 @@ QByteArray DbfRecord::storedText(int index) const
             len = qMin(len - 1, int(uchar(p[len - 1])));
         bytes = QByteArray(p, len);
         break;
-    case 'M': {
-        // As value() finds the memo.
-        quint32 blockNumber = 0;
-        if (len == 4) {
-            blockNumber = readLe32(reinterpret_cast<const uchar *>(p));
-        } else if (!isBlank(p, len)) {
-            bool ok = false;
-            blockNumber = QString::fromLatin1(p, len).trimmed().toUInt(&ok);
-            if (!ok)
-                blockNumber = 0;
-        }
-        bytes = m_table->readMemo(blockNumber);
+    case 'M':
+        bytes = m_table->readMemo(memoBlockNumber(p, len));
         break;
-    }
     case 'D': case 'N': case 'F': case 'L': case 'I': case '+': case 'Y': case 'T': case 'B':
     case 'G': case 'P': case 'W': case 'Q':
         return QByteArray();
@@ -528,17 +549,8 @@ QVariant DbfRecord::value(int index) const
         }
         break;
     case 'M': {
-        quint32 blockNumber = 0;
-        if (len == 4) {
-            blockNumber = readLe32(u);
-        } else if (!isBlank(p, len)) {
-            bool ok = false;
-            blockNumber = QString::fromLatin1(p, len).trimmed().toUInt(&ok);
-            if (!ok)
-                blockNumber = 0;
-        }
         // Without a memo file (or without a memo for this record) the value is empty text.
-        const QByteArray memo = m_table->readMemo(blockNumber);
+        const QByteArray memo = m_table->readMemo(memoBlockNumber(p, len));
         value = text(memo.constData(), memo.size());
         break;
     }
