@@ -622,14 +622,9 @@ WriteResult writeSection(const QString &path, const QString &group, const QList<
     if (!file.open(QIODevice::WriteOnly))
         return writeFailed(FileWrites::openFailureReason(path, file.errorString()));
     ReplacedFile::takeAccessOf(file, path);
-    if (!FileWrites::writeAll(&file, data)) {
-        const QString reason = FileWrites::failureReasonOfText(FileWrites::writeFailureReason(file));
-        file.cancelWriting();
+    QString reason;
+    if (!FileWrites::finishWrite(file, !FileWrites::writeAll(&file, data), &reason))
         return writeFailed(reason);
-    }
-    const QString uncommitted = FileWrites::commitFailure(file);
-    if (!uncommitted.isEmpty())
-        return writeFailed(uncommitted);
     result.ok = true;
     result.message = pathMessage(path, QStringLiteral("]更新完毕..."));
     return result;

@@ -42,14 +42,9 @@ QString save(const QImage &image, const QString &path)
             return QStringLiteral("没有写入文件夹的权限:") + QDir::toNativeSeparators(folder);
         return QStringLiteral("无法创建文件:") + FileWrites::openFailureReason(path, file.errorString());
     }
-    if (!FileWrites::writeAll(&file, png.data())) {
-        const QString reason = FileWrites::failureReasonOfText(FileWrites::writeFailureReason(file));
-        file.cancelWriting();
+    QString reason;
+    if (!FileWrites::finishWrite(file, !FileWrites::writeAll(&file, png.data()), &reason))
         return QStringLiteral("无法写入文件:") + reason;
-    }
-    const QString uncommitted = FileWrites::commitFailure(file);
-    if (!uncommitted.isEmpty())
-        return QStringLiteral("无法写入文件:") + uncommitted;
     return QString();
 }
 

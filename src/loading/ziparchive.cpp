@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QTextCodec>
 
@@ -445,13 +444,7 @@ public:
     bool open(OpenMode) override
     {
         discard();
-        for (int attempt = 0; attempt < 64 && m_fd < 0; ++attempt) {
-            // Short: it fits wherever the entry's own name does.
-            m_temp = ".tavrello-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-            m_fd = ::openat(m_folder, m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (m_fd < 0 && errno != EEXIST)
-                break;
-        }
+        m_fd = FileWrites::createTemporaryAt(m_folder, QByteArrayLiteral(".tavrello-"), &m_temp);
         if (m_fd < 0) {
             m_error = errno;
             m_temp.clear();
@@ -489,16 +482,9 @@ protected:
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *data, qint64 size) override
     {
-        qint64 done = 0;
-        while (done < size) {
-            const ssize_t got = ::write(m_fd, data + done, size_t(size - done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                m_error = got < 0 ? errno : ENOSPC;
-                return -1;
-            }
-            done += got;
+        if (const int error = FileWrites::writeAllTo(m_fd, data, size)) {
+            m_error = error;
+            return -1;
         }
         return size;
     }

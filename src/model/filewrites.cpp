@@ -34,6 +34,20 @@ bool writeAll(QIODevice *device, const QByteArray &bytes)
     return true;
 }
 
+int writeAllTo(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : ENOSPC;
+        data += written;
+        size -= written;
+    }
+    return 0;
+}
+
 QString writeFailureReason(QFileDevice &file)
 {
     // What a device says that has no reason to give.
@@ -121,6 +135,7 @@ QString failureReasonOfText(const QString &systemText)
     }
     return systemText;
 }
+
 QString followLinks(const QString &path)
 {
     QFileInfo info(path);
@@ -173,18 +188,24 @@ bool finishWrite(QSaveFile &file, bool writeFailed, QString *reason)
     return reason->isEmpty();
 }
 
-int createTemporaryIn(const QByteArray &folder, const QByteArray &prefix, QByteArray *tempPath)
+int createTemporaryAt(int folderFd, const QByteArray &prefix, QByteArray *tempName)
 {
     for (int attempt = 0; attempt < 64; ++attempt) {
         // Short and hidden: it fits where the target's own name barely does, and no
         // listing of the folder shows it while it lives.
-        *tempPath = folder + '/' + prefix + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-        const int fd = ::open(tempPath->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        *tempName = prefix + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        const int fd =
+            ::openat(folderFd, tempName->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     errno = EEXIST;
     return -1;
+}
+
+int createTemporaryIn(const QByteArray &folder, const QByteArray &prefix, QByteArray *tempPath)
+{
+    return createTemporaryAt(AT_FDCWD, folder + '/' + prefix, tempPath);
 }
 
 void ignoreFileSizeSignal()

@@ -16,6 +16,11 @@ namespace FileWrites
 // a write that fails does so with the system's reason in the device's error.
 bool writeAll(QIODevice *device, const QByteArray &bytes);
 
+// The same straight to a descriptor, a write interrupted by a signal tried again:
+// 0 when every byte is written, else the system's error number (ENOSPC for a
+// write that took nothing).
+int writeAllTo(int fd, const char *data, qint64 size);
+
 // The system's reason why a write to the file failed. A write the disk could take
 // only part of leaves the file device without one ("Unknown error"); writing the
 // rest again then fails at once, and with the reason.
@@ -72,6 +77,9 @@ bool finishWrite(QSaveFile &file, bool writeFailed, QString *reason);
 // number) in `folder`, never through a link at that name, with the access every
 // new file of the process gets. The descriptor, or -1 with errno set.
 int createTemporaryIn(const QByteArray &folder, const QByteArray &prefix, QByteArray *tempPath);
+// The same in the folder open as `folderFd` (or AT_FDCWD): `*tempName` is the
+// new file's name relative to it.
+int createTemporaryAt(int folderFd, const QByteArray &prefix, QByteArray *tempName);
 
 // Lets a write that would pass the file-size limit of the process (ulimit -f)
 // fail with EFBIG, said as any other failed write, instead of the signal

@@ -23,35 +23,6 @@ int removeMarker(const QString &path)
 {
     return ::unlink(QFile::encodeName(path).constData()) == 0 ? 0 : errno;
 }
-
-// Writes all of `bytes` to the descriptor; the error number on failure.
-int writeAllTo(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        if (written == 0) {
-            return ENOSPC;
-        }
-        data += written;
-        left -= written;
-    }
-    return 0;
-}
-
-// A new, empty temporary file of the marker's folder (FileWrites::createTemporaryIn).
-int createTemporaryIn(const QByteArray &folder, QByteArray *tempPath)
-{
-    // Short and hidden, and telling what it is for while it lives.
-    return FileWrites::createTemporaryIn(folder, QByteArrayLiteral(".okmarker-"), tempPath);
-}
 } // namespace
 
 QByteArray markerContent()
@@ -213,12 +184,14 @@ void MarkerBatch::addMarker(const QString &markerPath)
     entry.result.markerPath = markerPath;
     entry.target = QFile::encodeName(markerPath);
     const QByteArray folder = QFile::encodeName(QFileInfo(markerPath).absolutePath());
-    entry.fd = createTemporaryIn(folder, &entry.temp);
+    const QByteArray content = markerContent();
+    // Short and hidden, and telling what it is for while it lives.
+    entry.fd = FileWrites::createTemporaryIn(folder, QByteArrayLiteral(".okmarker-"), &entry.temp);
     if (entry.fd < 0) {
         const int error = errno;
         entry.temp.clear();
         discard(entry, error);
-    } else if (const int error = writeAllTo(entry.fd, markerContent())) {
+    } else if (const int error = FileWrites::writeAllTo(entry.fd, content.constData(), content.size())) {
         discard(entry, error);
     }
     m_entries.append(entry);
