@@ -673,8 +673,9 @@ void TestGuiExport::dbfExportsFollowTheCodePageInForce_data()
         const QString kind = entry == 1 ? QStringLiteral("HTML: ") : QStringLiteral("CSV: ");
         QTest::newRow(qPrintable(kind + "labelled Windows-1252, switched to GB18030"))
             << QString() << "actionGB18030_GB2312" << QByteArray("GB18030") << "平安银行" << entry;
+        // Browsers read some bytes of Windows' Big5 otherwise: a page is in UTF-8.
         QTest::newRow(qPrintable(kind + "no code page, switched to Big5"))
-            << big5 << "actionBig5" << QByteArray("Big5") << "臺灣銀行" << entry;
+            << big5 << "actionBig5" << QByteArray(entry == 1 ? "UTF-8" : "Big5") << "臺灣銀行" << entry;
     }
 }
 
@@ -748,9 +749,10 @@ void TestGuiExport::undecodableBytesAreNamedOrKept_data()
         << "GBK" << cut << 4 << true << QByteArray("\n\xe4\xb8\xad\xe6\x96\x87\xef\xbf\xbd,") << asReplacement;
     QTest::newRow("GBK cut character, CSV in GBK keeps the bytes")
         << "GBK" << cut << 4 << false << QByteArray("\n\"\xd6\xd0\xce\xc4\xd6\",") << asBytes;
-    QTest::newRow("Big5 cut character, HTML in Big5")
-        << "Big5" << QByteArray("\xa4\xa4       \xa4") << 1 << false << QByteArray("<td>\xa4\xa4?</td>")
-        << asQuestionMark + big5Titles;
+    // Browsers read some bytes of Windows' Big5 otherwise: a page is in UTF-8.
+    QTest::newRow("Big5 cut character, HTML in UTF-8")
+        << "Big5" << QByteArray("\xa4\xa4       \xa4") << 1 << false
+        << QByteArray("<td>\xe4\xb8\xad\xef\xbf\xbd</td>") << asReplacement;
     QTest::newRow("UTF-8 file, CSV with UTF-8 ticked keeps the bytes")
         << "UTF-8" << QByteArray("ab\xff\xe4\xb8\xad    ") << 4 << true << QByteArray("\n\"ab\xff\xe4\xb8\xad\",")
         << asBytes;
@@ -900,12 +902,16 @@ void TestGuiExport::htmlDeclaresTheCharsetBrowsersKnow_data()
     QTest::newRow("UTF-8 ticked") << "OFD" << "" << true << QByteArray("UTF-8");
     QTest::newRow("DBF switched to Windows1252") << "DBF" << "actionWindows1252" << false
                                                  << QByteArray("windows-1252");
-    QTest::newRow("DBF switched to Shift-JIS") << "DBF" << "actionShift_JIS" << false << QByteArray("Shift_JIS");
-    // Code pages browsers do not know: the page is written in UTF-8.
+    // Code pages browsers do not know, or read some bytes of otherwise (Shift_JIS
+    // swaps three controls, KOI8-U reads AE and BE as ╝ and ╬, browsers as ў and
+    // Ў): the page is written in UTF-8.
+    QTest::newRow("DBF switched to Shift-JIS") << "DBF" << "actionShift_JIS" << false << QByteArray("UTF-8");
     QTest::newRow("DBF switched to IBM850") << "DBF" << "actionIBM850" << false << QByteArray("UTF-8");
     QTest::newRow("DBF switched to IBM437") << "DBF" << "actionIBM437" << false << QByteArray("UTF-8");
     QTest::newRow("FIXED layout in Windows1252") << "FIXED" << "Windows1252" << false << QByteArray("windows-1252");
-    QTest::newRow("FIXED layout in Shift-JIS") << "FIXED" << "Shift-JIS" << false << QByteArray("Shift_JIS");
+    QTest::newRow("FIXED layout in Shift-JIS") << "FIXED" << "Shift-JIS" << false << QByteArray("UTF-8");
+    QTest::newRow("FIXED layout in KOI8-U") << "FIXED" << "KOI8-U" << false << QByteArray("UTF-8");
+    QTest::newRow("FIXED layout in KOI8-R") << "FIXED" << "KOI8-R" << false << QByteArray("KOI8-R");
 }
 
 void TestGuiExport::htmlDeclaresTheCharsetBrowsersKnow()
@@ -924,7 +930,9 @@ void TestGuiExport::htmlDeclaresTheCharsetBrowsersKnow()
         QCOMPARE(window->currentOpenFileType, int(FileType::DbfFile));
         window->findChild<QAction *>(encoding)->trigger();
     } else {
-        fixture->openFixed(TestLayouts::fixed({{"C", 5, 0, "Name", "Name"}}, 0, encoding), {"plain"},
+        // AE and BE: box-drawing characters in both KOI8 code pages as Qt reads them.
+        const QByteArray name = encoding.startsWith(QLatin1String("KOI8")) ? "\xae\xbe   " : "plain";
+        fixture->openFixed(TestLayouts::fixed({{"C", 5, 0, "Name", "Name"}}, 0, encoding), {name},
                            fixture->writeDataFile("FIXED_X.TXT", "stand-in"));
     }
     answers.entry = 1;
@@ -936,6 +944,10 @@ void TestGuiExport::htmlDeclaresTheCharsetBrowsersKnow()
     QVERIFY2(content.contains("<meta charset=\"" + declared + "\">"), content.left(300).constData());
     if (encoding.startsWith(QLatin1String("actionIBM")))
         QVERIFY2(content.contains("<td>M\xc3\xbcller</td>"), content.constData());
+    if (encoding == QLatin1String("KOI8-U"))
+        QVERIFY2(content.contains("<td>\xe2\x95\x9d\xe2\x95\xac</td>"), content.constData());
+    if (encoding == QLatin1String("KOI8-R"))
+        QVERIFY2(content.contains("<td>\xae\xbe</td>"), content.constData());
 }
 
 void TestGuiExport::changedDbfTableStopsTheExport_data()
