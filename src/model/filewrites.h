@@ -32,8 +32,8 @@ struct Operations
 // The operations in force (the system's unless a ScopedOperations lives).
 const Operations &operations();
 
-// Puts `operations` in force while it lives (on the thread that writes); the
-// ones before come back when it ends.
+// Puts `operations` in force for the whole process while it lives; the ones
+// before come back when it ends. Made and ended while no write runs.
 class ScopedOperations
 {
 public:
