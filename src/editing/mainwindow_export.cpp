@@ -215,7 +215,11 @@ bool MainWindow::exportTargetRefused(const QString &path)
     }
     const QFileInfo target(path);
     if (target.exists() && (target.isDir() || !target.isWritable())) {
-        statusBar_disPlayMessage(tr(kReplaceFailedText));
+        // Why, as a failed save says it: a folder at the name, a read-only file
+        // system, no permission.
+        const QString reason = FileWrites::openFailureReason(path, QString());
+        statusBar_disPlayMessage(tr(kReplaceFailedText)
+                                 + (reason.isEmpty() ? QString() : QStringLiteral("(") + reason + QStringLiteral(")")));
         return true;
     }
     return false;

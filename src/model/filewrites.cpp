@@ -18,6 +18,43 @@
 
 namespace FileWrites
 {
+namespace
+{
+Operations &current()
+{
+    static Operations inForce = Operations::system();
+    return inForce;
+}
+} // namespace
+
+Operations Operations::system()
+{
+    Operations operations;
+    operations.sync = [](int fd) { return ::fsync(fd); };
+    operations.link = [](const QByteArray &from, const QByteArray &to) {
+        return ::link(from.constData(), to.constData());
+    };
+    operations.rename = [](const QByteArray &from, const QByteArray &to) {
+        return ::rename(from.constData(), to.constData());
+    };
+    return operations;
+}
+
+const Operations &operations()
+{
+    return current();
+}
+
+ScopedOperations::ScopedOperations(Operations operations) : m_saved(current())
+{
+    current() = std::move(operations);
+}
+
+ScopedOperations::~ScopedOperations()
+{
+    current() = std::move(m_saved);
+}
+
 bool writeAll(QIODevice *device, const QByteArray &bytes)
 {
     const char *data = bytes.constData();
@@ -64,7 +101,7 @@ QString syncFailure(QFileDevice &file)
 {
     if (!file.flush())
         return writeFailureReason(file);
-    if (::fsync(file.handle()) != 0)
+    if (operations().sync(file.handle()) != 0)
         return errnoText(errno);
     return QString();
 }
@@ -76,7 +113,7 @@ bool syncFile(const QByteArray &path, int *error)
         *error = errno;
         return false;
     }
-    const bool synced = ::fsync(fd) == 0;
+    const bool synced = operations().sync(fd) == 0;
     *error = synced ? 0 : errno;
     ::close(fd);
     return synced;
@@ -273,7 +310,7 @@ bool NewFileAt::commit()
     if (::close(fd) != 0)
         return fail(failureReason(errno));
     // rename() replaces whatever stands at the name, a link as a link.
-    if (::rename(m_temp.constData(), QFile::encodeName(m_target).constData()) != 0)
+    if (operations().rename(m_temp, QFile::encodeName(m_target)) != 0)
         return fail(failureReason(errno));
     m_temp.clear();
     return true;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +33,7 @@
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "model/textslices.h"
+#include "support/childrun.h"
 #include "support/dbftables.h"
 #include "support/externaltool.h"
 #include "support/fulldisk.h"
@@ -186,6 +189,8 @@ private slots:
     void csvFromACompressedStore();
     void refusals_data();
     void refusals();
+    void unwritableTargetSaysWhy_data();
+    void unwritableTargetSaysWhy();
     void failedWriteKeepsTheTarget();
     void fullDiskGivesTheReason_data();
     void fullDiskGivesTheReason();
@@ -419,7 +424,7 @@ void TestGuiExport::refusals_data()
     QTest::newRow("chooser closed") << "closed" << "没有选择有效的导出方案,导出取消...";
     QTest::newRow("save dialog cancelled") << "cancelled" << "取消导出...";
     QTest::newRow("the open file itself") << "self" << "不能导出到当前打开的文件,请选择其他文件名...";
-    QTest::newRow("a folder of that name") << "folder" << "覆盖文件失败,目标文件可能正在被占用...";
+    QTest::newRow("a folder of that name") << "folder" << "覆盖文件失败,目标文件可能正在被占用...(文件名处是一个同名文件夹)";
 }
 
 void TestGuiExport::refusals()
@@ -455,6 +460,72 @@ void TestGuiExport::refusals()
     QCOMPARE(status(), message);
     QVERIFY(idle());
     QCOMPARE(TestFiles::read(window->currentOpenFilePath), original);
+}
+
+void TestGuiExport::unwritableTargetSaysWhy_data()
+{
+    QTest::addColumn<int>("entry"); // -1: the screenshot
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("message");
+    const QString refused = QStringLiteral("覆盖文件失败,目标文件可能正在被占用...");
+    QTest::newRow("xlsx on a read-only file system") << 0 << "out.xlsx" << "read-only" << refused + "(文件系统只读)";
+    QTest::newRow("CSV on a read-only file system") << 3 << "out.csv" << "read-only" << refused + "(文件系统只读)";
+    QTest::newRow("HTML the user may not write") << 1 << "out.html" << "other user" << refused + "(无权限修改)";
+    QTest::newRow("xlsx the user may not write") << 0 << "out.xlsx" << "other user" << refused + "(无权限修改)";
+    QTest::newRow("screenshot on a read-only file system")
+        << -1 << "shot.png" << "read-only" << QStringLiteral("截图失败...无法创建文件:文件系统只读");
+    QTest::newRow("screenshot in a folder the user may not write")
+        << -1 << "shot.png" << "other user" << QStringLiteral("截图失败...没有写入文件夹的权限:%1");
+}
+
+// A target that cannot be written says why, in the words a failed save uses: a
+// read-only file system is no missing permission, and neither is said as the
+// other. The file of that name stays as it was.
+void TestGuiExport::unwritableTargetSaysWhy()
+{
+    QFETCH(int, entry);
+    QFETCH(QString, name);
+    QFETCH(QString, place);
+    QFETCH(QString, message);
+    openOfdFile();
+    const QString target = fixture->dataPath(name);
+    const QString folder = QFileInfo(target).absolutePath();
+    const bool screenshot = entry < 0;
+    if (!screenshot)
+        fixture->writeDataFile(name, "the user's file");
+    auto setMode = [](const QString &path, int mode) { return ::chmod(QFile::encodeName(path).constData(), mode) == 0; };
+    // Not writable to whoever runs the command (another user than root must reach
+    // the folder); a read-only file system refuses even root.
+    QVERIFY(setMode(folder, place == "other user" && screenshot ? 0555 : 0755));
+    if (!screenshot)
+        QVERIFY(setMode(target, 0444));
+    answers.entry = qMax(entry, 0);
+    answers.saveAs = name;
+    const ChildRun::Outcome child = ChildRun::run(
+        place == "read-only" ? ChildRun::Setup::ReadOnlyMount : ChildRun::Setup::AsOtherUser, folder,
+        [&](QString *text) {
+            if (screenshot)
+                window->ui->actionscreen->trigger();
+            else
+                window->ui->pushButtonExport->click();
+            *text = status();
+            return idle() ? 0 : 1;
+        });
+    QVERIFY(setMode(folder, 0755));
+    if (!child.ran)
+        QSKIP("no child process could be set up for this case here");
+    QCOMPARE(child.code, 0);
+    QCOMPARE(child.text, message.contains("%1") ? message.arg(folder) : message);
+    if (screenshot)
+        QVERIFY(!QFileInfo::exists(target));
+    else
+        QCOMPARE(TestFiles::read(target), QByteArray("the user's file"));
+    QStringList left{QStringLiteral("OFD_X.TXT")};
+    if (!screenshot)
+        left << name;
+    left.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), left);
 }
 
 void TestGuiExport::failedWriteKeepsTheTarget()
