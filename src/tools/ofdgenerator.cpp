@@ -1010,11 +1010,9 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
             return result;
         }
         for (const QString &dataFile : qAsConst(result.dataFiles)) {
+            // Renamed over an earlier marker of that name: a marker that cannot be
+            // written leaves the earlier one as it was.
             const QString marker = OkMarker::newMarkerPath(dataFile, request.okSuffixCase);
-            if (Utils::isFileExist(marker) && !QFile::remove(marker)) {
-                markerFailures << QObject::tr("删除原OK文件失败!") + marker;
-                continue;
-            }
             QString reason;
             if (!OkMarker::writeMarkerFile(marker, &reason)) {
                 markerFailures << QObject::tr("写入OK文件失败:") + marker + QStringLiteral(" [") + reason +
