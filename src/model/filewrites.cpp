@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
@@ -206,6 +207,30 @@ int createTemporaryAt(int folderFd, const QByteArray &prefix, QByteArray *tempNa
 int createTemporaryIn(const QByteArray &folder, const QByteArray &prefix, QByteArray *tempPath)
 {
     return createTemporaryAt(AT_FDCWD, folder + '/' + prefix, tempPath);
+}
+
+int makeFolderPath(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    // Each folder from the top down: the first one missing is made, and every one
+    // below it.
+    for (int end = name.indexOf('/', 1);; end = name.indexOf('/', end + 1)) {
+        const QByteArray folder = end < 0 ? name : name.left(end);
+        struct stat st;
+        if (::stat(folder.constData(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return EEXIST;
+        } else if (errno != ENOENT) {
+            return errno;
+        } else if (::mkdir(folder.constData(), 0777) != 0) {
+            const int error = errno;
+            // Made by another program meanwhile.
+            if (error != EEXIST || ::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+                return error;
+        }
+        if (end < 0)
+            return 0;
+    }
 }
 
 void ignoreFileSizeSignal()

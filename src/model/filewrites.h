@@ -81,6 +81,12 @@ int createTemporaryIn(const QByteArray &folder, const QByteArray &prefix, QByteA
 // new file's name relative to it.
 int createTemporaryAt(int folderFd, const QByteArray &prefix, QByteArray *tempName);
 
+// Makes the folder `path` and every missing folder above it: 0 when a folder
+// stands there afterwards (a link to a folder counts), else the system's error
+// number of the step that failed, EEXIST when something other than a folder has
+// the name of one of them.
+int makeFolderPath(const QString &path);
+
 // Lets a write that would pass the file-size limit of the process (ulimit -f)
 // fail with EFBIG, said as any other failed write, instead of the signal
 // (SIGXFSZ) ending the program. Called once at start-up.

@@ -1,6 +1,7 @@
 #include "tools/ofdgenerator.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <dirent.h>
@@ -931,8 +932,13 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
     if (!result.message.isEmpty()) {
         return result;
     }
-    if (!QFileInfo(request.outputRoot).isDir() && !QDir().mkdir(request.outputRoot)) {
-        result.message = QObject::tr("创建数据导出目录失败!");
+    // Why a folder could not be made is said after the message.
+    auto withCause = [](const QString &message, int error) {
+        return message + QStringLiteral("(") + FileWrites::failureReason(error) + QStringLiteral(")");
+    };
+    if (!QFileInfo(request.outputRoot).isDir() &&
+        ::mkdir(QFile::encodeName(request.outputRoot).constData(), 0777) != 0) {
+        result.message = withCause(QObject::tr("创建数据导出目录失败!"), errno);
         return result;
     }
     if (request.templateSet.isEmpty()) {
@@ -943,8 +949,9 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
         request.templateRoot + templateClassFolder(request.fileClass) + request.templateSet + QLatin1Char('/');
     const QString folder = outputFolder(request.outputRoot, request.fileClass, values);
     result.outputFolder = folder;
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-        result.message = QObject::tr("创建文件导出目录") + folder + QObject::tr("失败,请检查路径权限");
+    if (const int error = FileWrites::makeFolderPath(folder)) {
+        result.message =
+            withCause(QObject::tr("创建文件导出目录") + folder + QObject::tr("失败,请检查路径权限"), error);
         return result;
     }
 

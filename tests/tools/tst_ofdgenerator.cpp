@@ -1066,14 +1066,23 @@ void TestOfdGenerator::refusalsBeforeWriting_data()
     QTest::addColumn<QString>("outputRoot"); // relative to the test folder
     QTest::addColumn<QString>("templateSet");
     QTest::addColumn<int>("fileClass");
+    QTest::addColumn<QString>("setup"); // "", "readonly" (the folder "ro" mounted read-only), "otheruser"
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("output root without parent") << "no/parent/OFDFile/" << "set" << 0 << "创建数据导出目录失败!";
-    QTest::newRow("no request set") << "out/" << "" << 0 << "无可用的申请类数据文件模板!";
-    QTest::newRow("no info set") << "out/" << "" << 1 << "无可用的信息类数据文件模板!\r\n";
-    QTest::newRow("no confirm set") << "out/" << "" << 2 << "无可用的确认类数据文件模板!\r\n";
-    QTest::newRow("output folder cannot be made") << "blocked/" << "set" << 0
-                                                  << "创建文件导出目录%1申请类文件/AB/XY/20240105/失败,请检查路径权限";
+    const QString folderFailed = QStringLiteral("创建文件导出目录%1申请类文件/AB/XY/20240105/失败,请检查路径权限");
+    QTest::newRow("output root without parent")
+        << "no/parent/OFDFile/" << "set" << 0 << "" << "创建数据导出目录失败!(所在文件夹不存在)";
+    QTest::newRow("output root on a read-only file system")
+        << "ro/OFDFile/" << "set" << 0 << "readonly" << "创建数据导出目录失败!(文件系统只读)";
+    QTest::newRow("no request set") << "out/" << "" << 0 << "" << "无可用的申请类数据文件模板!";
+    QTest::newRow("no info set") << "out/" << "" << 1 << "" << "无可用的信息类数据文件模板!\r\n";
+    QTest::newRow("no confirm set") << "out/" << "" << 2 << "" << "无可用的确认类数据文件模板!\r\n";
+    QTest::newRow("a file where the output folder goes")
+        << "blocked/" << "set" << 0 << "" << folderFailed + QStringLiteral("(同名文件已存在)");
+    QTest::newRow("output folder on a read-only file system")
+        << "ro/" << "set" << 0 << "readonly" << folderFailed + QStringLiteral("(文件系统只读)");
+    QTest::newRow("output folder the user may not make")
+        << "locked/" << "set" << 0 << "otheruser" << folderFailed + QStringLiteral("(无权限修改)");
 }
 
 void TestOfdGenerator::refusalsBeforeWriting()
@@ -1081,6 +1090,7 @@ void TestOfdGenerator::refusalsBeforeWriting()
     QFETCH(QString, outputRoot);
     QFETCH(QString, templateSet);
     QFETCH(int, fileClass);
+    QFETCH(QString, setup);
     QFETCH(QString, message);
 
     QTemporaryDir root;
@@ -1088,10 +1098,30 @@ void TestOfdGenerator::refusalsBeforeWriting()
     makeSet(templates, fileClass, QStringLiteral("set"), {{QStringLiteral("t.TXT"), "t\n"}});
     // "blocked/": a file where the class folder would go.
     QVERIFY(TestFiles::write(root.filePath(QStringLiteral("blocked/申请类文件")), "file"));
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("ro"))));
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("locked"))));
 
     RunRequest request = requestIn(root, fileClass, templateSet);
     request.outputRoot = root.filePath(outputRoot);
-    const RunResult result = run(request, RunHooks());
+    RunResult result;
+    if (setup.isEmpty()) {
+        result = run(request, RunHooks());
+    } else {
+        // "locked/" is another user's folder that only its owner may write in.
+        QVERIFY(TestFiles::giveAccess(root.path(), 0755) && TestFiles::giveAccess(templates, 0755));
+        QVERIFY(TestFiles::giveAccess(root.filePath(QStringLiteral("locked")), 0755));
+        const ChildRun::Outcome child =
+            ChildRun::run(setup == "readonly" ? ChildRun::Setup::ReadOnlyMount : ChildRun::Setup::AsOtherUser,
+                          root.filePath(QStringLiteral("ro")), [&](QString *text) {
+                              const RunResult inChild = run(request, RunHooks());
+                              *text = inChild.message;
+                              return int(inChild.outcome);
+                          });
+        if (!child.ran || (setup == "otheruser" && ::geteuid() != 0))
+            QSKIP("no child process could be set up for this case here");
+        result.outcome = RunOutcome(child.code);
+        result.message = child.text;
+    }
     QCOMPARE(result.outcome, RunOutcome::Refused);
     QCOMPARE(result.message, message.contains(QLatin1String("%1")) ? message.arg(request.outputRoot) : message);
     QVERIFY(result.dataFiles.isEmpty());
