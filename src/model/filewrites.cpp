@@ -209,6 +209,22 @@ int createTemporaryIn(const QByteArray &folder, const QByteArray &prefix, QByteA
     return createTemporaryAt(AT_FDCWD, folder + '/' + prefix, tempPath);
 }
 
+bool isTemporaryName(const QString &name, const QByteArray &prefix)
+{
+    // QByteArray::number(quint32, 16): one to eight digits, no leading zero.
+    const QByteArray bytes = QFile::encodeName(name);
+    if (!bytes.startsWith(prefix))
+        return false;
+    const QByteArray number = bytes.mid(prefix.size());
+    if (number.isEmpty() || number.size() > 8 || (number.size() > 1 && number.startsWith('0')))
+        return false;
+    for (const char c : number) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
 int makeFolderPath(const QString &path)
 {
     const QByteArray name = QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
@@ -262,7 +278,7 @@ bool NewFileAt::open()
     // A folder at the name would refuse the rename only after every byte was written.
     if (present && S_ISDIR(atName.st_mode))
         return fail(failureReason(EISDIR));
-    m_fd = createTemporaryIn(QFile::encodeName(QFileInfo(m_target).absolutePath()), ".tavrello-", &m_temp);
+    m_fd = createTemporaryIn(QFile::encodeName(QFileInfo(m_target).absolutePath()), TemporaryPrefix, &m_temp);
     if (m_fd < 0) {
         const int error = errno;
         m_temp.clear();

@@ -918,6 +918,21 @@ QString readTemplateSet(const QString &setFolder, const Placeholders &values, QS
     return QString();
 }
 
+QStringList listLeftoverTemporaryFiles(const QString &folder)
+{
+    QStringList names = sortedEntries(folder, QDir::Files | QDir::Hidden | QDir::System);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const QString &name) {
+                                   // Made with O_EXCL and O_NOFOLLOW: never a link.
+                                   const QFileInfo info(folder + name);
+                                   return info.isSymLink() || !info.isFile() ||
+                                          !(FileWrites::isTemporaryName(name, FileWrites::TemporaryPrefix) ||
+                                            FileWrites::isTemporaryName(name, OkMarker::TemporaryPrefix));
+                               }),
+                names.end());
+    return names;
+}
+
 RunResult run(const RunRequest &request, const RunHooks &hooks)
 {
     RunResult result;
@@ -973,7 +988,8 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
 
     // The old files go, but those of a name about to be generated: each is
     // replaced in one step when its new file is whole, and stays as it was when
-    // that fails.
+    // that fails. The temporary files of an earlier run that was killed go with
+    // them: they are no part of any set.
     QStringList targetNames;
     for (const QString &name : qAsConst(templates)) {
         targetNames << replacePlaceholders(name, values);
@@ -982,6 +998,9 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
         if (!targetNames.contains(name)) {
             QFile::remove(folder + name);
         }
+    }
+    for (const QString &name : listLeftoverTemporaryFiles(folder)) {
+        QFile::remove(folder + name);
     }
 
     // Only files written in full are listed and get a marker.

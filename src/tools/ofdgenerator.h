@@ -195,6 +195,11 @@ struct RunResult
 // to be generated that is no readable template (listUnreadableTemplates), else "".
 QString readTemplateSet(const QString &setFolder, const Placeholders &values, QStringList *templates);
 
+// Names of the temporary files of the program's own writes in a folder (a data
+// file or a marker of a run that was killed): regular files of exactly the
+// names those writes give them.
+QStringList listLeftoverTemporaryFiles(const QString &folder);
+
 // The question asked when the output folder holds files.
 QString overwriteQuestion(const QString &outputFolder);
 // The report: the folder and the data files, then the markers, one name a line.

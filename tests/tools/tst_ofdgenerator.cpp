@@ -10,8 +10,10 @@
 #include <QTextCodec>
 
 #include <cerrno>
+#include <csignal>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "model/filewrites.h"
@@ -138,6 +140,9 @@ private slots:
     void failedFileIsNeitherListedNorMarked();
     void markerFailureIsReported();
     void stoppedRunWritesNoMarkers();
+    void leftoverTemporaryFilesAreCleared_data();
+    void leftoverTemporaryFilesAreCleared();
+    void killedRunLeavesNothingForTheNext();
     void refusalsBeforeWriting_data();
     void refusalsBeforeWriting();
     void transferDates_data();
@@ -1059,6 +1064,108 @@ void TestOfdGenerator::stoppedRunWritesNoMarkers()
     result = run(request, hooks);
     QCOMPARE(result.outcome, RunOutcome::Cancelled);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"1.TXT", "2.TXT"}));
+}
+
+void TestOfdGenerator::leftoverTemporaryFilesAreCleared_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind"); // "file", "link" (to a file outside), "folder"
+    QTest::addColumn<bool>("cleared");
+
+    QTest::newRow("a data file's") << ".tavrello-1a2b3c4d" << "file" << true;
+    QTest::newRow("a marker's") << ".okmarker-f" << "file" << true;
+    // Only the names the program's own writes give.
+    QTest::newRow("capital hex digits") << ".tavrello-1A2B" << "file" << false;
+    QTest::newRow("nine hex digits") << ".tavrello-123456789" << "file" << false;
+    QTest::newRow("more after the number") << ".tavrello-1a.TXT" << "file" << false;
+    QTest::newRow("no number") << ".tavrello-" << "file" << false;
+    QTest::newRow("a link of such a name") << ".tavrello-2b" << "link" << false;
+    QTest::newRow("a folder of such a name") << ".okmarker-3c" << "folder" << false;
+}
+
+// The clearing of the output folder takes the temporary files a killed run of
+// the program left there, and nothing else of a hidden name; answered "否", it
+// takes nothing.
+void TestOfdGenerator::leftoverTemporaryFilesAreCleared()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, cleared);
+
+    QTemporaryDir root;
+    QString folder;
+    RunRequest request = twoFileRequest(root, &folder);
+    request.createOkFiles = false;
+    const QString outside = root.filePath(QStringLiteral("outside.TXT"));
+    QVERIFY(TestFiles::write(outside, "theirs"));
+    QVERIFY(TestFiles::write(folder + QStringLiteral("old.TXT"), "old"));
+    if (kind == "file") {
+        QVERIFY(TestFiles::write(folder + name, "half a file"));
+    } else if (kind == "link") {
+        QVERIFY(QFile::link(outside, folder + name));
+    } else {
+        QVERIFY(QDir().mkpath(folder + name));
+    }
+    const auto entries = [&folder]() {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    };
+    bool answer = false;
+    RunHooks hooks;
+    hooks.confirmOverwrite = [&](const QString &) { return answer; };
+
+    QCOMPARE(run(request, hooks).outcome, RunOutcome::Refused);
+    QCOMPARE(entries(), QStringList({name, "old.TXT"}));
+
+    answer = true;
+    QCOMPARE(run(request, hooks).outcome, RunOutcome::Done);
+    QStringList expected{"1.TXT", "2.TXT"};
+    if (!cleared) {
+        expected.prepend(name);
+    }
+    QCOMPARE(entries(), expected);
+    QCOMPARE(TestFiles::read(outside), QByteArray("theirs"));
+}
+
+// A run killed while it writes a file leaves that file's temporary file; the
+// next run takes it away with the folder's other files, and asks nothing for it
+// alone.
+void TestOfdGenerator::killedRunLeavesNothingForTheNext()
+{
+    QTemporaryDir root;
+    // Blocks of lines: the first block's lines are on the disk when the run is killed.
+    makeSet(root.filePath(QStringLiteral("template/")), RequestFiles, QStringLiteral("set"),
+            {{QStringLiteral("big.TXT"), QByteArray("a record line of the template\n").repeated(100000)}});
+    RunRequest request = requestIn(root, RequestFiles, QStringLiteral("set"));
+    request.createOkFiles = false;
+    const QString folder = request.outputRoot + QStringLiteral("申请类文件/AB/XY/20240105/");
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        RecordingProgress progress;
+        progress.onStep = [](qint64) { ::raise(SIGKILL); };
+        RunHooks hooks;
+        hooks.progress = &progress;
+        run(request, hooks);
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const QStringList leftover = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(leftover.size(), 1);
+    QVERIFY2(leftover.constFirst().startsWith(QLatin1String(".tavrello-")), qPrintable(leftover.constFirst()));
+    QVERIFY(QFileInfo(folder + leftover.constFirst()).size() > 0);
+
+    RunHooks hooks;
+    hooks.confirmOverwrite = [](const QString &) {
+        qFatal("no question for a folder holding only a temporary file");
+        return false;
+    };
+    QCOMPARE(run(request, hooks).outcome, RunOutcome::Done);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"big.TXT"}));
 }
 
 void TestOfdGenerator::refusalsBeforeWriting_data()
