@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QObject>
 #include <QRegularExpression>
 #include <QTextCodec>
@@ -889,9 +891,87 @@ QString reportText(const QString &outputFolder, const QStringList &fileNames)
     return text;
 }
 
-QString readTemplateSet(const QString &setFolder, const Placeholders &values, QStringList *templates)
+bool readIndexTemplate(const QString &templatePath, const Placeholders &values, QVector<IndexEntry> *entries)
+{
+    entries->clear();
+    // Only a regular file is read: the open of a pipe put at the name meanwhile
+    // does not wait for a writer.
+    const int fd = ::open(QFile::encodeName(templatePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat opened;
+    if (fd < 0) {
+        return false;
+    }
+    QFile in;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    // An index lists file names: a line longer than any name ends the look (and
+    // a data template of one long first line is read no further).
+    constexpr int kLongestLine = 4096;
+    constexpr qint64 kIndexBlock = 64 * 1024;
+    QTextCodec *codec = QTextCodec::codecForUtfText(in.peek(4), gb18030());
+    const std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder());
+    QString pending;
+    int lineNumber = 0;
+    bool isIndex = false;
+    // Takes one line; false once the template is known to be no index, or the
+    // index has told all it lists.
+    auto takeLine = [&](QString line) {
+        if (line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
+        }
+        ++lineNumber;
+        const QString generated = replacePlaceholders(line, values).trimmed();
+        if (lineNumber == 1) {
+            isIndex = generated == QLatin1String("OFDCFIDX");
+            return isIndex;
+        }
+        if (lineNumber < 7 || generated.isEmpty()) {
+            return true;
+        }
+        if (generated.startsWith(QLatin1String("OFDCFEND"))) {
+            return false;
+        }
+        entries->append({line.trimmed(), generated});
+        return true;
+    };
+    while (true) {
+        const QByteArray block = in.read(kIndexBlock);
+        const bool atEnd = block.isEmpty();
+        pending += decoder->toUnicode(block);
+        if (decoder->hasFailure()) {
+            break;
+        }
+        int start = 0;
+        for (int lf = pending.indexOf(QLatin1Char('\n')); lf >= 0; lf = pending.indexOf(QLatin1Char('\n'), start)) {
+            if (!takeLine(pending.mid(start, lf - start))) {
+                return isIndex;
+            }
+            start = lf + 1;
+        }
+        pending.remove(0, start);
+        if (atEnd) {
+            if (!pending.isEmpty()) {
+                takeLine(pending);
+            }
+            break;
+        }
+        if (pending.size() > kLongestLine) {
+            break;
+        }
+    }
+    return isIndex;
+}
+
+QString readTemplateSet(const QString &setFolder, const Placeholders &values, QStringList *templates,
+                        QStringList *indexTemplates)
 {
     templates->clear();
+    if (indexTemplates != nullptr) {
+        indexTemplates->clear();
+    }
     // A folder that cannot be listed is no empty set.
     DIR *dir = ::opendir(QFile::encodeName(setFolder).constData());
     if (dir == nullptr) {
@@ -914,6 +994,46 @@ QString readTemplateSet(const QString &setFolder, const Placeholders &values, QS
             return failureMessage(unreadable, setFolder + name, QString());
         }
         templates->append(name);
+    }
+
+    // Two templates of one output name (the sender's code the receiver's too)
+    // would give one file for both, listed and marked twice.
+    QHash<QString, QString> templateOfTarget;
+    for (const QString &name : qAsConst(*templates)) {
+        const QString target = replacePlaceholders(name, values);
+        const auto earlier = templateOfTarget.constFind(target);
+        if (earlier != templateOfTarget.cend()) {
+            const QString refusal = QObject::tr("两个模板文件生成同名文件%1,生成失败!!!:\r\n").arg(target) + setFolder +
+                                    earlier.value() + QStringLiteral("\r\n") + setFolder + name;
+            templates->clear();
+            return refusal;
+        }
+        templateOfTarget.insert(target, name);
+    }
+
+    // An index file lists only files of this set: one it lists that no template
+    // gives would be named in the index and missing from the folder.
+    for (const QString &name : qAsConst(*templates)) {
+        QVector<IndexEntry> entries;
+        if (!readIndexTemplate(setFolder + name, values, &entries)) {
+            continue;
+        }
+        if (indexTemplates != nullptr) {
+            indexTemplates->append(name);
+        }
+        for (const IndexEntry &entry : qAsConst(entries)) {
+            if (!templateOfTarget.contains(entry.generated)) {
+                const QString refusal =
+                    QObject::tr("索引文件模板%1列出的文件%2没有模板文件(可能已被删除),生成失败!!!:\r\n")
+                        .arg(name, entry.generated) +
+                    setFolder + entry.asWritten;
+                templates->clear();
+                if (indexTemplates != nullptr) {
+                    indexTemplates->clear();
+                }
+                return refusal;
+            }
+        }
     }
     return QString();
 }
@@ -970,6 +1090,14 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
         return result;
     }
 
+    // A set that cannot be generated whole is refused before the question.
+    QStringList templates;
+    QStringList indexTemplates;
+    result.message = readTemplateSet(templateFolder, values, &templates);
+    if (!result.message.isEmpty()) {
+        return result;
+    }
+
     const QStringList existing = listPlainFiles(folder);
     if (!existing.isEmpty() &&
         (!hooks.confirmOverwrite || !hooks.confirmOverwrite(overwriteQuestion(folder)))) {
@@ -977,14 +1105,17 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
         return result;
     }
 
-    // The set is read once, after the question, and that reading is what is
+    // The set is read again after the question, and that reading is what is
     // generated: a template removed, or put in place of another, while the
-    // question was up is not taken from an earlier look.
-    QStringList templates;
-    result.message = readTemplateSet(templateFolder, values, &templates);
+    // question was up is not taken from the earlier look.
+    result.message = readTemplateSet(templateFolder, values, &templates, &indexTemplates);
     if (!result.message.isEmpty()) {
         return result;
     }
+    // The index files come last: one is written only when every file it lists
+    // has been written whole.
+    std::stable_partition(templates.begin(), templates.end(),
+                          [&](const QString &name) { return !indexTemplates.contains(name); });
 
     // The old files go, but those of a name about to be generated: each is
     // replaced in one step when its new file is whole, and stays as it was when

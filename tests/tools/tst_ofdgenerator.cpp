@@ -140,6 +140,10 @@ private slots:
     void failedFileIsNeitherListedNorMarked();
     void markerFailureIsReported();
     void stoppedRunWritesNoMarkers();
+    void templatesOfOneNameAreRefused_data();
+    void templatesOfOneNameAreRefused();
+    void indexListsOnlyFilesOfTheRun_data();
+    void indexListsOnlyFilesOfTheRun();
     void leftoverTemporaryFilesAreCleared_data();
     void leftoverTemporaryFilesAreCleared();
     void killedRunLeavesNothingForTheNext();
@@ -1064,6 +1068,165 @@ void TestOfdGenerator::stoppedRunWritesNoMarkers()
     result = run(request, hooks);
     QCOMPARE(result.outcome, RunOutcome::Cancelled);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"1.TXT", "2.TXT"}));
+}
+
+void TestOfdGenerator::templatesOfOneNameAreRefused_data()
+{
+    QTest::addColumn<QStringList>("templates");
+    QTest::addColumn<QString>("sendCode");
+    QTest::addColumn<QString>("recvCode");
+    QTest::addColumn<QString>("shared"); // the name both give, "" when the set is generated
+
+    const QStringList bothWays{"OFD_sendcode_recvcode_transferdate_01.TXT", "OFD_recvcode_sendcode_transferdate_01.TXT"};
+    QTest::newRow("the sender's code the receiver's too")
+        << bothWays << "123" << "123" << "OFD_123_123_20240105_01.TXT";
+    QTest::newRow("codes that differ") << bothWays << "123" << "456" << "";
+    QTest::newRow("a placeholder and the code it stands for")
+        << QStringList{"sendcode.TXT", "AB.TXT"} << "AB" << "XY" << "AB.TXT";
+    QTest::newRow("names that differ in letter case") << QStringList{"a.TXT", "A.TXT"} << "AB" << "XY" << "";
+}
+
+// Two templates that give one file name are refused before anything is asked,
+// removed or written, naming both and the name.
+void TestOfdGenerator::templatesOfOneNameAreRefused()
+{
+    QFETCH(QStringList, templates);
+    QFETCH(QString, sendCode);
+    QFETCH(QString, recvCode);
+    QFETCH(QString, shared);
+
+    QTemporaryDir root;
+    QMap<QString, QByteArray> files;
+    for (const QString &name : templates) {
+        files.insert(name, name.toLatin1() + "\n");
+    }
+    const QString set =
+        makeSet(root.filePath(QStringLiteral("template/")), RequestFiles, QStringLiteral("set"), files);
+    RunRequest request = requestIn(root, RequestFiles, QStringLiteral("set"));
+    request.sendCode = sendCode;
+    request.recvCode = recvCode;
+    request.createOkFiles = false;
+    const QString folder = request.outputRoot + QStringLiteral("申请类文件/%1/%2/20240105/").arg(sendCode, recvCode);
+    QVERIFY(TestFiles::write(folder + QStringLiteral("old.TXT"), "old"));
+    int questions = 0;
+    RunHooks hooks;
+    hooks.confirmOverwrite = [&](const QString &) { return ++questions > 0; };
+
+    const RunResult result = run(request, hooks);
+    const QStringList written = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (shared.isEmpty()) {
+        QCOMPARE(result.outcome, RunOutcome::Done);
+        QCOMPARE(written.size(), 2);
+        return;
+    }
+    // Sorted as the set is read, letter case ignored.
+    QStringList sorted = templates;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    QCOMPARE(result.outcome, RunOutcome::Refused);
+    QCOMPARE(result.message, QStringLiteral("两个模板文件生成同名文件%1,生成失败!!!:\r\n").arg(shared) + set +
+                                 sorted.at(0) + QStringLiteral("\r\n") + set + sorted.at(1));
+    QCOMPARE(questions, 0);
+    QCOMPARE(written, QStringList({"old.TXT"}));
+}
+
+void TestOfdGenerator::indexListsOnlyFilesOfTheRun_data()
+{
+    QTest::addColumn<QString>("indexName");
+    QTest::addColumn<bool>("byteOrderMark");
+    // "missing": the _07 template is not in the set; "question": it is removed
+    // while the overwrite question is up; "generating": while _01 is written;
+    // "blocked": a folder stands at the name of its output.
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QStringList>("left"); // the output folder afterwards
+
+    const QString index = QStringLiteral("OFI_sendcode_recvcode_transferdate.TXT");
+    const QStringList old{"old.TXT"};
+    QTest::newRow("complete set") << index << false << "" << int(RunOutcome::Done)
+                                  << QStringList{"OFD_AB_XY_20240105_01.TXT", "OFD_AB_XY_20240105_01.TXT.OK",
+                                                 "OFD_AB_XY_20240105_07.TXT", "OFD_AB_XY_20240105_07.TXT.OK",
+                                                 "OFI_AB_XY_20240105.TXT", "OFI_AB_XY_20240105.TXT.OK"};
+    QTest::newRow("template missing from the start") << index << false << "missing" << int(RunOutcome::Refused) << old;
+    QTest::newRow("template missing, index with a byte-order mark")
+        << index << true << "missing" << int(RunOutcome::Refused) << old;
+    QTest::newRow("template removed while the question is up")
+        << index << false << "question" << int(RunOutcome::Refused) << old;
+    QTest::newRow("template removed while the files are written")
+        << index << false << "generating" << int(RunOutcome::Failed) << QStringList{"OFD_AB_XY_20240105_01.TXT"};
+    // The index is written after every file it lists, wherever its name sorts.
+    QTest::newRow("index named before its files, one not written")
+        << "A_sendcode.TXT" << false << "blocked" << int(RunOutcome::Failed)
+        << QStringList{"OFD_AB_XY_20240105_01.TXT", "OFD_AB_XY_20240105_07.TXT"};
+}
+
+// The index file of a set lists only files written whole in the run: a file it
+// lists whose template is missing ends the run naming that template, before
+// anything is written when it is known then; a file that fails later keeps the
+// index (and every marker) from being written.
+void TestOfdGenerator::indexListsOnlyFilesOfTheRun()
+{
+    QFETCH(QString, indexName);
+    QFETCH(bool, byteOrderMark);
+    QFETCH(QString, fault);
+    QFETCH(int, outcome);
+    QFETCH(QStringList, left);
+
+    QTemporaryDir root;
+    const QString first = QStringLiteral("OFD_sendcode_recvcode_transferdate_01.TXT");
+    const QString seventh = QStringLiteral("OFD_sendcode_recvcode_transferdate_07.TXT");
+    const QByteArray indexContent = QByteArray(byteOrderMark ? "\xEF\xBB\xBF" : "") +
+                                    "OFDCFIDX\r\n22\r\nsendcode\r\nrecvcode\r\ntransferdate\r\n002\r\n" +
+                                    first.toLatin1() + "\r\n" + seventh.toLatin1() + "\r\nOFDCFEND\r\n";
+    QMap<QString, QByteArray> files{{first, "OFDCFDAT\n01\n"}, {indexName, indexContent}};
+    if (fault != "missing") {
+        files.insert(seventh, "OFDCFDAT\n07\n");
+    }
+    const QString set =
+        makeSet(root.filePath(QStringLiteral("template/")), RequestFiles, QStringLiteral("set"), files);
+    RunRequest request = requestIn(root, RequestFiles, QStringLiteral("set"));
+    const QString folder = request.outputRoot + QStringLiteral("申请类文件/AB/XY/20240105/");
+    QVERIFY(TestFiles::write(folder + QStringLiteral("old.TXT"), "old"));
+    if (fault == "blocked") {
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("OFD_AB_XY_20240105_07.TXT")));
+    }
+    int questions = 0;
+    RunHooks hooks;
+    hooks.confirmOverwrite = [&](const QString &) {
+        ++questions;
+        if (fault == "question") {
+            QFile::remove(set + seventh);
+        }
+        return true;
+    };
+    hooks.fileStarted = [&](const QString &name) {
+        if (fault == "generating" && name == QLatin1String("OFD_AB_XY_20240105_01.TXT")) {
+            QFile::remove(set + seventh);
+        }
+    };
+    hooks.waitBeforeMarkers = [](const QString &) { return true; };
+
+    const RunResult result = run(request, hooks);
+    QCOMPARE(int(result.outcome), outcome);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), left);
+    QCOMPARE(questions, fault == "missing" ? 0 : 1);
+    const QString unlisted = QStringLiteral("索引文件模板") + indexName +
+                             QStringLiteral("列出的文件OFD_AB_XY_20240105_07.TXT没有模板文件(可能已被删除),生成失败!!!:\r\n") +
+                             set + seventh;
+    if (fault == "missing" || fault == "question") {
+        QCOMPARE(result.message, unlisted);
+    } else if (fault == "generating") {
+        QCOMPARE(result.message,
+                 QStringLiteral("模板文件无法读取(可能无读取权限或已被删除),生成失败!!!:\r\n") + set + seventh);
+    } else if (fault == "blocked") {
+        QCOMPARE(result.message, QStringLiteral("写入如下数据文件失败,生成失败!!!:\r\n") + folder +
+                                     QStringLiteral("OFD_AB_XY_20240105_07.TXT(文件名处是一个同名文件夹)"));
+    } else {
+        QCOMPARE(result.dataFiles.constLast(), folder + QStringLiteral("OFI_AB_XY_20240105.TXT"));
+        QCOMPARE(TestFiles::read(folder + QStringLiteral("OFI_AB_XY_20240105.TXT")),
+                 QByteArray("OFDCFIDX\r\n22\r\nAB\r\nXY\r\n20240105\r\n002\r\nOFD_AB_XY_20240105_01.TXT\r\n"
+                            "OFD_AB_XY_20240105_07.TXT\r\nOFDCFEND\r\n"));
+    }
 }
 
 void TestOfdGenerator::leftoverTemporaryFilesAreCleared_data()
