@@ -455,7 +455,7 @@ public:
     bool open(OpenMode) override
     {
         discard();
-        m_fd = FileWrites::createTemporaryAt(m_folder, QByteArrayLiteral(".tavrello-"), &m_temp);
+        m_fd = FileWrites::createTemporaryAt(m_folder, FileWrites::TemporaryPrefix, &m_temp);
         if (m_fd < 0) {
             m_error = errno;
             m_temp.clear();

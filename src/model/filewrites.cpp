@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
@@ -245,6 +246,46 @@ int createTemporaryIn(const QByteArray &folder, const QByteArray &prefix, QByteA
     return createTemporaryAt(AT_FDCWD, folder + '/' + prefix, tempPath);
 }
 
+bool isTemporaryName(const QString &name, const QByteArray &prefix)
+{
+    // QByteArray::number(quint32, 16): one to eight digits, no leading zero.
+    const QByteArray bytes = QFile::encodeName(name);
+    if (!bytes.startsWith(prefix))
+        return false;
+    const QByteArray number = bytes.mid(prefix.size());
+    if (number.isEmpty() || number.size() > 8 || (number.size() > 1 && number.startsWith('0')))
+        return false;
+    for (const char c : number) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+int makeFolderPath(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    // Each folder from the top down: the first one missing is made, and every one
+    // below it.
+    for (int end = name.indexOf('/', 1);; end = name.indexOf('/', end + 1)) {
+        const QByteArray folder = end < 0 ? name : name.left(end);
+        struct stat st;
+        if (::stat(folder.constData(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return EEXIST;
+        } else if (errno != ENOENT) {
+            return errno;
+        } else if (::mkdir(folder.constData(), 0777) != 0) {
+            const int error = errno;
+            // Made by another program meanwhile.
+            if (error != EEXIST || ::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+                return error;
+        }
+        if (end < 0)
+            return 0;
+    }
+}
+
 void ignoreFileSizeSignal()
 {
     std::signal(SIGXFSZ, SIG_IGN);
@@ -274,7 +315,7 @@ bool NewFileAt::open()
     // A folder at the name would refuse the rename only after every byte was written.
     if (present && S_ISDIR(atName.st_mode))
         return fail(failureReason(EISDIR));
-    m_fd = createTemporaryIn(QFile::encodeName(QFileInfo(m_target).absolutePath()), ".tavrello-", &m_temp);
+    m_fd = createTemporaryIn(QFile::encodeName(QFileInfo(m_target).absolutePath()), TemporaryPrefix, &m_temp);
     if (m_fd < 0) {
         const int error = errno;
         m_temp.clear();

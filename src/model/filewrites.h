@@ -108,6 +108,10 @@ QString commitFailure(QSaveFile &file);
 // its name; `*reason` then says why where the cause is known.
 bool finishWrite(QSaveFile &file, bool writeFailed, QString *reason);
 
+// The prefix of the temporary file a new file is written to beside its name
+// (NewFileAt, the zip extraction).
+constexpr char TemporaryPrefix[] = ".tavrello-";
+
 // Creates a new, empty file of a hidden name of its own (`prefix` and a random
 // number) in `folder`, never through a link at that name, with the access every
 // new file of the process gets. The descriptor, or -1 with errno set.
@@ -115,6 +119,15 @@ int createTemporaryIn(const QByteArray &folder, const QByteArray &prefix, QByteA
 // The same in the folder open as `folderFd` (or AT_FDCWD): `*tempName` is the
 // new file's name relative to it.
 int createTemporaryAt(int folderFd, const QByteArray &prefix, QByteArray *tempName);
+// True when `name` (without folder) is exactly a name createTemporaryAt makes
+// with `prefix`: the prefix and the random number in lower-case hex.
+bool isTemporaryName(const QString &name, const QByteArray &prefix);
+
+// Makes the folder `path` and every missing folder above it: 0 when a folder
+// stands there afterwards (a link to a folder counts), else the system's error
+// number of the step that failed, EEXIST when something other than a folder has
+// the name of one of them.
+int makeFolderPath(const QString &path);
 
 // Lets a write that would pass the file-size limit of the process (ulimit -f)
 // fail with EFBIG, said as any other failed write, instead of the signal
