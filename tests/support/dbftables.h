@@ -94,6 +94,54 @@ inline QByteArray fieldsTable(const QList<Field> &fields, const QList<QByteArray
     return out;
 }
 
+// A table of one memo field MEMO M(10) (the block number in decimal digits),
+// record i pointing at texts[i] in a memo file of its own; an empty text points
+// at no memo. Kind "dbt": a dBase III table and memo file (512-byte blocks, each
+// text ended by 1A 1A); "fpt": a FoxPro 2 table and memo file (64-byte blocks,
+// each memo a head of its type and length, big-endian, before its text).
+struct MemoTable
+{
+    QByteArray table;
+    QByteArray memo;
+};
+
+inline MemoTable memoTable(const QString &kind, const QList<QByteArray> &texts)
+{
+    const bool foxPro = kind == QLatin1String("fpt");
+    const int blockSize = foxPro ? 64 : 512;
+    auto be32 = [](quint32 v) {
+        QByteArray out(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            out[i] = char((v >> (8 * (3 - i))) & 0xFF);
+        return out;
+    };
+    QByteArray memo(512, '\0');
+    QList<QByteArray> records;
+    for (const QByteArray &text : texts) {
+        if (text.isEmpty()) {
+            records << QByteArray(11, ' ');
+            continue;
+        }
+        const int block = memo.size() / blockSize;
+        records << ' ' + QByteArray::number(block).rightJustified(10, ' ');
+        memo += foxPro ? be32(1) + be32(quint32(text.size())) + text : text + "\x1A\x1A";
+        memo += QByteArray((blockSize - memo.size() % blockSize) % blockSize, '\0');
+    }
+    const quint32 next = quint32(memo.size() / blockSize);
+    if (foxPro) {
+        memo.replace(0, 4, be32(next));
+        memo[6] = char(blockSize >> 8);
+        memo[7] = char(blockSize & 0xFF);
+    } else {
+        for (int i = 0; i < 4; ++i)
+            memo[i] = char((next >> (8 * i)) & 0xFF);
+        memo[16] = '\x03';
+    }
+    QByteArray table = fieldsTable({{"MEMO", 'M', 10, 0}}, records, '\x4D');
+    table[0] = foxPro ? '\xF5' : '\x83';
+    return {table, memo};
+}
+
 // Byte offset of record `index` in such a table.
 inline qint64 recordOffset(int index)
 {
