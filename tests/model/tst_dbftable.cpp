@@ -568,7 +568,7 @@ void TestDbfTable::memoReadBeforeComesBackTheSame_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<quint32>("seed");
     FileChanges::addColumns();
-    for (const char *kind : {"dbt", "fpt"}) {
+    for (const char *kind : {"dbt", "dbt4", "fpt"}) {
         for (const quint32 seed : {1u, 2u}) {
             const QString prefix = QStringLiteral("%1, seed %2: ").arg(QLatin1String(kind)).arg(seed);
             auto row = [&](const char *name, const char *change, bool changed) {
@@ -602,7 +602,7 @@ void TestDbfTable::memoReadBeforeComesBackTheSame()
     }
     QTemporaryDir dir;
     const QString path = dir.filePath("memo.dbf");
-    const QString memoPath = dir.filePath("memo." + kind);
+    const QString memoPath = dir.filePath("memo." + kind.left(3));
     const DbfTables::MemoTable made = DbfTables::memoTable(kind, texts);
     QVERIFY(TestFiles::write(path, made.table));
     QVERIFY(TestFiles::write(memoPath, made.memo));

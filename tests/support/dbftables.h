@@ -97,8 +97,10 @@ inline QByteArray fieldsTable(const QList<Field> &fields, const QList<QByteArray
 // A table of one memo field MEMO M(10) (the block number in decimal digits),
 // record i pointing at texts[i] in a memo file of its own; an empty text points
 // at no memo. Kind "dbt": a dBase III table and memo file (512-byte blocks, each
-// text ended by 1A 1A); "fpt": a FoxPro 2 table and memo file (64-byte blocks,
-// each memo a head of its type and length, big-endian, before its text).
+// text ended by 1A 1A); "dbt4": dBase IV (512-byte blocks, each memo a head of
+// FF FF 08 00 and its length with the head, little-endian, before its text);
+// "fpt": a FoxPro 2 table and memo file (64-byte blocks, each memo a head of its
+// type and length, big-endian, before its text).
 struct MemoTable
 {
     QByteArray table;
@@ -108,7 +110,14 @@ struct MemoTable
 inline MemoTable memoTable(const QString &kind, const QList<QByteArray> &texts)
 {
     const bool foxPro = kind == QLatin1String("fpt");
+    const bool dBase4 = kind == QLatin1String("dbt4");
     const int blockSize = foxPro ? 64 : 512;
+    auto le32 = [](quint32 v) {
+        QByteArray out(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            out[i] = char((v >> (8 * i)) & 0xFF);
+        return out;
+    };
     auto be32 = [](quint32 v) {
         QByteArray out(4, '\0');
         for (int i = 0; i < 4; ++i)
@@ -124,7 +133,12 @@ inline MemoTable memoTable(const QString &kind, const QList<QByteArray> &texts)
         }
         const int block = memo.size() / blockSize;
         records << ' ' + QByteArray::number(block).rightJustified(10, ' ');
-        memo += foxPro ? be32(1) + be32(quint32(text.size())) + text : text + "\x1A\x1A";
+        if (foxPro)
+            memo += be32(1) + be32(quint32(text.size())) + text;
+        else if (dBase4)
+            memo += QByteArray("\xFF\xFF\x08\x00", 4) + le32(quint32(text.size() + 8)) + text;
+        else
+            memo += text + "\x1A\x1A";
         memo += QByteArray((blockSize - memo.size() % blockSize) % blockSize, '\0');
     }
     const quint32 next = quint32(memo.size() / blockSize);
@@ -133,12 +147,13 @@ inline MemoTable memoTable(const QString &kind, const QList<QByteArray> &texts)
         memo[6] = char(blockSize >> 8);
         memo[7] = char(blockSize & 0xFF);
     } else {
-        for (int i = 0; i < 4; ++i)
-            memo[i] = char((next >> (8 * i)) & 0xFF);
-        memo[16] = '\x03';
+        memo.replace(0, 4, le32(next));
+        memo[16] = dBase4 ? '\0' : '\x03';
+        memo[20] = char(blockSize & 0xFF);
+        memo[21] = char(blockSize >> 8);
     }
     QByteArray table = fieldsTable({{"MEMO", 'M', 10, 0}}, records, '\x4D');
-    table[0] = foxPro ? '\xF5' : '\x83';
+    table[0] = foxPro ? '\xF5' : dBase4 ? '\x8B' : '\x83';
     return {table, memo};
 }
 
