@@ -118,13 +118,6 @@ QString relationshipsPartOf(const QString &part)
     return part.left(slash + 1) + QLatin1String("_rels/") + part.mid(slash + 1) + QLatin1String(".rels");
 }
 
-struct Relationship
-{
-    QString id;
-    QString type;
-    QString target; // resolved part name
-};
-
 // One part of the package, inflated as its XML is read.
 //
 // Every item of the XML is taken through next(), which lets the inflater deliver
@@ -326,8 +319,9 @@ struct XlsxReader::Private
         return std::make_unique<XlsxPart>(&archive, *entry, cap, part);
     }
 
-    // The relationships of `part`, each internal one handed to `take` as it is read.
-    bool readRelationships(const QString &part, const std::function<void(const Relationship &)> &take);
+    // The relationships of `part`: the attributes of each internal one handed to
+    // `visit` as it is read.
+    bool readRelationships(const QString &part, const std::function<void(const QXmlStreamAttributes &)> &visit);
     // The first sheet of the workbook (in its order) that `worksheets` (relationship
     // id -> part) names.
     bool readWorkbook(const QString &part, const QHash<QString, QString> &worksheets, QString *sheet);
@@ -388,7 +382,7 @@ bool XlsxReader::dates1904() const
 }
 
 bool XlsxReader::Private::readRelationships(const QString &part,
-                                            const std::function<void(const Relationship &)> &take)
+                                            const std::function<void(const QXmlStreamAttributes &)> &visit)
 {
     std::unique_ptr<XlsxPart> p = openPart(relationshipsPartOf(part), MaxSmallPartSize);
     if (!p)
@@ -397,14 +391,8 @@ bool XlsxReader::Private::readRelationships(const QString &part,
         if (p->xml.name() != QLatin1String("Relationship"))
             continue;
         const QXmlStreamAttributes a = p->xml.attributes();
-        if (a.value(QLatin1String("TargetMode")) == QLatin1String("External"))
-            continue;
-        Relationship r;
-        r.id = a.value(QLatin1String("Id")).toString();
-        r.type = a.value(QLatin1String("Type")).toString();
-        r.target = resolveTarget(part, a.value(QLatin1String("Target")).toString());
-        if (!r.target.isEmpty())
-            take(r);
+        if (a.value(QLatin1String("TargetMode")) != QLatin1String("External"))
+            visit(a);
     }
     const QString problem = p->finish();
     return problem.isEmpty() || failPart(*p, problem);
@@ -423,7 +411,10 @@ bool XlsxReader::Private::readWorkbook(const QString &part, const QHash<QString,
             dates1904 = isTrue(p->xml.attributes().value(QLatin1String("date1904")));
         } else if (n == QLatin1String("sheet") && sheet->isEmpty()) {
             // The relationship id is the attribute "id" of the relationships namespace.
-            for (const QXmlStreamAttribute &a : p->xml.attributes()) {
+            // (Read from a const copy: looping over the reader's own would copy them
+            // whole for every sheet.)
+            const QXmlStreamAttributes attributes = p->xml.attributes();
+            for (const QXmlStreamAttribute &a : attributes) {
                 if (a.name() != QLatin1String("id") || a.namespaceUri().isEmpty())
                     continue;
                 const auto it = worksheets.constFind(a.value().toString());
@@ -514,11 +505,19 @@ bool XlsxReader::open(TaskProgress *progress)
         d->entryOfPart.insert(name.toLower(), i);
     }
 
-    // The package's relationships name the workbook part.
+    // The package's relationships name the workbook part. A target is resolved
+    // only where it counts: a workbook may name thousands of relationships.
+    const auto typeOf = [](const QXmlStreamAttributes &a) { return a.value(QLatin1String("Type")); };
+    const auto targetOf = [](const QString &part, const QXmlStreamAttributes &a) {
+        return resolveTarget(part, a.value(QLatin1String("Target")).toString());
+    };
     QString workbook;
-    const bool packageRead = d->readRelationships(QString(), [&](const Relationship &r) {
-        if (workbook.isEmpty() && r.type.endsWith(kOfficeDocument) && d->entryOf(r.target))
-            workbook = r.target;
+    const bool packageRead = d->readRelationships(QString(), [&](const QXmlStreamAttributes &a) {
+        if (!workbook.isEmpty() || !typeOf(a).endsWith(kOfficeDocument))
+            return;
+        const QString target = targetOf(QString(), a);
+        if (!target.isEmpty() && d->entryOf(target))
+            workbook = target;
     });
     if (!packageRead)
         return false;
@@ -532,16 +531,21 @@ bool XlsxReader::open(TaskProgress *progress)
     QHash<QString, QString> worksheets;
     QString sharedStrings;
     QString styles;
-    const bool workbookRead = d->readRelationships(workbook, [&](const Relationship &r) {
-        if (r.type.endsWith(kWorksheet)) {
-            if (!worksheets.contains(r.id) && d->entryOf(r.target))
-                worksheets.insert(r.id, r.target);
-        } else if (r.type.endsWith(kSharedStrings)) {
+    const bool workbookRead = d->readRelationships(workbook, [&](const QXmlStreamAttributes &a) {
+        const QStringRef type = typeOf(a);
+        if (type.endsWith(kWorksheet)) {
+            const QString id = a.value(QLatin1String("Id")).toString();
+            if (worksheets.contains(id))
+                return;
+            const QString target = targetOf(workbook, a);
+            if (!target.isEmpty() && d->entryOf(target))
+                worksheets.insert(id, target);
+        } else if (type.endsWith(kSharedStrings)) {
             if (sharedStrings.isEmpty())
-                sharedStrings = r.target;
-        } else if (r.type.endsWith(kStyles)) {
+                sharedStrings = targetOf(workbook, a);
+        } else if (type.endsWith(kStyles)) {
             if (styles.isEmpty())
-                styles = r.target;
+                styles = targetOf(workbook, a);
         }
     });
     if (!workbookRead)
