@@ -36,6 +36,7 @@
 #include "support/childrun.h"
 #include "support/dbftables.h"
 #include "support/externaltool.h"
+#include "support/filechanges.h"
 #include "support/fulldisk.h"
 #include "support/heldpool.h"
 #include "support/launcherdouble.h"
@@ -1033,6 +1034,7 @@ void TestGuiExport::changedDbfTableStopsTheExport_data()
     // The memo text is read from its own file as it is exported.
     QTest::newRow("CSV, memo file rewritten in place") << 4 << "quote.csv" << "memo";
     QTest::newRow("xlsx, memo file rewritten in place") << 0 << "quote.xlsx" << "memo";
+    QTest::newRow("CSV, memo file rewritten with its time put back") << 4 << "quote.csv" << "memo, time kept";
 }
 
 // The records of a DBF table are read from its file as they are exported: a table
@@ -1043,7 +1045,7 @@ void TestGuiExport::changedDbfTableStopsTheExport()
     QFETCH(int, entry);
     QFETCH(QString, name);
     QFETCH(QString, change);
-    const bool memo = change == "memo";
+    const bool memo = change.startsWith("memo");
     const QString modelFixtures = QStringLiteral(TAV_SOURCE_DIR "/tests/model/fixtures/dbf/");
     const QString path = memo ? fixture->writeDataFile("QUOTE.DBF", TestFiles::read(modelFixtures + "gbk.dbf"))
                               : fixture->writeDataFile("QUOTE.DBF", DbfTables::table(20000));
@@ -1054,7 +1056,13 @@ void TestGuiExport::changedDbfTableStopsTheExport()
     QCOMPARE(window->recordCountOfOpenFile(), memo ? 4 : 20000);
     if (memo) {
         QCOMPARE(window->tableWidget->item(0, 5)->text(), QString::fromUtf8("备注一"));
-        QVERIFY(DbfTables::rewrite(memoPath, 512, "NEWONE"));
+        if (change == "memo") {
+            QVERIFY(DbfTables::rewrite(memoPath, 512, "NEWONE"));
+        } else {
+            QByteArray theirs = TestFiles::read(memoPath);
+            theirs.replace(512, 6, "NEWONE");
+            QVERIFY(FileChanges::apply("rewrite", memoPath, theirs));
+        }
     } else if (change == "cut") {
         QVERIFY(DbfTables::cut(path, DbfTables::recordOffset(12000) + 5));
     } else {
