@@ -165,6 +165,22 @@ bool couldBeNumberText(const QString &text)
 
 const char kDbfValueAlphabet[] = "0123456789.-+:truefalsinz";
 
+// How many records an upward scan tests at a time, from the lowest up.
+constexpr qint64 kUpwardRun = 32;
+
+void fetchAhead(const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    for (int i = 0; i < bytes.size(); i += 64) {
+#if defined(__SSE__)
+        // An instruction of its own: the compiler dropped the builtin here.
+        __asm__ volatile("prefetcht0 %0" : : "m"(p[i]));
+#else
+        __builtin_prefetch(p + i);
+#endif
+    }
+}
+
 } // namespace
 
 CellSearchFilter::Needle CellSearchFilter::makeNeedle(const QByteArray &bytes, const QByteArray &eitherCase)
@@ -700,18 +716,47 @@ bool CellSearchFilter::mayMatch(const char *data, int size) const
 qint64 CellSearchFilter::firstCandidate(const QList<QByteArray> &records, int compressLevel, qint64 from,
                                         qint64 to, bool downwards) const
 {
-    const qint64 step = downwards ? 1 : -1;
     if (m_all)
         return from;
-    for (qint64 r = from; r != to + step; r += step) {
-        if (r < 0 || r >= records.size())
-            return r; // the decoder tells what such a row holds
+    auto passes = [&](qint64 r) {
         const QByteArray &stored = records.at(int(r));
-        if (compressLevel == 0 ? mayMatch(stored.constData(), stored.size())
-                               : mayMatch(StoredRecord::plain(stored, compressLevel)))
-            return r;
+        return compressLevel == 0 ? mayMatch(stored.constData(), stored.size())
+                                  : mayMatch(StoredRecord::plain(stored, compressLevel));
+    };
+    const qint64 count = records.size();
+    if (downwards) {
+        for (qint64 r = from; r <= to; ++r) {
+            if (r < 0 || r >= count || passes(r))
+                return r; // (the decoder tells what a row without a record holds)
+        }
+        return to + 1;
     }
-    return to + step;
+    // Upwards. Each record lies in memory of its own, the records of a file one
+    // after the other: met at falling addresses they are not fetched ahead as at
+    // rising ones (the walk took 2.5 times as long as downwards). So the records
+    // below the first are tested a run at a time from the lowest up (the next
+    // run's bytes asked for meanwhile), and the run's highest candidate is the
+    // answer; the first alone first, as where many pass.
+    if (from >= count || from < 0 || (from >= to && passes(from)))
+        return from;
+    for (qint64 top = from - 1; top >= to; top -= kUpwardRun) {
+        if (top < 0)
+            return top;
+        const qint64 low = qMax(qMax(to, qint64(0)), top - kUpwardRun + 1);
+        qint64 found = -1;
+        for (qint64 r = low; r <= top; ++r) {
+            // The same record of the next run, asked for ahead.
+            if (r >= kUpwardRun)
+                fetchAhead(records.at(int(r - kUpwardRun)));
+            if (passes(r))
+                found = r;
+        }
+        if (found >= 0)
+            return found;
+        if (low == 0 && to < 0)
+            return -1;
+    }
+    return to - 1;
 }
 
 qint64 CellSearchFilter::firstCandidate(DbfTable &table, const DbfRowMap &rowRecords, qint64 from,
