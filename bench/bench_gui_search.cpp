@@ -132,6 +132,9 @@ int main(int argc, char **argv)
             w.tableWidget->setCurrentCell(w.tableWidget->rowCount() - 1, w.tableWidget->columnCount() - 1);
         }
         w.ui->lineTextText->setText(searched);
+        // The page and the cell as a user has them before clicking: laid out and
+        // painted, not left to the search's first look at the event queue.
+        QApplication::processEvents();
         return true;
     };
     // Searches and tells whether the first hit is in record `expected` (0: none).
