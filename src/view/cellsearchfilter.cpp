@@ -443,6 +443,21 @@ void CellSearchFilter::finish()
         if (!dropped)
             kept.append(merged.at(i));
     }
+    // A road whose needles hold another road's is tested after it, and not at all
+    // where one of that road's needles is nowhere in the record.
+    auto bytesOf = [](const Road &road) {
+        int n = 0;
+        for (const Needle &needle : road.needles)
+            n += needle.bytes.size();
+        return n;
+    };
+    std::stable_sort(kept.begin(), kept.end(), [&](const Road &a, const Road &b) { return bytesOf(a) < bytesOf(b); });
+    for (int i = 0; i < kept.size() && i < 64; ++i) {
+        for (int j = 0; j < i && kept[i].holds < 0; ++j) {
+            if (implies(kept.at(i), kept.at(j)))
+                kept[i].holds = j;
+        }
+    }
     for (Road &road : kept) {
         // The longest needle of a road first: it is the likeliest to be missing.
         std::stable_sort(road.needles.begin(), road.needles.end(),
@@ -651,8 +666,9 @@ bool CellSearchFilter::anyPlainNumberBroken(const char *data, int size) const
     return false;
 }
 
-bool CellSearchFilter::roadMatches(const Road &road, const char *data, int size, int *asciiPrefix) const
+bool CellSearchFilter::roadMatches(const Road &road, const char *data, int size, int *asciiPrefix, bool *absent) const
 {
+    *absent = true;
     const Needle &first = road.needles.first();
     int at = find(first, data, size);
     if (at < 0)
@@ -661,6 +677,7 @@ bool CellSearchFilter::roadMatches(const Road &road, const char *data, int size,
         if (find(road.needles.at(i), data, size) < 0)
             return false;
     }
+    *absent = false;
     if (road.within.isEmpty())
         return true;
     // Where the fields are counted in characters, a byte is known to be in a field
@@ -706,9 +723,19 @@ bool CellSearchFilter::mayMatch(const char *data, int size) const
     if (m_all)
         return true;
     int asciiPrefix = -1;
-    for (const Road &road : m_roads) {
-        if (roadMatches(road, data, size, &asciiPrefix))
+    // Which roads had a needle nowhere in the record (the roads are few).
+    quint64 absentRoads = 0;
+    for (int i = 0; i < m_roads.size(); ++i) {
+        const Road &road = m_roads.at(i);
+        if (road.holds >= 0 && (absentRoads >> road.holds) & 1) {
+            absentRoads |= quint64(1) << i;
+            continue;
+        }
+        bool absent = false;
+        if (roadMatches(road, data, size, &asciiPrefix, &absent))
             return true;
+        if (absent && i < 64)
+            absentRoads |= quint64(1) << i;
     }
     return !m_plainNumbers.isEmpty() && anyPlainNumberBroken(data, size);
 }

@@ -113,6 +113,9 @@ private:
         Needles needles;
         QVector<Span> within;
         QVector<int> reach; // reach[p]: the farthest end of a field of `within` that holds byte p (0: none)
+        // A road tested before this one whose needles this one's hold: where one of
+        // its needles is nowhere in the record, neither are this one's.
+        int holds = -1;
     };
 
     // A DBF number field whose shown text is made from its bytes only when they
@@ -153,7 +156,9 @@ private:
                                        const QVector<Span> &numbers, bool inCharacters);
     // Where the needle first starts at or after `from`; -1 when nowhere.
     static int find(const Needle &needle, const char *data, int size, int from = 0);
-    bool roadMatches(const Road &road, const char *data, int size, int *asciiPrefix) const;
+    // Whether a road's needles are in the record inside one of its fields; with
+    // *absent set where one of them is nowhere in it.
+    bool roadMatches(const Road &road, const char *data, int size, int *asciiPrefix, bool *absent) const;
     bool anyPlainNumberBroken(const char *data, int size) const;
 
     bool m_all = true;
