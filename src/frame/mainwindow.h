@@ -292,6 +292,8 @@ public:
     bool dbfColIsNumber(int column);
     void clear_Table_Contents();
     void pageJump(int page, int rowHint);
+    // The rows page `page` of the open file has (the last page may have fewer).
+    int rowsOfPage(int page) const;
     // From now until endPoolJobEscape (the job's finished slot), Escape on the
     // window sets poolJobStopped and shows `stoppingText`.
     void stopPoolJobOnEscape(const QString &stoppingText);

@@ -119,12 +119,10 @@ void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &m
     QCoreApplication::processEvents();
 
     TableWalk::Hooks hooks;
-    // The page is painted at the next progress point: painting every page as it
-    // is reached cost more than walking its records.
-    hooks.showPage = [this, downwards](int page) {
-        pageJump(page, downwards ? -2 : -1);
-        return tableWidget->rowCount();
-    };
+    // The walk counts the rows of the pages it goes over without showing them:
+    // laying out a page of rows cost more than walking its records. Only the page
+    // where it ends is shown, below.
+    hooks.pageRows = [this](int page) { return rowsOfPage(page); };
     WindowTaskProgress progress(this, TableWalk::progressText);
     // The records of a DBF table are read from its file: a file changed under us
     // stops the walk, which then found nothing it could vouch for.
@@ -136,10 +134,8 @@ void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &m
         // The window is closing: leave everything as it is.
         if (progress.stopped() && !progress.stoppedByUser())
             return;
-        // Stopped with Escape, or by a changed file: back to the page and the cell
-        // the search started from.
-        if (result.leftStartPage)
-            pageJump(start.page, start.row);
+        // Stopped with Escape, or by a changed file: the page and the cell the
+        // search started from, which are still shown.
         tableWidget->setCurrentCell(start.row, start.column);
         tableWidget->setFocus(Qt::OtherFocusReason);
         search.enableCommands(true);
@@ -153,6 +149,10 @@ void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &m
         return;
     }
 
+    // The page where the walk ended, as a page reached by the walk was shown: from
+    // its top downwards, from its bottom upwards.
+    if (result.leftStartPage)
+        pageJump(result.page, downwards ? -2 : -1);
     // The cell is moved while the busy flag still holds, so that the selection
     // information is refreshed once, below.
     const bool found = result.status == TableWalk::Result::Found;

@@ -646,6 +646,13 @@ int MainWindow::recordIndexOfTableRow(int tableRow) const
     return Paging::absoluteIndex(currentPage, pageRowSize, tableRow);
 }
 
+int MainWindow::rowsOfPage(int page) const
+{
+    if (!isRecordFile(currentOpenFileType))
+        return 0;
+    return page < pageCount ? pageRowSize : qMax(0, recordCountOfOpenFile() - (pageCount - 1) * pageRowSize);
+}
+
 void MainWindow::pageJump(int page, int rowHint)
 {
     if (page > pageCount || page < 1) {
@@ -671,10 +678,7 @@ void MainWindow::pageJump(int page, int rowHint)
     ui->pushButtonPageNext->setEnabled(!last);
     ui->pushButtonPageLast->setEnabled(!last);
 
-    const int rows = isRecordFile(currentOpenFileType)
-                         ? (page < pageCount ? pageRowSize
-                                             : qMax(0, recordCountOfOpenFile() - (pageCount - 1) * pageRowSize))
-                         : 0;
+    const int rows = rowsOfPage(page);
     clear_Table_Contents();
     renderedRows.clear();
     tableWidget->setRowCount(rows);

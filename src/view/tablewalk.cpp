@@ -130,7 +130,7 @@ Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks)
         if (down ? page >= start.pageCount : page <= 1)
             break;
         page += down ? 1 : -1;
-        rows = hooks.showPage(page);
+        rows = hooks.pageRows(page);
         row = down ? 0 : rows - 1;
         column = down ? 0 : lastColumn;
     }

@@ -105,9 +105,10 @@ private:
 // What the walk needs from the window.
 struct Hooks
 {
-    // Shows a page (the next one downwards, the previous one upwards) and returns
-    // the number of its rows.
-    std::function<int(int page)> showPage;
+    // The number of rows of a page (the next one downwards, the previous one
+    // upwards). The walk shows no page: the window shows the one where it ended,
+    // so that a page passed over costs no layout nor painting.
+    std::function<int(int page)> pageRows;
     // Steps before every row with the 1-based number of the record about to be
     // tested (the window shows progressText of it at its own pace); a false answer
     // stops the walk at once.
@@ -121,7 +122,7 @@ struct Result
 {
     enum Status { Found, NotFound, Stopped };
     Status status = NotFound;
-    int page = 1;  // page shown when the walk ended
+    int page = 1;  // page where the walk ended (the window shows it)
     // Found: the hit. Stopped: the row whose progress point stopped the walk.
     // NotFound: the last row walked, and the last column tested in the last row
     // that had a cell tested (the start column when none was).
@@ -136,9 +137,9 @@ struct Result
 // columns that both the record and the table have (for a record that the matcher
 // passes over as kNoHit, the number is asked only where the result needs it).
 // Before every row that is tested comes a progress point; rows the matcher
-// skips (at most kSkipRows at a time) have one before them together. At the end of a page the next
-// (previous) page is shown, until the last page (page 1); the walk does not wrap
-// around.
+// skips (at most kSkipRows at a time) have one before them together. At the end of a page the walk goes
+// on over the next (previous) page, until the last page (page 1); it does not
+// wrap around.
 constexpr int kSkipRows = 4096;
 Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks);
 } // namespace TableWalk

@@ -68,7 +68,7 @@ void TestRequiredSearch::walk()
     start.columnCount = 4;
     RequiredSearch::FailureMatcher matcher([&failures](qint64 record) { return failures.value(record); });
     TableWalk::Hooks hooks;
-    hooks.showPage = [](int) { return 0; };
+    hooks.pageRows = [](int) { return 0; };
     const Result result = TableWalk::run(start, matcher, hooks);
     QTEST(int(result.status), "status");
     if (result.status == Result::Found) {

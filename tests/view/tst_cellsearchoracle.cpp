@@ -316,7 +316,7 @@ void TestCellSearchOracle::compare(quint32 seed, int rows, const std::function<Q
             start.row = down ? 0 : start.rowCount - 1;
             start.column = down ? 0 : 7;
             TableWalk::Hooks hooks;
-            hooks.showPage = [&](int page) { return qMin(37, rows - (page - 1) * 37); };
+            hooks.pageRows = [&](int page) { return qMin(37, rows - (page - 1) * 37); };
             const TableWalk::Result a = TableWalk::run(start, matcher, hooks);
             const TableWalk::Result b = TableWalk::run(start, plain, hooks);
             return std::make_pair(a, b);

@@ -348,7 +348,11 @@ void TestGuiNav::cellSearchAcrossPages()
     QTableWidget *table = w->tableWidget;
     table->setCurrentCell(9, 2); // last row of page 1
     w->ui->lineTextText->setText(QStringLiteral("needlex"));
+    // Only the page of the hit is shown: the one passed over is not laid out.
+    QSignalSpy pagesShown(w->ui->pageText, &QLineEdit::textChanged);
     w->ui->pushButtonNextSearch->click();
+    QCOMPARE(pagesShown.size(), 1);
+    QCOMPARE(pagesShown.at(0).at(0).toString(), QStringLiteral("3"));
     QCOMPARE(w->currentPage, 3);
     QCOMPARE(table->currentRow(), 2);
     QCOMPARE(table->currentColumn(), 3);
@@ -368,7 +372,9 @@ void TestGuiNav::cellSearchAcrossPages()
 
     // Upwards back to page 1: record 1 is the first with "...790" in its amount.
     w->ui->lineTextText->setText(QStringLiteral("1234567.90"));
+    pagesShown.clear();
     w->ui->pushButtonPreSearch->click();
+    QCOMPARE(pagesShown.size(), 1);
     QCOMPARE(w->currentPage, 1);
     QCOMPARE(table->currentRow(), 1);
     QCOMPARE(table->currentColumn(), 2);

@@ -15,21 +15,19 @@ struct PagedFile
 {
     QList<QStringList> records;
     int pageRowSize = 3;
-    int page = 1;
-    QList<int> pagesShown;
+    QList<int> pagesWalked; // the pages whose rows the walk asked for, in order
     QList<qint64> loaded;
     RecordingProgress progress; // steps with the record numbers of the progress points
 
     int pageCount() const { return (int(records.size()) + pageRowSize - 1) / pageRowSize; }
-    int rowsOnPage() const { return qBound(0, int(records.size()) - (page - 1) * pageRowSize, pageRowSize); }
+    int rowsOnPage(int page) const { return qBound(0, int(records.size()) - (page - 1) * pageRowSize, pageRowSize); }
 
     TableWalk::Hooks hooks()
     {
         TableWalk::Hooks h;
-        h.showPage = [this](int p) {
-            page = p;
-            pagesShown << p;
-            return rowsOnPage();
+        h.pageRows = [this](int p) {
+            pagesWalked << p;
+            return rowsOnPage(p);
         };
         h.progress = &progress;
         return h;
@@ -41,7 +39,6 @@ struct PagedFile
     Result walk(bool downwards, const QString &text, int startPage, int row, int column, int columns = 3,
                 bool filtered = false)
     {
-        page = startPage;
         TableWalk::Start s;
         s.downwards = downwards;
         s.page = startPage;
@@ -49,7 +46,7 @@ struct PagedFile
         s.column = column;
         s.pageCount = pageCount();
         s.pageRowSize = pageRowSize;
-        s.rowCount = rowsOnPage();
+        s.rowCount = rowsOnPage(startPage);
         s.columnCount = columns;
         auto decode = [this](qint64 record) {
             loaded << record;
@@ -139,7 +136,7 @@ void TestTableWalk::walk_data()
     QTest::addColumn<int>("endPage");
     QTest::addColumn<int>("endRow");
     QTest::addColumn<int>("endColumn");
-    QTest::addColumn<QList<int>>("pagesShown");
+    QTest::addColumn<QList<int>>("pagesWalked");
 
     const int found = Result::Found;
     const int none = Result::NotFound;
@@ -202,8 +199,8 @@ void TestTableWalk::walk()
     QTEST(result.page, "endPage");
     QTEST(result.row, "endRow");
     QTEST(result.column, "endColumn");
-    QTEST(file.pagesShown, "pagesShown");
-    QCOMPARE(file.page, result.page);
+    QTEST(file.pagesWalked, "pagesWalked");
+    QCOMPARE(file.pagesWalked.isEmpty() ? startPage : file.pagesWalked.last(), result.page);
     QCOMPARE(result.leftStartPage, result.page != startPage);
     // Every record is taken up at most once per walk.
     QCOMPARE(QSet<qint64>(file.loaded.begin(), file.loaded.end()).size(), file.loaded.size());
@@ -216,7 +213,7 @@ void TestTableWalk::walk()
     QCOMPARE(filtered.row, result.row);
     QCOMPARE(filtered.column, result.column);
     QCOMPARE(filtered.leftStartPage, result.leftStartPage);
-    QCOMPARE(filteredFile.pagesShown, file.pagesShown);
+    QCOMPARE(filteredFile.pagesWalked, file.pagesWalked);
     QCOMPARE(QSet<qint64>(filteredFile.loaded.begin(), filteredFile.loaded.end()).size(), filteredFile.loaded.size());
 }
 
@@ -259,7 +256,7 @@ void TestTableWalk::progressPoints()
 void TestTableWalk::stopAtAProgressPoint()
 {
     // Stopped at the 1201st point, row 200 of page 2 of 3: the row of that point
-    // is not taken up and no further page is shown.
+    // is not taken up and no further page is walked.
     PagedFile file;
     file.records = numbered(2500);
     file.pageRowSize = 1000;
@@ -270,7 +267,7 @@ void TestTableWalk::stopAtAProgressPoint()
     QCOMPARE(result.row, 200);
     QCOMPARE(file.progress.steps.last(), qint64(1201));
     QCOMPARE(file.loaded.last(), qint64(1199));
-    QCOMPARE(file.pagesShown, QList<int>{2});
+    QCOMPARE(file.pagesWalked, QList<int>{2});
 }
 
 QTEST_GUILESS_MAIN(TestTableWalk)
