@@ -986,6 +986,15 @@ const char *DbfTable::peekRecord(int index) const
     return d->block.constData() + qint64(index - d->blockFirst) * d->recordLength;
 }
 
+const char *DbfTable::peekBlock(int index, int *first, int *count) const
+{
+    if (!d || !d->holdBlockOf(index))
+        return nullptr;
+    *first = d->blockFirst;
+    *count = d->blockCount;
+    return d->block.constData();
+}
+
 int DbfTable::recordLength() const
 {
     return d ? d->recordLength : 0;

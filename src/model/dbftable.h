@@ -182,6 +182,10 @@ public:
     // with the records around it, without making it current and without a copy;
     // null where seek would fail. Valid until the next read from the table.
     const char *peekRecord(int index) const;
+    // The records read together with record `index`, one after another as in the
+    // file: *count of them (recordLength() bytes each) from record *first on. The
+    // same rules as peekRecord.
+    const char *peekBlock(int index, int *first, int *count) const;
     int recordLength() const;
     // The type letter of field `index` in the header, and its place in the record
     // after the deletion mark.

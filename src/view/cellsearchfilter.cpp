@@ -165,21 +165,25 @@ bool couldBeNumberText(const QString &text)
 
 const char kDbfValueAlphabet[] = "0123456789.-+:truefalsinz";
 
-// How many records an upward scan tests at a time, from the lowest up.
-constexpr qint64 kUpwardRun = 32;
+// Records read into memory one after another are scanned together in runs of
+// about this many bytes (each road's needle over the same bytes, still in the
+// cache), where at most kMaxGap bytes (line ends) lie between two records.
+constexpr int kRunBytes = 256 * 1024;
+constexpr int kMaxGap = 8;
 
-void fetchAhead(const QByteArray &bytes)
+#if defined(__SSE2__)
+// Which of the 16 bytes at p are c, as bits.
+inline quint32 bytesEqual(__m128i v, char c)
 {
-    const char *p = bytes.constData();
-    for (int i = 0; i < bytes.size(); i += 64) {
-#if defined(__SSE__)
-        // An instruction of its own: the compiler dropped the builtin here.
-        __asm__ volatile("prefetcht0 %0" : : "m"(p[i]));
-#else
-        __builtin_prefetch(p + i);
-#endif
-    }
+    return quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
 }
+
+inline quint32 digitBytes(__m128i v)
+{
+    const __m128i t = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    return quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(9)), t)));
+}
+#endif
 
 } // namespace
 
@@ -630,8 +634,54 @@ CellSearchFilter CellSearchFilter::forDbf(const QString &text, const DbfFileDefi
     }
     if (!storedTexts.isEmpty() && !f.addLatin1Road(text, storedTexts))
         return CellSearchFilter();
+    f.placeWindows(table.recordLength());
     f.finish();
     return f;
+}
+
+bool CellSearchFilter::plainNumberBroken(const char *data, const PlainNumber &n)
+{
+    const char *p = data + n.offset;
+    int first = 0;
+    int last = n.length;
+    while (first < last && p[first] == ' ')
+        ++first;
+    while (last > first && p[last - 1] == ' ')
+        --last;
+    if (first == last)
+        return false; // blank: no value
+    int i = first;
+    if (p[i] == '-' || p[i] == '+')
+        ++i;
+    int digits = 0;
+    while (i < last && p[i] >= '0' && p[i] <= '9')
+        ++i, ++digits;
+    int decimals = 0;
+    if (i < last && p[i] == '.') {
+        ++i;
+        while (i < last && p[i] >= '0' && p[i] <= '9')
+            ++i, ++decimals;
+    }
+    return i != last || digits + decimals == 0 || decimals > n.decimals;
+}
+
+void CellSearchFilter::placeWindows(int recordLength)
+{
+#if defined(__SSE2__)
+    for (PlainNumber &n : m_plainNumbers) {
+        const int width = n.length <= 16 ? 16 : 32;
+        if (n.length > 32 || recordLength < width)
+            continue;
+        // The window starts at the field, or ends with the record where the field
+        // is too near its end.
+        n.window = qMin(n.offset, recordLength - width);
+        n.wide = width == 32;
+        const int shift = n.offset - n.window;
+        n.bits = (n.length == 32 ? ~quint32(0) : ((quint32(1) << n.length) - 1)) << shift;
+    }
+#else
+    Q_UNUSED(recordLength);
+#endif
 }
 
 bool CellSearchFilter::anyPlainNumberBroken(const char *data, int size) const
@@ -639,28 +689,39 @@ bool CellSearchFilter::anyPlainNumberBroken(const char *data, int size) const
     for (const PlainNumber &n : m_plainNumbers) {
         if (n.offset + n.length > size)
             continue; // no value
-        const char *p = data + n.offset;
-        int first = 0;
-        int last = n.length;
-        while (first < last && p[first] == ' ')
-            ++first;
-        while (last > first && p[last - 1] == ' ')
-            --last;
-        if (first == last)
-            continue; // blank: no value
-        int i = first;
-        if (p[i] == '-' || p[i] == '+')
-            ++i;
-        int digits = 0;
-        while (i < last && p[i] >= '0' && p[i] <= '9')
-            ++i, ++digits;
-        int decimals = 0;
-        if (i < last && p[i] == '.') {
-            ++i;
-            while (i < last && p[i] >= '0' && p[i] <= '9')
-                ++i, ++decimals;
+#if defined(__SSE2__)
+        if (n.bits && n.window + (n.wide ? 32 : 16) <= size) {
+            // The field's bytes sorted into blanks, digits, points and signs at
+            // once: [blanks][sign][digits][.digits][blanks] is a plain decimal.
+            const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + n.window));
+            quint32 blank = bytesEqual(lo, ' ');
+            quint32 digit = digitBytes(lo);
+            quint32 point = bytesEqual(lo, '.');
+            quint32 sign = bytesEqual(lo, '-') | bytesEqual(lo, '+');
+            if (n.wide) {
+                const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + n.window + 16));
+                blank |= bytesEqual(hi, ' ') << 16;
+                digit |= digitBytes(hi) << 16;
+                point |= bytesEqual(hi, '.') << 16;
+                sign |= (bytesEqual(hi, '-') | bytesEqual(hi, '+')) << 16;
+            }
+            const quint32 value = n.bits & ~blank;
+            if (!value)
+                continue; // blank: no value
+            const int first = __builtin_ctz(value);
+            const int last = 31 - __builtin_clz(value);
+            point &= n.bits;
+            if (value != (((quint32(2) << last) - 1) & ~((quint32(1) << first) - 1)) // a blank inside
+                || (value & ~(digit | point | sign)) != 0                              // another byte
+                || (sign & n.bits & ~(quint32(1) << first)) != 0                        // a sign not in front
+                || (point & (point - 1)) != 0                                          // two points
+                || (value & digit) == 0                                                // no digit
+                || (point && last - __builtin_ctz(point) > n.decimals))                // too many decimals
+                return true;
+            continue;
         }
-        if (i != last || digits + decimals == 0 || decimals > n.decimals)
+#endif
+        if (plainNumberBroken(data, n))
             return true;
     }
     return false;
@@ -740,50 +801,173 @@ bool CellSearchFilter::mayMatch(const char *data, int size) const
     return !m_plainNumbers.isEmpty() && anyPlainNumberBroken(data, size);
 }
 
+bool CellSearchFilter::mayCountAt(const Road &road, int at) const
+{
+    // Where the fields are counted in characters, mayMatch tells.
+    if (road.within.isEmpty() || m_inCharacters)
+        return true;
+    const int m = road.needles.first().bytes.size();
+    return at < road.reach.size() && at + m <= road.reach.at(at);
+}
+
+// `Records` answers locate(at, &key, &begin, &length): the record of place `at`
+// of the bytes, what firstCandidate answers for it (`key`) and where its bytes
+// lie; false for a place in no record of the view. rewind(downwards) readies it
+// for places met in that direction.
+template <typename Records>
+qint64 CellSearchFilter::scanRun(const char *bytes, int size, Records &records, bool downwards) const
+{
+    // Each road's first needle across all the records at once; only a record
+    // with a place of it inside a field the road is looked for in is tested whole.
+    qint64 found = -1;
+    bool any = false;
+    int bestBegin = 0;
+    int bestEnd = 0;
+    for (const Road &road : m_roads) {
+        const Needle &needle = road.needles.first();
+        const int m = needle.bytes.size();
+        records.rewind(downwards);
+        int at = downwards ? find(needle, bytes, size) : findBack(needle, bytes, size, size - m);
+        for (; at >= 0; at = downwards ? find(needle, bytes, size, at + 1) : findBack(needle, bytes, size, at - 1)) {
+            // Past the record found for another road.
+            if (any && (downwards ? at >= bestBegin : at < bestEnd))
+                break;
+            qint64 key = 0;
+            int begin = 0;
+            int length = 0;
+            if (records.locate(at, &key, &begin, &length) && at + m <= begin + length && mayCountAt(road, at - begin)
+                && mayMatch(bytes + begin, length)) {
+                any = true;
+                found = key;
+                bestBegin = begin;
+                bestEnd = begin + length;
+                break;
+            }
+        }
+    }
+    return any ? found : -1;
+}
+
+namespace {
+
+// Records of a list held in memory, met in the order of their addresses.
+struct ListRecords
+{
+    const QList<QByteArray> &list;
+    const char *bytes; // the first byte of record `low`
+    qint64 low;
+    qint64 high;
+    qint64 at = 0;
+
+    void rewind(bool downwards) { at = downwards ? low : high; }
+    bool locate(int place, qint64 *key, int *begin, int *length)
+    {
+        const char *p = bytes + place;
+        while (at < high && p >= list.at(int(at + 1)).constData())
+            ++at;
+        while (at > low && p < list.at(int(at)).constData())
+            --at;
+        const QByteArray &record = list.at(int(at));
+        *key = at;
+        *begin = int(record.constData() - bytes);
+        *length = record.size();
+        return p < record.constData() + record.size(); // else between it and the next
+    }
+};
+
+// The records of a DBF block, fixed-length, from record `first` on; the view's
+// rows show some of them (ascending) or all.
+struct BlockRecords
+{
+    const DbfRowMap &rows;
+    int first;
+    int length;
+    qint64 lowRow;
+    qint64 highRow;
+
+    void rewind(bool) {}
+    bool locate(int place, qint64 *key, int *begin, int *size) const
+    {
+        const int i = place / length;
+        const int record = first + i;
+        *begin = i * length;
+        *size = length;
+        if (rows.isIdentity()) {
+            *key = record;
+            return true;
+        }
+        // The row that shows the record, if any: rows show records in ascending order.
+        qint64 lo = lowRow;
+        qint64 hi = highRow;
+        while (lo < hi) {
+            const qint64 mid = lo + (hi - lo) / 2;
+            if (rows.value(int(mid)) < record)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        *key = lo;
+        return rows.value(int(lo)) == record;
+    }
+};
+
+} // namespace
+
+qint64 CellSearchFilter::firstCandidateInMemory(const QList<QByteArray> &records, qint64 from, qint64 to,
+                                                bool downwards) const
+{
+    const qint64 count = records.size();
+    const qint64 step = downwards ? 1 : -1;
+    for (qint64 r = from; downwards ? r <= to : r >= to;) {
+        if (r < 0 || r >= count)
+            return r; // (the decoder tells what a row without a record holds)
+        // The run of records from r on that lie one after another, as a file's
+        // records are read.
+        const QByteArray &first = records.at(int(r));
+        const char *begin = first.constData();
+        const char *end = begin + first.size();
+        qint64 e = r;
+        while (!first.isEmpty() && (downwards ? e < to && e + 1 < count : e > to && e > 0) && end - begin < kRunBytes) {
+            const QByteArray &next = records.at(int(e + step));
+            const char *nextBegin = next.constData();
+            const char *nextEnd = nextBegin + next.size();
+            if (next.isEmpty()
+                || (downwards ? nextBegin < end || nextBegin - end > kMaxGap : nextEnd > begin || begin - nextEnd > kMaxGap))
+                break;
+            if (downwards)
+                end = nextEnd;
+            else
+                begin = nextBegin;
+            e += step;
+        }
+        if (e == r) {
+            if (mayMatch(first.constData(), first.size()))
+                return r;
+        } else {
+            ListRecords run{records, begin, qMin(r, e), qMax(r, e)};
+            const qint64 found = scanRun(begin, int(end - begin), run, downwards);
+            if (found >= 0)
+                return found;
+        }
+        r = e + step;
+    }
+    return to + step;
+}
+
 qint64 CellSearchFilter::firstCandidate(const QList<QByteArray> &records, int compressLevel, qint64 from,
                                         qint64 to, bool downwards) const
 {
     if (m_all)
         return from;
-    auto passes = [&](qint64 r) {
-        const QByteArray &stored = records.at(int(r));
-        return compressLevel == 0 ? mayMatch(stored.constData(), stored.size())
-                                  : mayMatch(StoredRecord::plain(stored, compressLevel));
-    };
+    if (compressLevel == 0)
+        return firstCandidateInMemory(records, from, to, downwards);
     const qint64 count = records.size();
-    if (downwards) {
-        for (qint64 r = from; r <= to; ++r) {
-            if (r < 0 || r >= count || passes(r))
-                return r; // (the decoder tells what a row without a record holds)
-        }
-        return to + 1;
+    const qint64 step = downwards ? 1 : -1;
+    for (qint64 r = from; downwards ? r <= to : r >= to; r += step) {
+        if (r < 0 || r >= count || mayMatch(StoredRecord::plain(records.at(int(r)), compressLevel)))
+            return r;
     }
-    // Upwards. Each record lies in memory of its own, the records of a file one
-    // after the other: met at falling addresses they are not fetched ahead as at
-    // rising ones (the walk took 2.5 times as long as downwards). So the records
-    // below the first are tested a run at a time from the lowest up (the next
-    // run's bytes asked for meanwhile), and the run's highest candidate is the
-    // answer; the first alone first, as where many pass.
-    if (from >= count || from < 0 || (from >= to && passes(from)))
-        return from;
-    for (qint64 top = from - 1; top >= to; top -= kUpwardRun) {
-        if (top < 0)
-            return top;
-        const qint64 low = qMax(qMax(to, qint64(0)), top - kUpwardRun + 1);
-        qint64 found = -1;
-        for (qint64 r = low; r <= top; ++r) {
-            // The same record of the next run, asked for ahead.
-            if (r >= kUpwardRun)
-                fetchAhead(records.at(int(r - kUpwardRun)));
-            if (passes(r))
-                found = r;
-        }
-        if (found >= 0)
-            return found;
-        if (low == 0 && to < 0)
-            return -1;
-    }
-    return to - 1;
+    return to + step;
 }
 
 qint64 CellSearchFilter::firstCandidate(DbfTable &table, const DbfRowMap &rowRecords, qint64 from,
@@ -793,13 +977,43 @@ qint64 CellSearchFilter::firstCandidate(DbfTable &table, const DbfRowMap &rowRec
     if (m_all)
         return from;
     const int length = table.recordLength();
-    for (qint64 r = from; r != to + step; r += step) {
-        const auto it = rowRecords.constFind(int(r));
-        if (it == rowRecords.constEnd())
+    for (qint64 r = from; downwards ? r <= to : r >= to;) {
+        if (!rowRecords.contains(int(r)))
             return r;
-        const char *bytes = table.peekRecord(it.value());
-        if (!bytes || mayMatch(bytes, length))
+        // The rows from r on whose records are in the block of r's record.
+        int first = 0;
+        int count = 0;
+        const char *block = table.peekBlock(rowRecords.value(int(r)), &first, &count);
+        if (!block)
             return r;
+        qint64 e = r;
+        if (rowRecords.isIdentity()) {
+            e = downwards ? qMin(to, qint64(first) + count - 1) : qMax(to, qint64(first));
+        } else {
+            while (downwards ? e < to && rowRecords.contains(int(e + 1)) && rowRecords.value(int(e + 1)) < first + count
+                             : e > to && e > 0 && rowRecords.value(int(e - 1)) >= first)
+                e += step;
+        }
+        const qint64 lowRow = qMin(r, e);
+        const qint64 highRow = qMax(r, e);
+        const int lowRecord = rowRecords.value(int(lowRow));
+        const int highRecord = rowRecords.value(int(highRow));
+        const char *bytes = block + qint64(lowRecord - first) * length;
+        BlockRecords run{rowRecords, lowRecord, length, lowRow, highRow};
+        qint64 found = scanRun(bytes, (highRecord - lowRecord + 1) * length, run, downwards);
+        // Before it, a record with a number shown otherwise than stored.
+        if (!m_plainNumbers.isEmpty()) {
+            const qint64 stop = found >= 0 ? found : e + step;
+            for (qint64 row = r; row != stop; row += step) {
+                if (anyPlainNumberBroken(block + qint64(rowRecords.value(int(row)) - first) * length, length)) {
+                    found = row;
+                    break;
+                }
+            }
+        }
+        if (found >= 0)
+            return found;
+        r = e + step;
     }
     return to + step;
 }
@@ -865,6 +1079,70 @@ int CellSearchFilter::find(const Needle &needle, const char *data, int size, int
     }
 #endif
     for (; i <= last; ++i) {
+        if (uchar(hay[i + a1] | or1) == nb[a1] && uchar(hay[i + a2] | or2) == nb[a2] && matchesAt(i))
+            return i;
+    }
+    return -1;
+}
+
+int CellSearchFilter::findBack(const Needle &needle, const char *data, int size, int last)
+{
+    const int m = needle.bytes.size();
+    last = qMin(last, size - m);
+    if (last < 0)
+        return -1;
+    const uchar *hay = reinterpret_cast<const uchar *>(data);
+    const uchar *nb = reinterpret_cast<const uchar *>(needle.bytes.constData());
+    const char *ci = needle.eitherCase.constData();
+    const int a1 = needle.anchor1;
+    const int a2 = needle.anchor2;
+    const uchar or1 = ci[a1] ? 0x20 : 0;
+    const uchar or2 = ci[a2] ? 0x20 : 0;
+    const bool anyCase = needle.anyCase;
+    auto matchesAt = [&](int i) {
+        if (!anyCase)
+            return std::memcmp(hay + i, nb, size_t(m)) == 0;
+        for (int j = 0; j < m; ++j) {
+            const uchar b = ci[j] ? uchar(hay[i + j] | 0x20) : hay[i + j];
+            if (b != nb[j])
+                return false;
+        }
+        return true;
+    };
+    int i = last; // the highest start position not tested yet
+#if defined(__SSE2__)
+    // As find, from the end: 16 start positions at a time, the highest first.
+    const __m128i v1 = _mm_set1_epi8(char(nb[a1]));
+    const __m128i m1 = _mm_set1_epi8(char(or1));
+    const __m128i v2 = _mm_set1_epi8(char(nb[a2]));
+    const __m128i m2 = _mm_set1_epi8(char(or2));
+    auto candidates = [&](int at) {
+        const __m128i x = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + at + a1)), m1);
+        const __m128i y = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + at + a2)), m2);
+        return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, v1), _mm_cmpeq_epi8(y, v2))));
+    };
+    for (; i >= 15; i -= 16) {
+        unsigned bits = candidates(i - 15);
+        while (bits) {
+            const int k = 31 - __builtin_clz(bits);
+            if (matchesAt(i - 15 + k))
+                return i - 15 + k;
+            bits &= ~(1u << k);
+        }
+    }
+    if (i >= 0 && size - m >= 15) {
+        // The first positions: the block at 0, its positions above i tested already.
+        unsigned bits = candidates(0) & ((2u << i) - 1);
+        while (bits) {
+            const int k = 31 - __builtin_clz(bits);
+            if (matchesAt(k))
+                return k;
+            bits &= ~(1u << k);
+        }
+        return -1;
+    }
+#endif
+    for (; i >= 0; --i) {
         if (uchar(hay[i + a1] | or1) == nb[a1] && uchar(hay[i + a2] | or2) == nb[a2] && matchesAt(i))
             return i;
     }

@@ -55,7 +55,12 @@ class QTextCodec;
 // passes.
 //
 // Pieces are looked for with the rarest two of their bytes (by a fixed guess of
-// how often bytes come in such files) sixteen places at a time.
+// how often bytes come in such files) sixteen places at a time. Records that lie
+// one after another in memory (a file's records as read, a DBF table's block)
+// are scanned together, each road's first piece across all of them at once, in
+// either direction; only a record with a place of it inside a field of the road
+// is tested whole. The numbers that make a DBF record pass are told apart from
+// plain decimals sixteen bytes at a time.
 class CellSearchFilter
 {
 public:
@@ -126,6 +131,12 @@ private:
         int offset = 0; // in the record, deletion mark included
         int length = 0;
         int decimals = 0;
+        // Its bytes tested all at once: the 16 (with `wide`, 32) bytes of the
+        // record read from `window` on, and the field's bits among them; no bits:
+        // byte by byte.
+        int window = 0;
+        quint32 bits = 0;
+        bool wide = false;
     };
 
     enum class Cut { Text, Csv };
@@ -158,8 +169,23 @@ private:
     static int find(const Needle &needle, const char *data, int size, int from = 0);
     // Whether a road's needles are in the record inside one of its fields; with
     // *absent set where one of them is nowhere in it.
+    // Where the needle last starts at or before `last`; -1 when nowhere.
+    static int findBack(const Needle &needle, const char *data, int size, int last);
     bool roadMatches(const Road &road, const char *data, int size, int *asciiPrefix, bool *absent) const;
+    // Whether a place of the road's first needle, `at` bytes into a record, can
+    // be one where the road matches: inside one of its fields.
+    bool mayCountAt(const Road &road, int at) const;
     bool anyPlainNumberBroken(const char *data, int size) const;
+    static bool plainNumberBroken(const char *data, const PlainNumber &n);
+    // Places the windows of the plain numbers in records of this length.
+    void placeWindows(int recordLength);
+
+    // Bytes of records one after another in memory (with a few bytes at most
+    // between two, such as line ends), each needle looked for across all of them
+    // at once. `Records` tells the record of a place in the bytes.
+    template <typename Records>
+    qint64 scanRun(const char *bytes, int size, Records &records, bool downwards) const;
+    qint64 firstCandidateInMemory(const QList<QByteArray> &records, qint64 from, qint64 to, bool downwards) const;
 
     bool m_all = true;
     // The fields are counted in characters: their bytes are known only where the

@@ -1,6 +1,8 @@
 // The byte test of the cell search never turns down a record that has a cell
 // holding the search text (as the search decodes and compares it), for every
 // kind of file, and turns down the records that cannot.
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -59,6 +61,7 @@ private slots:
     void looksForTheDigitsOfDbfNumbersAndDates_data();
     void looksForTheDigitsOfDbfNumbersAndDates();
     void dbfNumberShownAsTextKeepsItsStoredText();
+    void dbfNumbersShownOtherwiseThanStored();
 
 private:
     QList<Kind> kinds;
@@ -286,6 +289,87 @@ void TestCellSearchFilter::dbfNumberShownAsTextKeepsItsStoredText()
                 QVERIFY2(filter.mayMatch(records.at(r)), qPrintable(text + QStringLiteral(" in record %1").arg(r)));
         }
     }
+}
+
+void TestCellSearchFilter::dbfNumbersShownOtherwiseThanStored()
+{
+    // A record is decoded when a number field holds anything but a plain decimal
+    // within the field's decimals ([blanks][sign][digits][.digits][blanks], a
+    // digit at least): it may be shown rounded or read as a double. Random
+    // numbers, near-plain and not, in fields from 1 to 40 bytes wide, one at the
+    // very end of the record; the text is in no byte, so only such numbers make
+    // a record pass.
+    const QList<DbfTables::Field> fields = {{"A", 'N', 1, 0},  {"B", 'N', 10, 2}, {"C", 'N', 16, 4}, {"D", 'N', 17, 3},
+                                            {"E", 'N', 20, 5}, {"F", 'N', 32, 8}, {"G", 'N', 40, 2}, {"H", 'N', 3, 1}};
+    QRandomGenerator rng(38);
+    const char alphabet[] = " 012345678.-+e*";
+    auto number = [&](int length) {
+        QByteArray b;
+        switch (rng.bounded(16)) {
+        case 0: // any bytes of the alphabet
+            for (int i = 0; i < length; ++i)
+                b += alphabet[rng.bounded(int(sizeof alphabet) - 1)];
+            return b;
+        case 1:
+            return QByteArray(length, ' ');
+        default: { // near a plain decimal
+            QByteArray v = QByteArray::number(rng.bounded(100000));
+            if (rng.bounded(2))
+                v += '.' + QByteArray::number(rng.bounded(100000)).left(rng.bounded(7));
+            if (rng.bounded(4) == 0)
+                v.prepend("-+"[rng.bounded(2)]);
+            v.replace('9', '8');
+            v = v.right(length);
+            const int pad = length - v.size();
+            const int left = rng.bounded(pad + 1);
+            b = QByteArray(left, ' ') + v + QByteArray(pad - left, ' ');
+            if (rng.bounded(8) == 0) // a blank, point or sign in between, or an exponent
+                b[rng.bounded(length)] = " .-+e"[rng.bounded(5)];
+            return b;
+        }
+        }
+    };
+    QList<QByteArray> records;
+    for (int r = 0; r < 3000; ++r) {
+        QByteArray rec(" ");
+        for (const DbfTables::Field &f : fields)
+            rec += number(f.length);
+        records << rec;
+    }
+    const QString path = dir.filePath(QStringLiteral("P.DBF"));
+    QVERIFY(TestFiles::write(path, DbfTables::fieldsTable(fields, records, '\x7a')));
+    DbfTable table;
+    QVERIFY2(table.open(path), qPrintable(table.errorString()));
+    DbfFileDefinition layout;
+    QList<DbfFieldDefinition> defs;
+    for (const DbfTables::Field &f : fields) {
+        DbfFieldDefinition d;
+        d.setFieldType(DbfField::Number);
+        d.setDecLength(f.decimals);
+        defs << d;
+    }
+    layout.setFieldList(defs);
+    layout.setFieldCount(defs.size());
+    const CellSearchFilter filter = CellSearchFilter::forDbf(QStringLiteral("9.9"), layout, table);
+    const QRegularExpression plain(QStringLiteral("^ *[-+]?([0-9]*)(?:\\.([0-9]*))? *$"));
+    int passed = 0;
+    for (int r = 0; r < records.size(); ++r) {
+        bool shownOtherwise = false;
+        int at = 1;
+        for (const DbfTables::Field &f : fields) {
+            const QString value = QString::fromLatin1(records.at(r).mid(at, f.length));
+            at += f.length;
+            if (value.trimmed().isEmpty())
+                continue;
+            const QRegularExpressionMatch m = plain.match(value);
+            shownOtherwise = shownOtherwise || !m.hasMatch() || m.captured(1).size() + m.captured(2).size() == 0
+                             || m.captured(2).size() > f.decimals;
+        }
+        passed += shownOtherwise;
+        QVERIFY2(filter.mayMatch(table.peekRecord(r), table.recordLength()) == shownOtherwise,
+                 qPrintable(QStringLiteral("record %1: [%2]").arg(r).arg(QString::fromLatin1(records.at(r)))));
+    }
+    QVERIFY(passed > 100 && passed < 2900);
 }
 
 QTEST_GUILESS_MAIN(TestCellSearchFilter)

@@ -221,6 +221,33 @@ QByteArray dbfDate(QRandomGenerator &rng)
     }
 }
 
+// The records as a file's records are read: one after another in one buffer
+// (`arena`, which must outlive them), with the same line ends between any two,
+// now and then one with bytes of its own (an edited record) and two neighbours
+// exchanged, so that the runs of records lying one after another break.
+QList<QByteArray> laidOut(QRandomGenerator &rng, const QList<QByteArray> &records, QByteArray *arena)
+{
+    const QByteArray ends[] = {QByteArray(), QByteArrayLiteral("\n"), QByteArrayLiteral("\r\n")};
+    const QByteArray &end = ends[rng.bounded(3)];
+    QVector<int> offsets;
+    arena->clear();
+    for (const QByteArray &r : records) {
+        offsets << arena->size();
+        *arena += r + end;
+    }
+    QList<QByteArray> out;
+    for (int i = 0; i < records.size(); ++i) {
+        const QByteArray &r = records.at(i);
+        if (rng.bounded(25) == 0)
+            out << QByteArray(r.constData(), r.size());
+        else
+            out << QByteArray::fromRawData(arena->constData() + offsets.at(i), r.size());
+    }
+    for (int k = 0; k < records.size() / 40; ++k)
+        out.swapItemsAt(k * 40 + rng.bounded(39), k * 40 + 39);
+    return out;
+}
+
 } // namespace
 
 class TestCellSearchOracle : public QObject
@@ -231,6 +258,8 @@ private slots:
     void sameFirstHitAsDecodingEveryRecord_data();
     void sameFirstHitAsDecodingEveryRecord();
     void datesShownAsQtShowsThem();
+    void longRunsAsRecordByRecord_data();
+    void longRunsAsRecordByRecord();
 
 private:
     // Compares, for random texts, the filter and the walk over the records with
@@ -370,6 +399,7 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
         OFDFileDefinition ofdLayout = TestLayouts::ofd(fields);
         FIXEDFileDefinition fixedLayout =
             TestLayouts::fixed(fields, characters ? 1 : 0, QString::fromLatin1(codec->name()));
+        QByteArray arena; // where the records lie one after another, stored plain
         QList<QByteArray> stored;
         for (int r = 0; r < rows; ++r) {
             QByteArray rec;
@@ -389,6 +419,8 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
                 rec.truncate(rng.bounded(rec.size() + 1)); // a short record
             stored << StoredRecord::compress(rec, compressLevel);
         }
+        if (compressLevel == 0)
+            stored = laidOut(rng, stored, &arena);
         auto decode = [&, ofd](int r) {
             return ofd ? Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&stored, &ofdLayout, compressLevel, r)
                        : Utils::getFormatRowValuesFromfixedFileContentQStringList(&stored, &fixedLayout, compressLevel, r);
@@ -430,6 +462,7 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
             columns[1].setDecimalPointShift(2);
             layout.setFieldList(columns);
         }
+        QByteArray arena; // where the records lie one after another, stored plain
         QList<QByteArray> stored;
         for (int r = 0; r < rows; ++r) {
             QStringList values;
@@ -445,6 +478,8 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
             stored << StoredRecord::compress(layout.getCodec()->fromUnicode(values.join(QLatin1Char(','))),
                                              compressLevel);
         }
+        if (compressLevel == 0)
+            stored = laidOut(rng, stored, &arena);
         compare(seed, rows,
                 [&](int r) {
                     return Utils::getRowCsvValuesFromcsvFileContentQStringList(&stored, &layout, compressLevel, r);
@@ -552,6 +587,165 @@ void TestCellSearchOracle::datesShownAsQtShowsThem()
         const QStringList shown = Utils::getFormatRowValuesFromdbfTableFile(&table, &layout, i, nullptr, false, 0);
         QCOMPARE(shown.value(0), QVariant(dates.at(i)).toString());
     }
+}
+
+void TestCellSearchOracle::longRunsAsRecordByRecord_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<quint32>("seed");
+    for (const char *kind : {"OFD", "DBF", "DBF filtered view"}) {
+        for (quint32 seed : {1u, 2u})
+            QTest::newRow(qPrintable(QStringLiteral("%1, seed %2").arg(QLatin1String(kind)).arg(seed)))
+                << QString::fromLatin1(kind) << seed;
+    }
+}
+
+void TestCellSearchOracle::longRunsAsRecordByRecord()
+{
+    // Runs of many records told at once, over more bytes than the scan takes in one
+    // go (records in memory) or than a DBF table reads at a time, from anywhere to
+    // anywhere in either direction: the first candidate is the first record that
+    // the byte test lets through on its own.
+    QFETCH(QString, kind);
+    QFETCH(quint32, seed);
+    QRandomGenerator rng(seed);
+    QTextCodec *gb = QTextCodec::codecForName("GB18030");
+    QByteArray arena;
+    QList<QByteArray> stored;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    DbfTable table;
+    DbfFileDefinition dbfLayout;
+    DbfRowMap rowRecords;
+    std::function<CellSearchFilter(const QString &)> filterFor;
+    std::function<bool(const CellSearchFilter &, qint64)> mayMatch;
+    std::function<qint64(const CellSearchFilter &, qint64, qint64, bool)> candidate;
+    QList<QByteArray> records; // plain bytes, for the texts
+    int rows = 0;
+
+    if (kind == QLatin1String("OFD")) {
+        // 7,000 records of 54 bytes: 364 KB.
+        const QList<TestLayouts::Field> fields = {{QStringLiteral("C"), 10}, {QStringLiteral("N"), 12, 2},
+                                                  {QStringLiteral("A"), 8},  {QStringLiteral("N"), 6, 0},
+                                                  {QStringLiteral("TEXT"), 9}, {QStringLiteral("N"), 5, 5},
+                                                  {QStringLiteral("X"), 4}};
+        static OFDFileDefinition layout;
+        layout = TestLayouts::ofd(fields);
+        for (int r = 0; r < 7000; ++r) {
+            QByteArray rec;
+            for (const TestLayouts::Field &f : fields)
+                rec += f.type == QLatin1String("N") ? fixedNumber(rng, f.length) : textField(rng, gb, f.length);
+            records << rec;
+        }
+        stored = laidOut(rng, records, &arena);
+        rows = stored.size();
+        filterFor = [](const QString &t) { return CellSearchFilter::forOfd(t, layout); };
+        mayMatch = [&](const CellSearchFilter &f, qint64 r) { return f.mayMatch(stored.at(int(r))); };
+        candidate = [&](const CellSearchFilter &f, qint64 from, qint64 to, bool down) {
+            return f.firstCandidate(stored, 0, from, to, down);
+        };
+    } else {
+        // 4,000 records of 58 bytes (no integer field, in which any digits may be
+        // shown): 232 KB, four blocks as the table reads them;
+        // numbers shown otherwise than stored in few of them, so that the records
+        // the byte test lets through for them are not most.
+        auto number = [&](int length, int decimals) {
+            if (rng.bounded(200) == 0)
+                return dbfNumber(rng, length);
+            QByteArray b = digits(rng, 1 + rng.bounded(4));
+            if (decimals > 0)
+                b += "." + digits(rng, rng.bounded(decimals + 1));
+            return b.rightJustified(length, ' ');
+        };
+        const QList<DbfSpec> fields = {{"NAME", 'C', 12, 0}, {"AMOUNT", 'N', 10, 2}, {"COUNT", 'N', 8, 0},
+                                       {"RATE", 'F', 9, 3},  {"DAY", 'D', 8, 0},     {"FLAG", 'L', 1, 0},
+                                       {"NOTE", 'C', 4, 0},  {"CODE", 'C', 5, 0}};
+        for (int r = 0; r < 4000; ++r) {
+            QByteArray rec(1, rng.bounded(6) == 0 ? '*' : ' ');
+            rec += textField(rng, gb, 12);
+            rec += number(10, 2);
+            rec += number(8, 0);
+            rec += number(9, 3);
+            rec += dbfDate(rng);
+            rec += "TtFfYN? "[rng.bounded(8)];
+            rec += textField(rng, gb, 4);
+            rec += textField(rng, gb, 5);
+            records << rec;
+        }
+        const QString path = dir.filePath(QStringLiteral("L.DBF"));
+        QVERIFY(TestFiles::write(path, dbfFile(fields, records)));
+        QVERIFY2(table.open(path), qPrintable(table.errorString()));
+        QList<DbfFieldDefinition> defs;
+        const DbfRecord shape = table.record();
+        for (int i = 0; i < shape.count(); ++i) {
+            DbfFieldDefinition f;
+            f.setFieldType(int(shape.field(i).type()));
+            f.setDecLength(fields.at(i).decimals);
+            defs << f;
+        }
+        dbfLayout.setFieldList(defs);
+        dbfLayout.setFieldCount(defs.size());
+        if (kind == QLatin1String("DBF")) {
+            rowRecords = DbfRowMap::identity(records.size());
+        } else {
+            for (int r = 0; r < records.size(); ++r) {
+                if (records.at(r).at(0) != '*')
+                    QVERIFY(rowRecords.append(r));
+            }
+        }
+        rows = rowRecords.size();
+        filterFor = [&](const QString &t) { return CellSearchFilter::forDbf(t, dbfLayout, table); };
+        mayMatch = [&](const CellSearchFilter &f, qint64 row) {
+            return f.mayMatch(table.peekRecord(rowRecords.value(int(row))), table.recordLength());
+        };
+        candidate = [&](const CellSearchFilter &f, qint64 from, qint64 to, bool down) {
+            return f.firstCandidate(table, rowRecords, from, to, down);
+        };
+    }
+
+    int rangesWithCandidates = 0;
+    for (int t = 0; t < 40; ++t) {
+        // A piece of a record's bytes, across the edge of two fields or not, or a
+        // number.
+        QString term;
+        const QByteArray &rec = records.at(rng.bounded(records.size()));
+        if (t % 4 == 3) {
+            term = QString::fromLatin1(digits(rng, 2 + rng.bounded(4)));
+        } else {
+            const int from = rng.bounded(rec.size());
+            term = gb->toUnicode(rec.mid(from, 2 + rng.bounded(8))).trimmed();
+        }
+        if (term.isEmpty())
+            continue;
+        const CellSearchFilter filter = filterFor(term);
+        QVector<char> lets(rows);
+        for (int r = 0; r < rows; ++r)
+            lets[r] = mayMatch(filter, r);
+        for (int k = 0; k < 12; ++k) {
+            const bool down = k % 2 == 0;
+            qint64 a = rng.bounded(rows);
+            qint64 b = k < 4 ? (down ? rows - 1 : 0) : rng.bounded(rows);
+            if (down ? b < a : b > a)
+                std::swap(a, b);
+            const qint64 step = down ? 1 : -1;
+            qint64 expected = b + step;
+            for (qint64 r = a; r != b + step; r += step) {
+                if (lets.at(int(r))) {
+                    expected = r;
+                    break;
+                }
+            }
+            rangesWithCandidates += expected != b + step;
+            QVERIFY2(candidate(filter, a, b, down) == expected,
+                     qPrintable(QStringLiteral("text \"%1\", %2 from %3 to %4: %5, expected %6")
+                                    .arg(term, down ? QStringLiteral("down") : QStringLiteral("up"))
+                                    .arg(a)
+                                    .arg(b)
+                                    .arg(candidate(filter, a, b, down))
+                                    .arg(expected)));
+        }
+    }
+    QVERIFY(rangesWithCandidates > 40);
 }
 
 QTEST_GUILESS_MAIN(TestCellSearchOracle)
