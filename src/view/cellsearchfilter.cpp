@@ -462,19 +462,37 @@ void CellSearchFilter::finish()
                 kept[i].holds = j;
         }
     }
+    auto reachOf = [](const QVector<Span> &spans) {
+        int end = 0;
+        for (const Span &span : spans)
+            end = qMax(end, span.end);
+        QVector<int> reach(end, 0);
+        for (const Span &span : spans) {
+            for (int p = qMax(0, span.begin); p < span.end; ++p)
+                reach[p] = qMax(reach.at(p), span.end);
+        }
+        return reach;
+    };
     for (Road &road : kept) {
         // The longest needle of a road first: it is the likeliest to be missing.
         std::stable_sort(road.needles.begin(), road.needles.end(),
                          [](const Needle &a, const Needle &b) { return a.bytes.size() > b.bytes.size(); });
-        int end = 0;
-        for (const Span &span : qAsConst(road.within))
-            end = qMax(end, span.end);
-        road.reach = QVector<int>(end, 0);
-        for (const Span &span : qAsConst(road.within)) {
-            for (int p = qMax(0, span.begin); p < span.end; ++p)
-                road.reach[p] = qMax(road.reach.at(p), span.end);
-        }
+        road.reach = reachOf(road.within);
     }
+    // A scan over many records looks for the roads that hold no other only: where
+    // a road that holds one matches, the first needle of the one it holds (in the
+    // end, of one that holds none) lies inside the same field, inside its needles.
+    QVector<QVector<Span>> scanSpans(kept.size());
+    for (int i = 0; i < kept.size(); ++i) {
+        int root = i;
+        while (kept.at(root).holds >= 0)
+            root = kept.at(root).holds;
+        if (kept.at(i).within.isEmpty())
+            kept[root].scanAnywhere = true;
+        scanSpans[root] += kept.at(i).within;
+    }
+    for (int i = 0; i < kept.size(); ++i)
+        kept[i].scanReach = reachOf(scanSpans.at(i));
     // With no road left (no cell can show the text), every record is turned down
     // but those with a number that is shown otherwise than stored.
     m_roads = kept;
@@ -569,6 +587,12 @@ CellSearchFilter CellSearchFilter::forDbf(const QString &text, const DbfFileDefi
     const DbfRecord shape = table.record();
     const QList<DbfFieldDefinition> fields = layout.getFieldList();
     const bool madeUp = couldBeMadeUp(text, kDbfValueAlphabet);
+    // A number read from bytes that are no plain decimal is shown with exactly its
+    // field's decimals (none and no point where it has none), or as stored, which
+    // the Latin-1 road below looks for: a text with a point and k digits after it
+    // can be such a number only in a field of k decimals or more.
+    const int point = text.indexOf(QLatin1Char('.'));
+    const int textDecimals = point < 0 ? -1 : text.size() - point - 1;
     QTextCodec *codec = table.textCodec() ? table.textCodec() : latin1Codec();
     // The fields of each kind, by their bytes in the record (after the deletion
     // mark): a value is made from its field's bytes only.
@@ -597,7 +621,8 @@ CellSearchFilter CellSearchFilter::forDbf(const QString &text, const DbfFileDefi
                 p.offset = span.begin;
                 p.length = shape.field(i).length();
                 p.decimals = i < fields.size() ? qMax(0, fields.at(i).getDecLength()) : 0;
-                f.m_plainNumbers.append(p);
+                if (textDecimals < 0 || (p.decimals > 0 && textDecimals <= p.decimals))
+                    f.m_plainNumbers.append(p);
             }
         } else if (stored == DbfField::Logical && shown == DbfField::Logical) {
             if (QStringLiteral("True").contains(text, Qt::CaseInsensitive)
@@ -804,10 +829,10 @@ bool CellSearchFilter::mayMatch(const char *data, int size) const
 bool CellSearchFilter::mayCountAt(const Road &road, int at) const
 {
     // Where the fields are counted in characters, mayMatch tells.
-    if (road.within.isEmpty() || m_inCharacters)
+    if (road.scanAnywhere || m_inCharacters)
         return true;
     const int m = road.needles.first().bytes.size();
-    return at < road.reach.size() && at + m <= road.reach.at(at);
+    return at < road.scanReach.size() && at + m <= road.scanReach.at(at);
 }
 
 // `Records` answers locate(at, &key, &begin, &length): the record of place `at`
@@ -824,6 +849,8 @@ qint64 CellSearchFilter::scanRun(const char *bytes, int size, Records &records, 
     int bestBegin = 0;
     int bestEnd = 0;
     for (const Road &road : m_roads) {
+        if (road.holds >= 0)
+            continue; // found by the scan for the road it holds
         const Needle &needle = road.needles.first();
         const int m = needle.bytes.size();
         records.rewind(downwards);

@@ -121,6 +121,11 @@ private:
         // A road tested before this one whose needles this one's hold: where one of
         // its needles is nowhere in the record, neither are this one's.
         int holds = -1;
+        // Where a scan over many records looks for the first needle: in this road's
+        // fields and in those of the roads that hold it, which are not scanned for
+        // (scanReach as reach; anywhere with scanAnywhere).
+        QVector<int> scanReach;
+        bool scanAnywhere = false;
     };
 
     // A DBF number field whose shown text is made from its bytes only when they

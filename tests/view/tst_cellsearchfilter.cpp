@@ -237,11 +237,13 @@ void TestCellSearchFilter::looksForTheDigitsOfDbfNumbersAndDates_data()
     // all the same, so a record without them is not decoded. A number that is no
     // plain decimal ("abc") is shown as it stands, and one with more decimals than
     // its field ("9.999" in N(10,2)) is shown rounded ("10.00"): such a record is
-    // decoded when the text could be a number.
+    // decoded when the text could be a number with no more decimals than the field
+    // shows.
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<int>>("decoded");
     QTest::newRow("amount as shown") << QStringLiteral("1234.50") << QList<int>{0, 3, 4};
-    QTest::newRow("decimals padded") << QStringLiteral("0.250") << QList<int>{2, 3, 4};
+    // Three decimals: no number of a field of two shows them, rounded or not.
+    QTest::newRow("decimals padded") << QStringLiteral("0.250") << QList<int>{2};
     QTest::newRow("digits on both sides of the point") << QStringLiteral("34.5") << QList<int>{0, 3, 4};
     QTest::newRow("rounded up to the field's decimals") << QStringLiteral("10.00") << QList<int>{3, 4};
     QTest::newRow("date as shown") << QStringLiteral("2024-01-15") << QList<int>{0};
@@ -350,7 +352,7 @@ void TestCellSearchFilter::dbfNumbersShownOtherwiseThanStored()
     }
     layout.setFieldList(defs);
     layout.setFieldCount(defs.size());
-    const CellSearchFilter filter = CellSearchFilter::forDbf(QStringLiteral("9.9"), layout, table);
+    const CellSearchFilter filter = CellSearchFilter::forDbf(QStringLiteral("99"), layout, table);
     const QRegularExpression plain(QStringLiteral("^ *[-+]?([0-9]*)(?:\\.([0-9]*))? *$"));
     int passed = 0;
     for (int r = 0; r < records.size(); ++r) {
