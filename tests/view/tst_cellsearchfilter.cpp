@@ -239,32 +239,45 @@ void TestCellSearchFilter::looksForTheDigitsOfDbfNumbersAndDates_data()
     // its field ("9.999" in N(10,2)) is shown rounded ("10.00"): such a record is
     // decoded when the text could be a number with no more decimals than the field
     // shows.
+    // `found`: the records a cell of which shows the text, as the search decodes them.
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<int>>("decoded");
-    QTest::newRow("amount as shown") << QStringLiteral("1234.50") << QList<int>{0, 3, 4};
+    QTest::addColumn<QList<int>>("found");
+    QTest::newRow("amount as shown") << QStringLiteral("1234.50") << QList<int>{0, 3, 4} << QList<int>{0};
     // Three decimals: no number of a field of two shows them, rounded or not.
-    QTest::newRow("decimals padded") << QStringLiteral("0.250") << QList<int>{2};
-    QTest::newRow("digits on both sides of the point") << QStringLiteral("34.5") << QList<int>{0, 3, 4};
-    QTest::newRow("rounded up to the field's decimals") << QStringLiteral("10.00") << QList<int>{3, 4};
-    QTest::newRow("date as shown") << QStringLiteral("2024-01-15") << QList<int>{0};
-    QTest::newRow("part of a date") << QStringLiteral("9-12-3") << QList<int>{1};
-    QTest::newRow("no number, no date") << QStringLiteral("ab") << QList<int>{3};
+    QTest::newRow("decimals padded") << QStringLiteral("0.250") << QList<int>{2} << QList<int>{};
+    QTest::newRow("digits on both sides of the point") << QStringLiteral("34.5") << QList<int>{0, 3, 4} << QList<int>{0};
+    // "9.999" in N(10,2): the carry runs into a digit the bytes do not hold.
+    QTest::newRow("rounded up to the field's decimals") << QStringLiteral("10.00") << QList<int>{3, 4} << QList<int>{4};
+    QTest::newRow("date as shown") << QStringLiteral("2024-01-15") << QList<int>{0} << QList<int>{0};
+    QTest::newRow("part of a date") << QStringLiteral("9-12-3") << QList<int>{1} << QList<int>{1};
+    QTest::newRow("no number, no date") << QStringLiteral("ab") << QList<int>{3} << QList<int>{3};
 }
 
 void TestCellSearchFilter::looksForTheDigitsOfDbfNumbersAndDates()
 {
     QFETCH(QString, text);
     QFETCH(QList<int>, decoded);
+    QFETCH(QList<int>, found);
     const Kind &kind = kinds.last();
     QCOMPARE(kind.name, QStringLiteral("DBF"));
     const CellSearchFilter filter = kind.filter(text);
     QVERIFY(!filter.passesAll());
     QList<int> passed;
+    QList<int> hits;
     for (int r = 0; r < kind.records.size(); ++r) {
         if (filter.mayMatch(kind.records.at(r)))
             passed << r;
+        if (kind.decode(r).join(QLatin1Char('|')).contains(text, Qt::CaseInsensitive))
+            hits << r;
     }
     QCOMPARE(passed, decoded);
+    QCOMPARE(hits, found);
+    // The search's road over the table's block: the first and the last record let through.
+    const int last = kind.records.size() - 1;
+    const DbfRowMap rows = DbfRowMap::identity(kind.records.size());
+    QCOMPARE(filter.firstCandidate(dbf, rows, 0, last, true), qint64(decoded.value(0, last + 1)));
+    QCOMPARE(filter.firstCandidate(dbf, rows, last, 0, false), qint64(decoded.isEmpty() ? -1 : decoded.last()));
 }
 
 void TestCellSearchFilter::dbfNumberShownAsTextKeepsItsStoredText()
