@@ -103,23 +103,32 @@ QDate storedDate(const char *p, int len)
 
 enum MemoKind { NoMemo, FoxProMemo, DBaseMemo };
 
-// `size` bytes at `offset` of the open file as the file holds them now, past any
-// buffer of the QFile (fewer at its end, none on an error).
-QByteArray readNow(const QFile &file, qint64 offset, qint64 size)
+// Reads `size` bytes at `offset` of the open file into `to` as the file holds them
+// now, past any buffer of the QFile; how many it read (fewer at its end), -1 on
+// an error.
+qint64 readNowInto(const QFile &file, qint64 offset, char *to, qint64 size)
 {
-    QByteArray bytes(int(size), Qt::Uninitialized);
     qint64 done = 0;
     while (done < size) {
-        const ssize_t got = ::pread(file.handle(), bytes.data() + done, size_t(size - done), off_t(offset + done));
+        const ssize_t got = ::pread(file.handle(), to + done, size_t(size - done), off_t(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return QByteArray();
+            return -1;
         if (got == 0)
             break;
         done += got;
     }
-    bytes.resize(int(done));
+    return done;
+}
+
+// `size` bytes at `offset` of the open file as the file holds them now (fewer at
+// its end, none on an error).
+QByteArray readNow(const QFile &file, qint64 offset, qint64 size)
+{
+    QByteArray bytes(int(size), Qt::Uninitialized);
+    const qint64 done = readNowInto(file, offset, bytes.data(), size);
+    bytes.resize(int(qMax<qint64>(0, done)));
     return bytes;
 }
 
@@ -288,13 +297,11 @@ bool DbfTableData::holdBlockOf(int index) const
         if (!verifyFile())
             return false;
         // Every record counted at the open was whole then: a failed or short read
-        // means the file was cut since.
-        if (!file.seek(headerLength + qint64(first) * recordLength)) {
-            changed = true;
-            return false;
-        }
-        block = file.read(qint64(count) * recordLength);
-        if (block.size() < qint64(count) * recordLength) {
+        // means the file was cut since. The block is read into the memory of the
+        // one read before, in one call.
+        const qint64 wanted = qint64(count) * recordLength;
+        block.resize(int(wanted));
+        if (readNowInto(file, headerLength + qint64(first) * recordLength, block.data(), wanted) < wanted) {
             block.clear();
             changed = true;
             return false;
@@ -781,7 +788,9 @@ bool DbfTable::open(const QString &path)
     data->wholeCount = available;
     data->declaredCount = declaredCount;
     data->recordCount = int(qMin<qint64>(qMin<qint64>(declaredCount, available), INT_MAX));
-    data->recordsPerBlock = qMax(1, 65536 / data->recordLength);
+    // Blocks of about 1 MiB: a walk over the table pays one look at the file and one
+    // read per block, and the table holds no more of its records than that block.
+    data->recordsPerBlock = qMax(1, (1 << 20) / data->recordLength);
     data->headerBytes = head + header;
     // Counted in 64 bits: a table of nearly 2^31 records would overflow the sum.
     data->blockSums.fill(0, int((qint64(data->recordCount) + data->recordsPerBlock - 1) / data->recordsPerBlock));

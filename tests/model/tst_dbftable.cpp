@@ -377,39 +377,39 @@ void TestDbfTable::changedFileGivesNoRecords()
     QFETCH(bool, changed);
     QTemporaryDir dir;
     const QString path = dir.filePath("quote.dbf");
-    // 20000 records of 21 bytes: several blocks of reads.
-    QVERIFY(TestFiles::write(path, DbfTables::table(20000)));
+    // 200000 records of 21 bytes (4.2 MB): several blocks of reads.
+    QVERIFY(TestFiles::write(path, DbfTables::table(200000)));
     DbfTable table(path);
-    QCOMPARE(table.size(), 20000);
+    QCOMPARE(table.size(), 200000);
     QVERIFY(table.seek(0));
     QCOMPARE(table.record().value(1).toString().trimmed(), QStringLiteral("rec1"));
 
     if (change == "cut")
-        QVERIFY(DbfTables::cut(path, DbfTables::recordOffset(12000) + 5));
+        QVERIFY(DbfTables::cut(path, DbfTables::recordOffset(120000) + 5));
     else if (change == "rewrite")
-        QVERIFY(DbfTables::rewrite(path, DbfTables::recordOffset(9000) + 1, "   99999"));
+        QVERIFY(DbfTables::rewrite(path, DbfTables::recordOffset(90000) + 1, "   99999"));
     else if (change == "grow")
-        QVERIFY(TestFiles::write(path, DbfTables::table(20001)));
+        QVERIFY(TestFiles::write(path, DbfTables::table(200001)));
     else if (change == "remove")
         QVERIFY(QFile::remove(path));
     else if (change == "replace") {
-        QVERIFY(TestFiles::write(path + ".new", DbfTables::table(20000)));
+        QVERIFY(TestFiles::write(path + ".new", DbfTables::table(200000)));
         QVERIFY(DbfTables::touch(path + ".new"));
         QVERIFY(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()) == 0);
     }
 
-    // Record 9000 lies in a block not read yet, before any cut.
-    QCOMPARE(table.seek(9000), !changed);
+    // Record 90000 lies in a block not read yet, before any cut.
+    QCOMPARE(table.seek(90000), !changed);
     QCOMPARE(table.fileChanged(), changed);
     QCOMPARE(table.verifyFile(), !changed);
     // Once found changed, no record is given, not even one read before.
     QCOMPARE(table.seek(0), !changed);
-    QCOMPARE(table.seek(19999), !changed);
+    QCOMPARE(table.seek(199999), !changed);
     if (changed) {
         QCOMPARE(table.at(), -1);
         QVERIFY(table.record().isNull(0));
     } else {
-        QCOMPARE(table.record().value(1).toString().trimmed(), QStringLiteral("rec20000"));
+        QCOMPARE(table.record().value(1).toString().trimmed(), QStringLiteral("rec200000"));
     }
 
     // Opened again, the table is the file as it stands now.
@@ -437,38 +437,38 @@ void TestDbfTable::changeTimeAloneIsNoChange()
         QSKIP(qPrintable(FileChanges::unavailable(change)));
     QTemporaryDir dir;
     const QString path = dir.filePath("quote.dbf");
-    QVERIFY(TestFiles::write(path, DbfTables::table(20000)));
+    QVERIFY(TestFiles::write(path, DbfTables::table(200000)));
     DbfTable table(path);
     // The first and the last block read; the last one is in hand.
     QVERIFY(table.seek(0));
-    QVERIFY(table.seek(19999));
+    QVERIFY(table.seek(199999));
 
     // Theirs: the last record (in the block in hand), or the first (a block read
     // before) after a chmod. A look at the file (as a job takes when it starts and
     // ends) compares the header and the block in hand; a block read before is
     // compared when it is read again.
-    QByteArray theirs = DbfTables::table(20000);
+    QByteArray theirs = DbfTables::table(200000);
     const bool inHand = change != "chmod+rewrite";
-    theirs.replace(int(DbfTables::recordOffset(inHand ? 19999 : 0)) + 1, 8, "   99999");
+    theirs.replace(int(DbfTables::recordOffset(inHand ? 199999 : 0)) + 1, 8, "   99999");
     QVERIFY(FileChanges::apply(change, path, theirs));
 
     // The table reads through the descriptor it opened: a read permission taken
     // away since changes nothing.
     FileChanges::ReadsAsOwner owner;
     QCOMPARE(table.verifyFile(), !changed || !inHand);
-    QCOMPARE(table.seek(0) && table.seek(19999), !changed);
+    QCOMPARE(table.seek(0) && table.seek(199999), !changed);
     QCOMPARE(table.fileChanged(), changed);
-    QCOMPARE(table.seek(9000), !changed);
+    QCOMPARE(table.seek(90000), !changed);
     QCOMPARE(table.verifyFile(), !changed);
     if (!changed)
-        QCOMPARE(table.record().value(1).toString().trimmed(), QStringLiteral("rec9001"));
+        QCOMPARE(table.record().value(1).toString().trimmed(), QStringLiteral("rec90001"));
 }
 
 void TestDbfTable::readWatchStopsTheJob()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("quote.dbf");
-    QVERIFY(TestFiles::write(path, DbfTables::table(20000)));
+    QVERIFY(TestFiles::write(path, DbfTables::table(200000)));
 
     // The job is stopped at the first progress point after a read found the change.
     DbfTable table(path);
@@ -478,8 +478,8 @@ void TestDbfTable::readWatchStopsTheJob()
     QVERIFY(watch.step(1));
     QVERIFY(table.seek(0));
     QVERIFY(DbfTables::touch(path));
-    QVERIFY(!table.seek(9000));
-    QVERIFY(!watch.step(9001));
+    QVERIFY(!table.seek(90000));
+    QVERIFY(!watch.step(90001));
     QVERIFY(!watch.poll());
     QCOMPARE(runner.steps, QList<qint64>{1});
     QCOMPARE(runner.polls, 0);
