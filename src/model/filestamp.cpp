@@ -12,7 +12,8 @@ FileStamp FileStamp::of(const QString &path)
         return stamp;
     stamp.exists = true;
     stamp.size = info.st_size;
-    stamp.modified = QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000);
+    // In UTC: read in local time it took longer than reading a block of records.
+    stamp.modified = QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000, Qt::UTC);
     stamp.device = info.st_dev;
     stamp.inode = info.st_ino;
     stamp.changedNs = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
