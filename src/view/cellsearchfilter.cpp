@@ -719,16 +719,15 @@ bool CellSearchFilter::anyPlainNumberBroken(const char *data, int size) const
             // The field's bytes sorted into blanks, digits, points and signs at
             // once: [blanks][sign][digits][.digits][blanks] is a plain decimal.
             const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + n.window));
+            __m128i hi = lo;
             quint32 blank = bytesEqual(lo, ' ');
             quint32 digit = digitBytes(lo);
             quint32 point = bytesEqual(lo, '.');
-            quint32 sign = bytesEqual(lo, '-') | bytesEqual(lo, '+');
             if (n.wide) {
-                const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + n.window + 16));
+                hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + n.window + 16));
                 blank |= bytesEqual(hi, ' ') << 16;
                 digit |= digitBytes(hi) << 16;
                 point |= bytesEqual(hi, '.') << 16;
-                sign |= (bytesEqual(hi, '-') | bytesEqual(hi, '+')) << 16;
             }
             const quint32 value = n.bits & ~blank;
             if (!value)
@@ -736,9 +735,17 @@ bool CellSearchFilter::anyPlainNumberBroken(const char *data, int size) const
             const int first = __builtin_ctz(value);
             const int last = 31 - __builtin_clz(value);
             point &= n.bits;
+            // Bytes other than digits and a point: at most a sign, in front (the
+            // signs are told only where there is such a byte).
+            const quint32 other = value & ~(digit | point);
+            if (other) {
+                quint32 sign = bytesEqual(lo, '-') | bytesEqual(lo, '+');
+                if (n.wide)
+                    sign |= (bytesEqual(hi, '-') | bytesEqual(hi, '+')) << 16;
+                if (other != (quint32(1) << first) || !(sign & other))
+                    return true;
+            }
             if (value != (((quint32(2) << last) - 1) & ~((quint32(1) << first) - 1)) // a blank inside
-                || (value & ~(digit | point | sign)) != 0                              // another byte
-                || (sign & n.bits & ~(quint32(1) << first)) != 0                        // a sign not in front
                 || (point & (point - 1)) != 0                                          // two points
                 || (value & digit) == 0                                                // no digit
                 || (point && last - __builtin_ctz(point) > n.decimals))                // too many decimals
