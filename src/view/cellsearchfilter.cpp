@@ -73,6 +73,20 @@ Promise promiseOf(QTextCodec *codec)
     }
 }
 
+// Whether a Latin-1 character folds to the same character as c: the search
+// takes the one for the other.
+bool foldsLikeLatin1(ushort c)
+{
+    if (QChar::isSurrogate(c))
+        return false;
+    const uint folded = QChar::toCaseFolded(uint(c));
+    for (uint u = 0; u <= 0xff; ++u) {
+        if (QChar::toCaseFolded(u) == folded)
+            return true;
+    }
+    return false;
+}
+
 bool isAsciiLetter(ushort u)
 {
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
@@ -358,10 +372,11 @@ void CellSearchFilter::addRoad(const Needles &needles, const QVector<Span> &with
 
 bool CellSearchFilter::addLatin1Road(const QString &text, const QVector<Span> &within)
 {
-    // Text read as Latin-1 has no character above U+00FF: no such value holds
-    // a text with one.
+    // Text read as Latin-1 has no character above U+00FF: no such value holds a
+    // text with one that no Latin-1 character folds like (the Kelvin sign is
+    // found as "k", the micro sign as "μ").
     for (const QChar ch : text) {
-        if (ch.unicode() > 0xff)
+        if (ch.unicode() > 0xff && !foldsLikeLatin1(ch.unicode()))
             return true;
     }
     Needles needles;

@@ -141,6 +141,8 @@ void TestCellSearchFilter::initTestCase()
         " " + enc(kKelvin + QStringLiteral("elvin 1,234"), 12) + QByteArray("abc").rightJustified(10) + "2024011x" + "Y",
         // More decimals than the field has: shown rounded, as "10.00".
         " " + enc(QStringLiteral("rounded"), 12) + QByteArray("9.999").rightJustified(10) + "20240301" + "F",
+        // No date: shown as stored, read as Latin-1.
+        " " + enc(QString(), 12) + QByteArray(10, ' ') + "abk\"    " + "?",
     };
     const QString path = dir.filePath(QStringLiteral("T.DBF"));
     QVERIFY(TestFiles::write(path, dbfFile(dbfRecords)));
@@ -174,6 +176,7 @@ void TestCellSearchFilter::letsThroughEveryRecordWithAHit_data()
     QTest::newRow("Chinese and ASCII") << QStringLiteral("€ 招") << false;
     QTest::newRow("full-width letters, other case") << QStringLiteral("ａｂｃ") << false;
     QTest::newRow("Kelvin sign for k") << QStringLiteral("KELVIN") << false;
+    QTest::newRow("Kelvin sign in a text read as Latin-1") << kKelvin + QStringLiteral("\"") << false;
     QTest::newRow("digits") << QStringLiteral("12345") << false;
     QTest::newRow("digits with a point") << QStringLiteral("123.45") << false;
     QTest::newRow("point put in by the format") << QStringLiteral("3.4") << false;
@@ -251,7 +254,7 @@ void TestCellSearchFilter::looksForTheDigitsOfDbfNumbersAndDates_data()
     QTest::newRow("rounded up to the field's decimals") << QStringLiteral("10.00") << QList<int>{3, 4} << QList<int>{4};
     QTest::newRow("date as shown") << QStringLiteral("2024-01-15") << QList<int>{0} << QList<int>{0};
     QTest::newRow("part of a date") << QStringLiteral("9-12-3") << QList<int>{1} << QList<int>{1};
-    QTest::newRow("no number, no date") << QStringLiteral("ab") << QList<int>{3} << QList<int>{3};
+    QTest::newRow("no number, no date") << QStringLiteral("ab") << QList<int>{3, 5} << QList<int>{3, 5};
 }
 
 void TestCellSearchFilter::looksForTheDigitsOfDbfNumbersAndDates()
