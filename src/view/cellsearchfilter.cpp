@@ -184,6 +184,10 @@ const char kDbfValueAlphabet[] = "0123456789.-+:truefalsinz";
 // cache), where at most kMaxGap bytes (line ends) lie between two records.
 constexpr int kRunBytes = 256 * 1024;
 constexpr int kMaxGap = 8;
+// A call's first run is short and each next one twice as long: where most
+// records are let through, a call ends in its first few records and must not pay
+// for gathering a long run first.
+constexpr int kFirstRunBytes = 4096;
 
 #if defined(__SSE2__)
 // Which of the 16 bytes at p are c, as bits.
@@ -967,7 +971,8 @@ qint64 CellSearchFilter::firstCandidateInMemory(const QList<QByteArray> &records
 {
     const qint64 count = records.size();
     const qint64 step = downwards ? 1 : -1;
-    for (qint64 r = from; downwards ? r <= to : r >= to;) {
+    int runBytes = kFirstRunBytes;
+    for (qint64 r = from; downwards ? r <= to : r >= to; runBytes = qMin(2 * runBytes, kRunBytes)) {
         if (r < 0 || r >= count)
             return r; // (the decoder tells what a row without a record holds)
         // The run of records from r on that lie one after another, as a file's
@@ -976,7 +981,7 @@ qint64 CellSearchFilter::firstCandidateInMemory(const QList<QByteArray> &records
         const char *begin = first.constData();
         const char *end = begin + first.size();
         qint64 e = r;
-        while (!first.isEmpty() && (downwards ? e < to && e + 1 < count : e > to && e > 0) && end - begin < kRunBytes) {
+        while (!first.isEmpty() && (downwards ? e < to && e + 1 < count : e > to && e > 0) && end - begin < runBytes) {
             const QByteArray &next = records.at(int(e + step));
             const char *nextBegin = next.constData();
             const char *nextEnd = nextBegin + next.size();
@@ -1026,10 +1031,12 @@ qint64 CellSearchFilter::firstCandidate(DbfTable &table, const DbfRowMap &rowRec
     if (m_all)
         return from;
     const int length = table.recordLength();
-    for (qint64 r = from; downwards ? r <= to : r >= to;) {
+    qint64 runRows = qMax(1, kFirstRunBytes / length);
+    for (qint64 r = from; downwards ? r <= to : r >= to; runRows = qMin<qint64>(2 * runRows, INT_MAX)) {
         if (!rowRecords.contains(int(r)))
             return r;
-        // The rows from r on whose records are in the block of r's record.
+        // The rows from r on whose records are in the block of r's record (at
+        // most runRows of them).
         int first = 0;
         int count = 0;
         const char *block = table.peekBlock(rowRecords.value(int(r)), &first, &count);
@@ -1037,10 +1044,12 @@ qint64 CellSearchFilter::firstCandidate(DbfTable &table, const DbfRowMap &rowRec
             return r;
         qint64 e = r;
         if (rowRecords.isIdentity()) {
-            e = downwards ? qMin(to, qint64(first) + count - 1) : qMax(to, qint64(first));
+            e = downwards ? qMin(qMin(to, qint64(first) + count - 1), r + runRows - 1)
+                          : qMax(qMax(to, qint64(first)), r - runRows + 1);
         } else {
-            while (downwards ? e < to && rowRecords.contains(int(e + 1)) && rowRecords.value(int(e + 1)) < first + count
-                             : e > to && e > 0 && rowRecords.value(int(e - 1)) >= first)
+            while (qAbs(e - r) + 1 < runRows
+                   && (downwards ? e < to && rowRecords.contains(int(e + 1)) && rowRecords.value(int(e + 1)) < first + count
+                                 : e > to && e > 0 && rowRecords.value(int(e - 1)) >= first))
                 e += step;
         }
         const qint64 lowRow = qMin(r, e);
