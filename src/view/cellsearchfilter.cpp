@@ -678,8 +678,34 @@ CellSearchFilter CellSearchFilter::forDbf(const QString &text, const DbfFileDefi
     }
     if (!storedTexts.isEmpty() && !f.addLatin1Road(text, storedTexts))
         return CellSearchFilter();
+    if (!f.m_plainNumbers.isEmpty() && point >= 0) {
+        const QString whole = text.left(point);
+        const QString intDigits = whole.startsWith(QLatin1Char('-')) ? whole.mid(1) : whole;
+        const QString decimals = text.mid(point + 1);
+        bool nonZeroDecimal = false;
+        for (const QChar ch : decimals)
+            nonZeroDecimal = nonZeroDecimal || (ch != QLatin1Char('0'));
+        // (couldBeNumberText: only digits around the point.)
+        if (!intDigits.isEmpty() && intDigits != QLatin1String("0") && nonZeroDecimal) {
+            f.m_plainGated = true;
+            f.m_plainGate = makeNeedle(intDigits.toLatin1(), QByteArray(intDigits.size(), '\0'));
+        }
+    }
     f.placeWindows(table.recordLength());
     f.finish();
+    // The road scanned for the gate's digits in every number field, if any.
+    for (int i = 0; i < f.m_roads.size() && f.m_plainGated && f.m_gateRoad < 0; ++i) {
+        const Road &road = f.m_roads.at(i);
+        const Needle &needle = road.needles.first();
+        bool everyField = road.holds < 0 && !needle.anyCase && needle.bytes == f.m_plainGate.bytes;
+        for (const PlainNumber &n : qAsConst(f.m_plainNumbers)) {
+            everyField = everyField
+                         && (road.scanAnywhere
+                             || (n.offset < road.scanReach.size() && road.scanReach.at(n.offset) >= n.offset + n.length));
+        }
+        if (everyField)
+            f.m_gateRoad = i;
+    }
     return f;
 }
 
@@ -726,6 +752,40 @@ void CellSearchFilter::placeWindows(int recordLength)
 #else
     Q_UNUSED(recordLength);
 #endif
+}
+
+bool CellSearchFilter::plainNumbersPass(const char *data, int size) const
+{
+    if (m_plainGated && find(m_plainGate, data, size) < 0)
+        return anyPlainNumberLettered(data, size);
+    return anyPlainNumberBroken(data, size);
+}
+
+bool CellSearchFilter::anyPlainNumberLettered(const char *data, int size) const
+{
+    for (const PlainNumber &n : m_plainNumbers) {
+        if (n.offset + n.length > size)
+            continue; // no value
+#if defined(__SSE2__)
+        if (n.bits && n.window + (n.wide ? 32 : 16) <= size) {
+            const __m128i above = _mm_set1_epi8('@' + 1);
+            const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + n.window));
+            quint32 letters = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(lo, above), lo)));
+            if (n.wide) {
+                const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + n.window + 16));
+                letters |= quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(hi, above), hi))) << 16;
+            }
+            if (letters & n.bits)
+                return true;
+            continue;
+        }
+#endif
+        for (int i = 0; i < n.length; ++i) {
+            if (uchar(data[n.offset + i]) > '@')
+                return true;
+        }
+    }
+    return false;
 }
 
 bool CellSearchFilter::anyPlainNumberBroken(const char *data, int size) const
@@ -849,7 +909,7 @@ bool CellSearchFilter::mayMatch(const char *data, int size) const
         if (absent && i < 64)
             absentRoads |= quint64(1) << i;
     }
-    return !m_plainNumbers.isEmpty() && anyPlainNumberBroken(data, size);
+    return !m_plainNumbers.isEmpty() && plainNumbersPass(data, size);
 }
 
 bool CellSearchFilter::mayCountAt(const Road &road, int at) const
@@ -1031,6 +1091,7 @@ qint64 CellSearchFilter::firstCandidate(DbfTable &table, const DbfRowMap &rowRec
     if (m_all)
         return from;
     const int length = table.recordLength();
+    const bool gateFromScan = m_plainGated && m_gateRoad >= 0;
     qint64 runRows = qMax(1, kFirstRunBytes / length);
     for (qint64 r = from; downwards ? r <= to : r >= to; runRows = qMin<qint64>(2 * runRows, INT_MAX)) {
         if (!rowRecords.contains(int(r)))
@@ -1059,11 +1120,15 @@ qint64 CellSearchFilter::firstCandidate(DbfTable &table, const DbfRowMap &rowRec
         const char *bytes = block + qint64(lowRecord - first) * length;
         BlockRecords run{rowRecords, lowRecord, length, lowRow, highRow};
         qint64 found = scanRun(bytes, (highRecord - lowRecord + 1) * length, run, downwards);
-        // Before it, a record with a number shown otherwise than stored.
+        // Before it, a record with a number shown otherwise than stored. Where the
+        // gate's digits are a road's first needle, the scan tested every record
+        // that holds them inside a number field (as mayMatch does, gate and all):
+        // the others can show the text only through a letter.
         if (!m_plainNumbers.isEmpty()) {
             const qint64 stop = found >= 0 ? found : e + step;
             for (qint64 row = r; row != stop; row += step) {
-                if (anyPlainNumberBroken(block + qint64(rowRecords.value(int(row)) - first) * length, length)) {
+                const char *record = bytes + qint64(rowRecords.value(int(row)) - lowRecord) * length;
+                if (gateFromScan ? anyPlainNumberLettered(record, length) : plainNumbersPass(record, length)) {
                     found = row;
                     break;
                 }

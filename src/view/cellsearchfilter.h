@@ -181,6 +181,13 @@ private:
     // be one where the road matches: inside one of its fields.
     bool mayCountAt(const Road &road, int at) const;
     bool anyPlainNumberBroken(const char *data, int size) const;
+    // Whether a field of the plain numbers holds a letter (or any byte above
+    // "@"): a text that is no plain decimal is read as a double only then.
+    bool anyPlainNumberLettered(const char *data, int size) const;
+    // Whether a plain number field of the record can show the text otherwise
+    // than stored: with the gate, only a record that holds its digits can show
+    // it rounded; any other only read as a double.
+    bool plainNumbersPass(const char *data, int size) const;
     static bool plainNumberBroken(const char *data, const PlainNumber &n);
     // Places the windows of the plain numbers in records of this length.
     void placeWindows(int recordLength);
@@ -198,6 +205,15 @@ private:
     bool m_inCharacters = false;
     QVector<Road> m_roads;
     QVector<PlainNumber> m_plainNumbers;
+    // A text with a point and a decimal other than 0 after it is shown by a
+    // rounded number only where the carry stopped before the point: the number's
+    // stored integer digits end with the text's (unless they are "0", which may
+    // be made up). Set where the text has such digits.
+    bool m_plainGated = false;
+    Needle m_plainGate;
+    // The road scanned for whose first needle is the gate's digits (-1: none); it
+    // is looked for in every number field.
+    int m_gateRoad = -1;
 };
 
 #endif // CELLSEARCHFILTER_H

@@ -62,6 +62,7 @@ private slots:
     void looksForTheDigitsOfDbfNumbersAndDates();
     void dbfNumberShownAsTextKeepsItsStoredText();
     void dbfNumbersShownOtherwiseThanStored();
+    void dbfRoundedNumbersFoundFromTheirDigits();
 
 private:
     QList<Kind> kinds;
@@ -246,10 +247,14 @@ void TestCellSearchFilter::looksForTheDigitsOfDbfNumbersAndDates_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<int>>("decoded");
     QTest::addColumn<QList<int>>("found");
-    QTest::newRow("amount as shown") << QStringLiteral("1234.50") << QList<int>{0, 3, 4} << QList<int>{0};
+    // A decimal other than 0 after the point: a rounded number shows the text only
+    // where its integer digits are stored ("9.999" shows "10.00", no "1234.5").
+    QTest::newRow("amount as shown") << QStringLiteral("1234.50") << QList<int>{0, 3} << QList<int>{0};
     // Three decimals: no number of a field of two shows them, rounded or not.
     QTest::newRow("decimals padded") << QStringLiteral("0.250") << QList<int>{2} << QList<int>{};
-    QTest::newRow("digits on both sides of the point") << QStringLiteral("34.5") << QList<int>{0, 3, 4} << QList<int>{0};
+    QTest::newRow("digits on both sides of the point") << QStringLiteral("34.5") << QList<int>{0, 3} << QList<int>{0};
+    QTest::newRow("carried into the integer digits") << QStringLiteral("10.5") << QList<int>{3} << QList<int>{};
+    QTest::newRow("carry stopped before the point") << QStringLiteral("9.9") << QList<int>{3, 4} << QList<int>{};
     // "9.999" in N(10,2): the carry runs into a digit the bytes do not hold.
     QTest::newRow("rounded up to the field's decimals") << QStringLiteral("10.00") << QList<int>{3, 4} << QList<int>{4};
     QTest::newRow("date as shown") << QStringLiteral("2024-01-15") << QList<int>{0} << QList<int>{0};
@@ -388,6 +393,79 @@ void TestCellSearchFilter::dbfNumbersShownOtherwiseThanStored()
                  qPrintable(QStringLiteral("record %1: [%2]").arg(r).arg(QString::fromLatin1(records.at(r)))));
     }
     QVERIFY(passed > 100 && passed < 2900);
+}
+
+void TestCellSearchFilter::dbfRoundedNumbersFoundFromTheirDigits()
+{
+    // Random numbers rich in nines (so that rounding carries, at times into the
+    // integer digits and past the first one), some with an exponent, and texts cut
+    // from the values as shown around their point: no record with a cell that
+    // holds the text is turned down, on either road, and most of the others are.
+    const QList<DbfTables::Field> fields = {{"A", 'N', 8, 2}, {"B", 'N', 12, 3}, {"C", 'N', 7, 1}};
+    QRandomGenerator rng(3801);
+    auto digits = [&](int n) {
+        QByteArray b;
+        for (int i = 0; i < n; ++i)
+            b += rng.bounded(3) ? '9' : char('0' + rng.bounded(10));
+        return b;
+    };
+    QList<QByteArray> records;
+    for (int r = 0; r < 2000; ++r) {
+        QByteArray rec(" ");
+        for (const DbfTables::Field &f : fields) {
+            QByteArray v = rng.bounded(12) == 0 ? digits(1) + "." + digits(1) + "e" + QByteArray::number(rng.bounded(3))
+                                                : digits(1 + rng.bounded(3)) + "." + digits(rng.bounded(6));
+            if (rng.bounded(5) == 0)
+                v.prepend('-');
+            rec += v.right(f.length).rightJustified(f.length);
+        }
+        records << rec;
+    }
+    const QString path = dir.filePath(QStringLiteral("R.DBF"));
+    QVERIFY(TestFiles::write(path, DbfTables::fieldsTable(fields, records, '\x7a')));
+    DbfTable table;
+    QVERIFY2(table.open(path), qPrintable(table.errorString()));
+    DbfFileDefinition layout;
+    QList<DbfFieldDefinition> defs;
+    for (const DbfTables::Field &f : fields) {
+        DbfFieldDefinition d;
+        d.setFieldType(DbfField::Number);
+        d.setDecLength(f.decimals);
+        defs << d;
+    }
+    layout.setFieldList(defs);
+    layout.setFieldCount(defs.size());
+    QList<QStringList> shown;
+    for (int r = 0; r < records.size(); ++r)
+        shown << Utils::getFormatRowValuesFromdbfTableFile(&table, &layout, r, nullptr, false, 0);
+    const DbfRowMap rows = DbfRowMap::identity(records.size());
+    const int last = records.size() - 1;
+    int turnedDown = 0;
+    for (int t = 0; t < 300; ++t) {
+        const QString value = shown.at(rng.bounded(records.size())).at(rng.bounded(fields.size()));
+        const int point = value.indexOf(QLatin1Char('.'));
+        if (point < 0)
+            continue;
+        const int from = rng.bounded(point + 1);
+        const QString text = value.mid(from, point + 1 - from + rng.bounded(value.size() - point));
+        const CellSearchFilter filter = CellSearchFilter::forDbf(text, layout, table);
+        int firstHit = -1;
+        int lastHit = -1;
+        for (int r = 0; r < records.size(); ++r) {
+            const bool hit = shown.at(r).join(QLatin1Char('|')).contains(text);
+            const bool may = filter.mayMatch(table.peekRecord(r), table.recordLength());
+            QVERIFY2(!hit || may, qPrintable(QStringLiteral("text %1, record %2: %3").arg(text).arg(r).arg(shown.at(r).join(QLatin1Char('|')))));
+            turnedDown += !may;
+            if (hit && firstHit < 0)
+                firstHit = r;
+            if (hit)
+                lastHit = r;
+        }
+        QVERIFY(filter.firstCandidate(table, rows, 0, last, true) <= firstHit);
+        QVERIFY(filter.firstCandidate(table, rows, last, 0, false) >= lastHit);
+    }
+    // (Letting every rounded number through turns down about 45,000 here.)
+    QVERIFY2(turnedDown > 30 * records.size(), qPrintable(QString::number(turnedDown)));
 }
 
 QTEST_GUILESS_MAIN(TestCellSearchFilter)
