@@ -25,6 +25,7 @@
 #include <memory>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -133,8 +134,13 @@ int main(int argc, char **argv)
         }
         w.ui->lineTextText->setText(searched);
         // The page and the cell as a user has them before clicking: laid out and
-        // painted, not left to the search's first look at the event queue.
-        QApplication::processEvents();
+        // painted, not left to the search's first look at the event queue (a view
+        // lays out its rows on a timer after a page change or a scroll).
+        QElapsedTimer shown;
+        shown.start();
+        do
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (shown.elapsed() < 100);
         return true;
     };
     // Searches and tells whether the first hit is in record `expected` (0: none).
