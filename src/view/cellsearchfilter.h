@@ -48,7 +48,10 @@ class QTextCodec;
 //   own).
 // A DBF number that does not hold a plain decimal within its decimals (it is
 // rounded, or shown from a double) makes its record pass when the text could be
-// part of a number. Where the formats make
+// part of a number; for a text with a point and a decimal other than 0 after it,
+// a rounded one only where the record holds the text's integer digits (the carry
+// stopped before the point), one read as a double only where it holds a letter.
+// Where the formats make
 // up characters from other bytes (scaled CSV numbers, DBF integers, currency,
 // date-times and logicals, memo texts kept elsewhere) and the search text could
 // be such a value, or where the codec gives no such guarantee, every record
