@@ -100,7 +100,10 @@ struct Case
     QList<TableRow> rows;
 };
 
-Case generate(quint32 seed, int minRecords, int maxRecords)
+// `inPlace`: every record shows a code of its own, and the user only edits cells
+// of rows other than the code (one each) and deletes rows; the table may then
+// never ask about bytes.
+Case generate(quint32 seed, int minRecords, int maxRecords, bool inPlace = false)
 {
     std::mt19937 random(seed);
     const auto pick = [&](int n) { return int(random() % quint32(n)); };
@@ -117,16 +120,39 @@ Case generate(quint32 seed, int minRecords, int maxRecords)
     const int count = minRecords + pick(maxRecords - minRecords + 1);
     for (int i = 0; i < count; ++i) {
         Record r;
-        const bool blank = pick(10) == 0;
+        const bool blank = !inPlace && pick(10) == 0;
         // A record of a shorter shape (FIXED) lacks its last fields: it shows them empty.
-        const int fields = pick(12) == 0 ? kFields - 1 - pick(kFields - 1) : kFields;
+        const int fields = !inPlace && pick(12) == 0 ? kFields - 1 - pick(kFields - 1) : kFields;
         for (int f = 0; f < fields; ++f)
             r.fields << (blank ? QByteArray(kWidth, ' ') : pools.at(f).at(pick(pools.at(f).size())));
+        if (inPlace) // a code of its own, at times with a full-width blank
+            r.fields[0] = (QByteArray("U") + QByteArray::number(i, 36)).leftJustified(kWidth - 1, ' ')
+                          + (pick(3) == 0 ? "~" : " ");
         c.records << r;
     }
     for (int i = 0; i < count; ++i)
         c.rows << TableRow{c.records.at(i).texts(), i};
     const auto shownPick = [&](int f) { return shown(pools.at(f).at(pick(pools.at(f).size()))); };
+    if (inPlace) {
+        const int operations = 1 + pick(4) + (count >= 1000 ? pick(count / 10) : 0);
+        QSet<int> edited;
+        for (int op = 0; op < operations; ++op) {
+            const int n = c.rows.size();
+            if (pick(3) == 0) {
+                c.rows.removeAt(pick(n));
+                continue;
+            }
+            const int k = pick(n);
+            if (edited.contains(c.rows.at(k).origin))
+                continue;
+            edited.insert(c.rows.at(k).origin);
+            const int f = 1 + pick(kFields - 1);
+            QString value = pick(3) ? shownPick(f) : QStringLiteral("e%1").arg(pick(100));
+            value.remove(QChar(QChar::ReplacementCharacter));
+            c.rows[k].texts[f] = value;
+        }
+        return c;
+    }
     // Small tables get a few changes; large ones as many as a user's afternoon.
     const int operations = 1 + pick(4) + (count >= 1000 ? pick(count / 20) : 0);
     int fresh = 0;
@@ -209,6 +235,17 @@ struct Outcome
     bool fault = false;            // a value cannot be stored: the import stops with a message
     std::vector<int> deleted;
     std::vector<std::pair<int, int>> lost;
+    std::vector<ImportMatch::Unsure> unsure;
+    // Whether the record, or its value in the field, is named by the question.
+    bool named(int record, int field) const
+    {
+        if (std::binary_search(deleted.cbegin(), deleted.cend(), record)
+            || std::binary_search(lost.cbegin(), lost.cend(), std::make_pair(record, field)))
+            return true;
+        return std::any_of(unsure.cbegin(), unsure.cend(), [&](const ImportMatch::Unsure &u) {
+            return std::binary_search(u.records.cbegin(), u.records.cend(), record);
+        });
+    }
 };
 
 QList<QByteArray> encodedRow(const QStringList &texts, bool *fault)
@@ -230,9 +267,13 @@ ImportMatch::Records recordsOf(const Case &c)
     records.count = c.records.size();
     records.fields = kFields;
     records.values = [&c](int r) { return c.records.at(r).values(); };
+    records.comparedValues = [&c](int r) { return c.records.at(r).texts(); };
+    records.value = [&c](int r, int f) { return c.records.at(r).texts().at(f); };
     records.key = keyOf;
     records.fieldBytes = [&c](int r) { return c.records.at(r).fields; };
     records.encoded = [](int, const QString &value) { return encoded(value); };
+    records.rowValues = [&c](int row) { return c.rows.at(row).texts; };
+    records.rowValue = [&c](int row, int f) { return c.rows.at(row).texts.value(f); };
     records.rowBytes = [&c](int row) { return encodedRow(c.rows.at(row).texts, nullptr); };
     return records;
 }
@@ -257,13 +298,57 @@ Outcome importRows(const Case &c)
         out.fault = out.fault || std::any_of(fields.cbegin(), fields.cend(), [](const QByteArray &b) { return b.isNull(); });
     out.deleted = match.deletedRecords();
     out.lost = match.lostFields();
+    out.unsure = match.unsure();
     return out;
 }
 
+// Whether a row shows more of the values (not empty) unchanged than changed.
+bool showsMostOf(const QStringList &row, const QStringList &values)
+{
+    int unchanged = 0;
+    int changed = 0;
+    for (int f = 0; f < kFields; ++f) {
+        if (row.value(f) != values.value(f))
+            ++changed;
+        else if (!values.value(f).isEmpty())
+            ++unchanged;
+    }
+    return unchanged > changed;
+}
+
+// The oracle of tables only edited in place (and rows deleted), each row showing a
+// code no other record shows: nothing is asked about bytes, every record no row
+// came from is deleted, and every value shown unchanged keeps its bytes.
+QString checkInPlace(const Case &c, const Outcome &out)
+{
+    if (!out.lost.empty() || !out.unsure.empty())
+        return QStringLiteral("asked about bytes: %1 values, %2 sets").arg(out.lost.size()).arg(out.unsure.size());
+    std::vector<int> gone;
+    QSet<int> origins;
+    for (const TableRow &row : c.rows)
+        origins.insert(row.origin);
+    for (int r = 0; r < c.records.size(); ++r) {
+        if (!origins.contains(r))
+            gone.push_back(r);
+    }
+    if (gone != out.deleted)
+        return QStringLiteral("deleted %1 records, named %2").arg(gone.size()).arg(out.deleted.size());
+    if (out.fault)
+        return QStringLiteral("a value was refused");
+    for (int k = 0; k < c.rows.size(); ++k) {
+        const Record &record = c.records.at(c.rows.at(k).origin);
+        for (int f = 0; f < record.fields.size(); ++f) {
+            if (c.rows.at(k).texts.at(f) == record.texts().at(f) && out.rows.at(k).value(f) != record.fields.at(f))
+                return QStringLiteral("row %1 field %2 lost its bytes").arg(k).arg(f);
+        }
+    }
+    return QString();
+}
+
 // The oracle's view of where rows came from, where nothing can tell.
-// A new row typed at the place of a record no row came from, showing more of
-// that record's values (not empty) unchanged than changed, is that record edited:
-// nothing tells the two apart, for the user either.
+// A new row showing more of the values (not empty) of a record no row came from
+// unchanged than changed, where it is the only such record, is that record
+// edited: nothing tells the two apart, for the user either.
 // Likewise a row at a record's place that shows it exactly is that record (an
 // edit that made another record look exactly like it tells nothing), and rows
 // made from it that show it no longer are new rows.
@@ -280,23 +365,24 @@ Case withNewRowsAsEdits(Case c)
         row.origin = k;
     }
     QSet<int> origins;
-    for (const TableRow &row : qAsConst(c.rows))
+    QSet<quint64> shownExactly;
+    for (const TableRow &row : qAsConst(c.rows)) {
         origins.insert(row.origin);
-    for (int k = 0; k < c.rows.size() && k < c.records.size(); ++k) {
-        TableRow &row = c.rows[k];
-        if (row.origin >= 0 || origins.contains(k))
+        shownExactly.insert(keyOf(row.texts));
+    }
+    for (TableRow &row : c.rows) {
+        if (row.origin >= 0)
             continue;
-        const QStringList values = c.records.at(k).texts();
-        int unchanged = 0;
-        int changed = 0;
-        for (int f = 0; f < kFields; ++f) {
-            if (row.texts.value(f) != values.at(f))
-                ++changed;
-            else if (!values.at(f).isEmpty())
-                ++unchanged;
+        QList<int> might;
+        for (int r = 0; r < c.records.size(); ++r) {
+            const QStringList values = c.records.at(r).texts();
+            if (!origins.contains(r) && !shownExactly.contains(keyOf(values)) && showsMostOf(row.texts, values))
+                might << r;
         }
-        if (unchanged > changed)
-            row.origin = k;
+        if (might.size() == 1) {
+            row.origin = might.first();
+            origins.insert(row.origin);
+        }
     }
     return c;
 }
@@ -358,7 +444,12 @@ QString check(const Case &generated, const Outcome &out)
             else
                 ofAnEditedRecord = true;
         }
-        if (ofAnEditedRecord && !wholeOfAlike && fields != encodedRow(row.texts, nullptr))
+        bool alikeNamed = false;
+        for (const int r : same) {
+            for (int f = 0; f < kFields; ++f)
+                alikeNamed = alikeNamed || out.named(r, f);
+        }
+        if (ofAnEditedRecord && !wholeOfAlike && !alikeNamed && fields != encodedRow(row.texts, nullptr))
             return QStringLiteral("row %1 (from %2) holds the bytes of a record shown alike whose own row was edited")
                 .arg(k)
                 .arg(row.origin);
@@ -369,7 +460,14 @@ QString check(const Case &generated, const Outcome &out)
                 continue;
             const bool own = row.origin >= 0 && c.records.at(row.origin).fields.value(f) == fields.value(f)
                              && c.records.at(row.origin).texts().at(f) == row.texts.at(f);
-            if (!own)
+            // Bytes of another record are told of: that record's, or the row's own
+            // record's, value is named.
+            bool told = row.origin >= 0 && out.named(row.origin, f);
+            for (int r = 0; r < c.records.size() && !told; ++r) {
+                told = c.records.at(r).fields.value(f) == fields.value(f) && c.records.at(r).texts().at(f) == row.texts.at(f)
+                       && out.named(r, f);
+            }
+            if (!own && !told)
                 return QStringLiteral("row %1 field %2 holds bytes \"%3\" of no record it came from (origin %4)")
                     .arg(k)
                     .arg(f)
@@ -394,14 +492,18 @@ QString check(const Case &generated, const Outcome &out)
         const bool named = std::binary_search(deleted.cbegin(), deleted.cend(), x);
         QList<int> from = rowsOf.value(x);
         if (from.isEmpty() && !named) {
-            // Given back all the same: by a row showing it exactly, or by an edited row at its place.
+            // Given back all the same: by a row showing it exactly, or by an edited
+            // row that shows more of it unchanged than changed.
             const bool exact = rowKeys.contains(keyOf(values));
-            const bool atItsPlace = x < c.rows.size() && alike(c.rows.at(x).texts).isEmpty();
-            if (!exact && !atItsPlace)
+            QList<int> might;
+            for (int k = 0; k < c.rows.size() && !exact; ++k) {
+                if (showsMostOf(c.rows.at(k).texts, values))
+                    might << k;
+            }
+            if (!exact && might.isEmpty())
                 return QStringLiteral("record %1 is in no row and not named").arg(x);
-            // The row at its place stands for it: its values shown unchanged are the record's.
-            if (!exact)
-                from << x;
+            // Those rows stand for it: its values they show unchanged are the record's.
+            from = might;
         }
         if (out.fault)
             continue;
@@ -417,8 +519,10 @@ QString check(const Case &generated, const Outcome &out)
             for (const int k : carriers.value(qMakePair(f, record.fields.at(f)))) {
                 carried = carried || c.rows.at(k).origin == x || c.rows.at(k).texts == values;
             }
-            const bool fieldNamed = std::binary_search(out.lost.cbegin(), out.lost.cend(), std::make_pair(x, f));
-            if (!carried && !fieldNamed)
+            for (const int k : from) {
+                carried = carried || (c.rows.at(k).texts.at(f) == values.at(f) && out.rows.at(k).value(f) == record.fields.at(f));
+            }
+            if (!carried && !out.named(x, f))
                 return QStringLiteral("record %1 field %2: bytes \"%3\" go unnamed")
                     .arg(x)
                     .arg(f)
@@ -463,44 +567,78 @@ void TestImportMatch::rule_data()
     QTest::addColumn<QList<int>>("deleted");
     QTest::addColumn<QStringList>("lost");          // "record,field"
     QTest::addColumn<QStringList>("kept");          // "row,record,field"
+    QTest::addColumn<QStringList>("unsure");        // "records:rows:fields", each list joined by ' '
 
+    const QString cut = QStringLiteral("\uFFFD");
     const QList<QByteArray> file{"A1    |ZW~   |000001|      ", "A2    |ZW    |000002|      ",
                                  "A3    |AB    |000003|memo  "};
     QTest::newRow("unchanged") << file << QStringList{"A1|ZW|000001|", "A2|ZW|000002|", "A3|AB|000003|memo"}
-                               << QList<int>{0, 1, 2} << QList<int>() << QStringList() << QStringList();
+                               << QList<int>{0, 1, 2} << QList<int>() << QStringList() << QStringList()
+                               << QStringList();
     QTest::newRow("edited in place keeps the blank")
         << file << QStringList{"A1|ZW|000009|", "A2|ZW|000002|", "A3|AB|000003|memo"} << QList<int>{-1, 1, 2}
-        << QList<int>() << QStringList() << QStringList{"0,0,1"};
-    QTest::newRow("swapped and edited: no blank moves")
+        << QList<int>() << QStringList() << QStringList{"0,0,1"} << QStringList();
+    // As many values unchanged as changed: the row might be no record.
+    QTest::newRow("a tie keeps nothing")
+        << file << QStringList{"A1|ZW|000009|m", "A2|ZW|000002|", "A3|AB|000003|memo"} << QList<int>{-1, 1, 2}
+        << QList<int>{0} << QStringList() << QStringList() << QStringList();
+    QTest::newRow("one more unchanged than changed keeps the blank")
+        << file << QStringList{"A1|ZW|000009|", "A2|ZW|000002|", "A3|AB|000003|memo"} << QList<int>{-1, 1, 2}
+        << QList<int>() << QStringList() << QStringList{"0,0,1"} << QStringList();
+    // Each row shows the code of its record, which no other record shows.
+    QTest::newRow("swapped and edited: each keeps its own")
         << file << QStringList{"A2|ZW|000009|", "A1|ZW|000008|", "A3|AB|000003|memo"} << QList<int>{-1, -1, 2}
-        << QList<int>() << QStringList{"0,1"} << QStringList();
-    QTest::newRow("edited after a deleted row: out of step")
-        << file << QStringList{"A2|ZW|000002|", "A3|AB|000009|memo"} << QList<int>{1, -1} << QList<int>{0, 2}
-        << QStringList() << QStringList();
+        << QList<int>() << QStringList() << QStringList{"1,0,1"} << QStringList();
+    QTest::newRow("edited after a deleted row")
+        << file << QStringList{"A2|ZW|000002|", "A3|AB|000009|memo"} << QList<int>{1, -1} << QList<int>{0}
+        << QStringList() << QStringList() << QStringList();
     QTest::newRow("a copy keeps the bytes of the record it copies")
         << file << QStringList{"A1|ZW|000001|", "A1|ZW|000001|", "A3|AB|000003|memo"} << QList<int>{0, 0, 2}
-        << QList<int>{1} << QStringList() << QStringList();
-    // Two rows swapped and both edited: the one at record 0's place shows most of
-    // its values, its name edited to show record 0's. With several rows edited in
-    // place, a value keeps its bytes only where the edited records all hold the
-    // same bytes there.
+        << QList<int>{1} << QStringList() << QStringList() << QStringList();
+    // Two rows swapped and both edited, the one at record 0's place edited to show
+    // its name: it shows the code of record 1 and is that record, its name typed.
     const QList<QByteArray> two{"A1    |ZW~   |000001|      ", "A2    |AB    |000001|      ",
                                 "A3    |AB    |000003|memo  "};
     QTest::newRow("swapped, one edited to show the other's value")
         << two << QStringList{"A2|ZW|000001|", "A1|ZW|000009|", "A3|AB|000003|memo"} << QList<int>{-1, -1, 2}
-        << QList<int>() << QStringList{"0,1"} << QStringList();
-    // The row at record 0's place changes its name, which a moved row still shows:
-    // the name's bytes go, and are named.
-    QTest::newRow("a hidden value changed at its place, shown by a moved row")
+        << QList<int>() << QStringList() << QStringList{"1,0,1"} << QStringList();
+    // Both rows show record 0's code; the first may be record 1, its code edited,
+    // the second is record 0 and keeps its blank.
+    QTest::newRow("two rows of one code, one of them edited to another name")
         << two << QStringList{"A1|AB|000001|", "A1|ZW|000009|", "A3|AB|000003|memo"} << QList<int>{-1, -1, 2}
-        << QList<int>() << QStringList{"0,1"} << QStringList();
+        << QList<int>() << QStringList() << QStringList{"1,0,1"} << QStringList();
     const QList<QByteArray> alike{"A1    |ZW~   |000001|      ", "A1    |ZW    |000001|      "};
     QTest::newRow("alike, both given back, reversed")
         << alike << QStringList{"A1|ZW|000001|", "A1|ZW|000001|"} << QList<int>{0, 1} << QList<int>()
-        << QStringList() << QStringList();
-    QTest::newRow("alike, one deleted: nothing tells which") << alike << QStringList{"A1|ZW|000001|"}
-                                                             << QList<int>{-1} << QList<int>{1} << QStringList{"0,1"}
-                                                             << QStringList();
+        << QStringList() << QStringList() << QStringList();
+    QTest::newRow("alike, one deleted: nothing tells which")
+        << alike << QStringList{"A1|ZW|000001|"} << QList<int>{-1} << QList<int>() << QStringList() << QStringList()
+        << QStringList{"0 1:1:1"};
+
+    // Rows 1 and 2 edited in place, their names of other bytes the table does not
+    // show, one a cut character: each keeps its own.
+    const QList<QByteArray> names{"S1    |ZWa^  |000002|      ", "S2    |ZW~   |000001|      ",
+                                  "S3    |AB    |000003|      "};
+    QTest::newRow("several rows edited in place")
+        << names << QStringList{"S1|ZWa" + cut + "|000002|m1", "S2|ZW|000001|m2", "S3|AB|000003|"}
+        << QList<int>{-1, -1, 2} << QList<int>() << QStringList() << QStringList{"0,0,1", "1,1,1"} << QStringList();
+    QTest::newRow("an unrelated row deleted")
+        << names << QStringList{"S1|ZWa" + cut + "|000002|m1", "S2|ZW|000001|"} << QList<int>{-1, 1}
+        << QList<int>{2} << QStringList() << QStringList{"0,0,1"} << QStringList();
+    // Records 1 and 2 shown alike hold the same memo and differ in a hidden "-0":
+    // the row left keeps the memo, the amount is in doubt.
+    const QList<QByteArray> minusZero{"S1    |AB    |000001|      ", "S2    |      |-00000|abc^  ",
+                                      "S2    |      |0     |abc^  "};
+    QTest::newRow("one of two records shown alike deleted")
+        << minusZero << QStringList{"S1|AB|000001|", "S2||0|abc" + cut} << QList<int>{0, -1} << QList<int>()
+        << QStringList() << QStringList{"1,1,3"} << QStringList{"1 2:1:2"};
+    // Records 0 and 2 shown alike, record 0 edited and the rows sorted: both stay,
+    // record 0 without its blank.
+    const QList<QByteArray> alikeSorted{"D1    |ZW~   |000002|      ", "S2    |AB    |000001|memo  ",
+                                        "D1    |ZW    |000002|      "};
+    QTest::newRow("records shown alike, one edited, sorted")
+        << alikeSorted << QStringList{"S2|AB|000001|memo", "D1|ZW|000002|memo", "D1|ZW|000002|"}
+        << QList<int>{1, -1, -1} << QList<int>() << QStringList{"0,1"} << QStringList() << QStringList();
 }
 
 void TestImportMatch::rule()
@@ -511,6 +649,7 @@ void TestImportMatch::rule()
     QFETCH(QList<int>, deleted);
     QFETCH(QStringList, lost);
     QFETCH(QStringList, kept);
+    QFETCH(QStringList, unsure);
     Case c;
     for (const QByteArray &r : qAsConst(records)) {
         Record record;
@@ -518,8 +657,12 @@ void TestImportMatch::rule()
             record.fields << f;
         c.records << record;
     }
-    for (const QString &r : qAsConst(rows))
-        c.rows << TableRow{r.split(QLatin1Char('|')), -1};
+    for (const QString &r : qAsConst(rows)) {
+        QStringList texts = r.split(QLatin1Char('|'));
+        while (texts.size() < kFields)
+            texts << QString();
+        c.rows << TableRow{texts, -1};
+    }
 
     ImportMatch match(recordsOf(c));
     QList<int> got;
@@ -538,22 +681,40 @@ void TestImportMatch::rule()
     for (const auto &k : match.keptFields())
         gotKept << QStringLiteral("%1,%2,%3").arg(k.row).arg(k.record).arg(k.field);
     QCOMPARE(gotKept, kept);
+    const auto joined = [](const std::vector<int> &list) {
+        QStringList texts;
+        for (const int i : list)
+            texts << QString::number(i);
+        return texts.join(QLatin1Char(' '));
+    };
+    QStringList gotUnsure;
+    for (const ImportMatch::Unsure &u : match.unsure())
+        gotUnsure << QStringLiteral("%1:%2:%3").arg(joined(u.records)).arg(u.rows).arg(joined(u.fields));
+    QCOMPARE(gotUnsure, unsure);
 }
 
 void TestImportMatch::generatedTables()
 {
     // Many small tables, fixed seeds: swaps with edits in files whose records share
     // most values are rare among them, and each seed is cheap.
-    for (quint32 seed = 1; seed <= 30000; ++seed) {
-        const Case c = generate(seed, 10, 40);
+    // TAV_IMPORTMATCH_SEED=N runs that table alone.
+    const quint32 only = quint32(qEnvironmentVariableIntValue("TAV_IMPORTMATCH_SEED"));
+    for (quint32 seed = only ? only : 1; seed <= (only ? only : 30000); ++seed) {
+        // Every fourth table only edited in place.
+        const bool inPlace = seed % 4 == 0;
+        const Case c = generate(seed, 10, 40, inPlace);
         const Outcome out = importRows(c);
-        const QString wrong = check(c, out);
+        QString wrong = check(c, out);
+        if (wrong.isEmpty() && inPlace)
+            wrong = checkInPlace(c, out);
         if (!wrong.isEmpty()) {
             QStringList named;
             for (const auto &l : out.lost)
                 named << QStringLiteral("%1,%2").arg(l.first).arg(l.second);
             for (const int d : out.deleted)
                 named << QStringLiteral("deleted %1").arg(d);
+            for (const ImportMatch::Unsure &u : out.unsure)
+                named << QStringLiteral("unsure from %1 (%2 records)").arg(u.records.front()).arg(u.records.size());
             QFAIL(qPrintable(QStringLiteral("seed %1: %2\nnamed: %3\n%4")
                                  .arg(seed)
                                  .arg(wrong, named.join(QLatin1Char(' ')), describe(c))));
@@ -568,8 +729,12 @@ void TestImportMatch::longRun()
         QSKIP("TAV_IMPORTMATCH_LONG=N runs N tables of 10,000 - 20,000 records");
     for (int run = 0; run < runs; ++run) {
         const quint32 seed = 100000 + quint32(run);
-        const Case c = generate(seed, 10000, 20000);
-        const QString wrong = check(c, importRows(c));
+        const bool inPlace = run % 4 == 3;
+        const Case c = generate(seed, 10000, 20000, inPlace);
+        const Outcome out = importRows(c);
+        QString wrong = check(c, out);
+        if (wrong.isEmpty() && inPlace)
+            wrong = checkInPlace(c, out);
         if (!wrong.isEmpty())
             QFAIL(qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(wrong)));
     }
