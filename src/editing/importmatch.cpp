@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <QHash>
+#include <QSet>
 
 namespace
 {
@@ -204,71 +205,101 @@ int ImportMatch::addRow(const Row &row)
 
 bool ImportMatch::finish()
 {
-    std::vector<std::vector<int>> groups;
-    if (!settleAlike(&groups))
+    std::vector<std::vector<int>> classes;
+    if (!settleAlike(&classes))
         return false;
-    std::vector<bool> inGroup(groups.empty() ? 0 : size_t(m_records.count), false);
-    for (const std::vector<int> &group : groups) {
-        for (const int r : group)
-            inGroup[size_t(r)] = true;
-    }
-    // A row that shows another record than the one at its place, where an edited
-    // row might be that one and the row shows more of it unchanged than changed,
-    // may be that record edited to look like the other.
-    std::vector<std::pair<int, int>> nearPlace; // (row, the record at its place)
-    for (int k = 0; k < m_rows && k < m_records.count; ++k) {
-        const int record = m_rowRecord[size_t(k)];
-        if (stopped(size_t(k)))
-            return false;
-        if (record < 0 || record == k || m_copy[size_t(k)] || m_claimed[size_t(k)]
-            || (!inGroup.empty() && (inGroup[size_t(record)] || inGroup[size_t(k)])))
-            continue;
-        if (showsMostOf(m_records.comparedValues(record), m_records.comparedValues(k), m_records.fields))
-            nearPlace.emplace_back(k, k);
+    std::vector<int> classOf(size_t(m_records.count), -1);
+    for (size_t g = 0; g < classes.size(); ++g) {
+        for (const int r : classes[g])
+            classOf[size_t(r)] = int(g);
     }
     std::vector<int> edited;
     for (int k = 0; k < m_rows; ++k) {
         if (m_rowRecord[size_t(k)] < 0)
             edited.push_back(k);
     }
-    const auto freeNow = [&]() {
+    const auto openNow = [&]() {
         std::vector<int> records;
         for (int r = 0; r < m_records.count; ++r) {
-            if (!m_claimed[size_t(r)] || (!inGroup.empty() && inGroup[size_t(r)]))
+            if (!m_claimed[size_t(r)] || classOf[size_t(r)] >= 0)
                 records.push_back(r);
         }
         return records;
     };
-    std::vector<int> freeRecords = freeNow();
-    if (freeRecords.empty())
+    std::vector<int> open = openNow();
+    if (open.empty())
         return true;
-    if (!findCandidates(edited, freeRecords))
+    if (!findCandidates(edited, open))
         return false;
-    std::vector<int> placedRows;
-    if (!nearPlace.empty()) {
-        // Of rows that show no value of a record of their own.
-        std::vector<int> candidates;
-        for (size_t e = 0; e < edited.size(); ++e) {
-            if (!m_pinned[e])
-                candidates.insert(candidates.end(), m_candidates.cbegin() + m_candidateStart[e],
-                                  m_candidates.cbegin() + m_candidateStart[e + 1]);
-        }
-        std::sort(candidates.begin(), candidates.end());
-        for (const auto &near : nearPlace) {
-            if (!std::binary_search(candidates.cbegin(), candidates.cend(), near.second))
+    // A row that shows a record exactly may be another record edited to look like
+    // it, where an edited row might be that other record: the two may have been
+    // swapped. So it might be each record an edited row might be of which it shows
+    // more unchanged than changed, unless it shows a value no other record shows.
+    std::vector<std::pair<int, int>> lookAlikes; // (record given back, record it might be)
+    if (open.size() + classesRecords(classes) < size_t(m_records.count)) {
+        std::vector<int> wanted(m_candidates.cbegin(), m_candidates.cend());
+        std::sort(wanted.begin(), wanted.end());
+        wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+        if (!findLookAlikes(wanted, classOf, &lookAlikes))
+            return false;
+    }
+    if (!lookAlikes.empty()) {
+        // The records shown alike with one given back, and every row that gives
+        // one of them back, are in doubt with it.
+        for (const auto &pair : lookAlikes) {
+            if (classOf[size_t(pair.first)] >= 0)
                 continue;
-            const int record = m_rowRecord[size_t(near.first)];
-            m_claimed[size_t(record)] = false;
-            groups.push_back({std::min(record, near.second), std::max(record, near.second)});
-            placedRows.push_back(near.first);
+            std::vector<int> alike = alikeOf(pair.first);
+            for (const int r : alike)
+                classOf[size_t(r)] = int(classes.size());
+            classes.push_back(std::move(alike));
         }
-        if (!placedRows.empty()) {
-            freeRecords = freeNow();
-            if (!findCandidates(edited, freeRecords))
-                return false;
+        open = openNow();
+        if (!findCandidates(edited, open))
+            return false;
+    }
+    // Rows that give back a record in doubt might be any record shown alike with
+    // it, and the records it looks like.
+    std::vector<std::pair<int, std::vector<int>>> doubtful;
+    if (!classes.empty()) {
+        std::sort(lookAlikes.begin(), lookAlikes.end());
+        for (int k = 0; k < m_rows; ++k) {
+            const int record = m_rowRecord[size_t(k)];
+            if (record < 0 || classOf[size_t(record)] < 0)
+                continue;
+            std::vector<int> records = classes[size_t(classOf[size_t(record)])];
+            for (auto it = std::lower_bound(lookAlikes.cbegin(), lookAlikes.cend(), std::make_pair(record, -1));
+                 it != lookAlikes.cend() && it->first == record; ++it)
+                records.push_back(it->second);
+            std::sort(records.begin(), records.end());
+            records.erase(std::unique(records.begin(), records.end()), records.end());
+            doubtful.emplace_back(k, std::move(records));
         }
     }
-    return settleComponents(edited, groups, placedRows, freeRecords);
+    return settleComponents(edited, doubtful, open);
+}
+
+size_t ImportMatch::classesRecords(const std::vector<std::vector<int>> &classes)
+{
+    size_t n = 0;
+    for (const std::vector<int> &c : classes)
+        n += c.size();
+    return n;
+}
+
+// The records shown as the record is, itself among them, ascending.
+std::vector<int> ImportMatch::alikeOf(int record)
+{
+    std::vector<int> alike;
+    const QStringList values = m_records.comparedValues(record);
+    const quint64 key = m_keyOf[size_t(record)];
+    for (size_t p = firstOfKey(key); p < m_order.size() && m_keyOf[m_order[p]] == key; ++p) {
+        const int r = int(m_order[p]);
+        if (r == record || m_records.comparedValues(r) == values)
+            alike.push_back(r);
+    }
+    std::sort(alike.begin(), alike.end());
+    return alike;
 }
 
 // Records shown alike whose bytes differ, where rows showing them are fewer than
@@ -328,12 +359,110 @@ bool ImportMatch::settleAlike(std::vector<std::vector<int>> *groups)
     return true;
 }
 
-// The records each edited row might be, found through the records' values field
-// by field: a value only one record shows points at it where the row changed at
-// most one value of it (no other record can show more of the row); else the
-// rarest half of the row's values give every record the row shows more of
-// unchanged than changed.
-bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vector<int> &freeRecords)
+// Records by their value in the field, of `records` (null: all of them).
+bool ImportMatch::indexField(int field, const std::vector<int> *records, std::vector<quint64> *index) const
+{
+    const size_t n = records ? records->size() : size_t(m_records.count);
+    index->clear();
+    index->reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (stopped(i))
+            return false;
+        const int record = records ? (*records)[i] : int(i);
+        const QString value = m_records.value(record, field);
+        if (!value.isEmpty())
+            index->push_back(quint64(valueHash(value)) << 32 | quint32(record));
+    }
+    std::sort(index->begin(), index->end());
+    return true;
+}
+
+// For each query (values of a row, or of a record), the records of `universe` of
+// which the query shows more values unchanged than changed (`queriesAreRecords`:
+// that show more of the query's values unchanged than changed): such a record
+// shows at least one of any half, rounded up, of the query's values, so only the
+// records showing the rarest half of them are compared. Found into `start` and
+// `found` as query q's records found[start[q] .. start[q + 1]), ascending.
+bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, int)> &valueOf,
+                            const std::function<QStringList(size_t)> &valuesOf, bool queriesAreRecords,
+                            const std::vector<int> &universe, std::vector<quint32> *start, std::vector<int> *found)
+{
+    const int fields = m_records.fields;
+    start->assign(queries + 1, 0);
+    found->clear();
+    if (queries == 0 || universe.empty())
+        return true;
+    std::vector<quint32> sizes(queries * size_t(fields), 0);
+    FieldIndex index;
+    for (int c = 0; c < fields; ++c) {
+        if (!indexField(c, &universe, &index))
+            return false;
+        for (size_t q = 0; q < queries; ++q) {
+            if (stopped(q))
+                return false;
+            const QString value = valueOf(q, c);
+            if (!value.isEmpty()) {
+                const auto range = recordsOfHash(index, valueHash(value));
+                sizes[q * size_t(fields) + size_t(c)] = quint32(range.second - range.first) + 1;
+            }
+        }
+    }
+    // The rarest half of each query's values, marked by a size of 0 for the others.
+    std::vector<int> shown;
+    for (size_t q = 0; q < queries; ++q) {
+        quint32 *own = sizes.data() + q * size_t(fields);
+        shown.clear();
+        for (int c = 0; c < fields; ++c) {
+            if (own[c] > 0)
+                shown.push_back(c);
+        }
+        std::stable_sort(shown.begin(), shown.end(), [own](int a, int b) { return own[a] < own[b]; });
+        for (size_t i = (shown.size() + 1) / 2; i < shown.size(); ++i)
+            own[shown[i]] = 0;
+    }
+    std::vector<std::vector<int>> lists(queries);
+    for (int c = 0; c < fields; ++c) {
+        if (!indexField(c, &universe, &index))
+            return false;
+        for (size_t q = 0; q < queries; ++q) {
+            if (stopped(q))
+                return false;
+            if (sizes[q * size_t(fields) + size_t(c)] == 0)
+                continue;
+            const auto range = recordsOfHash(index, valueHash(valueOf(q, c)));
+            for (auto it = range.first; it != range.second; ++it)
+                lists[q].push_back(int(quint32(*it)));
+        }
+    }
+    index = FieldIndex();
+    for (size_t q = 0; q < queries; ++q) {
+        if (stopped(q))
+            return false;
+        std::vector<int> &records = lists[q];
+        std::sort(records.begin(), records.end());
+        records.erase(std::unique(records.begin(), records.end()), records.end());
+        if (!records.empty()) {
+            const QStringList values = valuesOf(q);
+            for (const int record : records) {
+                const bool most = queriesAreRecords
+                                      ? showsMostOf(m_records.comparedValues(record), values, fields)
+                                      : showsMostOf(values, m_records.comparedValues(record), fields);
+                if (most)
+                    found->push_back(record);
+            }
+        }
+        records = std::vector<int>();
+        (*start)[q + 1] = quint32(found->size());
+    }
+    return true;
+}
+
+// The records each edited row might be. A row that shows a value no other record
+// shows, of a record not given back of which it changed at most one value, might
+// be only that record (unless another row points at it so too); any other row
+// might be each record not given back of which it shows more unchanged than
+// changed.
+bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vector<int> &open)
 {
     const int fields = m_records.fields;
     m_candidateStart.assign(edited.size() + 1, 0);
@@ -341,25 +470,15 @@ bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vect
     m_candidates.clear();
     if (edited.empty())
         return true;
-    const auto indexOf = [&](int field, FieldIndex *index) {
-        index->clear();
-        index->reserve(freeRecords.size());
-        for (size_t i = 0; i < freeRecords.size(); ++i) {
-            if (stopped(i))
-                return false;
-            const QString value = m_records.value(freeRecords[i], field);
-            if (!value.isEmpty())
-                index->push_back(quint64(valueHash(value)) << 32 | quint32(freeRecords[i]));
-        }
-        std::sort(index->begin(), index->end());
-        return true;
-    };
+    std::vector<bool> isOpen(size_t(m_records.count), false);
+    for (const int r : open)
+        isOpen[size_t(r)] = true;
     std::vector<int> pinned(edited.size(), -1);
     std::vector<int> residual(edited.size());
     std::iota(residual.begin(), residual.end(), 0);
     FieldIndex index;
     for (int c = 0; c < fields && !residual.empty(); ++c) {
-        if (!indexOf(c, &index))
+        if (!indexField(c, nullptr, &index))
             return false;
         std::vector<int> left;
         for (size_t i = 0; i < residual.size(); ++i) {
@@ -371,7 +490,7 @@ bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vect
                 const auto range = recordsOfHash(index, valueHash(value));
                 if (range.second - range.first == 1) {
                     const int record = int(quint32(*range.first));
-                    if (m_records.value(record, c) == value
+                    if (isOpen[size_t(record)] && m_records.value(record, c) == value
                         && showsMostOf(m_records.rowValues(row), m_records.comparedValues(record), fields, 1)) {
                         pinned[size_t(residual[i])] = record;
                         continue;
@@ -382,6 +501,7 @@ bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vect
         }
         residual.swap(left);
     }
+    index = FieldIndex();
     // Rows pointing at one record: one of them may be another record, its value
     // edited to that one. They are looked for as rows that point at none.
     {
@@ -403,120 +523,95 @@ bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vect
         }
         std::sort(residual.begin(), residual.end());
     }
-    // Rows that show no value of their own: how many records show each of their
-    // values, then the records of the rarest half of them.
-    std::vector<quint32> sizes(residual.size() * size_t(fields), 0);
-    for (int c = 0; c < fields && !residual.empty(); ++c) {
-        if (!indexOf(c, &index))
-            return false;
-        for (size_t i = 0; i < residual.size(); ++i) {
-            const QString value = m_records.rowValue(edited[size_t(residual[i])], c);
-            if (value.isEmpty())
-                continue;
-            const auto range = recordsOfHash(index, valueHash(value));
-            sizes[i * size_t(fields) + size_t(c)] = quint32(range.second - range.first) + 1;
-        }
-    }
-    std::vector<std::vector<bool>> chosen(residual.size());
-    for (size_t i = 0; i < residual.size(); ++i) {
-        std::vector<int> shown;
-        for (int c = 0; c < fields; ++c) {
-            if (sizes[i * size_t(fields) + size_t(c)] > 0)
-                shown.push_back(c);
-        }
-        std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) {
-            return sizes[i * size_t(fields) + size_t(a)] < sizes[i * size_t(fields) + size_t(b)];
-        });
-        // A record shown more unchanged than changed shows at least one of any
-        // half (rounded up) of the row's values.
-        shown.resize((shown.size() + 1) / 2);
-        chosen[i].assign(size_t(fields), false);
-        for (const int c : shown)
-            chosen[i][size_t(c)] = true;
-    }
-    std::vector<std::vector<int>> found(residual.size());
-    for (int c = 0; c < fields && !residual.empty(); ++c) {
-        if (!indexOf(c, &index))
-            return false;
-        for (size_t i = 0; i < residual.size(); ++i) {
-            if (!chosen[i][size_t(c)])
-                continue;
-            const auto range = recordsOfHash(index, valueHash(m_records.rowValue(edited[size_t(residual[i])], c)));
-            for (auto it = range.first; it != range.second; ++it)
-                found[i].push_back(int(quint32(*it)));
-        }
-    }
-    index = FieldIndex();
-    std::vector<int> residualOf(edited.size(), -1);
-    for (size_t i = 0; i < residual.size(); ++i)
-        residualOf[size_t(residual[i])] = int(i);
+    std::vector<quint32> start;
+    std::vector<int> found;
+    if (!shownMost(
+            residual.size(), [&](size_t q, int c) { return m_records.rowValue(edited[size_t(residual[q])], c); },
+            [&](size_t q) { return m_records.rowValues(edited[size_t(residual[q])]); }, false, open, &start, &found))
+        return false;
+    size_t q = 0;
     for (size_t e = 0; e < edited.size(); ++e) {
-        if (stopped(e))
-            return false;
         m_pinned[e] = pinned[e] >= 0;
         if (pinned[e] >= 0) {
             m_candidates.push_back(pinned[e]);
-        } else if (residualOf[e] >= 0) {
-            std::vector<int> &records = found[size_t(residualOf[e])];
-            std::sort(records.begin(), records.end());
-            records.erase(std::unique(records.begin(), records.end()), records.end());
-            if (!records.empty()) {
-                const QStringList row = m_records.rowValues(edited[e]);
-                for (const int record : records) {
-                    if (showsMostOf(row, m_records.comparedValues(record), fields))
-                        m_candidates.push_back(record);
-                }
-            }
-            records = std::vector<int>();
+        } else if (q < residual.size() && size_t(residual[q]) == e) {
+            m_candidates.insert(m_candidates.end(), found.cbegin() + start[q], found.cbegin() + start[q + 1]);
+            ++q;
         }
         m_candidateStart[e + 1] = quint32(m_candidates.size());
     }
     return true;
 }
 
+// Records given back by a row that shows them exactly, each with a record of
+// `wanted` of which it shows more values unchanged than changed, where it shows no
+// value that no other record shows: (record given back, record of `wanted`).
+bool ImportMatch::findLookAlikes(const std::vector<int> &wanted, const std::vector<int> &classOf,
+                                 std::vector<std::pair<int, int>> *pairs)
+{
+    pairs->clear();
+    if (wanted.empty())
+        return true;
+    // Records with a value of their own.
+    std::vector<bool> singular(size_t(m_records.count), false);
+    FieldIndex index;
+    for (int c = 0; c < m_records.fields; ++c) {
+        if (!indexField(c, nullptr, &index))
+            return false;
+        for (size_t i = 0; i < index.size(); ++i) {
+            if (stopped(i))
+                return false;
+            const quint64 hash = index[i] >> 32;
+            if ((i == 0 || index[i - 1] >> 32 != hash) && (i + 1 == index.size() || index[i + 1] >> 32 != hash))
+                singular[size_t(quint32(index[i]))] = true;
+        }
+    }
+    index = FieldIndex();
+    std::vector<int> given;
+    for (int r = 0; r < m_records.count; ++r) {
+        if (m_claimed[size_t(r)] && classOf[size_t(r)] < 0 && !singular[size_t(r)])
+            given.push_back(r);
+    }
+    std::vector<quint32> start;
+    std::vector<int> found;
+    if (!shownMost(
+            wanted.size(), [&](size_t q, int c) { return m_records.value(wanted[q], c); },
+            [&](size_t q) { return m_records.comparedValues(wanted[q]); }, true, given, &start, &found))
+        return false;
+    for (size_t q = 0; q < wanted.size(); ++q) {
+        for (quint32 i = start[q]; i < start[q + 1]; ++i)
+            pairs->emplace_back(found[i], wanted[q]);
+    }
+    return true;
+}
+
 // Rows and the records they might be, linked: one row and one record are each
 // other's; any other set cannot be told apart.
-bool ImportMatch::settleComponents(const std::vector<int> &edited, const std::vector<std::vector<int>> &groups,
-                                   const std::vector<int> &placedRows, const std::vector<int> &freeRecords)
+bool ImportMatch::settleComponents(const std::vector<int> &edited,
+                                   const std::vector<std::pair<int, std::vector<int>>> &doubtful,
+                                   const std::vector<int> &freeRecords)
 {
     const int fields = m_records.fields;
     std::vector<int> nodeOfRecord(size_t(m_records.count), -1);
     for (size_t i = 0; i < freeRecords.size(); ++i)
         nodeOfRecord[size_t(freeRecords[i])] = int(i);
-    // Rows: the edited ones, then the rows that show records of a group.
+    // Rows: the edited ones, then the rows that give back a record in doubt.
     struct RowNode
     {
         int row = 0;
-        int edited = -1; // its place among the edited rows; -1: a row of a group
-        int group = -1;
+        int edited = -1; // its place among the edited rows; -1: a row in doubt
+        int doubtful = -1;
     };
     std::vector<RowNode> rows;
     for (size_t e = 0; e < edited.size(); ++e)
         rows.push_back({edited[e], int(e), -1});
-    // The last groups are those of the rows placed, in their order.
-    const size_t alikeGroups = groups.size() - placedRows.size();
-    if (alikeGroups > 0) {
-        std::vector<int> groupOf(size_t(m_records.count), -1);
-        for (size_t g = 0; g < alikeGroups; ++g) {
-            for (const int r : groups[g])
-                groupOf[size_t(r)] = int(g);
-        }
-        for (int k = 0; k < m_rows; ++k) {
-            const int record = m_rowRecord[size_t(k)];
-            if (record >= 0 && groupOf[size_t(record)] >= 0) {
-                rows.push_back({k, -1, groupOf[size_t(record)]});
-                m_rowsAsShown.push_back(k);
-            }
-        }
-    }
-    for (size_t g = alikeGroups; g < groups.size(); ++g) {
-        const int k = placedRows[g - alikeGroups];
-        rows.push_back({k, -1, int(g)});
-        m_rowsAsShown.push_back(k);
+    for (size_t d = 0; d < doubtful.size(); ++d) {
+        rows.push_back({doubtful[d].first, -1, int(d)});
+        m_rowsAsShown.push_back(doubtful[d].first);
     }
     const auto candidatesOf = [&](const RowNode &node) {
         if (node.edited < 0)
-            return groups[size_t(node.group)];
+            return doubtful[size_t(node.doubtful)].second;
         return std::vector<int>(m_candidates.cbegin() + m_candidateStart[size_t(node.edited)],
                                 m_candidates.cbegin() + m_candidateStart[size_t(node.edited) + 1]);
     };
@@ -560,22 +655,24 @@ bool ImportMatch::settleComponents(const std::vector<int> &edited, const std::ve
         QHash<int, QList<QByteArray>> bytes;
         for (const int r : setRecords) {
             values.insert(r, m_records.comparedValues(r));
-            bytes.insert(r, m_records.fieldBytes(r));
+            QList<QByteArray> own = m_records.fieldBytes(r);
+            while (own.size() < fields)
+                own << QByteArray();
+            bytes.insert(r, own);
         }
         struct Written
         {
             QStringList values;
             QList<QByteArray> bytes;
             std::vector<int> candidates;
+            int row = 0;
         };
-        // Where rows are more than records, an edited row may be none of them: it
-        // keeps no bytes it can encode.
-        const bool moreRows = setRows.size() > setRecords.size();
         std::vector<Written> written;
+        QHash<int, std::vector<int>> rowsMightBe; // by record: places in `written`
         for (const int i : setRows) {
             const RowNode &node = rows[size_t(i)];
-            const bool mayKeep = node.edited < 0 || !moreRows;
             Written w;
+            w.row = node.row;
             w.candidates = candidatesOf(node);
             if (node.edited >= 0) {
                 w.values = m_records.rowValues(node.row);
@@ -587,33 +684,81 @@ bool ImportMatch::settleComponents(const std::vector<int> &edited, const std::ve
             }
             while (w.bytes.size() < fields)
                 w.bytes << QByteArray();
-            for (int c = 0; c < fields; ++c) {
-                const QString shown = w.values.value(c);
-                bool all = true;
-                bool same = true;
-                const QByteArray first = bytes.value(w.candidates.front()).value(c);
-                int firstShowing = -1;
+            for (const int r : w.candidates)
+                rowsMightBe[r].push_back(int(written.size()));
+            written.push_back(std::move(w));
+        }
+        // Field by field: a row keeps the bytes of the value it shows where every
+        // record it might be shows it and holds the same bytes, and so does every
+        // other row that might be one of those records; and those rows are no more
+        // than those records (else one of them is none of them).
+        std::vector<int> agreeing(written.size());
+        std::vector<char> visited(written.size());
+        std::vector<int> group;
+        QSet<int> groupRecords;
+        for (int c = 0; c < fields; ++c) {
+            for (size_t i = 0; i < written.size(); ++i) {
+                const Written &w = written[i];
+                const QByteArray &first = bytes[w.candidates.front()].at(c);
+                agreeing[i] = first.isNull() ? -1 : w.candidates.front();
                 for (const int r : w.candidates) {
-                    const bool shows = values.value(r).value(c) == shown;
-                    all = all && shows;
-                    const QByteArray own = bytes.value(r).value(c);
-                    same = same && own == first && own.isNull() == first.isNull();
-                    if (shows && firstShowing < 0)
-                        firstShowing = r;
-                }
-                int keep = -1;
-                if (all && same)
-                    keep = first.isNull() || w.bytes.at(c) == first || (!mayKeep && !w.bytes.at(c).isNull())
-                               ? -1
-                               : w.candidates.front();
-                else if (w.bytes.at(c).isNull() && firstShowing >= 0 && !bytes.value(firstShowing).value(c).isNull())
-                    keep = firstShowing;
-                if (keep >= 0) {
-                    m_kept.push_back({node.row, keep, c});
-                    w.bytes[c] = bytes.value(keep).value(c);
+                    if (agreeing[i] < 0)
+                        break;
+                    const QByteArray &own = bytes[r].at(c);
+                    if (values[r].value(c) != w.values.value(c) || own.isNull() || own != first)
+                        agreeing[i] = -1;
                 }
             }
-            written.push_back(std::move(w));
+            std::fill(visited.begin(), visited.end(), 0);
+            for (size_t i = 0; i < written.size(); ++i) {
+                if (agreeing[i] < 0 || visited[i])
+                    continue;
+                const QString &shown = written[i].values.at(c);
+                const QByteArray &held = bytes[agreeing[i]].at(c);
+                group.assign(1, int(i));
+                groupRecords.clear();
+                visited[i] = 1;
+                bool closed = true;
+                for (size_t g = 0; g < group.size(); ++g) {
+                    for (const int r : written[size_t(group[g])].candidates) {
+                        if (groupRecords.contains(r))
+                            continue;
+                        groupRecords.insert(r);
+                        for (const int j : rowsMightBe[r]) {
+                            if (agreeing[size_t(j)] < 0 || written[size_t(j)].values.at(c) != shown
+                                || bytes[agreeing[size_t(j)]].at(c) != held) {
+                                closed = false;
+                            } else if (!visited[size_t(j)]) {
+                                visited[size_t(j)] = 1;
+                                group.push_back(j);
+                            }
+                        }
+                    }
+                }
+                if (!closed || group.size() > size_t(groupRecords.size()))
+                    continue;
+                for (const int j : group) {
+                    Written &w = written[size_t(j)];
+                    if (w.bytes.at(c) != held) {
+                        m_kept.push_back({w.row, agreeing[size_t(j)], c});
+                        w.bytes[c] = held;
+                    }
+                }
+            }
+            // A value that cannot be stored, shown as a record it might be shows it:
+            // the bytes of the first such record rather than a refusal.
+            for (size_t i = 0; i < written.size(); ++i) {
+                Written &w = written[i];
+                if (!w.bytes.at(c).isNull())
+                    continue;
+                for (const int r : w.candidates) {
+                    if (values[r].value(c) == w.values.value(c) && !bytes[r].at(c).isNull()) {
+                        m_kept.push_back({w.row, r, c});
+                        w.bytes[c] = bytes[r].at(c);
+                        break;
+                    }
+                }
+            }
         }
         // The bytes of a record that a row which might be it, showing the value,
         // does not keep.

@@ -130,9 +130,18 @@ private:
     void take(int record, int row, bool copy);
     bool stopped(size_t i) const;
     bool settleAlike(std::vector<std::vector<int>> *groups);
-    bool findCandidates(const std::vector<int> &edited, const std::vector<int> &freeRecords);
-    bool settleComponents(const std::vector<int> &edited, const std::vector<std::vector<int>> &groups,
-                          const std::vector<int> &placedRows, const std::vector<int> &freeRecords);
+    bool indexField(int field, const std::vector<int> *records, std::vector<quint64> *index) const;
+    bool shownMost(size_t queries, const std::function<QString(size_t, int)> &valueOf,
+                   const std::function<QStringList(size_t)> &valuesOf, bool queriesAreRecords,
+                   const std::vector<int> &universe, std::vector<quint32> *start, std::vector<int> *found);
+    bool findCandidates(const std::vector<int> &edited, const std::vector<int> &open);
+    bool findLookAlikes(const std::vector<int> &wanted, const std::vector<int> &classOf,
+                        std::vector<std::pair<int, int>> *pairs);
+    static size_t classesRecords(const std::vector<std::vector<int>> &classes);
+    std::vector<int> alikeOf(int record);
+    bool settleComponents(const std::vector<int> &edited,
+                          const std::vector<std::pair<int, std::vector<int>>> &doubtful,
+                          const std::vector<int> &freeRecords);
 
     Records m_records;
     int m_rows = 0;

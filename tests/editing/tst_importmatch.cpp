@@ -16,13 +16,14 @@
 
 namespace {
 
-// Fields of 6 bytes: a code, a name, an amount, a memo, and three that most
+// Fields of 8 bytes: a code, a name, an amount, a memo, and three that most
 // records share (a date, a currency, a return code), as the records of one
 // interface file do. What a field shows: its bytes without trailing blanks and
 // '~' (a full-width blank the table does not show); "-0000" shows as "0"; a '^'
 // is a character cut at the field's end, shown as U+FFFD, which cannot be stored.
+// Records hold such bytes in several fields at once, the shared ones too.
 constexpr int kFields = 7;
-constexpr int kWidth = 6;
+constexpr int kWidth = 8;
 
 QString shown(const QByteArray &bytes)
 {
@@ -64,13 +65,16 @@ struct Record
         return v;
     }
     // One per field of the layout: a field beyond a short record shows empty.
-    QStringList texts() const
+    const QStringList &texts() const
     {
-        QStringList v = values();
-        while (v.size() < kFields)
-            v << QString();
-        return v;
+        if (shownTexts.isEmpty()) {
+            shownTexts = values();
+            while (shownTexts.size() < kFields)
+                shownTexts << QString();
+        }
+        return shownTexts;
     }
+    mutable QStringList shownTexts; // made once the fields are all there
 };
 
 struct TableRow
@@ -108,13 +112,19 @@ Case generate(quint32 seed, int minRecords, int maxRecords, bool inPlace = false
     std::mt19937 random(seed);
     const auto pick = [&](int n) { return int(random() % quint32(n)); };
     // Few values, so that records are often shown alike.
-    const QList<QByteArray> codes{"A1    ", "A2    ", "A3    ", "B1    ", "B2    "};
-    const QList<QByteArray> names{"ZW    ", "ZW~   ", "ZW~~  ", "ZWa^  ", "ZWa^^ ", "AB    ", "  AB  ", "      "};
-    const QList<QByteArray> amounts{"000001", "000002", "-00000", "000000", "     2", "      "};
-    const QList<QByteArray> memos{"      ", "~~~~~~", "~~    ", "memo  ", "memo~ "};
-    const QList<QByteArray> dates{"240102", "240102", "240102", "240103"};
-    const QList<QByteArray> currencies{"156   "};
-    const QList<QByteArray> returns{"0000  ", "0000  ", "0000  ", "9999  "};
+    const auto pool = [](const QList<QByteArray> &values) {
+        QList<QByteArray> padded;
+        for (const QByteArray &v : values)
+            padded << v.leftJustified(kWidth, ' ');
+        return padded;
+    };
+    const QList<QByteArray> codes = pool({"A1", "A2", "A3", "B1", "B2"});
+    const QList<QByteArray> names = pool({"ZW", "ZW~", "ZW~~", "ZWa^", "ZWa^^", "AB", "  AB", ""});
+    const QList<QByteArray> amounts = pool({"000001", "000002", "-00000", "000000", "     2", ""});
+    const QList<QByteArray> memos = pool({"", "~~~~~~~~", "~~", "memo", "memo~"});
+    const QList<QByteArray> dates = pool({"240102", "240102", "240102~", "240103", "240103^"});
+    const QList<QByteArray> currencies = pool({"156", "156", "156~", "156^"});
+    const QList<QByteArray> returns = pool({"0000", "0000", "0000~", "-0000", "9999"});
     const QList<QList<QByteArray>> pools{codes, names, amounts, memos, dates, currencies, returns};
     Case c;
     const int count = minRecords + pick(maxRecords - minRecords + 1);
@@ -346,13 +356,15 @@ QString checkInPlace(const Case &c, const Outcome &out)
 }
 
 // The oracle's view of where rows came from, where nothing can tell.
-// A new row showing more of the values (not empty) of a record no row came from
-// unchanged than changed, where it is the only such record, is that record
-// edited: nothing tells the two apart, for the user either.
-// Likewise a row at a record's place that shows it exactly is that record (an
-// edit that made another record look exactly like it tells nothing), and rows
-// made from it that show it no longer are new rows.
-Case withNewRowsAsEdits(Case c)
+// A row at a record's place that shows it exactly is that record (an edit that
+// made another record look exactly like it tells nothing), and rows made from it
+// that show it no longer are new rows.
+// A record that no row gives back (every row made from it shows another record
+// exactly) is edited in a new row where that row is
+// the only row that might be it and it is the only such record the row might be:
+// nothing tells the two apart, for the user either. Where two rows might be it,
+// or the row might be two such records, the doubt must be named.
+Case withNewRowsAsEdits(Case c, QList<int> *unclaimedRecords)
 {
     for (int k = 0; k < c.rows.size() && k < c.records.size(); ++k) {
         TableRow &row = c.rows[k];
@@ -364,33 +376,51 @@ Case withNewRowsAsEdits(Case c)
         }
         row.origin = k;
     }
-    QSet<int> origins;
-    QSet<quint64> shownExactly;
-    for (const TableRow &row : qAsConst(c.rows)) {
-        origins.insert(row.origin);
-        shownExactly.insert(keyOf(row.texts));
+    QSet<quint64> recordKeys;
+    for (const Record &record : qAsConst(c.records))
+        recordKeys.insert(keyOf(record.texts()));
+    QSet<int> givenBack; // by a row made from it that shows it, or shows no record exactly
+    QList<int> edited;   // rows that show no record exactly
+    for (int k = 0; k < c.rows.size(); ++k) {
+        const TableRow &row = c.rows.at(k);
+        const bool exact = recordKeys.contains(keyOf(row.texts));
+        if (!exact)
+            edited << k;
+        if (row.origin >= 0 && (!exact || row.texts == c.records.at(row.origin).texts()))
+            givenBack.insert(row.origin);
     }
-    for (TableRow &row : c.rows) {
-        if (row.origin >= 0)
-            continue;
-        QList<int> might;
-        for (int r = 0; r < c.records.size(); ++r) {
-            const QStringList values = c.records.at(r).texts();
-            if (!origins.contains(r) && !shownExactly.contains(keyOf(values)) && showsMostOf(row.texts, values))
-                might << r;
-        }
-        if (might.size() == 1) {
-            row.origin = might.first();
-            origins.insert(row.origin);
+    QList<int> unclaimed;
+    for (int r = 0; r < c.records.size(); ++r) {
+        if (!givenBack.contains(r))
+            unclaimed << r;
+    }
+    QHash<int, QList<int>> rowsThatMightBe;
+    QHash<int, QList<int>> recordsRowMightBe;
+    for (const int k : qAsConst(edited)) {
+        for (const int r : qAsConst(unclaimed)) {
+            if (showsMostOf(c.rows.at(k).texts, c.records.at(r).texts())) {
+                rowsThatMightBe[r] << k;
+                recordsRowMightBe[k] << r;
+            }
         }
     }
+    for (const int k : qAsConst(edited)) {
+        const QList<int> might = recordsRowMightBe.value(k);
+        if (c.rows.at(k).origin < 0 && might.size() == 1 && rowsThatMightBe.value(might.first()).size() == 1)
+            c.rows[k].origin = might.first();
+    }
+    *unclaimedRecords = unclaimed;
     return c;
 }
 
 // The oracle. Returns what is wrong, or an empty text.
 QString check(const Case &generated, const Outcome &out)
 {
-    const Case c = withNewRowsAsEdits(generated);
+    QList<int> unclaimed;
+    const Case c = withNewRowsAsEdits(generated, &unclaimed);
+    QSet<quint64> recordKeys;
+    for (const Record &record : qAsConst(c.records))
+        recordKeys.insert(keyOf(record.texts()));
     if (out.rows.size() != c.rows.size())
         return QStringLiteral("rows %1, records built %2").arg(c.rows.size()).arg(out.rows.size());
     QHash<quint64, QList<int>> byValues; // records by their shown values
@@ -463,6 +493,14 @@ QString check(const Case &generated, const Outcome &out)
             // Bytes of another record are told of: that record's, or the row's own
             // record's, value is named.
             bool told = row.origin >= 0 && out.named(row.origin, f);
+            // Or they are the bytes of a record no row gives back, which the row
+            // might be: whether it is, where other rows might be it too, is asked
+            // below where it matters.
+            for (const int x : qAsConst(unclaimed)) {
+                told = told
+                       || (c.records.at(x).fields.value(f) == fields.value(f) && c.records.at(x).texts().at(f) == row.texts.at(f)
+                           && showsMostOf(row.texts, c.records.at(x).texts()));
+            }
             for (int r = 0; r < c.records.size() && !told; ++r) {
                 told = c.records.at(r).fields.value(f) == fields.value(f) && c.records.at(r).texts().at(f) == row.texts.at(f)
                        && out.named(r, f);
@@ -491,19 +529,21 @@ QString check(const Case &generated, const Outcome &out)
         const QStringList values = record.texts();
         const bool named = std::binary_search(deleted.cbegin(), deleted.cend(), x);
         QList<int> from = rowsOf.value(x);
+        bool guessed = false; // several rows might be it: each must keep the bytes, or they are named
         if (from.isEmpty() && !named) {
             // Given back all the same: by a row showing it exactly, or by an edited
             // row that shows more of it unchanged than changed.
             const bool exact = rowKeys.contains(keyOf(values));
             QList<int> might;
             for (int k = 0; k < c.rows.size() && !exact; ++k) {
-                if (showsMostOf(c.rows.at(k).texts, values))
+                if (!recordKeys.contains(keyOf(c.rows.at(k).texts)) && showsMostOf(c.rows.at(k).texts, values))
                     might << k;
             }
             if (!exact && might.isEmpty())
                 return QStringLiteral("record %1 is in no row and not named").arg(x);
             // Those rows stand for it: its values they show unchanged are the record's.
             from = might;
+            guessed = might.size() > 1;
         }
         if (out.fault)
             continue;
@@ -521,6 +561,11 @@ QString check(const Case &generated, const Outcome &out)
             }
             for (const int k : from) {
                 carried = carried || (c.rows.at(k).texts.at(f) == values.at(f) && out.rows.at(k).value(f) == record.fields.at(f));
+            }
+            if (guessed) {
+                carried = true;
+                for (const int k : from)
+                    carried = carried && (c.rows.at(k).texts.at(f) != values.at(f) || out.rows.at(k).value(f) == record.fields.at(f));
             }
             if (!carried && !out.named(x, f))
                 return QStringLiteral("record %1 field %2: bytes \"%3\" go unnamed")
@@ -603,10 +648,11 @@ void TestImportMatch::rule_data()
         << two << QStringList{"A2|ZW|000001|", "A1|ZW|000009|", "A3|AB|000003|memo"} << QList<int>{-1, -1, 2}
         << QList<int>() << QStringList() << QStringList{"1,0,1"} << QStringList();
     // Both rows show record 0's code; the first may be record 1, its code edited,
-    // the second is record 0 and keeps its blank.
+    // or record 0, its name edited, the second then a new row: the blank is in
+    // doubt.
     QTest::newRow("two rows of one code, one of them edited to another name")
         << two << QStringList{"A1|AB|000001|", "A1|ZW|000009|", "A3|AB|000003|memo"} << QList<int>{-1, -1, 2}
-        << QList<int>() << QStringList() << QStringList{"1,0,1"} << QStringList();
+        << QList<int>() << QStringList{"0,1"} << QStringList() << QStringList();
     const QList<QByteArray> alike{"A1    |ZW~   |000001|      ", "A1    |ZW    |000001|      "};
     QTest::newRow("alike, both given back, reversed")
         << alike << QStringList{"A1|ZW|000001|", "A1|ZW|000001|"} << QList<int>{0, 1} << QList<int>()
@@ -654,7 +700,7 @@ void TestImportMatch::rule()
     for (const QByteArray &r : qAsConst(records)) {
         Record record;
         for (const QByteArray &f : r.split('|'))
-            record.fields << f;
+            record.fields << f.leftJustified(kWidth, ' ');
         c.records << record;
     }
     for (const QString &r : qAsConst(rows)) {
