@@ -769,9 +769,9 @@ bool ImportMatch::settleComponents(const std::vector<int> &edited,
             for (int c = 0; c < fields && c < ownBytes.size(); ++c) {
                 if (ownBytes.at(c).isNull())
                     continue;
-                for (const Written &w : written) {
-                    if (w.values.value(c) == own.value(c) && w.bytes.at(c) != ownBytes.at(c)
-                        && std::binary_search(w.candidates.cbegin(), w.candidates.cend(), r)) {
+                for (const int i : rowsMightBe[r]) {
+                    const Written &w = written[size_t(i)];
+                    if (w.values.value(c) == own.value(c) && w.bytes.at(c) != ownBytes.at(c)) {
                         lost.emplace_back(r, c);
                         break;
                     }
@@ -785,10 +785,8 @@ bool ImportMatch::settleComponents(const std::vector<int> &edited,
             unsure.records = setRecords;
             std::sort(unsure.records.begin(), unsure.records.end());
             unsure.rows = int(setRows.size());
-            for (const auto &l : lost)
-                unsure.fields.push_back(l.second);
-            std::sort(unsure.fields.begin(), unsure.fields.end());
-            unsure.fields.erase(std::unique(unsure.fields.begin(), unsure.fields.end()), unsure.fields.end());
+            unsure.lost = lost;
+            std::sort(unsure.lost.begin(), unsure.lost.end());
             m_unsure.push_back(std::move(unsure));
         }
     }

@@ -18,22 +18,20 @@
 // 1. A row that shows every value of a record is that record and keeps its bytes:
 //    the record after the last one given back when it is one of them, else the
 //    first one not given back yet, in file order; else it copies one of them.
-// 2. Any other row is encoded as shown. It might be each record not given back of
-//    which it shows more values (not empty) unchanged than changed; where it shows
-//    a value only one such record shows, and changed at most one value of it, it
-//    might be only that one, unless another row points at it so too. Rows showing
-//    records alike that hold other bytes
-//    any of them where they are fewer or more than those records; a row showing
-//    another record than the one at its place, which an edited row showing no
-//    value of its own might be, might be either where it shows more of that one
-//    unchanged than changed.
-// 3. Rows and the records they might be, linked, are one row and one record, or
-//    cannot be told apart. A row keeps the bytes of the values it shows unchanged
-//    where every record it might be holds the same bytes there, unless it is an
-//    edited row among more rows than records; a value that cannot be encoded
-//    takes the bytes of the first record showing it. Bytes of a record that a row
-//    which might be it does not keep are named; so are records of a set with
-//    fewer rows, and records no row might be, which are deleted.
+// 2. Any other row might be each record not given back of which it shows more
+//    values (not empty) unchanged than changed; only that one where it shows a
+//    value no other record shows and changed one value of it, and no other row
+//    does so. Records shown alike whose bytes differ, which fewer rows show or a
+//    row copies, are not given back: each of those rows might be any of them. A
+//    row of 1 might also be a record another row might be, where it shows more of
+//    it unchanged than changed and no value no other record shows.
+// 3. Rows linked to the records they might be form sets. A row keeps the bytes of
+//    a value it shows where every record it might be shows it with the same bytes,
+//    so does every row that might be one of those records, and those rows are no
+//    more than those records; a value that cannot be encoded takes the bytes of
+//    the first of them that shows it. The bytes of a record that a row which might
+//    be it shows but does not keep are named, with the records of the set where it
+//    has fewer rows than records; a record no row might be is deleted.
 //
 // The class knows nothing of workbooks or encodings: the caller describes the
 // records and each row through the callbacks below.
@@ -90,7 +88,9 @@ public:
     {
         std::vector<int> records; // ascending
         int rows = 0;
-        std::vector<int> fields; // whose bytes no row keeps, ascending
+        // Of the bytes the table does not show, those that are in doubt: (record,
+        // field), ascending.
+        std::vector<std::pair<int, int>> lost;
     };
 
     explicit ImportMatch(Records records);

@@ -372,30 +372,29 @@ QString confirmationText(const Result &result, const Layout &layout)
     if (deleted.count > 0)
         parts << QStringLiteral("当前文件") + recordList(deleted.listed, deleted.count, deleted.blank)
                      + QStringLiteral("不在Excel中,导入后将被删除");
+    // "第1行[名称]末尾的全角空格、第3行[金额]的负号" and, past the listed ones, "等共7处".
+    const auto placeList = [&titles](const QVector<QPair<int, int>> &places, const QStringList &what, int count) {
+        QStringList texts;
+        for (int i = 0; i < places.size(); ++i)
+            texts << QStringLiteral("第%1行[%2]").arg(qint64(places.at(i).first) + 1).arg(titles.value(places.at(i).second))
+                         + what.value(i);
+        QString where = texts.join(QStringLiteral("、"));
+        if (count > places.size())
+            where += QStringLiteral("等共%1处").arg(count);
+        return where;
+    };
     for (const Unsure &unsure : result.unsure) {
         QString part = QStringLiteral("当前文件") + recordList(unsure.records, unsure.count)
                        + QStringLiteral("在Excel中无法分辨,只有%1行可能是它们,导入后将只保留%1条").arg(unsure.rows);
-        if (!unsure.fields.isEmpty()) {
-            QStringList fields;
-            for (const int field : unsure.fields)
-                fields << QLatin1Char('[') + titles.value(field) + QLatin1Char(']');
-            part += QLatin1Char(',') + fields.join(QStringLiteral("、")) + QStringLiteral("中表格显示不出的字节将不保留");
-        }
+        if (unsure.lostCount > 0)
+            part += QLatin1Char(',') + placeList(unsure.lost, unsure.what, unsure.lostCount) + QStringLiteral("将不保留");
         parts << part;
     }
     if (result.unsureCount > result.unsure.size())
         parts << QStringLiteral("另有%1组记录同样无法分辨").arg(result.unsureCount - result.unsure.size());
     const LostBytes &lost = result.lostBytes;
-    if (lost.count > 0) {
-        QStringList places;
-        for (int i = 0; i < lost.listed.size(); ++i)
-            places << QStringLiteral("第%1行[%2]").arg(qint64(lost.listed.at(i).first) + 1).arg(titles.value(lost.listed.at(i).second))
-                          + lost.what.value(i);
-        QString where = places.join(QStringLiteral("、"));
-        if (lost.count > lost.listed.size())
-            where += QStringLiteral("等共%1处").arg(lost.count);
-        parts << QStringLiteral("当前文件") + where + QStringLiteral("将不保留");
-    }
+    if (lost.count > 0)
+        parts << QStringLiteral("当前文件") + placeList(lost.listed, lost.what, lost.count) + QStringLiteral("将不保留");
     if (parts.isEmpty())
         return QString();
     return parts.join(QStringLiteral(";\r\n")) + QStringLiteral("。\r\n是否继续导入?选择\"否\"则当前文件保持不变");
@@ -909,8 +908,11 @@ public:
             for (size_t i = 0; i < set.records.size() && i < size_t(Unsure::kListed); ++i)
                 unsure.records << set.records[i];
             unsure.rows = set.rows;
-            for (const int field : set.fields)
-                unsure.fields << field;
+            unsure.lostCount = int(set.lost.size());
+            for (size_t i = 0; i < set.lost.size() && i < size_t(Unsure::kListed); ++i) {
+                unsure.lost << qMakePair(set.lost[i].first, set.lost[i].second);
+                unsure.what << whatGoes(set.lost[i].first, set.lost[i].second);
+            }
             m_result->unsure << unsure;
         }
         Deleted &deleted = m_result->deleted;

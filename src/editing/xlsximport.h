@@ -101,7 +101,11 @@ struct Unsure
     QVector<int> records; // the first kListed of the set, ascending
     int count = 0;        // records of the set
     int rows = 0;         // rows that might be them
-    QVector<int> fields;  // whose bytes the table does not show, in doubt
+    // Bytes the table does not show that are in doubt: the first kListed of them
+    // (record, field), with what goes of them, as LostBytes.
+    QVector<QPair<int, int>> lost;
+    QStringList what;
+    int lostCount = 0;
 };
 
 struct Result

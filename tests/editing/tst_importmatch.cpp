@@ -612,7 +612,7 @@ void TestImportMatch::rule_data()
     QTest::addColumn<QList<int>>("deleted");
     QTest::addColumn<QStringList>("lost");          // "record,field"
     QTest::addColumn<QStringList>("kept");          // "row,record,field"
-    QTest::addColumn<QStringList>("unsure");        // "records:rows:fields", each list joined by ' '
+    QTest::addColumn<QStringList>("unsure");        // "records:rows:record,field", each list joined by ' '
 
     const QString cut = QStringLiteral("\uFFFD");
     const QList<QByteArray> file{"A1    |ZW~   |000001|      ", "A2    |ZW    |000002|      ",
@@ -659,7 +659,7 @@ void TestImportMatch::rule_data()
         << QStringList() << QStringList() << QStringList();
     QTest::newRow("alike, one deleted: nothing tells which")
         << alike << QStringList{"A1|ZW|000001|"} << QList<int>{-1} << QList<int>() << QStringList() << QStringList()
-        << QStringList{"0 1:1:1"};
+        << QStringList{"0 1:1:0,1"};
 
     // Rows 1 and 2 edited in place, their names of other bytes the table does not
     // show, one a cut character: each keeps its own.
@@ -677,7 +677,7 @@ void TestImportMatch::rule_data()
                                       "S2    |      |0     |abc^  "};
     QTest::newRow("one of two records shown alike deleted")
         << minusZero << QStringList{"S1|AB|000001|", "S2||0|abc" + cut} << QList<int>{0, -1} << QList<int>()
-        << QStringList() << QStringList{"1,1,3"} << QStringList{"1 2:1:2"};
+        << QStringList() << QStringList{"1,1,3"} << QStringList{"1 2:1:1,2"};
     // Records 0 and 2 shown alike, record 0 edited and the rows sorted: both stay,
     // record 0 without its blank.
     const QList<QByteArray> alikeSorted{"D1    |ZW~   |000002|      ", "S2    |AB    |000001|memo  ",
@@ -734,8 +734,12 @@ void TestImportMatch::rule()
         return texts.join(QLatin1Char(' '));
     };
     QStringList gotUnsure;
-    for (const ImportMatch::Unsure &u : match.unsure())
-        gotUnsure << QStringLiteral("%1:%2:%3").arg(joined(u.records)).arg(u.rows).arg(joined(u.fields));
+    for (const ImportMatch::Unsure &u : match.unsure()) {
+        QStringList inDoubt;
+        for (const auto &l : u.lost)
+            inDoubt << QStringLiteral("%1,%2").arg(l.first).arg(l.second);
+        gotUnsure << QStringLiteral("%1:%2:%3").arg(joined(u.records)).arg(u.rows).arg(inDoubt.join(QLatin1Char(' ')));
+    }
     QCOMPARE(gotUnsure, unsure);
 }
 

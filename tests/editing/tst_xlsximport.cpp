@@ -1038,7 +1038,7 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
         << QStringList()
         << QStringLiteral("当前文件有6条记录,导入后将有5条记录;\r\n当前文件第3行") + kDeleted
                + QStringLiteral(";\r\n当前文件第5行、第6行") + kUnsure.arg(1)
-               + QStringLiteral(",[名称]中表格显示不出的字节将不保留") + ask;
+               + QStringLiteral(",第5行[名称]末尾的全角空格将不保留") + ask;
     // Two rows swapped and both edited: each shows the code of its own record, which
     // no other record shows, and keeps that record's bytes.
     QList<QByteArray> swappedEdited = movedRecords({1, 0, 2, 3, 4, 5}, false);
@@ -1170,8 +1170,10 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes()
     for (const QByteArray &record : result.records)
         imported << StoredRecord::plain(record, compressLevel);
     QCOMPARE(imported, expected);
-    if (errors.isEmpty())
-        QCOMPARE(XlsxImport::confirmationText(result, layout), question);
+    if (errors.isEmpty()) {
+        const QString asked = XlsxImport::confirmationText(result, layout);
+        QVERIFY2(asked == question, qPrintable(asked));
+    }
 }
 
 void TestXlsxImport::blankRecordsComeBack_data()
