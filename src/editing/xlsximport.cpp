@@ -718,7 +718,8 @@ QString whatGoes(const fieldType &field, QTextCodec *codec, const QByteArray &by
     if (shown.contains(replacement))
         return shown.endsWith(replacement) ? QStringLiteral("末尾被截断的字符") : QStringLiteral("中文件编码无法识别的字节");
     if (field.type == QLatin1String("N")) {
-        if (bytes.trimmed().startsWith('-') && !shown.startsWith(QLatin1Char('-')))
+        // "-0" shows as "-0.00" but comes back from the workbook as 0.
+        if (bytes.trimmed().startsWith('-') && !exportedCellText(shown, field).startsWith(QLatin1Char('-')))
             return QStringLiteral("的负号");
         if (bytes.startsWith(' '))
             return QStringLiteral("开头的空格");
