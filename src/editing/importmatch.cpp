@@ -491,7 +491,7 @@ bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vect
                 if (range.second - range.first == 1) {
                     const int record = int(quint32(*range.first));
                     if (isOpen[size_t(record)] && m_records.value(record, c) == value
-                        && showsMostOf(m_records.rowValues(row), m_records.comparedValues(record), fields, 1)) {
+                        && rowShowsMostOf(row, record, 1)) {
                         pinned[size_t(residual[i])] = record;
                         continue;
                     }
@@ -585,6 +585,52 @@ bool ImportMatch::findLookAlikes(const std::vector<int> &wanted, const std::vect
     return true;
 }
 
+// Whether an edited row shows more of the record's values (not empty) unchanged
+// than changed, having changed at most `changedAtMost` of them. Values of the same
+// bytes are the same; only the others are compared as shown.
+bool ImportMatch::rowShowsMostOf(int row, int record, int changedAtMost)
+{
+    const QList<QByteArray> rowBytes = m_records.rowBytes(row);
+    const QList<QByteArray> ownBytes = m_records.fieldBytes(record);
+    std::vector<int> same;
+    int changed = 0;
+    for (int c = 0; c < m_records.fields; ++c) {
+        const QByteArray a = rowBytes.value(c);
+        const QByteArray b = ownBytes.value(c);
+        if (!a.isNull() && a == b) {
+            same.push_back(c);
+        } else if (m_records.rowValue(row, c) != m_records.value(record, c)) {
+            if (++changed > changedAtMost)
+                return false;
+        } else if (!m_records.value(record, c).isEmpty()) {
+            same.insert(same.begin(), -1 - c); // unchanged, and known not to be empty
+        }
+    }
+    int unchanged = 0;
+    for (const int c : same) {
+        if (unchanged > changed)
+            break;
+        if (c < 0 || !m_records.value(record, c).isEmpty())
+            ++unchanged;
+    }
+    return unchanged > changed;
+}
+
+// A set of one edited row and one record: the row keeps the record's bytes in
+// every value it shows unchanged.
+void ImportMatch::settlePair(int row, int record)
+{
+    const QList<QByteArray> rowBytes = m_records.rowBytes(row);
+    const QList<QByteArray> ownBytes = m_records.fieldBytes(record);
+    for (int c = 0; c < m_records.fields; ++c) {
+        const QByteArray own = ownBytes.value(c);
+        if (own.isNull() || rowBytes.value(c) == own)
+            continue;
+        if (m_records.rowValue(row, c) == m_records.value(record, c))
+            m_kept.push_back({row, record, c});
+    }
+}
+
 // Rows and the records they might be, linked: one row and one record are each
 // other's; any other set cannot be told apart.
 bool ImportMatch::settleComponents(const std::vector<int> &edited,
@@ -651,6 +697,10 @@ bool ImportMatch::settleComponents(const std::vector<int> &edited,
         }
         if (setRecords.empty())
             continue; // rows that might be no record: new rows
+        if (setRows.size() == 1 && setRecords.size() == 1 && rows[size_t(setRows.front())].edited >= 0) {
+            settlePair(rows[size_t(setRows.front())].row, setRecords.front());
+            continue;
+        }
         QHash<int, QStringList> values;
         QHash<int, QList<QByteArray>> bytes;
         for (const int r : setRecords) {

@@ -139,6 +139,8 @@ private:
                         std::vector<std::pair<int, int>> *pairs);
     static size_t classesRecords(const std::vector<std::vector<int>> &classes);
     std::vector<int> alikeOf(int record);
+    bool rowShowsMostOf(int row, int record, int changedAtMost);
+    void settlePair(int row, int record);
     bool settleComponents(const std::vector<int> &edited,
                           const std::vector<std::pair<int, std::vector<int>>> &doubtful,
                           const std::vector<int> &freeRecords);

@@ -624,9 +624,11 @@ QString exportedCellText(const QString &value, const fieldType &field)
     XlsxReader::Cell cell;
     double number = 0;
     if (field.type == QLatin1String("N") && XlsxExport::numberOf(value, &number)) {
-        // The number's own digits: they are what the workbook's text of it gives.
+        // The number's own digits: they are what the workbook's text of it gives
+        // (a plain decimal is read digit by digit, the same digits the number has).
         cell.type = XlsxReader::Cell::Type::Number;
         cell.number = number;
+        cell.text = value;
     } else {
         cell.type = XlsxReader::Cell::Type::Text;
         cell.text = value;
