@@ -10,8 +10,8 @@
 namespace
 {
 // A row might be a record of which it shows more values (not empty) unchanged than
-// changed; `changedAtMost` bounds the values changed.
-bool showsMostOf(const QStringList &row, const QStringList &record, int fields, int changedAtMost = -1)
+// changed.
+bool showsMostOf(const QStringList &row, const QStringList &record, int fields)
 {
     int unchanged = 0;
     int changed = 0;
@@ -22,7 +22,7 @@ bool showsMostOf(const QStringList &row, const QStringList &record, int fields, 
         else if (!value.isEmpty())
             ++unchanged;
     }
-    return unchanged > changed && (changedAtMost < 0 || changed <= changedAtMost);
+    return unchanged > changed;
 }
 
 quint32 valueHash(const QString &value)
@@ -458,9 +458,9 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
 }
 
 // The records each edited row might be. A row that shows a value no other record
-// shows, of a record not given back of which it changed at most one value, might
-// be only that record (unless another row points at it so too); any other row
-// might be each record not given back of which it shows more unchanged than
+// shows, of a record not given back of which it shows more unchanged than changed,
+// might be only that record (unless another row points at it so too); any other
+// row might be each record not given back of which it shows more unchanged than
 // changed.
 bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vector<int> &open)
 {
@@ -491,7 +491,7 @@ bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vect
                 if (range.second - range.first == 1) {
                     const int record = int(quint32(*range.first));
                     if (isOpen[size_t(record)] && m_records.value(record, c) == value
-                        && rowShowsMostOf(row, record, 1)) {
+                        && rowShowsMostOf(row, record)) {
                         pinned[size_t(residual[i])] = record;
                         continue;
                     }
@@ -586,9 +586,9 @@ bool ImportMatch::findLookAlikes(const std::vector<int> &wanted, const std::vect
 }
 
 // Whether an edited row shows more of the record's values (not empty) unchanged
-// than changed, having changed at most `changedAtMost` of them. Values of the same
-// bytes are the same; only the others are compared as shown.
-bool ImportMatch::rowShowsMostOf(int row, int record, int changedAtMost)
+// than changed. Values of the same bytes are the same; only the others are
+// compared as shown.
+bool ImportMatch::rowShowsMostOf(int row, int record)
 {
     const QList<QByteArray> rowBytes = m_records.rowBytes(row);
     const QList<QByteArray> ownBytes = m_records.fieldBytes(record);
@@ -600,8 +600,7 @@ bool ImportMatch::rowShowsMostOf(int row, int record, int changedAtMost)
         if (!a.isNull() && a == b) {
             same.push_back(c);
         } else if (m_records.rowValue(row, c) != m_records.value(record, c)) {
-            if (++changed > changedAtMost)
-                return false;
+            ++changed;
         } else if (!m_records.value(record, c).isEmpty()) {
             same.insert(same.begin(), -1 - c); // unchanged, and known not to be empty
         }

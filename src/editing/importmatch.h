@@ -20,11 +20,11 @@
 //    first one not given back yet, in file order; else it copies one of them.
 // 2. Any other row might be each record not given back of which it shows more
 //    values (not empty) unchanged than changed; only that one where it shows a
-//    value no other record shows and changed one value of it, and no other row
-//    does so. Records shown alike whose bytes differ, which fewer rows show or a
-//    row copies, are not given back: each of those rows might be any of them. A
-//    row of 1 might also be a record another row might be, where it shows more of
-//    it unchanged than changed and no value no other record shows.
+//    value no other record shows and no other row does so. Records shown alike
+//    whose bytes differ, which fewer rows show or a row copies, are not given
+//    back: each of those rows might be any of them. A row of 1 might also be a
+//    record another row might be, where it shows more of it unchanged than changed
+//    and no value no other record shows.
 // 3. Rows linked to the records they might be form sets. A row keeps the bytes of
 //    a value it shows where every record it might be shows it with the same bytes,
 //    so does every row that might be one of those records, and those rows are no
@@ -139,7 +139,7 @@ private:
                         std::vector<std::pair<int, int>> *pairs);
     static size_t classesRecords(const std::vector<std::vector<int>> &classes);
     std::vector<int> alikeOf(int record);
-    bool rowShowsMostOf(int row, int record, int changedAtMost);
+    bool rowShowsMostOf(int row, int record);
     void settlePair(int row, int record);
     bool settleComponents(const std::vector<int> &edited,
                           const std::vector<std::pair<int, std::vector<int>>> &doubtful,

@@ -657,6 +657,21 @@ void TestImportMatch::rule_data()
     QTest::newRow("alike, both given back, reversed")
         << alike << QStringList{"A1|ZW|000001|", "A1|ZW|000001|"} << QList<int>{0, 1} << QList<int>()
         << QStringList() << QStringList() << QStringList();
+    // The first record moved to the end: the rows in step with the file give back
+    // the records at their places, the moved row the record left.
+    QTest::newRow("alike, the first moved to the end")
+        << QList<QByteArray>{"A1|ZW~|000001|", "X1|AB|000002|", "A1|ZW|000001|"}
+        << QStringList{"X1|AB|000002|", "A1|ZW|000001|", "A1|ZW|000001|"} << QList<int>{1, 2, 0} << QList<int>()
+        << QStringList() << QStringList() << QStringList();
+    // A row copied: any of the three rows may be the copy, of either record.
+    QTest::newRow("alike, one copied: the bytes they do not share are named")
+        << alike << QStringList{"A1|ZW|000001|", "A1|ZW|000001|", "A1|ZW|000001|"} << QList<int>{-1, -1, -1}
+        << QList<int>() << QStringList{"0,1"} << QStringList() << QStringList();
+    // Cut characters of other bytes shown alike: not refused, the row takes the
+    // first record's, and both are in doubt.
+    QTest::newRow("alike with cut characters of other bytes, one deleted")
+        << QList<QByteArray>{"A1|ZWa^|000001|", "A1|ZWa^~|000001|"} << QStringList{"A1|ZWa" + cut + "|000001|"}
+        << QList<int>{-1} << QList<int>() << QStringList() << QStringList{"0,0,1"} << QStringList{"0 1:1:1,1"};
     QTest::newRow("alike, one deleted: nothing tells which")
         << alike << QStringList{"A1|ZW|000001|"} << QList<int>{-1} << QList<int>() << QStringList() << QStringList()
         << QStringList{"0 1:1:0,1"};
