@@ -205,13 +205,26 @@ int ImportMatch::addRow(const Row &row)
 
 bool ImportMatch::finish()
 {
+    // Only rows being added pass over records taken already.
+    m_skip = std::vector<quint32>();
     std::vector<std::vector<int>> classes;
     if (!settleAlike(&classes))
         return false;
-    std::vector<int> classOf(size_t(m_records.count), -1);
-    for (size_t g = 0; g < classes.size(); ++g) {
-        for (const int r : classes[g])
-            classOf[size_t(r)] = int(g);
+    // The class of each record; made only once there is one.
+    std::vector<int> classOf;
+    const auto classOfRecord = [&classOf](int r) { return classOf.empty() ? -1 : classOf[size_t(r)]; };
+    const auto addClass = [&](std::vector<int> records) {
+        if (classOf.empty())
+            classOf.assign(size_t(m_records.count), -1);
+        for (const int r : records)
+            classOf[size_t(r)] = int(classes.size());
+        classes.push_back(std::move(records));
+    };
+    {
+        std::vector<std::vector<int>> alike;
+        alike.swap(classes);
+        for (std::vector<int> &records : alike)
+            addClass(std::move(records));
     }
     std::vector<int> edited;
     for (int k = 0; k < m_rows; ++k) {
@@ -221,7 +234,7 @@ bool ImportMatch::finish()
     const auto openNow = [&]() {
         std::vector<int> records;
         for (int r = 0; r < m_records.count; ++r) {
-            if (!m_claimed[size_t(r)] || classOf[size_t(r)] >= 0)
+            if (!m_claimed[size_t(r)] || classOfRecord(r) >= 0)
                 records.push_back(r);
         }
         return records;
@@ -247,12 +260,8 @@ bool ImportMatch::finish()
         // The records shown alike with one given back, and every row that gives
         // one of them back, are in doubt with it.
         for (const auto &pair : lookAlikes) {
-            if (classOf[size_t(pair.first)] >= 0)
-                continue;
-            std::vector<int> alike = alikeOf(pair.first);
-            for (const int r : alike)
-                classOf[size_t(r)] = int(classes.size());
-            classes.push_back(std::move(alike));
+            if (classOfRecord(pair.first) < 0)
+                addClass(alikeOf(pair.first));
         }
         open = openNow();
         if (!findCandidates(edited, open))
@@ -265,9 +274,9 @@ bool ImportMatch::finish()
         std::sort(lookAlikes.begin(), lookAlikes.end());
         for (int k = 0; k < m_rows; ++k) {
             const int record = m_rowRecord[size_t(k)];
-            if (record < 0 || classOf[size_t(record)] < 0)
+            if (record < 0 || classOfRecord(record) < 0)
                 continue;
-            std::vector<int> records = classes[size_t(classOf[size_t(record)])];
+            std::vector<int> records = classes[size_t(classOfRecord(record))];
             for (auto it = std::lower_bound(lookAlikes.cbegin(), lookAlikes.cend(), std::make_pair(record, -1));
                  it != lookAlikes.cend() && it->first == record; ++it)
                 records.push_back(it->second);
@@ -467,6 +476,7 @@ bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vect
     const int fields = m_records.fields;
     m_candidateStart.assign(edited.size() + 1, 0);
     m_pinned.assign(edited.size(), false);
+    m_pinnedKept.clear();
     m_candidates.clear();
     if (edited.empty())
         return true;
@@ -474,55 +484,53 @@ bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vect
     for (const int r : open)
         isOpen[size_t(r)] = true;
     std::vector<int> pinned(edited.size(), -1);
-    std::vector<int> residual(edited.size());
-    std::iota(residual.begin(), residual.end(), 0);
+    size_t unpinned = edited.size();
+    std::vector<int> kept;
     FieldIndex index;
-    for (int c = 0; c < fields && !residual.empty(); ++c) {
+    for (int c = 0; c < fields && unpinned > 0; ++c) {
         if (!indexField(c, nullptr, &index))
             return false;
-        std::vector<int> left;
-        for (size_t i = 0; i < residual.size(); ++i) {
-            if (stopped(i))
+        for (size_t e = 0; e < edited.size(); ++e) {
+            if (stopped(e))
                 return false;
-            const int row = edited[size_t(residual[i])];
+            if (pinned[e] >= 0)
+                continue;
+            const int row = edited[e];
             const QString value = m_records.rowValue(row, c);
-            if (!value.isEmpty()) {
-                const auto range = recordsOfHash(index, valueHash(value));
-                if (range.second - range.first == 1) {
-                    const int record = int(quint32(*range.first));
-                    if (isOpen[size_t(record)] && m_records.value(record, c) == value
-                        && rowShowsMostOf(row, record)) {
-                        pinned[size_t(residual[i])] = record;
-                        continue;
-                    }
-                }
+            if (value.isEmpty())
+                continue;
+            const auto range = recordsOfHash(index, valueHash(value));
+            if (range.second - range.first != 1)
+                continue;
+            const int record = int(quint32(*range.first));
+            if (isOpen[size_t(record)] && m_records.value(record, c) == value && rowShowsMostOf(row, record, &kept)) {
+                pinned[e] = record;
+                --unpinned;
+                for (const int field : kept)
+                    m_pinnedKept.emplace_back(int(e), field);
             }
-            left.push_back(residual[i]);
         }
-        residual.swap(left);
     }
     index = FieldIndex();
     // Rows pointing at one record: one of them may be another record, its value
     // edited to that one. They are looked for as rows that point at none.
     {
-        std::vector<std::pair<int, int>> byRecord; // (record, edited row)
+        std::vector<quint8> pointedAt(size_t(m_records.count), 0); // none, one, more (2)
         for (size_t e = 0; e < edited.size(); ++e) {
-            if (pinned[e] >= 0)
-                byRecord.emplace_back(pinned[e], int(e));
+            if (pinned[e] >= 0 && pointedAt[size_t(pinned[e])] < 2)
+                ++pointedAt[size_t(pinned[e])];
         }
-        std::sort(byRecord.begin(), byRecord.end());
-        for (size_t i = 0; i < byRecord.size();) {
-            size_t j = i + 1;
-            while (j < byRecord.size() && byRecord[j].first == byRecord[i].first)
-                ++j;
-            for (size_t k = i; j - i > 1 && k < j; ++k) {
-                pinned[size_t(byRecord[k].second)] = -1;
-                residual.push_back(byRecord[k].second);
-            }
-            i = j;
+        for (size_t e = 0; e < edited.size(); ++e) {
+            if (pinned[e] >= 0 && pointedAt[size_t(pinned[e])] > 1)
+                pinned[e] = -1;
         }
-        std::sort(residual.begin(), residual.end());
     }
+    std::vector<int> residual;
+    for (size_t e = 0; e < edited.size(); ++e) {
+        if (pinned[e] < 0)
+            residual.push_back(int(e));
+    }
+    std::sort(m_pinnedKept.begin(), m_pinnedKept.end());
     std::vector<quint32> start;
     std::vector<int> found;
     if (!shownMost(
@@ -569,7 +577,7 @@ bool ImportMatch::findLookAlikes(const std::vector<int> &wanted, const std::vect
     index = FieldIndex();
     std::vector<int> given;
     for (int r = 0; r < m_records.count; ++r) {
-        if (m_claimed[size_t(r)] && classOf[size_t(r)] < 0 && !singular[size_t(r)])
+        if (m_claimed[size_t(r)] && (classOf.empty() || classOf[size_t(r)] < 0) && !singular[size_t(r)])
             given.push_back(r);
     }
     std::vector<quint32> start;
@@ -587,13 +595,14 @@ bool ImportMatch::findLookAlikes(const std::vector<int> &wanted, const std::vect
 
 // Whether an edited row shows more of the record's values (not empty) unchanged
 // than changed. Values of the same bytes are the same; only the others are
-// compared as shown.
-bool ImportMatch::rowShowsMostOf(int row, int record)
+// compared as shown. `kept` gets the fields of other bytes it shows unchanged.
+bool ImportMatch::rowShowsMostOf(int row, int record, std::vector<int> *kept)
 {
     const QList<QByteArray> rowBytes = m_records.rowBytes(row);
     const QList<QByteArray> ownBytes = m_records.fieldBytes(record);
     std::vector<int> same;
     int changed = 0;
+    kept->clear();
     for (int c = 0; c < m_records.fields; ++c) {
         const QByteArray a = rowBytes.value(c);
         const QByteArray b = ownBytes.value(c);
@@ -601,8 +610,11 @@ bool ImportMatch::rowShowsMostOf(int row, int record)
             same.push_back(c);
         } else if (m_records.rowValue(row, c) != m_records.value(record, c)) {
             ++changed;
-        } else if (!m_records.value(record, c).isEmpty()) {
-            same.insert(same.begin(), -1 - c); // unchanged, and known not to be empty
+        } else {
+            if (!b.isNull())
+                kept->push_back(c);
+            if (!m_records.value(record, c).isEmpty())
+                same.insert(same.begin(), -1 - c); // unchanged, and known not to be empty
         }
     }
     int unchanged = 0;
@@ -615,19 +627,21 @@ bool ImportMatch::rowShowsMostOf(int row, int record)
     return unchanged > changed;
 }
 
-// A set of one edited row and one record: the row keeps the record's bytes in
+// An edited row (the e-th) that is the record: it keeps the record's bytes in
 // every value it shows unchanged.
-void ImportMatch::settlePair(int row, int record)
+void ImportMatch::settlePair(int e, int row, int record)
 {
-    const QList<QByteArray> rowBytes = m_records.rowBytes(row);
-    const QList<QByteArray> ownBytes = m_records.fieldBytes(record);
-    for (int c = 0; c < m_records.fields; ++c) {
-        const QByteArray own = ownBytes.value(c);
-        if (own.isNull() || rowBytes.value(c) == own)
-            continue;
-        if (m_records.rowValue(row, c) == m_records.value(record, c))
-            m_kept.push_back({row, record, c});
+    if (m_pinned[size_t(e)]) {
+        // Found when the row was pointed at the record.
+        for (auto it = std::lower_bound(m_pinnedKept.cbegin(), m_pinnedKept.cend(), std::make_pair(e, -1));
+             it != m_pinnedKept.cend() && it->first == e; ++it)
+            m_kept.push_back({row, record, it->second});
+        return;
     }
+    std::vector<int> kept;
+    rowShowsMostOf(row, record, &kept);
+    for (const int c : kept)
+        m_kept.push_back({row, record, c});
 }
 
 // Rows and the records they might be, linked: one row and one record are each
@@ -637,44 +651,81 @@ bool ImportMatch::settleComponents(const std::vector<int> &edited,
                                    const std::vector<int> &freeRecords)
 {
     const int fields = m_records.fields;
-    std::vector<int> nodeOfRecord(size_t(m_records.count), -1);
-    for (size_t i = 0; i < freeRecords.size(); ++i)
-        nodeOfRecord[size_t(freeRecords[i])] = int(i);
     // Rows: the edited ones, then the rows that give back a record in doubt.
-    struct RowNode
-    {
-        int row = 0;
-        int edited = -1; // its place among the edited rows; -1: a row in doubt
-        int doubtful = -1;
+    const size_t editedRows = edited.size();
+    const size_t rowCount = editedRows + doubtful.size();
+    const auto rowOf = [&](size_t i) { return i < editedRows ? edited[i] : doubtful[i - editedRows].first; };
+    const auto candidatesOf = [&](size_t i) {
+        if (i >= editedRows) {
+            const std::vector<int> &records = doubtful[i - editedRows].second;
+            return std::make_pair(records.data(), records.data() + records.size());
+        }
+        const int *all = m_candidates.data();
+        return std::make_pair(all + m_candidateStart[i], all + m_candidateStart[i + 1]);
     };
-    std::vector<RowNode> rows;
-    for (size_t e = 0; e < edited.size(); ++e)
-        rows.push_back({edited[e], int(e), -1});
-    for (size_t d = 0; d < doubtful.size(); ++d) {
-        rows.push_back({doubtful[d].first, -1, int(d)});
-        m_rowsAsShown.push_back(doubtful[d].first);
+    for (const auto &d : doubtful)
+        m_rowsAsShown.push_back(d.first);
+    // How many rows might be each record: none, one or more (2).
+    std::vector<quint8> mightBe(size_t(m_records.count), 0);
+    for (size_t i = 0; i < rowCount; ++i) {
+        const auto range = candidatesOf(i);
+        for (const int *r = range.first; r != range.second; ++r) {
+            if (mightBe[size_t(*r)] < 2)
+                ++mightBe[size_t(*r)];
+        }
     }
-    const auto candidatesOf = [&](const RowNode &node) {
-        if (node.edited < 0)
-            return doubtful[size_t(node.doubtful)].second;
-        return std::vector<int>(m_candidates.cbegin() + m_candidateStart[size_t(node.edited)],
-                                m_candidates.cbegin() + m_candidateStart[size_t(node.edited) + 1]);
-    };
-    const size_t recordNodes = freeRecords.size();
-    Links links(recordNodes + rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
+    // An edited row that might be one record only, which no other row might be, is
+    // that record: most rows are, and need no set. Records no row might be are
+    // deleted.
+    std::vector<quint32> linkedRows;
+    for (size_t i = 0; i < rowCount; ++i) {
         if (stopped(i))
             return false;
-        for (const int record : candidatesOf(rows[i]))
-            links.join(quint32(recordNodes + i), quint32(nodeOfRecord[size_t(record)]));
+        const auto range = candidatesOf(i);
+        if (range.first == range.second)
+            continue; // a new row
+        if (i < editedRows && range.second - range.first == 1 && mightBe[size_t(*range.first)] == 1)
+            settlePair(int(i), edited[i], *range.first);
+        else
+            linkedRows.push_back(quint32(i));
     }
+    std::vector<int> linkedRecords;
+    for (const int r : freeRecords) {
+        if (mightBe[size_t(r)] == 0)
+            m_deleted.push_back(r);
+    }
+    std::vector<quint32> nodeOfRecord;
+    if (!linkedRows.empty()) {
+        nodeOfRecord.assign(size_t(m_records.count), 0);
+        for (const quint32 i : linkedRows) {
+            const auto range = candidatesOf(i);
+            for (const int *r = range.first; r != range.second; ++r) {
+                if (nodeOfRecord[size_t(*r)] == 0) {
+                    linkedRecords.push_back(*r);
+                    nodeOfRecord[size_t(*r)] = quint32(linkedRecords.size());
+                }
+            }
+        }
+    }
+    mightBe = std::vector<quint8>();
+    // The others, linked: (record nodes, then row nodes).
+    const size_t recordNodes = linkedRecords.size();
+    Links links(recordNodes + linkedRows.size());
+    for (size_t i = 0; i < linkedRows.size(); ++i) {
+        if (stopped(i))
+            return false;
+        const auto range = candidatesOf(linkedRows[i]);
+        for (const int *r = range.first; r != range.second; ++r)
+            links.join(quint32(recordNodes + i), nodeOfRecord[size_t(*r)] - 1);
+    }
+    nodeOfRecord = std::vector<quint32>();
     // The members of each set, by its root: (root << 32 | node), rows' nodes after
     // the records'.
-    std::vector<quint64> members(recordNodes + rows.size());
+    std::vector<quint64> members(recordNodes + linkedRows.size());
     for (size_t i = 0; i < members.size(); ++i)
         members[i] = quint64(links.root(quint32(i))) << 32 | quint32(i);
     std::sort(members.begin(), members.end());
-    std::vector<int> setRows;
+    std::vector<size_t> setRows;
     std::vector<int> setRecords;
     for (size_t begin = 0; begin < members.size();) {
         if (stopped(begin))
@@ -685,21 +736,11 @@ bool ImportMatch::settleComponents(const std::vector<int> &edited,
         for (; end < members.size() && members[end] >> 32 == members[begin] >> 32; ++end) {
             const size_t node = size_t(quint32(members[end]));
             if (node < recordNodes)
-                setRecords.push_back(freeRecords[node]);
+                setRecords.push_back(linkedRecords[node]);
             else
-                setRows.push_back(int(node - recordNodes));
+                setRows.push_back(linkedRows[node - recordNodes]);
         }
         begin = end;
-        if (setRows.empty()) {
-            m_deleted.insert(m_deleted.end(), setRecords.cbegin(), setRecords.cend());
-            continue;
-        }
-        if (setRecords.empty())
-            continue; // rows that might be no record: new rows
-        if (setRows.size() == 1 && setRecords.size() == 1 && rows[size_t(setRows.front())].edited >= 0) {
-            settlePair(rows[size_t(setRows.front())].row, setRecords.front());
-            continue;
-        }
         QHash<int, QStringList> values;
         QHash<int, QList<QByteArray>> bytes;
         for (const int r : setRecords) {
@@ -718,16 +759,16 @@ bool ImportMatch::settleComponents(const std::vector<int> &edited,
         };
         std::vector<Written> written;
         QHash<int, std::vector<int>> rowsMightBe; // by record: places in `written`
-        for (const int i : setRows) {
-            const RowNode &node = rows[size_t(i)];
+        for (const size_t i : setRows) {
             Written w;
-            w.row = node.row;
-            w.candidates = candidatesOf(node);
-            if (node.edited >= 0) {
-                w.values = m_records.rowValues(node.row);
-                w.bytes = m_records.rowBytes(node.row);
+            w.row = rowOf(i);
+            const auto range = candidatesOf(i);
+            w.candidates.assign(range.first, range.second);
+            if (i < editedRows) {
+                w.values = m_records.rowValues(w.row);
+                w.bytes = m_records.rowBytes(w.row);
             } else {
-                w.values = values.value(m_rowRecord[size_t(node.row)]);
+                w.values = values.value(m_rowRecord[size_t(w.row)]);
                 for (int c = 0; c < fields; ++c)
                     w.bytes << m_records.encoded(c, w.values.value(c));
             }

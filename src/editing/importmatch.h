@@ -139,8 +139,8 @@ private:
                         std::vector<std::pair<int, int>> *pairs);
     static size_t classesRecords(const std::vector<std::vector<int>> &classes);
     std::vector<int> alikeOf(int record);
-    bool rowShowsMostOf(int row, int record);
-    void settlePair(int row, int record);
+    bool rowShowsMostOf(int row, int record, std::vector<int> *kept);
+    void settlePair(int e, int row, int record);
     bool settleComponents(const std::vector<int> &edited,
                           const std::vector<std::pair<int, std::vector<int>>> &doubtful,
                           const std::vector<int> &freeRecords);
@@ -165,6 +165,9 @@ private:
     std::vector<quint32> m_candidateStart;
     std::vector<int> m_candidates;
     std::vector<bool> m_pinned; // by a value only that record shows
+    // Of the pinned rows (by their place among the edited rows), the fields of other
+    // bytes they show unchanged: (place, field), ascending.
+    std::vector<std::pair<int, int>> m_pinnedKept;
 
     std::vector<int> m_rowsAsShown;
     std::vector<KeptField> m_kept;
