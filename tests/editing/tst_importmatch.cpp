@@ -104,9 +104,12 @@ struct Case
     QList<TableRow> rows;
 };
 
+bool showsMostOf(const QStringList &row, const QStringList &values);
+
 // `inPlace`: every record shows a code of its own, and the user only edits cells
-// of rows other than the code (one each) and deletes rows; the table may then
-// never ask about bytes.
+// of rows other than the code (one or two each, the row still showing more of its
+// record unchanged than changed) and deletes rows; the table may then never ask
+// about bytes.
 Case generate(quint32 seed, int minRecords, int maxRecords, bool inPlace = false)
 {
     std::mt19937 random(seed);
@@ -145,21 +148,27 @@ Case generate(quint32 seed, int minRecords, int maxRecords, bool inPlace = false
     const auto shownPick = [&](int f) { return shown(pools.at(f).at(pick(pools.at(f).size()))); };
     if (inPlace) {
         const int operations = 1 + pick(4) + (count >= 1000 ? pick(count / 10) : 0);
-        QSet<int> edited;
+        QMultiHash<int, int> edited; // rows edited, once per cell
         for (int op = 0; op < operations; ++op) {
             const int n = c.rows.size();
             if (pick(3) == 0) {
                 c.rows.removeAt(pick(n));
                 continue;
             }
+            // At most two cells of a row, and never so many that it shows less of
+            // its record unchanged than changed.
             const int k = pick(n);
-            if (edited.contains(c.rows.at(k).origin))
+            if (edited.count(c.rows.at(k).origin) >= 2)
                 continue;
-            edited.insert(c.rows.at(k).origin);
             const int f = 1 + pick(kFields - 1);
             QString value = pick(3) ? shownPick(f) : QStringLiteral("e%1").arg(pick(100));
             value.remove(QChar(QChar::ReplacementCharacter));
-            c.rows[k].texts[f] = value;
+            QStringList texts = c.rows.at(k).texts;
+            texts[f] = value;
+            if (!showsMostOf(texts, c.records.at(c.rows.at(k).origin).texts()))
+                continue;
+            edited.insert(c.rows.at(k).origin, f);
+            c.rows[k].texts = texts;
         }
         return c;
     }
