@@ -174,16 +174,28 @@ int ImportMatch::addRow(const Row &row)
     m_rowRecord.push_back(-1);
     m_copy.push_back(false);
     // Rows come at the pace of the records: the record after the last one given back.
+    // Once the index is made, a key tells most records apart without their values.
     const int expected = m_anchorRecord + (k - m_anchorRow);
-    if (expected >= 0 && expected < m_records.count && !m_claimed[size_t(expected)] && rowShows(row, expected)) {
-        take(expected, k, false);
-        return expected;
+    quint64 key = 0;
+    bool keyKnown = false;
+    if (expected >= 0 && expected < m_records.count && !m_claimed[size_t(expected)]) {
+        bool mayShow = true;
+        if (m_indexBuilt) {
+            key = row.key();
+            keyKnown = true;
+            mayShow = m_keyOf[size_t(expected)] == key || !row.keyTells();
+        }
+        if (mayShow && rowShows(row, expected)) {
+            take(expected, k, false);
+            return expected;
+        }
     }
     if (m_records.count == 0)
         return -1;
     if (!m_indexBuilt && !buildIndex())
         return -2;
-    const quint64 key = row.key();
+    if (!keyKnown)
+        key = row.key();
     const size_t first = firstOfKey(key);
     const size_t n = m_order.size();
     for (size_t p = nextFree(first); p < n && m_keyOf[m_order[p]] == key; p = nextFree(p + 1)) {

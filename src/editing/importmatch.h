@@ -71,6 +71,9 @@ public:
     public:
         virtual ~Row() = default;
         virtual quint64 key() const = 0;
+        // Whether the row cannot show a record of another key (false where the key
+        // may take a value otherwise than the records' keys do).
+        virtual bool keyTells() const { return true; }
         // Whether the row shows the value in the field, as a record shows it.
         virtual bool shows(int field, const QString &value) const = 0;
     };

@@ -940,11 +940,8 @@ private:
             : m_run(run)
         {
         }
-        quint64 key() const override
-        {
-            m_run.makeTexts();
-            return m_run.rowKey();
-        }
+        quint64 key() const override { return m_run.rowKey(); }
+        bool keyTells() const override { return m_run.rowKeyTells(); }
         bool shows(int field, const QString &value) const override
         {
             return cellMatches(m_run.m_cellOf.at(field), value, m_run.m_layout.fields.at(field));
@@ -1107,25 +1104,43 @@ private:
             else if (isNumberField(field) && XlsxExport::numberOf(value, &number))
                 key.addNumber(number);
             else
-                key.addText(exportedCellText(value, field));
+                key.addText(isNumberField(field) ? exportedCellText(value, field) : value);
         }
         return key.value();
     }
 
-    // The key of the row in hand, whose texts are made.
+    // The key of the row in hand. A text cell of a field that is no number is its
+    // own text; the others are read as their field reads them.
     quint64 rowKey() const
     {
         ValuesKey key;
         for (int c = 0; c < m_n; ++c) {
             const Cell *cell = m_cellOf.at(c);
+            const fieldType &field = m_layout.fields.at(c);
             if (!cell || cell->type == Cell::Type::EmptyText)
                 key.addEmpty();
-            else if (isNumberField(m_layout.fields.at(c)) && cell->type == Cell::Type::Number)
+            else if (isNumberField(field) && cell->type == Cell::Type::Number)
                 key.addNumber(cell->number);
+            else if (!isNumberField(field) && cell->type != Cell::Type::Number)
+                key.addText(cell->text);
             else
-                key.addText(m_values.at(c).text);
+                key.addText(m_textsMade ? m_values.at(c).text : cellText(*cell, field));
         }
         return key.value();
+    }
+
+    // Whether a record of another key cannot be what the row in hand shows: not
+    // where a number field holds a text, which the key takes as a text and the
+    // record's as a number.
+    bool rowKeyTells() const
+    {
+        for (int c = 0; c < m_n; ++c) {
+            const Cell *cell = m_cellOf.at(c);
+            if (cell && isNumberField(m_layout.fields.at(c)) && cell->type != Cell::Type::Number
+                && cell->type != Cell::Type::EmptyText)
+                return false;
+        }
+        return true;
     }
 
     const Layout &m_layout;
