@@ -413,7 +413,9 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
     found->clear();
     if (queries == 0 || universe.empty())
         return true;
-    std::vector<quint32> sizes(queries * size_t(fields), 0);
+    // How many records show each value of each query, as its bit length (0: the
+    // query's value is empty); any half will do, the rarest costs least.
+    std::vector<quint8> sizes(queries * size_t(fields), 0);
     FieldIndex index;
     for (int c = 0; c < fields; ++c) {
         if (!indexField(c, &universe, &index))
@@ -424,14 +426,20 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
             const QString value = valueOf(q, c);
             if (!value.isEmpty()) {
                 const auto range = recordsOfHash(index, valueHash(value));
-                sizes[q * size_t(fields) + size_t(c)] = quint32(range.second - range.first) + 1;
+                quint64 n = quint64(range.second - range.first);
+                quint8 bits = 1;
+                while (n > 0 && bits < 255) {
+                    n >>= 1;
+                    ++bits;
+                }
+                sizes[q * size_t(fields) + size_t(c)] = bits;
             }
         }
     }
     // The rarest half of each query's values, marked by a size of 0 for the others.
     std::vector<int> shown;
     for (size_t q = 0; q < queries; ++q) {
-        quint32 *own = sizes.data() + q * size_t(fields);
+        quint8 *own = sizes.data() + q * size_t(fields);
         shown.clear();
         for (int c = 0; c < fields; ++c) {
             if (own[c] > 0)
@@ -441,7 +449,8 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
         for (size_t i = (shown.size() + 1) / 2; i < shown.size(); ++i)
             own[shown[i]] = 0;
     }
-    std::vector<std::vector<int>> lists(queries);
+    // (query << 32 | record) of every record that shows one of those values.
+    std::vector<quint64> pairs;
     for (int c = 0; c < fields; ++c) {
         if (!indexField(c, &universe, &index))
             return false;
@@ -452,19 +461,21 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
                 continue;
             const auto range = recordsOfHash(index, valueHash(valueOf(q, c)));
             for (auto it = range.first; it != range.second; ++it)
-                lists[q].push_back(int(quint32(*it)));
+                pairs.push_back(quint64(q) << 32 | quint32(*it));
         }
     }
     index = FieldIndex();
+    sizes = std::vector<quint8>();
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    size_t p = 0;
     for (size_t q = 0; q < queries; ++q) {
         if (stopped(q))
             return false;
-        std::vector<int> &records = lists[q];
-        std::sort(records.begin(), records.end());
-        records.erase(std::unique(records.begin(), records.end()), records.end());
-        if (!records.empty()) {
+        if (p < pairs.size() && pairs[p] >> 32 == q) {
             const QStringList values = valuesOf(q);
-            for (const int record : records) {
+            for (; p < pairs.size() && pairs[p] >> 32 == q; ++p) {
+                const int record = int(quint32(pairs[p]));
                 const bool most = queriesAreRecords
                                       ? showsMostOf(m_records.comparedValues(record), values, fields)
                                       : showsMostOf(values, m_records.comparedValues(record), fields);
@@ -472,7 +483,6 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
                     found->push_back(record);
             }
         }
-        records = std::vector<int>();
         (*start)[q + 1] = quint32(found->size());
     }
     return true;
