@@ -261,7 +261,9 @@ bool ImportMatch::finish()
     // swapped. So it might be each record an edited row might be of which it shows
     // more unchanged than changed, unless it shows a value no other record shows.
     std::vector<std::pair<int, int>> lookAlikes; // (record given back, record it might be)
-    if (open.size() + classesRecords(classes) < size_t(m_records.count)) {
+    if (open.size() < size_t(m_records.count) && !m_candidates.empty()) {
+        if (!m_indexBuilt && !buildIndex())
+            return false;
         std::vector<int> wanted(m_candidates.cbegin(), m_candidates.cend());
         std::sort(wanted.begin(), wanted.end());
         wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
@@ -298,14 +300,6 @@ bool ImportMatch::finish()
         }
     }
     return settleComponents(edited, doubtful, open);
-}
-
-size_t ImportMatch::classesRecords(const std::vector<std::vector<int>> &classes)
-{
-    size_t n = 0;
-    for (const std::vector<int> &c : classes)
-        n += c.size();
-    return n;
 }
 
 // The records shown as the record is, itself among them, ascending.

@@ -140,7 +140,6 @@ private:
     bool findCandidates(const std::vector<int> &edited, const std::vector<int> &open);
     bool findLookAlikes(const std::vector<int> &wanted, const std::vector<int> &classOf,
                         std::vector<std::pair<int, int>> *pairs);
-    static size_t classesRecords(const std::vector<std::vector<int>> &classes);
     std::vector<int> alikeOf(int record);
     bool rowShowsMostOf(int row, int record, std::vector<int> *kept);
     void settlePair(int e, int row, int record);

@@ -681,6 +681,13 @@ void TestImportMatch::rule_data()
     QTest::newRow("alike with cut characters of other bytes, one deleted")
         << QList<QByteArray>{"A1|ZWa^|000001|", "A1|ZWa^~|000001|"} << QStringList{"A1|ZWa" + cut + "|000001|"}
         << QList<int>{-1} << QList<int>() << QStringList() << QStringList{"0,0,1"} << QStringList{"0 1:1:1,1"};
+    // Record 2's row edited to show record 3, record 3's row edited: the two rows may
+    // have been swapped, also while records 0 and 1, shown alike, are in doubt.
+    QTest::newRow("a row edited to show another record whose row is edited, beside records in doubt")
+        << QList<QByteArray>{"A1|ZW~|000001|", "A1|ZW|000001|", "B1|ZW~|000005|m", "B1|ZW|000006|m", "C1|AB|000006|"}
+        << QStringList{"A1|ZW|000001|", "B1|ZW|000006|m", "B1|ZW|000007|m", "C1|AB|000006|"}
+        << QList<int>{-1, -1, -1, 4} << QList<int>() << QStringList{"2,1"} << QStringList()
+        << QStringList{"0 1:1:0,1"};
     QTest::newRow("alike, one deleted: nothing tells which")
         << alike << QStringList{"A1|ZW|000001|"} << QList<int>{-1} << QList<int>() << QStringList() << QStringList()
         << QStringList{"0 1:1:0,1"};
