@@ -18,13 +18,13 @@
 // 1. A row that shows every value of a record is that record and keeps its bytes:
 //    the record after the last one given back when it is one of them, else the
 //    first one not given back yet, in file order; else it copies one of them.
-// 2. Any other row might be each record not given back of which it shows more
-//    values (not empty) unchanged than changed; only that one where it shows a
-//    value no other record shows and no other row does so. Records shown alike
-//    whose bytes differ, which fewer rows show or a row copies, are not given
-//    back: each of those rows might be any of them. A row of 1 might also be a
-//    record another row might be, where it shows more of it unchanged than changed
-//    and no value no other record shows.
+// 2. Any other row (edited) might be each record not given back of which it shows
+//    more values (not empty) unchanged than changed; only that one where it shows
+//    a value no other record shows and no other edited row does so. Records shown
+//    alike whose bytes differ, which fewer rows show or a row copies, are not
+//    given back: each of those rows might be any of them. A row of 1 that shows no
+//    value no other record shows might also be a record an edited row might be, of
+//    which it shows more unchanged than changed (the two rows may be swapped).
 // 3. Rows linked to the records they might be form sets. A row keeps the bytes of
 //    a value it shows where every record it might be shows it with the same bytes,
 //    so does every row that might be one of those records, and those rows are no
