@@ -123,14 +123,27 @@ bool ImportMatch::buildIndex()
     });
     m_skip.resize(n + 1);
     std::iota(m_skip.begin(), m_skip.end(), 0u);
+    // Keys are hashes, spread evenly: their first bits point at a stretch of about
+    // eight records, where the search ends.
+    m_bucketShift = 63;
+    while (m_bucketShift > 32 && (n >> (64 - m_bucketShift)) > 8)
+        --m_bucketShift;
+    const size_t buckets = (size_t(1) << (64 - m_bucketShift));
+    m_bucketStart.assign(buckets + 1, quint32(n));
+    for (size_t p = n; p-- > 0;)
+        m_bucketStart[size_t(m_keyOf[m_order[p]] >> m_bucketShift)] = quint32(p);
+    for (size_t b = buckets; b-- > 0;)
+        m_bucketStart[b] = qMin(m_bucketStart[b], m_bucketStart[b + 1]);
     m_indexBuilt = true;
     return true;
 }
 
 size_t ImportMatch::firstOfKey(quint64 key) const
 {
-    return size_t(std::lower_bound(m_order.cbegin(), m_order.cend(), key,
-                                   [this](quint32 r, quint64 k) { return m_keyOf[r] < k; })
+    const size_t b = size_t(key >> m_bucketShift);
+    const auto begin = m_order.cbegin() + m_bucketStart[b];
+    const auto end = m_order.cbegin() + m_bucketStart[b + 1];
+    return size_t(std::lower_bound(begin, end, key, [this](quint32 r, quint64 k) { return m_keyOf[r] < k; })
                   - m_order.cbegin());
 }
 

@@ -159,6 +159,9 @@ private:
     bool m_indexBuilt = false;
     std::vector<quint64> m_keyOf;
     std::vector<quint32> m_order;
+    // Where the keys of each value of their first bits begin in m_order.
+    std::vector<quint32> m_bucketStart;
+    int m_bucketShift = 63;
     std::vector<quint32> m_skip;
     int m_cachedRecord = -1;
     QStringList m_cachedValues;
