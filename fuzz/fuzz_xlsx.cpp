@@ -1,12 +1,17 @@
-// An xlsx workbook: every row of its first sheet and its merged ranges read by the
-// xlsx reader within small size limits, and the import of the workbook into a
-// small layout (titles, values of each field type, record shapes of a layout with
-// several record lengths) over a few open records whose bytes the table does not
-// all show, so that the rows are matched with them.
+// An xlsx workbook, read once per input: either every row of its first sheet and
+// its merged ranges by the xlsx reader within small size limits, or the import of
+// the workbook into a small layout (titles, values of each field type, record
+// shapes of a layout with several record lengths) over a few open records whose
+// bytes the table does not all show, so that the rows are matched with them. A bit
+// of the input's checksum chooses, so that one input always takes the same road and
+// both roads are fuzzed.
+
+#include <cstdlib>
 
 #include <QTextCodec>
 
 #include "editing/xlsximport.h"
+#include "model/filechecksum.h"
 #include "model/storedrecord.h"
 #include "fuzzsupport.h"
 #include "loading/xlsxreader.h"
@@ -62,11 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray input = FuzzSupport::bytes(data, size);
     const QString path = FuzzSupport::writeFile(QStringLiteral("book.xlsx"), input);
 
+    FuzzSupport::GoOn progress;
+    if (FileChecksum::of(input.constData(), input.size()).value() & 1) {
+        XlsxImport::run(path, layout(FuzzSupport::readSettings(input).compressLevel), &progress);
+        return 0;
+    }
+
     XlsxReader reader(path);
     reader.setColumnLimit(64);
     // Small bounds, so that the inputs reach them too.
     reader.setSizeLimits(qint64(1) << 20, qint64(1) << 18);
-    FuzzSupport::GoOn progress;
     if (reader.open(&progress)) {
         XlsxReader::Row row;
         while (reader.readRow(&row)) {
@@ -75,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             XlsxReader::referenceOfRange(range);
     }
     reader.errorDetail();
-
-    XlsxImport::run(path, layout(FuzzSupport::readSettings(input).compressLevel), &progress);
+    // However often the workbook names a part, it is read once.
+    if (reader.partsRead() > XlsxReader::MaxPartsRead)
+        std::abort();
     return 0;
 }

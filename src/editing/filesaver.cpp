@@ -17,6 +17,7 @@
 #include "model/taskprogress.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,6 +131,53 @@ bool noSecondNameHere(int linkError)
     }
 }
 
+// Copies the file at `path` to the new file `backup`, never over a file or through
+// a link that stands at that name (EEXIST then), with the old file's access. The
+// copy is on the disk before it counts: right after it the save renames the new
+// content over the original, and a copy still in the cache would be all that is
+// left of it after a crash. 0, or the error number of the step that failed; a
+// copy that failed is removed.
+int copyAsBackup(const QString &path, const QString &backup)
+{
+    const QByteArray to = QFile::encodeName(backup);
+    const int in = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    int error = 0;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            error = got < 0 ? errno : 0;
+            break;
+        }
+        error = FileWrites::writeAllTo(out, buffer.constData(), got);
+        if (error != 0)
+            break;
+    }
+    if (error == 0) {
+        QFile copy;
+        if (copy.open(out, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+            ReplacedFile::takeAccessOf(copy, path);
+        if (FileWrites::operations().sync(out) != 0)
+            error = errno;
+    }
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    ::close(in);
+    if (error != 0)
+        ::unlink(to.constData());
+    return error;
+}
+
 // Keeps the file at `path` under the first free name of `wanted` (backupCandidate)
 // without touching it: a second name for the same file where the file system
 // allows, a copy otherwise. An existing file is never overwritten. *kept gets the
@@ -139,7 +187,7 @@ bool keepAsBackup(const QString &path, const QString &wanted, QString *kept, QSt
     const QByteArray from = QFile::encodeName(path);
     for (int n = 1; n <= FileSaver::MaxBackupsPerSecond; ++n) {
         const QString backup = backupCandidate(wanted, n);
-        if (::link(from.constData(), QFile::encodeName(backup).constData()) == 0) {
+        if (FileWrites::operations().link(from, QFile::encodeName(backup)) == 0) {
             *kept = backup;
             return true;
         }
@@ -153,17 +201,16 @@ bool keepAsBackup(const QString &path, const QString &wanted, QString *kept, QSt
                 *errorText = FileWrites::failureReason(linkError);
             return false;
         }
-        // No second name possible here (a file system without hard links): a copy,
-        // which refuses a name that exists.
-        if (QFileInfo::exists(backup))
-            continue;
-        QFile source(path);
-        if (source.copy(backup)) {
+        // No second name possible here (a file system without hard links): a copy.
+        const int copyError = copyAsBackup(path, backup);
+        if (copyError == 0) {
             *kept = backup;
             return true;
         }
+        if (copyError == EEXIST)
+            continue;
         if (errorText)
-            *errorText = FileWrites::failureReasonOfText(source.errorString());
+            *errorText = FileWrites::failureReason(copyError);
         return false;
     }
     if (errorText)

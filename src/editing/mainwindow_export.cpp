@@ -25,6 +25,7 @@
 #include "frame/modalrunner.h"
 #include "frame/screenshotfile.h"
 #include "model/filewrites.h"
+#include "model/fixedrecordtext.h"
 #include "model/logcategories.h"
 #include "model/storedrecord.h"
 #include "model/textslices.h"
@@ -143,7 +144,7 @@ void setStoredBytesOfOpenFile(MainWindow *w, ExportTable &table)
                 return QByteArray();
             const int begin = fields.at(column).getRowBeginIndex();
             const int length = fields.at(column).getLength();
-            const QString text = TextSlices::decode(codec, bytes);
+            const QString text = FixedRecordText::characters(codec, bytes);
             if (begin < 0 || length < 0 || text.size() < begin + length)
                 return QByteArray();
             const int from = TextSlices::bytesOfChars(codec, bytes, text, begin);
@@ -152,7 +153,7 @@ void setStoredBytesOfOpenFile(MainWindow *w, ExportTable &table)
             // The field from its first byte on (a character's start), so that only
             // its own bytes are tried.
             const QByteArray rest = bytes.mid(from);
-            const int size = TextSlices::bytesOfChars(codec, rest, TextSlices::decode(codec, rest), length);
+            const int size = TextSlices::bytesOfChars(codec, rest, FixedRecordText::characters(codec, rest), length);
             if (size < 0)
                 return QByteArray();
             return TextSlices::shownBytes(codec, rest.left(size), shown);
@@ -214,7 +215,11 @@ bool MainWindow::exportTargetRefused(const QString &path)
     }
     const QFileInfo target(path);
     if (target.exists() && (target.isDir() || !target.isWritable())) {
-        statusBar_disPlayMessage(tr(kReplaceFailedText));
+        // Why, as a failed save says it: a folder at the name, a read-only file
+        // system, no permission.
+        const QString reason = FileWrites::openFailureReason(path, QString());
+        statusBar_disPlayMessage(tr(kReplaceFailedText)
+                                 + (reason.isEmpty() ? QString() : QStringLiteral("(") + reason + QStringLiteral(")")));
         return true;
     }
     return false;

@@ -93,8 +93,10 @@ Outcome writeBatches(QIODevice *device, Encode &encode, const Buffer &head, cons
 class ChangeNotes
 {
 public:
-    ChangeNotes(QTextCodec *codec, const ExportTable &table, ChangedValues *changed)
-        : m_codec(codec), m_table(table), m_changed(changed)
+    // privateUseByReference: the output names private-use characters by reference
+    // (an HTML page), which are then never lost.
+    ChangeNotes(QTextCodec *codec, const ExportTable &table, ChangedValues *changed, bool privateUseByReference = false)
+        : m_codec(codec), m_table(table), m_changed(changed), m_privateUseByReference(privateUseByReference)
     {
     }
 
@@ -111,16 +113,26 @@ public:
         for (int r = first; r < end; ++r) {
             const QStringList values = m_table.values(r);
             for (int c = 0; c < values.size(); ++c) {
-                if (!encodesWhole(m_codec, withoutReplacements(values.at(c))))
+                if (!encodesWhole(m_codec, written(values.at(c))))
                     m_changed->unencodable.note(r, c);
             }
         }
     }
 
 private:
+    // What of a value goes through the codec.
+    QString written(const QString &value) const
+    {
+        QString rest = withoutReplacements(value);
+        if (m_privateUseByReference)
+            WebEncodings::privateUseAsReferences(rest);
+        return rest;
+    }
+
     QTextCodec *m_codec;
     const ExportTable &m_table;
     ChangedValues *m_changed;
+    bool m_privateUseByReference;
 };
 
 bool needsQuotes(const QString &value, QChar separator)
@@ -335,8 +347,17 @@ Outcome writeHtml(QIODevice *device, QTextCodec *asked, const QString &title, co
 {
     QTextCodec *codec = htmlCodec(asked);
     const int columns = table.columnCount();
-    const ChangeNotes notes(codec, table, changed);
-    PieceEncoder encode(codec);
+    // A page in an encoding other than UTF-8 names the private-use characters by
+    // reference: the codecs read the user-defined areas of the Chinese and Korean
+    // encodings as such characters, and browsers read those bytes each their own way.
+    const bool references = codec && codec->mibEnum() != kUtf8Mib;
+    const ChangeNotes notes(codec, table, changed, references);
+    PieceEncoder encodePiece(codec);
+    auto encode = [&](QString text) {
+        if (references)
+            WebEncodings::privateUseAsReferences(text);
+        return encodePiece(text);
+    };
     auto appendRecord = [&](int record, QString &buffer) {
         const QStringList values = table.values(record);
         notes.record(record, values);
@@ -359,9 +380,13 @@ Outcome writeHtml(QIODevice *device, QTextCodec *asked, const QString &title, co
         buffer += QLatin1String("</tr>\r\n");
     };
     const QString head = ReportSkeleton::htmlHead(title, htmlCharset(codec)) + ReportSkeleton::htmlTableHead(table.titles);
-    if (changed)
-        changed->titlesLost = !encodesWhole(codec, head);
-    auto afterBatch = [&](int first, int end) { notes.batch(first, end, encode.lastPieceLost()); };
+    if (changed) {
+        QString written = head;
+        if (references)
+            WebEncodings::privateUseAsReferences(written);
+        changed->titlesLost = !encodesWhole(codec, written);
+    }
+    auto afterBatch = [&](int first, int end) { notes.batch(first, end, encodePiece.lastPieceLost()); };
     return writeBatches(device, encode, head, range, appendRecord, afterBatch, ReportSkeleton::htmlTail(), progress);
 }
 } // namespace TextExport

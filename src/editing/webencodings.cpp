@@ -69,6 +69,36 @@ const char kStandIns[] = "ansi_x3.4-1968 ascii cp819 csisolatin1 ibm819 iso-8859
                          "csisolatin5 iso-8859-9 iso-ir-148 iso8859-9 iso88599 iso_8859-9 iso_8859-9:1989 l5 latin5 "
                          "iso-8859-11 iso8859-11 iso885911 tis-620";
 
+// Codecs of encodings browsers know that read some bytes otherwise than browsers do,
+// by their MIB numbers (found by decoding, with Chromium's decoders, every byte
+// sequence these codecs read as a character and every character they write):
+// KOI8-U reads AE and BE as box-drawing characters, browsers as the Belarusian
+// U+045E and U+040E of KOI8-RU; windows-1253 reads AA as U+00AA, which browsers do
+// not read at all; IBM866 and Shift_JIS swap the controls 1A, 1C and 7F; EUC-JP
+// reads 8E E0-E2 and 8F F3 A1-F4 FE (the signs and Roman numerals of IBM's
+// extension), which browsers do not; "Big5", which is Windows' code page 950, reads
+// F9 FE as U+2593, browsers as U+FFED. Differences in the private-use area (the
+// user-defined areas of the Chinese and Korean encodings) do not count: a page
+// names those characters by reference (privateUseAsReferences).
+const int kReadOtherwise[] = {
+    2088, // KOI8-U
+    2253, // windows-1253
+    2086, // IBM866
+    17,   // Shift_JIS
+    18,   // EUC-JP
+    2026, // Big5 (windows-950)
+};
+
+bool readOtherwise(const QTextCodec *codec)
+{
+    const int mib = codec->mibEnum();
+    for (const int other : kReadOtherwise) {
+        if (mib == other)
+            return true;
+    }
+    return false;
+}
+
 // Encodings a page cannot be written in and declared so.
 bool declarable(const QString &name)
 {
@@ -108,7 +138,7 @@ QString encodingOfLabel(const QString &label)
 
 QString encodingOfCodec(QTextCodec *codec)
 {
-    if (!codec)
+    if (!codec || readOtherwise(codec))
         return QString();
     static const QStringList standIns =
         QString::fromLatin1(kStandIns).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -123,5 +153,38 @@ QString encodingOfCodec(QTextCodec *codec)
             return declarable(encoding) ? encoding : QString();
     }
     return QString();
+}
+
+bool isPrivateUse(uint ucs4)
+{
+    return (ucs4 >= 0xe000 && ucs4 <= 0xf8ff) || ucs4 >= 0xf0000;
+}
+
+void privateUseAsReferences(QString &text)
+{
+    int i = 0;
+    const int n = text.size();
+    // Most texts hold none: nothing is copied for them.
+    while (i < n && !isPrivateUse(text.at(i).unicode())
+           && !(text.at(i).isHighSurrogate() && text.at(i).unicode() >= 0xdb80))
+        ++i;
+    if (i == n)
+        return;
+    QString out = text.left(i);
+    out.reserve(n + 16);
+    while (i < n) {
+        uint u = text.at(i).unicode();
+        int size = 1;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            u = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            size = 2;
+        }
+        if (isPrivateUse(u))
+            out += QLatin1String("&#x") + QString::number(u, 16).toUpper() + QLatin1Char(';');
+        else
+            out += text.midRef(i, size);
+        i += size;
+    }
+    text.swap(out);
 }
 } // namespace WebEncodings

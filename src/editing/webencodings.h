@@ -23,9 +23,21 @@ QString encodingOfLabel(const QString &label);
 // the codec's name and aliases; empty when there is none: a code page the
 // standard does not have (IBM437, IBM850), one whose labels the standard hands to
 // another encoding (ISO-8859-1 and US-ASCII are read as windows-1252, ISO-8859-9
-// as windows-1254, TIS-620 as windows-874), and UTF-16, which a page cannot
-// declare (a declared UTF-16 is read as UTF-8).
+// as windows-1254, TIS-620 as windows-874), UTF-16, which a page cannot declare (a
+// declared UTF-16 is read as UTF-8), and a codec that reads some bytes otherwise
+// than browsers read that encoding (KOI8-U, windows-1253, IBM866, Shift_JIS,
+// EUC-JP, Windows' Big5). Characters of the private-use area aside, which the
+// Chinese and Korean codecs read from the user-defined areas of their encodings
+// and browsers each their own way: a page names them by reference.
 QString encodingOfCodec(QTextCodec *codec);
+
+// Whether a character is one of the private-use area (U+E000-U+F8FF, planes 15
+// and 16).
+bool isPrivateUse(uint ucs4);
+
+// The private-use characters of an HTML text written as character references
+// ("&#xE78D;"), which a browser reads as those characters in every encoding.
+void privateUseAsReferences(QString &text);
 } // namespace WebEncodings
 
 #endif // WEBENCODINGS_H

@@ -10,6 +10,9 @@
 
 #include "model/filewrites.h"
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace ScreenshotFile
 {
 
@@ -38,7 +41,9 @@ QString save(const QImage &image, const QString &path)
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
-        if (!QFileInfo(folder).isWritable())
+        // A folder the user may not write is named; every other cause (a read-only
+        // file system, a folder at the name, ...) is said from the one list.
+        if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0 && (errno == EACCES || errno == EPERM))
             return QStringLiteral("没有写入文件夹的权限:") + QDir::toNativeSeparators(folder);
         return QStringLiteral("无法创建文件:") + FileWrites::openFailureReason(path, file.errorString());
     }

@@ -7,6 +7,7 @@
 #include <QTextCodec>
 
 #include "model/datatext.h"
+#include "model/fixedrecordtext.h"
 
 namespace {
 
@@ -223,11 +224,12 @@ bool FixedLayoutMatcher::test(const FIXEDFileDefinition &definition, const QList
         }
     }
 
-    // The first data line must have one of the lengths the layout allows. Bytes are
-    // the line's own bytes, as the record reading measures them.
+    // The first data line must have one of the lengths the layout allows, measured
+    // as the record reading measures every record.
     const bool characters = definition.getFieldlengthtype() == 1;
     const QByteArray &raw = lines.at(dr - 1);
-    const int length = characters ? texts.at(dr - 1).size() : raw.size() - terminatorSize(raw);
+    const int length = FixedRecordText::length(definition.getCodec(), characters, raw.constData(),
+                                               raw.size() - terminatorSize(raw));
     if (!definition.getRowLengthHash().contains(length)) {
         why = QStringLiteral("在文件第") + QString::number(dr) + QStringLiteral("行找到的数据行长度为[")
             + QString::number(length) + (characters ? QStringLiteral("]字符,") : QStringLiteral("]字节,"))

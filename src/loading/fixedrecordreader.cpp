@@ -11,11 +11,10 @@
 
 #include "loading/blocklinereader.h"
 #include "loading/recordsink.h"
-#include "model/asciibytes.h"
 #include "model/datatext.h"
 #include "model/fixedfiledefinition.h"
+#include "model/fixedrecordtext.h"
 #include "model/storedrecord.h"
-#include "model/textslices.h"
 #include "model/taskprogress.h"
 
 namespace {
@@ -60,9 +59,6 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
         return result;
     }
     QTextCodec *codec = options.codec ? options.codec : QTextCodec::codecForName("GB18030");
-    // Where the codec reads ASCII bytes as themselves, an all-ASCII line has as
-    // many characters as bytes.
-    const bool fastCharacters = options.countCharacters && TextSlices::readsAsciiAsAscii(codec);
     const QHash<int, int> &allowed = options.rowLengthHash;
     // The allowed lengths as a table, asked for every record (a hash look-up was a
     // good part of a record's work).
@@ -114,9 +110,7 @@ FixedRecordReadResult FixedRecordReader::read(const Options &options)
             result.headerLines.append(text);
             result.asRead.header.append(LineAsRead::fromRead(text, data, lineSize, terminator));
         } else {
-            int length = size;
-            if (options.countCharacters && !(fastCharacters && isAsciiBytes(data, size)))
-                length = TextSlices::decode(codec, data, size).size();
+            const int length = FixedRecordText::length(codec, options.countCharacters, data, size);
             lastAllowed = isAllowed(length);
             if (!lastAllowed && firstBad < 0) {
                 firstBad = recordCount;

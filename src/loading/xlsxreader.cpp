@@ -1,6 +1,7 @@
 #include "loading/xlsxreader.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include <QDate>
@@ -116,13 +117,6 @@ QString relationshipsPartOf(const QString &part)
     const int slash = part.lastIndexOf(QLatin1Char('/'));
     return part.left(slash + 1) + QLatin1String("_rels/") + part.mid(slash + 1) + QLatin1String(".rels");
 }
-
-struct Relationship
-{
-    QString id;
-    QString type;
-    QString target; // resolved part name
-};
 
 // One part of the package, inflated as its XML is read.
 //
@@ -273,6 +267,7 @@ struct XlsxReader::Private
     ZipArchive::Directory directory;
     QHash<QString, int> entryOfPart; // lower-case part name -> entry index
     int columnLimit = MaxColumns;
+    int partsRead = 0;
 
     Status status = Status::Ok;
     QString detail;
@@ -320,11 +315,16 @@ struct XlsxReader::Private
         const ZipArchive::Entry *entry = entryOf(part);
         if (!entry)
             return nullptr;
+        ++partsRead;
         return std::make_unique<XlsxPart>(&archive, *entry, cap, part);
     }
 
-    bool readRelationships(const QString &part, QList<Relationship> *out);
-    bool readWorkbook(const QString &part, QString *sheetId);
+    // The relationships of `part`: the attributes of each internal one handed to
+    // `visit` as it is read.
+    bool readRelationships(const QString &part, const std::function<void(const QXmlStreamAttributes &)> &visit);
+    // The first sheet of the workbook (in its order) that `worksheets` (relationship
+    // id -> part) names.
+    bool readWorkbook(const QString &part, const QHash<QString, QString> &worksheets, QString *sheet);
     bool readSharedStrings(const QString &part);
     bool readStyles(const QString &part);
     bool readCell(XlsxPart &p, int *column, Cell *cell);
@@ -371,14 +371,19 @@ QString XlsxReader::errorDetail() const
     return d->detail;
 }
 
+int XlsxReader::partsRead() const
+{
+    return d->partsRead;
+}
+
 bool XlsxReader::dates1904() const
 {
     return d->dates1904;
 }
 
-bool XlsxReader::Private::readRelationships(const QString &part, QList<Relationship> *out)
+bool XlsxReader::Private::readRelationships(const QString &part,
+                                            const std::function<void(const QXmlStreamAttributes &)> &visit)
 {
-    out->clear();
     std::unique_ptr<XlsxPart> p = openPart(relationshipsPartOf(part), MaxSmallPartSize);
     if (!p)
         return true; // a part without relationships
@@ -386,53 +391,44 @@ bool XlsxReader::Private::readRelationships(const QString &part, QList<Relations
         if (p->xml.name() != QLatin1String("Relationship"))
             continue;
         const QXmlStreamAttributes a = p->xml.attributes();
-        if (a.value(QLatin1String("TargetMode")) == QLatin1String("External"))
-            continue;
-        Relationship r;
-        r.id = a.value(QLatin1String("Id")).toString();
-        r.type = a.value(QLatin1String("Type")).toString();
-        r.target = resolveTarget(part, a.value(QLatin1String("Target")).toString());
-        if (!r.target.isEmpty())
-            out->append(r);
+        if (a.value(QLatin1String("TargetMode")) != QLatin1String("External"))
+            visit(a);
     }
     const QString problem = p->finish();
     return problem.isEmpty() || failPart(*p, problem);
 }
 
-bool XlsxReader::Private::readWorkbook(const QString &part, QString *sheetId)
+bool XlsxReader::Private::readWorkbook(const QString &part, const QHash<QString, QString> &worksheets,
+                                       QString *sheet)
 {
     std::unique_ptr<XlsxPart> p = openPart(part, MaxSmallPartSize);
     if (!p)
         return fail(Status::Damaged, QStringLiteral("the workbook part %1 is missing").arg(part));
-    QStringList sheetIds;
+    sheet->clear();
     while (p->nextStart()) {
         const QStringRef n = p->xml.name();
         if (n == QLatin1String("workbookPr")) {
             dates1904 = isTrue(p->xml.attributes().value(QLatin1String("date1904")));
-        } else if (n == QLatin1String("sheet")) {
+        } else if (n == QLatin1String("sheet") && sheet->isEmpty()) {
             // The relationship id is the attribute "id" of the relationships namespace.
-            for (const QXmlStreamAttribute &a : p->xml.attributes()) {
-                if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty())
-                    sheetIds << a.value().toString();
+            // (Read from a const copy: looping over the reader's own would copy them
+            // whole for every sheet.)
+            const QXmlStreamAttributes attributes = p->xml.attributes();
+            for (const QXmlStreamAttribute &a : attributes) {
+                if (a.name() != QLatin1String("id") || a.namespaceUri().isEmpty())
+                    continue;
+                const auto it = worksheets.constFind(a.value().toString());
+                if (it != worksheets.constEnd()) {
+                    *sheet = it.value();
+                    break;
+                }
             }
         }
     }
     const QString problem = p->finish();
     if (!problem.isEmpty())
         return failPart(*p, problem);
-    QList<Relationship> relationships;
-    if (!readRelationships(part, &relationships))
-        return false;
-    // The first sheet in the workbook's order that is a worksheet (not a chart sheet).
-    for (const QString &id : qAsConst(sheetIds)) {
-        for (const Relationship &r : qAsConst(relationships)) {
-            if (r.id == id && r.type.endsWith(kWorksheet) && entryOf(r.target)) {
-                *sheetId = r.target;
-                return true;
-            }
-        }
-    }
-    return fail(Status::Damaged, QStringLiteral("the workbook has no worksheet"));
+    return !sheet->isEmpty() || fail(Status::Damaged, QStringLiteral("the workbook has no worksheet"));
 }
 
 bool XlsxReader::Private::readSharedStrings(const QString &part)
@@ -509,31 +505,58 @@ bool XlsxReader::open(TaskProgress *progress)
         d->entryOfPart.insert(name.toLower(), i);
     }
 
-    // The package's relationships name the workbook part.
-    QList<Relationship> relationships;
-    if (!d->readRelationships(QString(), &relationships))
-        return false;
+    // The package's relationships name the workbook part. A target is resolved
+    // only where it counts: a workbook may name thousands of relationships.
+    const auto typeOf = [](const QXmlStreamAttributes &a) { return a.value(QLatin1String("Type")); };
+    const auto targetOf = [](const QString &part, const QXmlStreamAttributes &a) {
+        return resolveTarget(part, a.value(QLatin1String("Target")).toString());
+    };
     QString workbook;
-    for (const Relationship &r : qAsConst(relationships)) {
-        if (r.type.endsWith(kOfficeDocument) && d->entryOf(r.target)) {
-            workbook = r.target;
-            break;
-        }
-    }
+    const bool packageRead = d->readRelationships(QString(), [&](const QXmlStreamAttributes &a) {
+        if (!workbook.isEmpty() || !typeOf(a).endsWith(kOfficeDocument))
+            return;
+        const QString target = targetOf(QString(), a);
+        if (!target.isEmpty() && d->entryOf(target))
+            workbook = target;
+    });
+    if (!packageRead)
+        return false;
     if (workbook.isEmpty())
         workbook = QStringLiteral("xl/workbook.xml");
-    QString sheet;
-    if (!d->readWorkbook(workbook, &sheet))
-        return false;
 
-    if (!d->readRelationships(workbook, &relationships))
+    // The workbook's relationships name its worksheets (by id), its shared strings
+    // and its styles. Every part is read once: a workbook has one part of strings
+    // and one of styles, and where it names more, the first counts. The worksheets
+    // are looked up by id, however many sheets and relationships it holds.
+    QHash<QString, QString> worksheets;
+    QString sharedStrings;
+    QString styles;
+    const bool workbookRead = d->readRelationships(workbook, [&](const QXmlStreamAttributes &a) {
+        const QStringRef type = typeOf(a);
+        if (type.endsWith(kWorksheet)) {
+            const QString id = a.value(QLatin1String("Id")).toString();
+            if (worksheets.contains(id))
+                return;
+            const QString target = targetOf(workbook, a);
+            if (!target.isEmpty() && d->entryOf(target))
+                worksheets.insert(id, target);
+        } else if (type.endsWith(kSharedStrings)) {
+            if (sharedStrings.isEmpty())
+                sharedStrings = targetOf(workbook, a);
+        } else if (type.endsWith(kStyles)) {
+            if (styles.isEmpty())
+                styles = targetOf(workbook, a);
+        }
+    });
+    if (!workbookRead)
         return false;
-    for (const Relationship &r : qAsConst(relationships)) {
-        if (r.type.endsWith(kSharedStrings) && !d->readSharedStrings(r.target))
-            return false;
-        if (r.type.endsWith(kStyles) && !d->readStyles(r.target))
-            return false;
-    }
+    QString sheet;
+    if (!d->readWorkbook(workbook, worksheets, &sheet))
+        return false;
+    if (!sharedStrings.isEmpty() && !d->readSharedStrings(sharedStrings))
+        return false;
+    if (!styles.isEmpty() && !d->readStyles(styles))
+        return false;
 
     // The worksheet is read as it streams: memory does not grow with it, and only
     // the limit set for it (if any) bounds what is inflated.

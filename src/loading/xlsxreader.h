@@ -115,6 +115,11 @@ public:
     QString errorDetail() const;
     // True when the workbook counts its dates from 1904.
     bool dates1904() const;
+    // The parts of the package inflated so far. Each is read once, so at most
+    // MaxPartsRead: the package's relationships, the workbook and its
+    // relationships, the shared strings, the styles and the worksheet.
+    int partsRead() const;
+    static constexpr int MaxPartsRead = 6;
 
     // What a number format shows of a number.
     enum class DateKind { None, Date, Time, DateTime };

@@ -20,6 +20,7 @@
 
 #include "model/filewrites.h"
 #include "model/logcategories.h"
+#include "model/textslices.h"
 #include "model/utils.h"
 
 namespace ZipArchive {
@@ -153,17 +154,27 @@ bool readRawDirectory(QFile &file, QList<RawHeader> *headers)
 }
 
 // The name decoded with the entry's codec: UTF-8 when flagged so, else `codec` (null:
-// the system's). *undecodable tells whether some of its bytes did not decode.
+// the system's). Read as the fields of a file are (TextSlices::decode): one U+FFFD
+// for each run of bytes that starts no character, a lead byte at the end too,
+// whatever the codec; Qt's own call drops such a byte at the end, and the Chinese
+// codecs tell nothing of what they could not read. *undecodable tells whether some
+// of its bytes did not decode: a U+FFFD that does not stand for its own bytes.
 QString decodeName(const QByteArray &raw, quint16 flags, QTextCodec *codec, bool *undecodable)
 {
     if (flags & FlagUtf8Names)
         codec = QTextCodec::codecForMib(106);
     else if (!codec)
         codec = QTextCodec::codecForLocale();
-    // A leading byte-order mark is part of the name, as the reader has it.
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    QString name = codec->toUnicode(raw.constData(), raw.size(), &state);
-    *undecodable = state.invalidChars > 0 || state.remainingChars > 0;
+    // A leading byte-order mark is part of the name, as the reader has it (the
+    // decoder would take it for the text's mark and drop it).
+    static const QByteArray utf8Bom("\xef\xbb\xbf");
+    int marks = 0;
+    while (codec->mibEnum() == 106 && raw.mid(marks * utf8Bom.size()).startsWith(utf8Bom))
+        ++marks;
+    const QByteArray rest = raw.mid(marks * utf8Bom.size());
+    QString name = TextSlices::decode(codec, rest);
+    *undecodable = name.contains(QChar(QChar::ReplacementCharacter)) && TextSlices::encode(codec, name) != rest;
+    name.prepend(QString(marks, QChar(QChar::ByteOrderMark)));
     while (name.endsWith(QLatin1Char('/')))
         name.chop(1);
     return name;
@@ -444,7 +455,7 @@ public:
     bool open(OpenMode) override
     {
         discard();
-        m_fd = FileWrites::createTemporaryAt(m_folder, QByteArrayLiteral(".tavrello-"), &m_temp);
+        m_fd = FileWrites::createTemporaryAt(m_folder, FileWrites::TemporaryPrefix, &m_temp);
         if (m_fd < 0) {
             m_error = errno;
             m_temp.clear();

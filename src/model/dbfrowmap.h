@@ -39,10 +39,10 @@ public:
     qint64 heldBytes() const;
 
     // The memory the system can still give the program, in bytes (what it has
-    // free or can free at once, within the limits set for the program): a chunk
-    // that would not fit is not taken, so that a table too large for the machine
-    // is refused rather than the program killed. Tests put a probe of their own
-    // in its place (null restores the system's).
+    // free or can free at once, within the memory limits of its control groups:
+    // SystemMemory::available): a chunk that would not fit is not taken, so that a
+    // table too large for the machine is refused rather than the program killed.
+    // Tests put a probe of their own in its place (null restores the system's).
     static qint64 availableMemory();
     static void setMemoryProbe(qint64 (*probe)());
 

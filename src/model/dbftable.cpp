@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <limits>
 
 #include "model/filestamp.h"
 #include "model/textslices.h"
@@ -122,6 +123,11 @@ QByteArray readNow(const QFile &file, qint64 offset, qint64 size)
     return bytes;
 }
 
+// The memo file is read in chunks of this size.
+constexpr qint64 kMemoChunk = 65536;
+// The longest memo text read; a longer one does not fit in one byte array.
+constexpr qint64 kLargestMemo = qint64(std::numeric_limits<int>::max()) - 4096;
+
 // The checksum of a block of records as read; 0 stands for a block not read yet.
 quint64 blockChecksum(const QByteArray &block)
 {
@@ -153,14 +159,18 @@ struct DbfTableData
     mutable FileStamp stamp;
     mutable bool changed = false;
     // The memo file the same way: its text is read whenever a memo value is asked
-    // for, so a change of it is a change of the table's records. Its header as
-    // read, and the last memo read (where and its bytes), stand for the bytes held
-    // when only its change time moves.
+    // for, so a change of it is a change of the table's records. It is read in
+    // chunks of kMemoChunk bytes, and a chunk read again must hold the bytes it held
+    // the first time (the checksum of each, 0 for a chunk not read yet), as the
+    // blocks of records must. Its header as read, and the chunk in hand, stand for
+    // the bytes held when only its change time moves.
     QString memoPath;
     mutable FileStamp memoStamp;
     QByteArray memoHeader;
-    mutable qint64 lastMemoPos = -1;
-    mutable QByteArray lastMemoBytes;
+    qint64 memoSize = 0; // when the table was opened
+    mutable QVector<quint64> memoChunkSums;
+    mutable QByteArray memoChunk;
+    mutable qint64 memoChunkIndex = -1;
     // The header as read (up to the first record), and the checksum of every block
     // of records when it was first read (0 for a block not read yet): a block read
     // again must hold the same bytes.
@@ -194,9 +204,14 @@ struct DbfTableData
     bool memoUnchanged() const;
     bool heldMemoBytesUnchanged() const;
     QByteArray readMemo(quint32 blockNumber) const;
-    // The memo text at pos; *consumed gets every byte read for it, in order (none
-    // when they are more than 16 MiB).
-    QByteArray readMemoAt(qint64 pos, QByteArray *consumed) const;
+    // The memo text at pos, which lies within the memo file; false when a chunk it
+    // needs changed since it was read, or can no longer be read whole (the table is
+    // then marked changed).
+    bool readMemoAt(qint64 pos, QByteArray *text) const;
+    // Appends the bytes [pos, pos + size) of the memo file, as far as it reaches.
+    bool appendMemoBytes(qint64 pos, qint64 size, QByteArray *out) const;
+    // Makes chunk `index` of the memo file the one in hand.
+    bool holdMemoChunk(qint64 index) const;
     bool bitSet(const QByteArray &record, int bit) const;
 };
 
@@ -242,7 +257,7 @@ bool DbfTableData::heldMemoBytesUnchanged() const
 {
     if (readNow(memoFile, 0, memoHeader.size()) != memoHeader)
         return false;
-    return lastMemoPos < 0 || readNow(memoFile, lastMemoPos, lastMemoBytes.size()) == lastMemoBytes;
+    return memoChunkIndex < 0 || readNow(memoFile, memoChunkIndex * kMemoChunk, memoChunk.size()) == memoChunk;
 }
 
 bool DbfTableData::heldBytesUnchanged() const
@@ -313,70 +328,100 @@ QByteArray DbfTableData::readMemo(quint32 blockNumber) const
         return QByteArray();
     }
     const qint64 pos = qint64(blockNumber) * memoBlockSize;
-    if (pos >= memoFile.size())
+    if (pos >= memoSize)
         return QByteArray();
-    // What was read from the file for this memo: its block head and text (and
-    // the end mark of a dBase III memo, when within reach), kept as read.
-    QByteArray consumed;
-    const QByteArray text = readMemoAt(pos, &consumed);
-    if (!consumed.isEmpty()) {
-        lastMemoPos = pos;
-        lastMemoBytes = consumed;
-    }
+    QByteArray text;
+    if (!readMemoAt(pos, &text))
+        return QByteArray();
     return text;
 }
 
-QByteArray DbfTableData::readMemoAt(qint64 pos, QByteArray *consumed) const
+bool DbfTableData::holdMemoChunk(qint64 index) const
 {
-    consumed->clear();
-    const qint64 size = memoFile.size();
-    if (pos >= size || !memoFile.seek(pos))
-        return QByteArray();
-    // Kept up to 16 MiB read; a larger memo keeps none.
-    qint64 taken = 0;
-    const auto keep = [consumed, &taken](const QByteArray &piece) {
-        taken += piece.size();
-        if (taken > qint64(16) * 1024 * 1024)
-            consumed->clear();
-        else
-            *consumed += piece;
+    if (index == memoChunkIndex)
+        return true;
+    memoChunkIndex = -1;
+    const qint64 first = index * kMemoChunk;
+    const qint64 size = qMin<qint64>(kMemoChunk, memoSize - first);
+    memoChunk = readNow(memoFile, first, size);
+    // Every byte counted at the open was there then: a short read means the file
+    // was cut since.
+    if (memoChunk.size() != size) {
+        memoChunk.clear();
+        changed = true;
+        return false;
+    }
+    // A chunk read before must come back as it was: the file may have been
+    // rewritten with its modification time put back.
+    quint64 &sum = memoChunkSums[int(index)];
+    const quint64 now = blockChecksum(memoChunk);
+    if (sum != 0 && sum != now) {
+        memoChunk.clear();
+        changed = true;
+        return false;
+    }
+    sum = now;
+    memoChunkIndex = index;
+    return true;
+}
+
+bool DbfTableData::appendMemoBytes(qint64 pos, qint64 size, QByteArray *out) const
+{
+    const qint64 end = qMin(memoSize, pos + size);
+    for (qint64 at = pos; at < end;) {
+        const qint64 index = at / kMemoChunk;
+        if (!holdMemoChunk(index))
+            return false;
+        const int from = int(at - index * kMemoChunk);
+        const int n = int(qMin<qint64>(memoChunk.size() - from, end - at));
+        out->append(memoChunk.constData() + from, n);
+        at += n;
+    }
+    return true;
+}
+
+bool DbfTableData::readMemoAt(qint64 pos, QByteArray *text) const
+{
+    text->clear();
+    // A memo that claims more than a text can hold is read as none.
+    const auto appendText = [this, text](qint64 from, qint64 length) {
+        if (qMin(length, memoSize - from) > kLargestMemo)
+            return true;
+        return appendMemoBytes(from, length, text);
     };
+    QByteArray head;
+    if (!appendMemoBytes(pos, 8, &head))
+        return false;
     if (memoKind == FoxProMemo) {
-        const QByteArray head = memoFile.read(8);
-        keep(head);
         if (head.size() < 8)
-            return QByteArray();
-        const qint64 len = readBe32(reinterpret_cast<const uchar *>(head.constData()) + 4);
-        const QByteArray text = memoFile.read(qMin(len, size - pos - 8));
-        keep(text);
-        return text;
+            return true;
+        const qint64 length = readBe32(reinterpret_cast<const uchar *>(head.constData()) + 4);
+        return appendText(pos + 8, length);
     }
     // dBase IV blocks start with FF FF 08 00 and the length (header included);
     // dBase III text runs up to the first 0x1A.
-    const QByteArray head = memoFile.read(8);
-    if (head.size() == 8 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xFF && head[2] == 0x08
-        && head[3] == 0x00) {
-        keep(head);
-        const qint64 len = qint64(readLe32(reinterpret_cast<const uchar *>(head.constData()) + 4)) - 8;
-        const QByteArray text = len > 0 ? memoFile.read(qMin(len, size - pos - 8)) : QByteArray();
-        keep(text);
-        return text;
+    if (head.size() == 8 && uchar(head.at(0)) == 0xFF && uchar(head.at(1)) == 0xFF && head.at(2) == 0x08
+        && head.at(3) == 0x00) {
+        const qint64 length = qint64(readLe32(reinterpret_cast<const uchar *>(head.constData()) + 4)) - 8;
+        return length <= 0 || appendText(pos + 8, length);
     }
-    memoFile.seek(pos);
-    QByteArray text;
-    while (!memoFile.atEnd()) {
-        const QByteArray chunk = memoFile.read(memoBlockSize);
-        if (chunk.isEmpty())
-            break;
-        keep(chunk);
-        const int end = chunk.indexOf('\x1A');
-        if (end >= 0) {
-            text += chunk.left(end);
-            break;
+    for (qint64 at = pos; at < memoSize;) {
+        const qint64 index = at / kMemoChunk;
+        if (!holdMemoChunk(index))
+            return false;
+        const int from = int(at - index * kMemoChunk);
+        const int end = memoChunk.indexOf('\x1A', from);
+        const int stop = end >= 0 ? end : memoChunk.size();
+        if (qint64(text->size()) + (stop - from) > kLargestMemo) {
+            text->clear();
+            return true;
         }
-        text += chunk;
+        text->append(memoChunk.constData() + from, stop - from);
+        if (end >= 0)
+            break;
+        at = (index + 1) * kMemoChunk;
     }
-    return text;
+    return true;
 }
 
 bool DbfTableData::bitSet(const QByteArray &record, int bit) const
@@ -778,6 +823,8 @@ bool DbfTable::open(const QString &path)
             data->memoPath = mi.filePath();
             data->memoStamp = memoStamp;
             data->memoHeader = mh;
+            data->memoSize = data->memoFile.size();
+            data->memoChunkSums.fill(0, int((data->memoSize + kMemoChunk - 1) / kMemoChunk));
             break;
         }
     }

@@ -158,8 +158,9 @@ public:
     // answers false) until the table is opened again. A new change time alone
     // (permissions, owner, a hard link) is no change while the header and the
     // block in hand still hold the bytes read. The memo file is looked at the
-    // same way before every memo read (a memo of a changed memo file is empty
-    // text, and the table is marked changed).
+    // same way before every memo read, and a piece of it read again must hold the
+    // bytes it held the first time (a memo of a changed memo file is empty text,
+    // and the table is marked changed).
     bool seek(int index);
     // Whether the file was found changed since the table was opened.
     bool fileChanged() const;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
@@ -18,6 +19,43 @@
 
 namespace FileWrites
 {
+namespace
+{
+Operations &current()
+{
+    static Operations inForce = Operations::system();
+    return inForce;
+}
+} // namespace
+
+Operations Operations::system()
+{
+    Operations operations;
+    operations.sync = [](int fd) { return ::fsync(fd); };
+    operations.link = [](const QByteArray &from, const QByteArray &to) {
+        return ::link(from.constData(), to.constData());
+    };
+    operations.rename = [](const QByteArray &from, const QByteArray &to) {
+        return ::rename(from.constData(), to.constData());
+    };
+    return operations;
+}
+
+const Operations &operations()
+{
+    return current();
+}
+
+ScopedOperations::ScopedOperations(Operations operations) : m_saved(current())
+{
+    current() = std::move(operations);
+}
+
+ScopedOperations::~ScopedOperations()
+{
+    current() = std::move(m_saved);
+}
+
 bool writeAll(QIODevice *device, const QByteArray &bytes)
 {
     const char *data = bytes.constData();
@@ -64,7 +102,7 @@ QString syncFailure(QFileDevice &file)
 {
     if (!file.flush())
         return writeFailureReason(file);
-    if (::fsync(file.handle()) != 0)
+    if (operations().sync(file.handle()) != 0)
         return errnoText(errno);
     return QString();
 }
@@ -76,7 +114,7 @@ bool syncFile(const QByteArray &path, int *error)
         *error = errno;
         return false;
     }
-    const bool synced = ::fsync(fd) == 0;
+    const bool synced = operations().sync(fd) == 0;
     *error = synced ? 0 : errno;
     ::close(fd);
     return synced;
@@ -208,6 +246,46 @@ int createTemporaryIn(const QByteArray &folder, const QByteArray &prefix, QByteA
     return createTemporaryAt(AT_FDCWD, folder + '/' + prefix, tempPath);
 }
 
+bool isTemporaryName(const QString &name, const QByteArray &prefix)
+{
+    // QByteArray::number(quint32, 16): one to eight digits, no leading zero.
+    const QByteArray bytes = QFile::encodeName(name);
+    if (!bytes.startsWith(prefix))
+        return false;
+    const QByteArray number = bytes.mid(prefix.size());
+    if (number.isEmpty() || number.size() > 8 || (number.size() > 1 && number.startsWith('0')))
+        return false;
+    for (const char c : number) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+int makeFolderPath(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    // Each folder from the top down: the first one missing is made, and every one
+    // below it.
+    for (int end = name.indexOf('/', 1);; end = name.indexOf('/', end + 1)) {
+        const QByteArray folder = end < 0 ? name : name.left(end);
+        struct stat st;
+        if (::stat(folder.constData(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return EEXIST;
+        } else if (errno != ENOENT) {
+            return errno;
+        } else if (::mkdir(folder.constData(), 0777) != 0) {
+            const int error = errno;
+            // Made by another program meanwhile.
+            if (error != EEXIST || ::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+                return error;
+        }
+        if (end < 0)
+            return 0;
+    }
+}
+
 void ignoreFileSizeSignal()
 {
     std::signal(SIGXFSZ, SIG_IGN);
@@ -237,7 +315,7 @@ bool NewFileAt::open()
     // A folder at the name would refuse the rename only after every byte was written.
     if (present && S_ISDIR(atName.st_mode))
         return fail(failureReason(EISDIR));
-    m_fd = createTemporaryIn(QFile::encodeName(QFileInfo(m_target).absolutePath()), ".tavrello-", &m_temp);
+    m_fd = createTemporaryIn(QFile::encodeName(QFileInfo(m_target).absolutePath()), TemporaryPrefix, &m_temp);
     if (m_fd < 0) {
         const int error = errno;
         m_temp.clear();
@@ -273,7 +351,7 @@ bool NewFileAt::commit()
     if (::close(fd) != 0)
         return fail(failureReason(errno));
     // rename() replaces whatever stands at the name, a link as a link.
-    if (::rename(m_temp.constData(), QFile::encodeName(m_target).constData()) != 0)
+    if (operations().rename(m_temp, QFile::encodeName(m_target)) != 0)
         return fail(failureReason(errno));
     m_temp.clear();
     return true;

@@ -1,6 +1,8 @@
 #ifndef FILEWRITES_H
 #define FILEWRITES_H
 
+#include <functional>
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -11,6 +13,39 @@ class QSaveFile;
 
 namespace FileWrites
 {
+// The steps of the write rule that put a file's bytes on the disk and give a file
+// a name. Every write below takes them from operations(); a test puts its own in
+// place for a while (ScopedOperations) to record them, or to make one fail as a
+// file system would.
+struct Operations
+{
+    // fsync(2) of an open file: 0, or -1 with errno set.
+    std::function<int(int fd)> sync;
+    // link(2): a second name for a file; 0, or -1 with errno set.
+    std::function<int(const QByteArray &from, const QByteArray &to)> link;
+    // rename(2) of a finished temporary file to its name: 0, or -1 with errno set.
+    std::function<int(const QByteArray &from, const QByteArray &to)> rename;
+
+    static Operations system();
+};
+
+// The operations in force (the system's unless a ScopedOperations lives).
+const Operations &operations();
+
+// Puts `operations` in force for the whole process while it lives; the ones
+// before come back when it ends. Made and ended while no write runs.
+class ScopedOperations
+{
+public:
+    explicit ScopedOperations(Operations operations);
+    ~ScopedOperations();
+    ScopedOperations(const ScopedOperations &) = delete;
+    ScopedOperations &operator=(const ScopedOperations &) = delete;
+
+private:
+    Operations m_saved;
+};
+
 // Writes every byte and flushes a file. A write may take only part of what it was
 // given (the disk filled up in the middle of it); the rest is written again, so that
 // a write that fails does so with the system's reason in the device's error.
@@ -73,6 +108,10 @@ QString commitFailure(QSaveFile &file);
 // its name; `*reason` then says why where the cause is known.
 bool finishWrite(QSaveFile &file, bool writeFailed, QString *reason);
 
+// The prefix of the temporary file a new file is written to beside its name
+// (NewFileAt, the zip extraction).
+constexpr char TemporaryPrefix[] = ".tavrello-";
+
 // Creates a new, empty file of a hidden name of its own (`prefix` and a random
 // number) in `folder`, never through a link at that name, with the access every
 // new file of the process gets. The descriptor, or -1 with errno set.
@@ -80,6 +119,15 @@ int createTemporaryIn(const QByteArray &folder, const QByteArray &prefix, QByteA
 // The same in the folder open as `folderFd` (or AT_FDCWD): `*tempName` is the
 // new file's name relative to it.
 int createTemporaryAt(int folderFd, const QByteArray &prefix, QByteArray *tempName);
+// True when `name` (without folder) is exactly a name createTemporaryAt makes
+// with `prefix`: the prefix and the random number in lower-case hex.
+bool isTemporaryName(const QString &name, const QByteArray &prefix);
+
+// Makes the folder `path` and every missing folder above it: 0 when a folder
+// stands there afterwards (a link to a folder counts), else the system's error
+// number of the step that failed, EEXIST when something other than a folder has
+// the name of one of them.
+int makeFolderPath(const QString &path);
 
 // Lets a write that would pass the file-size limit of the process (ulimit -f)
 // fail with EFBIG, said as any other failed write, instead of the signal

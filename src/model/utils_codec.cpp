@@ -22,6 +22,7 @@
 #include "model/asciibytes.h"
 #include "model/dbfrowmap.h"
 #include "model/dbftable.h"
+#include "model/fixedrecordtext.h"
 #include "model/selectedfieldsdecoder.h"
 #include "model/storedrecord.h"
 #include "model/textslices.h"
@@ -526,7 +527,7 @@ QString fixedWidthField(QList<QByteArray> *records, FileDef *layout, int compres
 
     const Shown shown = formatted ? shownOf(def.getFieldType()) : Shown::AsStored;
     if (countsCharacters(layout)) {
-        const QString text = TextSlices::decode(codec, rec);
+        const QString text = FixedRecordText::characters(codec, rec);
         if (text.size() < begin + length)
             return QString();
         return formatDecoded(shown, text.mid(begin, length), length, def.getDecLength());
@@ -560,7 +561,7 @@ QStringList fixedWidthRow(QList<QByteArray> *records, FileDef *layout, int compr
     values.reserve(count);
 
     if (countsCharacters(layout)) {
-        const QString text = TextSlices::decode(codec, rec);
+        const QString text = FixedRecordText::characters(codec, rec);
         for (int i = 0; i < count; ++i) {
             const auto &def = fields.at(i);
             if (def.getRowBeginIndex() < 0 || text.size() < def.getRowBeginIndex() + def.getLength())
@@ -992,7 +993,7 @@ bool SelectedFieldsDecoder::decode(const QList<QByteArray> &records, int compres
     }
 
     if (kind == Kind::FixedCharacters) {
-        const QString text = TextSlices::decode(codec, rec);
+        const QString text = FixedRecordText::characters(codec, rec);
         for (int i = 0; i < n; ++i) {
             const Chosen &c = chosen[size_t(i)];
             if (c.needed < 0 || text.size() < c.needed)

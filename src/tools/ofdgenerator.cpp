@@ -1,7 +1,9 @@
 #include "tools/ofdgenerator.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QObject>
 #include <QRegularExpression>
 #include <QTextCodec>
@@ -888,9 +891,87 @@ QString reportText(const QString &outputFolder, const QStringList &fileNames)
     return text;
 }
 
-QString readTemplateSet(const QString &setFolder, const Placeholders &values, QStringList *templates)
+bool readIndexTemplate(const QString &templatePath, const Placeholders &values, QVector<IndexEntry> *entries)
+{
+    entries->clear();
+    // Only a regular file is read: the open of a pipe put at the name meanwhile
+    // does not wait for a writer.
+    const int fd = ::open(QFile::encodeName(templatePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat opened;
+    if (fd < 0) {
+        return false;
+    }
+    QFile in;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    // An index lists file names: a line longer than any name ends the look (and
+    // a data template of one long first line is read no further).
+    constexpr int kLongestLine = 4096;
+    constexpr qint64 kIndexBlock = 64 * 1024;
+    QTextCodec *codec = QTextCodec::codecForUtfText(in.peek(4), gb18030());
+    const std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder());
+    QString pending;
+    int lineNumber = 0;
+    bool isIndex = false;
+    // Takes one line; false once the template is known to be no index, or the
+    // index has told all it lists.
+    auto takeLine = [&](QString line) {
+        if (line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
+        }
+        ++lineNumber;
+        const QString generated = replacePlaceholders(line, values).trimmed();
+        if (lineNumber == 1) {
+            isIndex = generated == QLatin1String("OFDCFIDX");
+            return isIndex;
+        }
+        if (lineNumber < 7 || generated.isEmpty()) {
+            return true;
+        }
+        if (generated.startsWith(QLatin1String("OFDCFEND"))) {
+            return false;
+        }
+        entries->append({line.trimmed(), generated});
+        return true;
+    };
+    while (true) {
+        const QByteArray block = in.read(kIndexBlock);
+        const bool atEnd = block.isEmpty();
+        pending += decoder->toUnicode(block);
+        if (decoder->hasFailure()) {
+            break;
+        }
+        int start = 0;
+        for (int lf = pending.indexOf(QLatin1Char('\n')); lf >= 0; lf = pending.indexOf(QLatin1Char('\n'), start)) {
+            if (!takeLine(pending.mid(start, lf - start))) {
+                return isIndex;
+            }
+            start = lf + 1;
+        }
+        pending.remove(0, start);
+        if (atEnd) {
+            if (!pending.isEmpty()) {
+                takeLine(pending);
+            }
+            break;
+        }
+        if (pending.size() > kLongestLine) {
+            break;
+        }
+    }
+    return isIndex;
+}
+
+QString readTemplateSet(const QString &setFolder, const Placeholders &values, QStringList *templates,
+                        QStringList *indexTemplates)
 {
     templates->clear();
+    if (indexTemplates != nullptr) {
+        indexTemplates->clear();
+    }
     // A folder that cannot be listed is no empty set.
     DIR *dir = ::opendir(QFile::encodeName(setFolder).constData());
     if (dir == nullptr) {
@@ -914,7 +995,62 @@ QString readTemplateSet(const QString &setFolder, const Placeholders &values, QS
         }
         templates->append(name);
     }
+
+    // Two templates of one output name (the sender's code the receiver's too)
+    // would give one file for both, listed and marked twice.
+    QHash<QString, QString> templateOfTarget;
+    for (const QString &name : qAsConst(*templates)) {
+        const QString target = replacePlaceholders(name, values);
+        const auto earlier = templateOfTarget.constFind(target);
+        if (earlier != templateOfTarget.cend()) {
+            const QString refusal = QObject::tr("两个模板文件生成同名文件%1,生成失败!!!:\r\n").arg(target) + setFolder +
+                                    earlier.value() + QStringLiteral("\r\n") + setFolder + name;
+            templates->clear();
+            return refusal;
+        }
+        templateOfTarget.insert(target, name);
+    }
+
+    // An index file lists only files of this set: one it lists that no template
+    // gives would be named in the index and missing from the folder.
+    for (const QString &name : qAsConst(*templates)) {
+        QVector<IndexEntry> entries;
+        if (!readIndexTemplate(setFolder + name, values, &entries)) {
+            continue;
+        }
+        if (indexTemplates != nullptr) {
+            indexTemplates->append(name);
+        }
+        for (const IndexEntry &entry : qAsConst(entries)) {
+            if (!templateOfTarget.contains(entry.generated)) {
+                const QString refusal =
+                    QObject::tr("索引文件模板%1列出的文件%2没有模板文件(可能已被删除),生成失败!!!:\r\n")
+                        .arg(name, entry.generated) +
+                    setFolder + entry.asWritten;
+                templates->clear();
+                if (indexTemplates != nullptr) {
+                    indexTemplates->clear();
+                }
+                return refusal;
+            }
+        }
+    }
     return QString();
+}
+
+QStringList listLeftoverTemporaryFiles(const QString &folder)
+{
+    QStringList names = sortedEntries(folder, QDir::Files | QDir::Hidden | QDir::System);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const QString &name) {
+                                   // Made with O_EXCL and O_NOFOLLOW: never a link.
+                                   const QFileInfo info(folder + name);
+                                   return info.isSymLink() || !info.isFile() ||
+                                          !(FileWrites::isTemporaryName(name, FileWrites::TemporaryPrefix) ||
+                                            FileWrites::isTemporaryName(name, OkMarker::TemporaryPrefix));
+                               }),
+                names.end());
+    return names;
 }
 
 RunResult run(const RunRequest &request, const RunHooks &hooks)
@@ -931,8 +1067,13 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
     if (!result.message.isEmpty()) {
         return result;
     }
-    if (!QFileInfo(request.outputRoot).isDir() && !QDir().mkdir(request.outputRoot)) {
-        result.message = QObject::tr("创建数据导出目录失败!");
+    // Why a folder could not be made is said after the message.
+    auto withCause = [](const QString &message, int error) {
+        return message + QStringLiteral("(") + FileWrites::failureReason(error) + QStringLiteral(")");
+    };
+    if (!QFileInfo(request.outputRoot).isDir() &&
+        ::mkdir(QFile::encodeName(request.outputRoot).constData(), 0777) != 0) {
+        result.message = withCause(QObject::tr("创建数据导出目录失败!"), errno);
         return result;
     }
     if (request.templateSet.isEmpty()) {
@@ -943,8 +1084,17 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
         request.templateRoot + templateClassFolder(request.fileClass) + request.templateSet + QLatin1Char('/');
     const QString folder = outputFolder(request.outputRoot, request.fileClass, values);
     result.outputFolder = folder;
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-        result.message = QObject::tr("创建文件导出目录") + folder + QObject::tr("失败,请检查路径权限");
+    if (const int error = FileWrites::makeFolderPath(folder)) {
+        result.message =
+            withCause(QObject::tr("创建文件导出目录") + folder + QObject::tr("失败,请检查路径权限"), error);
+        return result;
+    }
+
+    // A set that cannot be generated whole is refused before the question.
+    QStringList templates;
+    QStringList indexTemplates;
+    result.message = readTemplateSet(templateFolder, values, &templates);
+    if (!result.message.isEmpty()) {
         return result;
     }
 
@@ -955,18 +1105,22 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
         return result;
     }
 
-    // The set is read once, after the question, and that reading is what is
+    // The set is read again after the question, and that reading is what is
     // generated: a template removed, or put in place of another, while the
-    // question was up is not taken from an earlier look.
-    QStringList templates;
-    result.message = readTemplateSet(templateFolder, values, &templates);
+    // question was up is not taken from the earlier look.
+    result.message = readTemplateSet(templateFolder, values, &templates, &indexTemplates);
     if (!result.message.isEmpty()) {
         return result;
     }
+    // The index files come last: one is written only when every file it lists
+    // has been written whole.
+    std::stable_partition(templates.begin(), templates.end(),
+                          [&](const QString &name) { return !indexTemplates.contains(name); });
 
     // The old files go, but those of a name about to be generated: each is
     // replaced in one step when its new file is whole, and stays as it was when
-    // that fails.
+    // that fails. The temporary files of an earlier run that was killed go with
+    // them: they are no part of any set.
     QStringList targetNames;
     for (const QString &name : qAsConst(templates)) {
         targetNames << replacePlaceholders(name, values);
@@ -975,6 +1129,9 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
         if (!targetNames.contains(name)) {
             QFile::remove(folder + name);
         }
+    }
+    for (const QString &name : listLeftoverTemporaryFiles(folder)) {
+        QFile::remove(folder + name);
     }
 
     // Only files written in full are listed and get a marker.
@@ -1010,11 +1167,9 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
             return result;
         }
         for (const QString &dataFile : qAsConst(result.dataFiles)) {
+            // Renamed over an earlier marker of that name: a marker that cannot be
+            // written leaves the earlier one as it was.
             const QString marker = OkMarker::newMarkerPath(dataFile, request.okSuffixCase);
-            if (Utils::isFileExist(marker) && !QFile::remove(marker)) {
-                markerFailures << QObject::tr("删除原OK文件失败!") + marker;
-                continue;
-            }
             QString reason;
             if (!OkMarker::writeMarkerFile(marker, &reason)) {
                 markerFailures << QObject::tr("写入OK文件失败:") + marker + QStringLiteral(" [") + reason +

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class TaskProgress;
 
@@ -174,7 +175,8 @@ struct RunHooks
 
 enum class RunOutcome {
     Refused,   // nothing was written nor removed (a code, the date, a folder, no set, a set folder
-               // that cannot be read, a template that is no readable regular file, the overwrite question)
+               // that cannot be read, a template that is no readable regular file, two templates of one
+               // name, a file an index lists without its template, the overwrite question)
     Failed,    // a template could not be generated; earlier files stay, no markers
     Cancelled, // stopped; earlier files stay, no markers
     Done,
@@ -185,15 +187,35 @@ struct RunResult
     RunOutcome outcome = RunOutcome::Refused;
     QString message;           // what the window shows afterwards
     QString outputFolder;      // set once the request passed the checks
-    QStringList dataFiles;     // paths of the data files written, in template order
-    QStringList markerFiles;   // paths of the markers written
+    QStringList dataFiles;     // paths of the data files written, in template order with the index files last
+    QStringList markerFiles;   // paths of the markers written, in the order of the data files
 };
+
+// Whether a template is an index file (its first line "OFDCFIDX") and, when it
+// is, the file names it lists (lines 7 on, up to the line "OFDCFEND"), each as it
+// stands in the template and as generated. A template that cannot be read or
+// decoded tells nothing here: its generation says why.
+struct IndexEntry
+{
+    QString asWritten; // the line in the template, blanks at its ends left out
+    QString generated; // the same with the placeholders replaced
+};
+bool readIndexTemplate(const QString &templatePath, const Placeholders &values, QVector<IndexEntry> *entries);
 
 // Reads a set folder (ending with "/"): into *templates the names of the
 // templates a run generates (those of names not skipped), sorted by name
-// ignoring case. The refusal when the folder cannot be listed or holds an entry
-// to be generated that is no readable template (listUnreadableTemplates), else "".
-QString readTemplateSet(const QString &setFolder, const Placeholders &values, QStringList *templates);
+// ignoring case, and into *indexTemplates (when given) those of them that are
+// index files. The refusal, else "": the folder cannot be listed, it holds an
+// entry to be generated that is no readable template (listUnreadableTemplates),
+// two templates give the same file name, or an index file lists a file that no
+// template of the set gives.
+QString readTemplateSet(const QString &setFolder, const Placeholders &values, QStringList *templates,
+                        QStringList *indexTemplates = nullptr);
+
+// Names of the temporary files of the program's own writes in a folder (a data
+// file or a marker of a run that was killed): regular files of exactly the
+// names those writes give them.
+QStringList listLeftoverTemporaryFiles(const QString &folder);
 
 // The question asked when the output folder holds files.
 QString overwriteQuestion(const QString &outputFolder);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -164,21 +165,22 @@ void MarkerBatch::addCreate(const QString &dataPath, int suffixCase)
         m_entries.append(entry);
         return;
     }
+    // The old marker stays until the new one is in place: one of the same name is
+    // replaced by the rename, one of another spelling removed after it.
     const QString existing = firstExistingMarker(runCandidates(dataPath));
-    if (!existing.isEmpty()) {
-        const int error = removeMarker(existing);
-        if (error != 0) {
-            Entry entry;
-            entry.result.status = CreateStatus::RemoveFailed;
-            entry.result.reason = failureReason(error);
-            m_entries.append(entry);
-            return;
-        }
-    }
-    addMarker(newMarkerPath(dataPath, suffixCase));
+    const QString marker = newMarkerPath(dataPath, suffixCase);
+    Entry entry = newEntry(marker);
+    if (!existing.isEmpty() && existing != marker)
+        entry.replaced = QFile::encodeName(existing);
+    m_entries.append(entry);
 }
 
 void MarkerBatch::addMarker(const QString &markerPath)
+{
+    m_entries.append(newEntry(markerPath));
+}
+
+MarkerBatch::Entry MarkerBatch::newEntry(const QString &markerPath)
 {
     Entry entry;
     entry.result.markerPath = markerPath;
@@ -186,7 +188,7 @@ void MarkerBatch::addMarker(const QString &markerPath)
     const QByteArray folder = QFile::encodeName(QFileInfo(markerPath).absolutePath());
     const QByteArray content = markerContent();
     // Short and hidden, and telling what it is for while it lives.
-    entry.fd = FileWrites::createTemporaryIn(folder, QByteArrayLiteral(".okmarker-"), &entry.temp);
+    entry.fd = FileWrites::createTemporaryIn(folder, TemporaryPrefix, &entry.temp);
     if (entry.fd < 0) {
         const int error = errno;
         entry.temp.clear();
@@ -194,8 +196,27 @@ void MarkerBatch::addMarker(const QString &markerPath)
     } else if (const int error = FileWrites::writeAllTo(entry.fd, content.constData(), content.size())) {
         discard(entry, error);
     }
-    m_entries.append(entry);
+    return entry;
 }
+
+namespace
+{
+// The old marker of another spelling goes once the new one has its name: 0, or
+// the system's error number. Where letter case does not count in names, both
+// names are the new marker itself, which stays.
+int removeReplacedMarker(const QByteArray &replaced, const QByteArray &marker)
+{
+    struct stat old;
+    struct stat added;
+    if (::lstat(replaced.constData(), &old) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (::lstat(marker.constData(), &added) == 0 && old.st_dev == added.st_dev && old.st_ino == added.st_ino)
+        return 0;
+    if (::unlink(replaced.constData()) != 0 && errno != ENOENT)
+        return errno;
+    return 0;
+}
+} // namespace
 
 QVector<CreateResult> MarkerBatch::commit()
 {
@@ -222,6 +243,10 @@ QVector<CreateResult> MarkerBatch::commit()
             if (m_operations.rename(entry.temp, entry.target) == 0) {
                 entry.temp.clear();
                 entry.result.status = CreateStatus::Created;
+                if (const int error = entry.replaced.isEmpty() ? 0 : removeReplacedMarker(entry.replaced, entry.target)) {
+                    entry.result.status = CreateStatus::RemoveFailed;
+                    entry.result.reason = failureReason(error);
+                }
             } else {
                 discard(entry, errno);
             }

@@ -17,6 +17,9 @@ namespace OkMarker
 // The two bytes every marker holds.
 QByteArray markerContent();
 
+// The prefix of the hidden temporary file a marker is written to beside its name.
+constexpr char TemporaryPrefix[] = ".okmarker-";
+
 // True when the path itself is a marker name (ends with ".ok" in any letter case).
 bool isMarkerPath(const QString &path);
 
@@ -55,8 +58,8 @@ QString missingDataFileReason();
 
 enum class CreateStatus {
     Created,         // the marker holds CR LF
-    RemoveFailed,    // an existing marker could not be removed; nothing written
-    CreateFailed,    // the new marker could not be written or put in place
+    RemoveFailed,    // the new marker is in place, the old one of another spelling could not be removed
+    CreateFailed,    // the new marker could not be written or put in place; the old one stays
     DataFileMissing, // no data file at the path: no marker is made for it
 };
 
@@ -67,8 +70,11 @@ struct CreateResult
     QString reason;     // why it failed (set on failure)
 };
 
-// Removes the first existing marker (run order) and writes a new one whose content
-// is exactly CR LF. Refused when the data file does not exist.
+// Writes a new marker whose content is exactly CR LF in place of the first
+// existing marker (run order): the new one is renamed over the old one of the
+// same name, and an old one of another spelling is removed only once the new one
+// is in place. So a marker that cannot be written leaves the old one as it was.
+// Refused when the data file does not exist.
 CreateResult createOrRefresh(const QString &dataPath, int suffixCase);
 
 // Markers written together, as many files are marked at a time: each marker's
@@ -105,7 +111,8 @@ public:
     MarkerBatch &operator=(const MarkerBatch &) = delete;
 
     // The work of createOrRefresh up to the commit: the data file looked for, the
-    // first existing marker removed, the new marker's bytes written.
+    // first existing marker found, the new marker's bytes written. The old marker
+    // stays until the commit has put the new one in place.
     void addCreate(const QString &dataPath, int suffixCase);
     // A marker at exactly this path (writeMarkerFile).
     void addMarker(const QString &markerPath);
@@ -124,8 +131,10 @@ private:
         QByteArray target;
         QByteArray temp; // empty once the entry has failed
         int fd = -1;
+        QByteArray replaced; // an old marker of another name, removed once the new one is named
     };
     void discard(Entry &entry, int error);
+    Entry newEntry(const QString &markerPath);
 
     QVector<Entry> m_entries;
     FileOperations m_operations;

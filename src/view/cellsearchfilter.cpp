@@ -165,6 +165,22 @@ bool couldBeNumberText(const QString &text)
 
 const char kDbfValueAlphabet[] = "0123456789.-+:truefalsinz";
 
+// How many records an upward scan tests at a time, from the lowest up.
+constexpr qint64 kUpwardRun = 32;
+
+void fetchAhead(const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    for (int i = 0; i < bytes.size(); i += 64) {
+#if defined(__SSE__)
+        // An instruction of its own: the compiler dropped the builtin here.
+        __asm__ volatile("prefetcht0 %0" : : "m"(p[i]));
+#else
+        __builtin_prefetch(p + i);
+#endif
+    }
+}
+
 } // namespace
 
 CellSearchFilter::Needle CellSearchFilter::makeNeedle(const QByteArray &bytes, const QByteArray &eitherCase)
@@ -195,7 +211,7 @@ CellSearchFilter::Needle CellSearchFilter::makeNeedle(const QByteArray &bytes, c
     return n;
 }
 
-bool CellSearchFilter::longestPiece(const QString &text, QTextCodec *codec, Cut cut, Road *road)
+bool CellSearchFilter::longestPiece(const QString &text, QTextCodec *codec, Cut cut, Needles *road)
 {
     const Promise promise = promiseOf(codec);
     QByteArray bestBytes;
@@ -236,7 +252,7 @@ bool CellSearchFilter::longestPiece(const QString &text, QTextCodec *codec, Cut 
     return true;
 }
 
-void CellSearchFilter::everyPiece(const QString &piece, QTextCodec *codec, Road *road)
+void CellSearchFilter::everyPiece(const QString &piece, QTextCodec *codec, Needles *road)
 {
     const Promise promise = promiseOf(codec);
     int start = 0;
@@ -249,7 +265,7 @@ void CellSearchFilter::everyPiece(const QString &piece, QTextCodec *codec, Road 
     }
 }
 
-bool CellSearchFilter::numberRoad(const QString &text, QTextCodec *codec, bool padded, Road *road)
+bool CellSearchFilter::numberRoad(const QString &text, QTextCodec *codec, bool padded, Needles *road)
 {
     if (!padded) {
         // The point put in and the zeros dropped after the sign: every piece
@@ -310,7 +326,7 @@ bool CellSearchFilter::numberRoad(const QString &text, QTextCodec *codec, bool p
     return true;
 }
 
-bool CellSearchFilter::dateRoad(const QString &text, Road *road)
+bool CellSearchFilter::dateRoad(const QString &text, Needles *road)
 {
     // "YYYY-MM-DD" is made from the stored "YYYYMMDD": the text's digits without
     // its dashes are next to each other in the bytes.
@@ -328,12 +344,15 @@ bool CellSearchFilter::dateRoad(const QString &text, Road *road)
     return true;
 }
 
-void CellSearchFilter::addRoad(const Road &road)
+void CellSearchFilter::addRoad(const Needles &needles, const QVector<Span> &within)
 {
+    Road road;
+    road.needles = needles;
+    road.within = within;
     m_roads.append(road);
 }
 
-bool CellSearchFilter::addLatin1Road(const QString &text)
+bool CellSearchFilter::addLatin1Road(const QString &text, const QVector<Span> &within)
 {
     // Text read as Latin-1 has no character above U+00FF: no such value holds
     // a text with one.
@@ -341,10 +360,10 @@ bool CellSearchFilter::addLatin1Road(const QString &text)
         if (ch.unicode() > 0xff)
             return true;
     }
-    Road road;
-    if (!longestPiece(text, latin1Codec(), Cut::Text, &road))
+    Needles needles;
+    if (!longestPiece(text, latin1Codec(), Cut::Text, &needles))
         return false;
-    addRoad(road);
+    addRoad(needles, within);
     return true;
 }
 
@@ -367,79 +386,134 @@ void CellSearchFilter::finish()
     if (m_all)
         return;
     for (const Road &road : qAsConst(m_roads)) {
-        if (road.isEmpty()) {
+        if (road.needles.isEmpty()) {
             m_all = true;
             m_roads.clear();
             m_plainNumbers.clear();
             return;
         }
     }
+    // Roads of the same needles are one road, looked for in the fields of both.
     // A road whose needles hold every needle of another road is let through only
-    // where that one is: it is dropped (of two equal roads, the later one).
+    // where that one is: it is dropped when that one is looked for in its fields
+    // too.
     auto implies = [](const Road &a, const Road &b) {
-        for (const Needle &nb : b) {
+        for (const Needle &nb : b.needles) {
             bool held = false;
-            for (const Needle &na : a)
+            for (const Needle &na : a.needles)
                 held = held || containsNeedle(na.bytes, na.eitherCase, nb.bytes, nb.eitherCase);
             if (!held)
                 return false;
         }
         return true;
     };
-    QVector<Road> kept;
-    for (int i = 0; i < m_roads.size(); ++i) {
-        bool dropped = false;
-        for (int j = 0; j < m_roads.size() && !dropped; ++j) {
-            if (i == j || !implies(m_roads.at(i), m_roads.at(j)))
-                continue;
-            dropped = !implies(m_roads.at(j), m_roads.at(i)) || j < i;
+    auto within = [](const Road &a, const Road &b) {
+        if (b.within.isEmpty())
+            return true;
+        for (const Span &sa : a.within) {
+            bool held = false;
+            for (const Span &sb : b.within)
+                held = held || (sb.begin <= sa.begin && sa.end <= sb.end);
+            if (!held)
+                return false;
         }
-        if (!dropped)
-            kept.append(m_roads.at(i));
+        return !a.within.isEmpty();
+    };
+    QVector<Road> merged;
+    for (const Road &road : qAsConst(m_roads)) {
+        bool same = false;
+        for (Road &m : merged) {
+            if (!implies(road, m) || !implies(m, road))
+                continue;
+            if (m.within.isEmpty() || road.within.isEmpty())
+                m.within.clear(); // anywhere
+            else
+                m.within += road.within;
+            same = true;
+            break;
+        }
+        if (!same)
+            merged.append(road);
     }
-    // The longest needle of a road first: it is the likeliest to be missing.
+    QVector<Road> kept;
+    for (int i = 0; i < merged.size(); ++i) {
+        bool dropped = false;
+        for (int j = 0; j < merged.size() && !dropped; ++j)
+            dropped = i != j && implies(merged.at(i), merged.at(j)) && within(merged.at(i), merged.at(j));
+        if (!dropped)
+            kept.append(merged.at(i));
+    }
+    // A road whose needles hold another road's is tested after it, and not at all
+    // where one of that road's needles is nowhere in the record.
+    auto bytesOf = [](const Road &road) {
+        int n = 0;
+        for (const Needle &needle : road.needles)
+            n += needle.bytes.size();
+        return n;
+    };
+    std::stable_sort(kept.begin(), kept.end(), [&](const Road &a, const Road &b) { return bytesOf(a) < bytesOf(b); });
+    for (int i = 0; i < kept.size() && i < 64; ++i) {
+        for (int j = 0; j < i && kept[i].holds < 0; ++j) {
+            if (implies(kept.at(i), kept.at(j)))
+                kept[i].holds = j;
+        }
+    }
     for (Road &road : kept) {
-        std::stable_sort(road.begin(), road.end(),
+        // The longest needle of a road first: it is the likeliest to be missing.
+        std::stable_sort(road.needles.begin(), road.needles.end(),
                          [](const Needle &a, const Needle &b) { return a.bytes.size() > b.bytes.size(); });
+        int end = 0;
+        for (const Span &span : qAsConst(road.within))
+            end = qMax(end, span.end);
+        road.reach = QVector<int>(end, 0);
+        for (const Span &span : qAsConst(road.within)) {
+            for (int p = qMax(0, span.begin); p < span.end; ++p)
+                road.reach[p] = qMax(road.reach.at(p), span.end);
+        }
     }
     // With no road left (no cell can show the text), every record is turned down
     // but those with a number that is shown otherwise than stored.
     m_roads = kept;
 }
 
-namespace {
-
-// Whether a fixed-width layout has "N" fields, and fields of any other type.
+// The fields of a fixed-width layout that the table shows, "N" fields and fields
+// of any other type apart (a field with no place ends the shown ones).
 template <typename Layout>
-void fieldKinds(const Layout &layout, int fieldLimit, bool *texts, bool *numbers)
+void CellSearchFilter::fieldSpans(const Layout &layout, int fieldLimit, QVector<Span> *texts, QVector<Span> *numbers)
 {
     const auto fields = layout.getFieldList();
     for (int i = 0; i < fields.size() && i < fieldLimit; ++i) {
-        if (fields.at(i).getFieldType() == QLatin1String("N"))
-            *numbers = true;
+        const auto &field = fields.at(i);
+        const int begin = field.getRowBeginIndex();
+        const int length = field.getLength();
+        if (begin < 0 || length < 0)
+            break;
+        const Span span{begin, begin + length};
+        if (field.getFieldType() == QLatin1String("N"))
+            numbers->append(span);
         else
-            *texts = true;
+            texts->append(span);
     }
 }
 
-} // namespace
-
-CellSearchFilter CellSearchFilter::fixedWidth(const QString &text, QTextCodec *codec, bool texts, bool numbers)
+CellSearchFilter CellSearchFilter::fixedWidth(const QString &text, QTextCodec *codec, const QVector<Span> &texts,
+                                              const QVector<Span> &numbers, bool inCharacters)
 {
     CellSearchFilter f;
-    if (text.isEmpty() || !(texts || numbers))
+    if (text.isEmpty() || (texts.isEmpty() && numbers.isEmpty()))
         return f;
     f.m_all = false;
-    if (texts) {
-        Road road;
-        if (!longestPiece(text, codec, Cut::Text, &road))
+    f.m_inCharacters = inCharacters;
+    if (!texts.isEmpty()) {
+        Needles needles;
+        if (!longestPiece(text, codec, Cut::Text, &needles))
             return CellSearchFilter();
-        f.addRoad(road);
+        f.addRoad(needles, texts);
     }
-    if (numbers) {
-        Road road;
-        numberRoad(text, codec, false, &road);
-        f.addRoad(road);
+    if (!numbers.isEmpty()) {
+        Needles needles;
+        numberRoad(text, codec, false, &needles);
+        f.addRoad(needles, numbers);
     }
     f.finish();
     return f;
@@ -448,18 +522,18 @@ CellSearchFilter CellSearchFilter::fixedWidth(const QString &text, QTextCodec *c
 CellSearchFilter CellSearchFilter::forOfd(const QString &text, const OFDFileDefinition &layout)
 {
     static QTextCodec *const gb18030 = QTextCodec::codecForName("GB18030");
-    bool texts = false;
-    bool numbers = false;
-    fieldKinds(layout, layout.getFieldCount(), &texts, &numbers);
-    return fixedWidth(text, gb18030, texts, numbers);
+    QVector<Span> texts;
+    QVector<Span> numbers;
+    fieldSpans(layout, layout.getFieldCount(), &texts, &numbers);
+    return fixedWidth(text, gb18030, texts, numbers, false);
 }
 
 CellSearchFilter CellSearchFilter::forFixed(const QString &text, const FIXEDFileDefinition &layout)
 {
-    bool texts = false;
-    bool numbers = false;
-    fieldKinds(layout, layout.getFieldCountMax(), &texts, &numbers);
-    return fixedWidth(text, layout.getCodec(), texts, numbers);
+    QVector<Span> texts;
+    QVector<Span> numbers;
+    fieldSpans(layout, layout.getFieldCountMax(), &texts, &numbers);
+    return fixedWidth(text, layout.getCodec(), texts, numbers, layout.getFieldlengthtype() == 1);
 }
 
 CellSearchFilter CellSearchFilter::forCsv(const QString &text, const CsvFileDefinition &layout)
@@ -473,11 +547,12 @@ CellSearchFilter CellSearchFilter::forCsv(const QString &text, const CsvFileDefi
         if (field.getIsNumber() == 1 && shift >= 1 && shift <= 4 && couldBeMadeUp(text, kScaledCsvAlphabet))
             return f;
     }
-    Road road;
-    if (!longestPiece(text, layout.getCodec(), layout.getClearQuotes() ? Cut::Csv : Cut::Text, &road))
+    Needles needles;
+    if (!longestPiece(text, layout.getCodec(), layout.getClearQuotes() ? Cut::Csv : Cut::Text, &needles))
         return f;
     f.m_all = false;
-    f.addRoad(road);
+    // A CSV record is not cut at known places: the text is looked for anywhere.
+    f.addRoad(needles, {});
     f.finish();
     return f;
 }
@@ -491,10 +566,12 @@ CellSearchFilter CellSearchFilter::forDbf(const QString &text, const DbfFileDefi
     const QList<DbfFieldDefinition> fields = layout.getFieldList();
     const bool madeUp = couldBeMadeUp(text, kDbfValueAlphabet);
     QTextCodec *codec = table.textCodec() ? table.textCodec() : latin1Codec();
-    bool texts = false;
-    bool dates = false;
-    bool numbers = false;
-    bool storedTexts = false;
+    // The fields of each kind, by their bytes in the record (after the deletion
+    // mark): a value is made from its field's bytes only.
+    QVector<Span> texts;
+    QVector<Span> dates;
+    QVector<Span> numbers;
+    QVector<Span> storedTexts;
     for (int i = 0; i < shape.count(); ++i) {
         const DbfField::Type stored = shape.field(i).type();
         if (stored == DbfField::Memo)
@@ -503,16 +580,17 @@ CellSearchFilter CellSearchFilter::forDbf(const QString &text, const DbfFileDefi
         const bool asText = shown != DbfField::Number && shown != DbfField::FloatingPoint
                             && shown != DbfField::Currency && shown != DbfField::Logical;
         const char typeChar = table.fieldTypeChar(i);
+        const Span span{1 + table.fieldOffset(i), 1 + table.fieldOffset(i) + shape.field(i).length()};
         if ((stored == DbfField::Character || stored == DbfField::Undefined) && asText) {
-            texts = true;
+            texts.append(span);
         } else if (stored == DbfField::Date && asText) {
-            dates = true;
+            dates.append(span);
         } else if ((typeChar == 'N' || typeChar == 'F') && !asText && shown != DbfField::Logical) {
-            numbers = true;
+            numbers.append(span);
             // Rounded, or read as a double: the digits are made up.
             if (couldBeNumberText(text)) {
                 PlainNumber p;
-                p.offset = 1 + table.fieldOffset(i);
+                p.offset = span.begin;
                 p.length = shape.field(i).length();
                 p.decimals = i < fields.size() ? qMax(0, fields.at(i).getDecLength()) : 0;
                 f.m_plainNumbers.append(p);
@@ -522,35 +600,35 @@ CellSearchFilter CellSearchFilter::forDbf(const QString &text, const DbfFileDefi
                 || QStringLiteral("False").contains(text, Qt::CaseInsensitive))
                 return CellSearchFilter();
         } else if ((typeChar == 'N' || typeChar == 'F') && asText) {
-            storedTexts = true; // shown as stored, read as Latin-1
+            storedTexts.append(span); // shown as stored, read as Latin-1
         } else if (madeUp) {
             return CellSearchFilter();
         }
     }
     f.m_all = false;
-    if (texts) {
-        Road road;
-        if (!longestPiece(text, codec, Cut::Text, &road))
+    if (!texts.isEmpty()) {
+        Needles needles;
+        if (!longestPiece(text, codec, Cut::Text, &needles))
             return CellSearchFilter();
-        f.addRoad(road);
+        f.addRoad(needles, texts);
     }
-    if (dates) {
-        Road road;
-        if (dateRoad(text, &road))
-            f.addRoad(road);
+    if (!dates.isEmpty()) {
+        Needles needles;
+        if (dateRoad(text, &needles))
+            f.addRoad(needles, dates);
         // A date that is none keeps its stored text (read as Latin-1).
-        if (!f.addLatin1Road(text))
+        if (!f.addLatin1Road(text, dates))
             return CellSearchFilter();
     }
-    if (numbers) {
-        Road road;
-        if (numberRoad(text, codec, true, &road))
-            f.addRoad(road);
+    if (!numbers.isEmpty()) {
+        Needles needles;
+        if (numberRoad(text, codec, true, &needles))
+            f.addRoad(needles, numbers);
         // A value that is no number at all keeps its stored text (read as Latin-1).
-        if (!f.addLatin1Road(text))
+        if (!f.addLatin1Road(text, numbers))
             return CellSearchFilter();
     }
-    if (storedTexts && !f.addLatin1Road(text))
+    if (!storedTexts.isEmpty() && !f.addLatin1Road(text, storedTexts))
         return CellSearchFilter();
     f.finish();
     return f;
@@ -588,20 +666,76 @@ bool CellSearchFilter::anyPlainNumberBroken(const char *data, int size) const
     return false;
 }
 
+bool CellSearchFilter::roadMatches(const Road &road, const char *data, int size, int *asciiPrefix, bool *absent) const
+{
+    *absent = true;
+    const Needle &first = road.needles.first();
+    int at = find(first, data, size);
+    if (at < 0)
+        return false;
+    for (int i = 1; i < road.needles.size(); ++i) {
+        if (find(road.needles.at(i), data, size) < 0)
+            return false;
+    }
+    *absent = false;
+    if (road.within.isEmpty())
+        return true;
+    // Where the fields are counted in characters, a byte is known to be in a field
+    // only before the first byte of a character that is no ASCII.
+    auto known = [&]() {
+        if (*asciiPrefix < 0) {
+            int i = 0;
+            while (i < size && uchar(data[i]) < 0x80)
+                ++i;
+            *asciiPrefix = i;
+        }
+        return *asciiPrefix;
+    };
+    const int reach = road.reach.size();
+    if (road.needles.size() == 1) {
+        // The needle at each place it is, until one lies inside a field.
+        const int m = first.bytes.size();
+        for (; at >= 0; at = find(first, data, size, at + 1)) {
+            if (m_inCharacters && at + m > known())
+                return true;
+            if (at < reach && at + m <= road.reach.at(at))
+                return true;
+        }
+        return false;
+    }
+    if (m_inCharacters && known() < qMin(size, reach))
+        return true;
+    // Every needle inside the same field.
+    for (const Span &span : road.within) {
+        const int begin = qMin(span.begin, size);
+        const int length = qMin(span.end, size) - begin;
+        bool all = true;
+        for (int i = 0; i < road.needles.size() && all; ++i)
+            all = find(road.needles.at(i), data + begin, length) >= 0;
+        if (all)
+            return true;
+    }
+    return false;
+}
+
 bool CellSearchFilter::mayMatch(const char *data, int size) const
 {
     if (m_all)
         return true;
-    for (const Road &road : m_roads) {
-        bool all = true;
-        for (const Needle &n : road) {
-            if (!find(n, data, size)) {
-                all = false;
-                break;
-            }
+    int asciiPrefix = -1;
+    // Which roads had a needle nowhere in the record (the roads are few).
+    quint64 absentRoads = 0;
+    for (int i = 0; i < m_roads.size(); ++i) {
+        const Road &road = m_roads.at(i);
+        if (road.holds >= 0 && (absentRoads >> road.holds) & 1) {
+            absentRoads |= quint64(1) << i;
+            continue;
         }
-        if (all)
+        bool absent = false;
+        if (roadMatches(road, data, size, &asciiPrefix, &absent))
             return true;
+        if (absent && i < 64)
+            absentRoads |= quint64(1) << i;
     }
     return !m_plainNumbers.isEmpty() && anyPlainNumberBroken(data, size);
 }
@@ -609,18 +743,47 @@ bool CellSearchFilter::mayMatch(const char *data, int size) const
 qint64 CellSearchFilter::firstCandidate(const QList<QByteArray> &records, int compressLevel, qint64 from,
                                         qint64 to, bool downwards) const
 {
-    const qint64 step = downwards ? 1 : -1;
     if (m_all)
         return from;
-    for (qint64 r = from; r != to + step; r += step) {
-        if (r < 0 || r >= records.size())
-            return r; // the decoder tells what such a row holds
+    auto passes = [&](qint64 r) {
         const QByteArray &stored = records.at(int(r));
-        if (compressLevel == 0 ? mayMatch(stored.constData(), stored.size())
-                               : mayMatch(StoredRecord::plain(stored, compressLevel)))
-            return r;
+        return compressLevel == 0 ? mayMatch(stored.constData(), stored.size())
+                                  : mayMatch(StoredRecord::plain(stored, compressLevel));
+    };
+    const qint64 count = records.size();
+    if (downwards) {
+        for (qint64 r = from; r <= to; ++r) {
+            if (r < 0 || r >= count || passes(r))
+                return r; // (the decoder tells what a row without a record holds)
+        }
+        return to + 1;
     }
-    return to + step;
+    // Upwards. Each record lies in memory of its own, the records of a file one
+    // after the other: met at falling addresses they are not fetched ahead as at
+    // rising ones (the walk took 2.5 times as long as downwards). So the records
+    // below the first are tested a run at a time from the lowest up (the next
+    // run's bytes asked for meanwhile), and the run's highest candidate is the
+    // answer; the first alone first, as where many pass.
+    if (from >= count || from < 0 || (from >= to && passes(from)))
+        return from;
+    for (qint64 top = from - 1; top >= to; top -= kUpwardRun) {
+        if (top < 0)
+            return top;
+        const qint64 low = qMax(qMax(to, qint64(0)), top - kUpwardRun + 1);
+        qint64 found = -1;
+        for (qint64 r = low; r <= top; ++r) {
+            // The same record of the next run, asked for ahead.
+            if (r >= kUpwardRun)
+                fetchAhead(records.at(int(r - kUpwardRun)));
+            if (passes(r))
+                found = r;
+        }
+        if (found >= 0)
+            return found;
+        if (low == 0 && to < 0)
+            return -1;
+    }
+    return to - 1;
 }
 
 qint64 CellSearchFilter::firstCandidate(DbfTable &table, const DbfRowMap &rowRecords, qint64 from,
@@ -641,11 +804,11 @@ qint64 CellSearchFilter::firstCandidate(DbfTable &table, const DbfRowMap &rowRec
     return to + step;
 }
 
-bool CellSearchFilter::find(const Needle &needle, const char *data, int size)
+int CellSearchFilter::find(const Needle &needle, const char *data, int size, int from)
 {
     const int m = needle.bytes.size();
-    if (m > size)
-        return false;
+    if (from < 0 || m > size - from)
+        return -1;
     const uchar *hay = reinterpret_cast<const uchar *>(data);
     const uchar *nb = reinterpret_cast<const uchar *>(needle.bytes.constData());
     const char *ci = needle.eitherCase.constData();
@@ -665,7 +828,7 @@ bool CellSearchFilter::find(const Needle &needle, const char *data, int size)
         return true;
     };
     const int last = size - m; // last start position
-    int i = 0;
+    int i = from;
 #if defined(__SSE2__)
     // The two anchor bytes of the needle, 16 start positions at a time; only
     // where both are there is the rest compared.
@@ -683,7 +846,7 @@ bool CellSearchFilter::find(const Needle &needle, const char *data, int size)
         while (bits) {
             const int k = __builtin_ctz(bits);
             if (matchesAt(i + k))
-                return true;
+                return i + k;
             bits &= bits - 1;
         }
     }
@@ -695,15 +858,15 @@ bool CellSearchFilter::find(const Needle &needle, const char *data, int size)
         while (bits) {
             const int k = __builtin_ctz(bits);
             if (matchesAt(at + k))
-                return true;
+                return at + k;
             bits &= bits - 1;
         }
-        return false;
+        return -1;
     }
 #endif
     for (; i <= last; ++i) {
         if (uchar(hay[i + a1] | or1) == nb[a1] && uchar(hay[i + a2] | or2) == nb[a2] && matchesAt(i))
-            return true;
+            return i;
     }
-    return false;
+    return -1;
 }

@@ -30,7 +30,13 @@ class QTextCodec;
 // there in the bytes, encoded. Each way a cell can show the text (a "road": a
 // text value, a number, a date) gives the pieces that must all be in the bytes
 // for the text to be found on it; a record is let through when the pieces of one
-// road are all there:
+// road are all there, inside the bytes of one field that can show the road's
+// value where the record's fields lie at known places (fixed-width and DBF
+// records; a CSV record anywhere): a cell shows its own field's bytes only, so a
+// piece that runs across the edge of two fields is no hit. Where a layout counts
+// its field lengths in characters, a field's bytes are known only while the
+// record's bytes before them are ASCII; a piece past that counts wherever it is.
+// The roads:
 // - text values: the longest piece of the text (a CSV value loses its doubled and
 //   enclosing quotes, so a quote cuts there);
 // - numbers ("N" fields, DBF numbers): the digits before and after the point,
@@ -90,7 +96,27 @@ private:
         int anchor1 = 0;       // the two rarest places, searched for first
         int anchor2 = 0;
     };
-    using Road = QVector<Needle>; // every needle must be there
+    using Needles = QVector<Needle>;
+    // The bytes of one field in a record, a DBF record's deletion mark counted
+    // (its characters, where the layout counts field lengths in characters).
+    struct Span
+    {
+        int begin = 0;
+        int end = 0;
+    };
+    // A way a cell can show the text: every needle is there, inside the bytes of
+    // one field of `within` (anywhere in the record when it names none). A cell
+    // shows the bytes of its own field only, so a needle that runs across the
+    // edge of two fields is no hit.
+    struct Road
+    {
+        Needles needles;
+        QVector<Span> within;
+        QVector<int> reach; // reach[p]: the farthest end of a field of `within` that holds byte p (0: none)
+        // A road tested before this one whose needles this one's hold: where one of
+        // its needles is nowhere in the record, neither are this one's.
+        int holds = -1;
+    };
 
     // A DBF number field whose shown text is made from its bytes only when they
     // hold a plain decimal of at most `decimals` places; other bytes make the
@@ -105,28 +131,40 @@ private:
     enum class Cut { Text, Csv };
     // The needle of the text's longest piece under the cut; false (no road) when
     // no piece stands for its bytes.
-    static bool longestPiece(const QString &text, QTextCodec *codec, Cut cut, Road *road);
+    static bool longestPiece(const QString &text, QTextCodec *codec, Cut cut, Needles *road);
     // Every piece of `piece` that stands for its bytes, as needles of the road.
-    static void everyPiece(const QString &piece, QTextCodec *codec, Road *road);
+    static void everyPiece(const QString &piece, QTextCodec *codec, Needles *road);
     // The road of a number shown as [-]digits[.digits], from its bytes' digits
     // (leading zeros dropped; with `padded`, trailing decimal zeros made up).
     // False when no such number can hold the text.
-    static bool numberRoad(const QString &text, QTextCodec *codec, bool padded, Road *road);
-    static bool dateRoad(const QString &text, Road *road);
+    static bool numberRoad(const QString &text, QTextCodec *codec, bool padded, Needles *road);
+    static bool dateRoad(const QString &text, Needles *road);
     static Needle makeNeedle(const QByteArray &bytes, const QByteArray &eitherCase);
 
-    // Adds a road; an empty road (nothing to look for) lets every record through.
-    void addRoad(const Road &road);
+    // Adds a road whose needles must all be inside one of the fields `within`
+    // (anywhere when it names none); a road with no needle (nothing to look for)
+    // lets every record through.
+    void addRoad(const Needles &needles, const QVector<Span> &within);
     // The road of a value shown as its bytes read as Latin-1; false when the
     // text has no piece to look for there.
-    bool addLatin1Road(const QString &text);
+    bool addLatin1Road(const QString &text, const QVector<Span> &within);
     void finish();
 
-    static CellSearchFilter fixedWidth(const QString &text, QTextCodec *codec, bool texts, bool numbers);
-    static bool find(const Needle &needle, const char *data, int size);
+    template <typename Layout>
+    static void fieldSpans(const Layout &layout, int fieldLimit, QVector<Span> *texts, QVector<Span> *numbers);
+    static CellSearchFilter fixedWidth(const QString &text, QTextCodec *codec, const QVector<Span> &texts,
+                                       const QVector<Span> &numbers, bool inCharacters);
+    // Where the needle first starts at or after `from`; -1 when nowhere.
+    static int find(const Needle &needle, const char *data, int size, int from = 0);
+    // Whether a road's needles are in the record inside one of its fields; with
+    // *absent set where one of them is nowhere in it.
+    bool roadMatches(const Road &road, const char *data, int size, int *asciiPrefix, bool *absent) const;
     bool anyPlainNumberBroken(const char *data, int size) const;
 
     bool m_all = true;
+    // The fields are counted in characters: their bytes are known only where the
+    // record's bytes before them are ASCII.
+    bool m_inCharacters = false;
     QVector<Road> m_roads;
     QVector<PlainNumber> m_plainNumbers;
 };

@@ -14,6 +14,7 @@
 #include <QTextDocument>
 
 #include "frame/mainwindow_ui.h"
+#include "view/elidedmessagelabel.h"
 
 namespace
 {
@@ -35,7 +36,8 @@ void MainWindow::initStatusBar()
     statusLabelRowsAndCol->setText(tr("文件内0行0列"));
     statusLabelRowsAndCol->setToolTip(tr("此处显示当前选择的字段在原文件中的行和列(每个中文字符计两列)"));
 
-    statusLabelMessage = new QLabel(this);
+    // A long message keeps its end in sight (the middle is left out), whole in the tooltip.
+    statusLabelMessage = new ElidedMessageLabel(this);
     statusLabelMessage->setMinimumSize(kMessageWidth, 20);
     statusLabelMessage->setToolTip(tr("此处显示各种信息,可右键复制"));
     // Messages quote file names and data: never interpret them as rich text.

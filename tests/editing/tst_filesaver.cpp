@@ -18,6 +18,7 @@
 #include "support/childrun.h"
 #include "support/fulldisk.h"
 #include "support/recordingprogress.h"
+#include "support/syncrecorder.h"
 #include "support/testfiles.h"
 
 namespace {
@@ -78,6 +79,8 @@ private slots:
     void saveThroughSymbolicLink_data();
     void saveThroughSymbolicLink();
     void backupNameTakenTakesTheNextFreeName();
+    void backupCopyWhereNoLinkCanBeMade_data();
+    void backupCopyWhereNoLinkCanBeMade();
     void failedSaveKeepsOriginal_data();
     void failedSaveKeepsOriginal();
     void fileSizeLimitFailsTheSaveNotTheProgram();
@@ -428,6 +431,104 @@ void TestFileSaver::backupNameTakenTakesTheNextFreeName()
     QCOMPARE(readAll(path), QByteArray("H\r\nNEWER\r\n"));
     QCOMPARE(readAll(backup), QByteArray("first backup"));
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), FileSaver::MaxBackupsPerSecond + 2);
+}
+
+// Where the file system gives a file no second name (no hard links), the backup is
+// a copy: a copy with the old file's access, on the disk before the new content
+// is renamed over the original (after a crash it would be all that is left of
+// it); one the disk cannot take fails the save with the cause in the program's
+// words, leaving the original, and no copy or temporary file behind.
+void TestFileSaver::backupCopyWhereNoLinkCanBeMade_data()
+{
+    QTest::addColumn<QString>("disk");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("copied") << "roomy" << int(FileSaver::Result::Saved) << QString();
+    QTest::newRow("full disk") << "full" << int(FileSaver::Result::BackupFailed) << "磁盘空间已满";
+    QTest::newRow("file-size limit") << "limited" << int(FileSaver::Result::BackupFailed) << "文件超过系统允许的大小";
+}
+
+void TestFileSaver::backupCopyWhereNoLinkCanBeMade()
+{
+    QFETCH(QString, disk);
+    QFETCH(int, expected);
+    QFETCH(QString, reason);
+    // 40 KiB of the old file, 8 KiB of new content: the new content fits, its
+    // backup copy does not.
+    const QByteArray old = QByteArray(40 << 10, 'o');
+    QList<QByteArray> records;
+    for (int i = 0; i < 1000; ++i)
+        records << "NEW" + QByteArray::number(i).rightJustified(3, '0');
+    const FileSaver::Content written = content({"H"}, records, {}, 0, true);
+    QByteArray expectedBytes;
+    QVERIFY(FileSaver::buildFileBytes(written, &expectedBytes));
+
+    // Everything happens in `folder`; the outcome comes back as text (from a child
+    // when the folder is a small disk of its own).
+    auto save = [&](const QString &folder, QString *text) {
+        const QString path = folder + "/a.txt";
+        if (!TestFiles::write(path, old) || ::chmod(QFile::encodeName(path).constData(), 0640) != 0)
+            return -1;
+        const QString backup = path + ".20240102153045.BAK";
+        FileWrites::Operations noLinks = FileWrites::operations();
+        noLinks.link = [](const QByteArray &, const QByteArray &) {
+            errno = EPERM;
+            return -1;
+        };
+        FileWrites::ScopedOperations fileSystem(noLinks);
+        SyncRecorder recorder(path);
+        QString said;
+        int result = -1;
+        if (disk == "limited") {
+            FileSizeLimit limit(16 << 10);
+            if (!limit.isActive())
+                return -1;
+            result = int(FileSaver::write(path, written, backup, {}, &said));
+        } else {
+            result = int(FileSaver::write(path, written, backup, {}, &said));
+        }
+        QStringList seen{said};
+        seen << QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(' ');
+        seen << QString::fromLatin1(readAll(path) == old ? "original" : readAll(path) == expectedBytes ? "new" : "other");
+        if (QFileInfo::exists(backup)) {
+            seen << QString::fromLatin1(readAll(backup) == old ? "backup whole" : "backup cut");
+            struct stat copied;
+            if (::stat(QFile::encodeName(backup).constData(), &copied) == 0)
+                seen << QString::number(copied.st_mode & 07777, 8);
+            // The copy was on the disk, whole, while the original still stood.
+            for (const SyncRecorder::Sync &sync : recorder.syncs) {
+                if (sync.name == QFileInfo(backup).fileName())
+                    seen << QStringLiteral("backup synced at %1 bytes").arg(sync.size);
+            }
+        }
+        seen << recorder.notSyncedBeforeNamed();
+        *text = seen.join('\n');
+        return result;
+    };
+
+    int result = -1;
+    QString text;
+    if (disk == "full") {
+        const ChildRun::Outcome child = ChildRun::run(ChildRun::Setup::SmallDisk, dir->path(), [&](QString *said) {
+            return save(dir->path(), said);
+        });
+        if (!child.ran)
+            QSKIP("no small disk could be mounted here");
+        result = child.code;
+        text = child.text;
+    } else {
+        result = save(dir->path(), &text);
+    }
+    const QStringList seen = text.split('\n');
+    QVERIFY2(result == expected, qPrintable(text));
+    QCOMPARE(seen.value(0), reason);
+    if (expected == int(FileSaver::Result::Saved)) {
+        QCOMPARE(seen.mid(1), (QStringList{"a.txt a.txt.20240102153045.BAK", "new", "backup whole", "640",
+                                           QStringLiteral("backup synced at %1 bytes").arg(old.size()), QString()}));
+    } else {
+        // Nothing but the original, as it was.
+        QCOMPARE(seen.mid(1, 2), (QStringList{"a.txt", "original"}));
+    }
 }
 
 void TestFileSaver::failedSaveKeepsOriginal_data()

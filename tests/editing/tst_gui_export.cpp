@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,8 +33,10 @@
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "model/textslices.h"
+#include "support/childrun.h"
 #include "support/dbftables.h"
 #include "support/externaltool.h"
+#include "support/filechanges.h"
 #include "support/fulldisk.h"
 #include "support/heldpool.h"
 #include "support/launcherdouble.h"
@@ -186,6 +190,8 @@ private slots:
     void csvFromACompressedStore();
     void refusals_data();
     void refusals();
+    void unwritableTargetSaysWhy_data();
+    void unwritableTargetSaysWhy();
     void failedWriteKeepsTheTarget();
     void fullDiskGivesTheReason_data();
     void fullDiskGivesTheReason();
@@ -419,7 +425,7 @@ void TestGuiExport::refusals_data()
     QTest::newRow("chooser closed") << "closed" << "没有选择有效的导出方案,导出取消...";
     QTest::newRow("save dialog cancelled") << "cancelled" << "取消导出...";
     QTest::newRow("the open file itself") << "self" << "不能导出到当前打开的文件,请选择其他文件名...";
-    QTest::newRow("a folder of that name") << "folder" << "覆盖文件失败,目标文件可能正在被占用...";
+    QTest::newRow("a folder of that name") << "folder" << "覆盖文件失败,目标文件可能正在被占用...(文件名处是一个同名文件夹)";
 }
 
 void TestGuiExport::refusals()
@@ -455,6 +461,72 @@ void TestGuiExport::refusals()
     QCOMPARE(status(), message);
     QVERIFY(idle());
     QCOMPARE(TestFiles::read(window->currentOpenFilePath), original);
+}
+
+void TestGuiExport::unwritableTargetSaysWhy_data()
+{
+    QTest::addColumn<int>("entry"); // -1: the screenshot
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("message");
+    const QString refused = QStringLiteral("覆盖文件失败,目标文件可能正在被占用...");
+    QTest::newRow("xlsx on a read-only file system") << 0 << "out.xlsx" << "read-only" << refused + "(文件系统只读)";
+    QTest::newRow("CSV on a read-only file system") << 3 << "out.csv" << "read-only" << refused + "(文件系统只读)";
+    QTest::newRow("HTML the user may not write") << 1 << "out.html" << "other user" << refused + "(无权限修改)";
+    QTest::newRow("xlsx the user may not write") << 0 << "out.xlsx" << "other user" << refused + "(无权限修改)";
+    QTest::newRow("screenshot on a read-only file system")
+        << -1 << "shot.png" << "read-only" << QStringLiteral("截图失败...无法创建文件:文件系统只读");
+    QTest::newRow("screenshot in a folder the user may not write")
+        << -1 << "shot.png" << "other user" << QStringLiteral("截图失败...没有写入文件夹的权限:%1");
+}
+
+// A target that cannot be written says why, in the words a failed save uses: a
+// read-only file system is no missing permission, and neither is said as the
+// other. The file of that name stays as it was.
+void TestGuiExport::unwritableTargetSaysWhy()
+{
+    QFETCH(int, entry);
+    QFETCH(QString, name);
+    QFETCH(QString, place);
+    QFETCH(QString, message);
+    openOfdFile();
+    const QString target = fixture->dataPath(name);
+    const QString folder = QFileInfo(target).absolutePath();
+    const bool screenshot = entry < 0;
+    if (!screenshot)
+        fixture->writeDataFile(name, "the user's file");
+    auto setMode = [](const QString &path, int mode) { return ::chmod(QFile::encodeName(path).constData(), mode) == 0; };
+    // Not writable to whoever runs the command (another user than root must reach
+    // the folder); a read-only file system refuses even root.
+    QVERIFY(setMode(folder, place == "other user" && screenshot ? 0555 : 0755));
+    if (!screenshot)
+        QVERIFY(setMode(target, 0444));
+    answers.entry = qMax(entry, 0);
+    answers.saveAs = name;
+    const ChildRun::Outcome child = ChildRun::run(
+        place == "read-only" ? ChildRun::Setup::ReadOnlyMount : ChildRun::Setup::AsOtherUser, folder,
+        [&](QString *text) {
+            if (screenshot)
+                window->ui->actionscreen->trigger();
+            else
+                window->ui->pushButtonExport->click();
+            *text = status();
+            return idle() ? 0 : 1;
+        });
+    QVERIFY(setMode(folder, 0755));
+    if (!child.ran)
+        QSKIP("no child process could be set up for this case here");
+    QCOMPARE(child.code, 0);
+    QCOMPARE(child.text, message.contains("%1") ? message.arg(folder) : message);
+    if (screenshot)
+        QVERIFY(!QFileInfo::exists(target));
+    else
+        QCOMPARE(TestFiles::read(target), QByteArray("the user's file"));
+    QStringList left{QStringLiteral("OFD_X.TXT")};
+    if (!screenshot)
+        left << name;
+    left.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), left);
 }
 
 void TestGuiExport::failedWriteKeepsTheTarget()
@@ -673,8 +745,9 @@ void TestGuiExport::dbfExportsFollowTheCodePageInForce_data()
         const QString kind = entry == 1 ? QStringLiteral("HTML: ") : QStringLiteral("CSV: ");
         QTest::newRow(qPrintable(kind + "labelled Windows-1252, switched to GB18030"))
             << QString() << "actionGB18030_GB2312" << QByteArray("GB18030") << "平安银行" << entry;
+        // Browsers read some bytes of Windows' Big5 otherwise: a page is in UTF-8.
         QTest::newRow(qPrintable(kind + "no code page, switched to Big5"))
-            << big5 << "actionBig5" << QByteArray("Big5") << "臺灣銀行" << entry;
+            << big5 << "actionBig5" << QByteArray(entry == 1 ? "UTF-8" : "Big5") << "臺灣銀行" << entry;
     }
 }
 
@@ -748,9 +821,10 @@ void TestGuiExport::undecodableBytesAreNamedOrKept_data()
         << "GBK" << cut << 4 << true << QByteArray("\n\xe4\xb8\xad\xe6\x96\x87\xef\xbf\xbd,") << asReplacement;
     QTest::newRow("GBK cut character, CSV in GBK keeps the bytes")
         << "GBK" << cut << 4 << false << QByteArray("\n\"\xd6\xd0\xce\xc4\xd6\",") << asBytes;
-    QTest::newRow("Big5 cut character, HTML in Big5")
-        << "Big5" << QByteArray("\xa4\xa4       \xa4") << 1 << false << QByteArray("<td>\xa4\xa4?</td>")
-        << asQuestionMark + big5Titles;
+    // Browsers read some bytes of Windows' Big5 otherwise: a page is in UTF-8.
+    QTest::newRow("Big5 cut character, HTML in UTF-8")
+        << "Big5" << QByteArray("\xa4\xa4       \xa4") << 1 << false
+        << QByteArray("<td>\xe4\xb8\xad\xef\xbf\xbd</td>") << asReplacement;
     QTest::newRow("UTF-8 file, CSV with UTF-8 ticked keeps the bytes")
         << "UTF-8" << QByteArray("ab\xff\xe4\xb8\xad    ") << 4 << true << QByteArray("\n\"ab\xff\xe4\xb8\xad\",")
         << asBytes;
@@ -787,45 +861,56 @@ void TestGuiExport::undecodableBytesAreNamedOrKept()
 // A CSV in the file's own encoding writes the bytes a value was read from where
 // they are no text in that encoding (bytes the code page does not define, a lone
 // lead byte), whatever the kind of file and the codec: the second record's first
-// value, byte for byte.
+// value, byte for byte, quoted with its quotes doubled, so that a CSV reader in
+// that code page (Python's, bytes that are no text kept as they are) reads the
+// same bytes back.
 void TestGuiExport::ownEncodingCsvKeepsEveryByte_data()
 {
     QTest::addColumn<QString>("kind");     // "DBF", "FIXED" or "FIXED in characters"
     QTest::addColumn<QString>("encoding"); // the FIXED layout's encoding, or the DBF driver byte ("0x78")
     QTest::addColumn<QByteArray>("name");  // the value as stored (blanks behind are trimmed)
     QTest::addColumn<QByteArray>("line");  // the second record's line of the CSV
+    QTest::addColumn<QByteArray>("python"); // the name of the code page in Python
 
-    auto dbf = [](const char *row, const char *driver, const QByteArray &name) {
-        QTest::newRow(row) << "DBF" << driver << name << QByteArray("\"" + name + "\",000002");
+    auto quoted = [](QByteArray name) { return "\"" + name.replace('"', "\"\"") + "\""; };
+    auto dbf = [&](const char *row, const char *driver, const QByteArray &name, const char *python) {
+        QTest::newRow(row) << "DBF" << driver << name << QByteArray(quoted(name) + ",000002") << QByteArray(python);
     };
-    dbf("DBF Big5: 80 and FF", "0x78", QByteArray("ab\x80\xff\xa4\xa4"));
-    dbf("DBF Windows-1252: 81", "0x03", QByteArray("caf\xe9\x81"));
-    dbf("DBF Windows-1250: 81", "0xC8", QByteArray("\x8a\x81z"));
-    dbf("DBF Windows-1251: 98", "0xC9", QByteArray("\xc0\x98\xc1"));
-    dbf("DBF labelled GBK: FF", "0x4D", QByteArray("ab\xff\xd6\xd0"));
-    dbf("DBF Shift_JIS: FF and a lone lead byte", "0x7B", QByteArray("\x82\xa0\xff\x82"));
-    dbf("DBF Big5: lead byte before a blank", "0x78", QByteArray("\xa4 \xa4\xa4"));
+    dbf("DBF Big5: 80 and FF", "0x78", QByteArray("ab\x80\xff\xa4\xa4"), "big5");
+    dbf("DBF Windows-1252: 81", "0x03", QByteArray("caf\xe9\x81"), "cp1252");
+    dbf("DBF Windows-1252: a quote and 81", "0x03", QByteArray("a\"b\x81"), "cp1252");
+    dbf("DBF Windows-1250: 81", "0xC8", QByteArray("\x8a\x81z"), "cp1250");
+    dbf("DBF Windows-1251: 98", "0xC9", QByteArray("\xc0\x98\xc1"), "cp1251");
+    dbf("DBF labelled GBK: FF", "0x4D", QByteArray("ab\xff\xd6\xd0"), "gbk");
+    dbf("DBF Shift_JIS: FF and a lone lead byte", "0x7B", QByteArray("\x82\xa0\xff\x82"), "shift_jis");
+    dbf("DBF Shift_JIS: a lone lead byte before a quote", "0x7B", QByteArray("\x82\"\x82\xa0"), "shift_jis");
+    dbf("DBF Big5: lead byte before a blank", "0x78", QByteArray("\xa4 \xa4\xa4"), "big5");
 
-    auto fixed = [](const char *row, const char *encoding, const QByteArray &name) {
-        QTest::newRow(row) << "FIXED" << encoding << name << QByteArray("\"" + name + "\",0.50,A&B<C");
+    auto fixed = [&](const char *row, const char *encoding, const QByteArray &name, const char *python) {
+        QTest::newRow(row) << "FIXED" << encoding << name << QByteArray(quoted(name) + ",0.50,A&B<C")
+                           << QByteArray(python);
     };
-    fixed("FIXED Shift_JIS: FF", "Shift_JIS", QByteArray("\x82\xa0\xff"));
-    fixed("FIXED EUC-JP: FF", "EUC-JP", QByteArray("\xa4\xa2\xff"));
-    fixed("FIXED EUC-KR: FF", "EUC-KR", QByteArray("\xb0\xa1\xff"));
-    fixed("FIXED Big5: 80 and FF", "Big5", QByteArray("\x80\xff\xa4\xa4"));
-    fixed("FIXED Windows-1252: 81", "windows-1252", QByteArray("caf\xe9\x81"));
-    fixed("FIXED GBK: FF", "GBK", QByteArray("ab\xff\xd6\xd0"));
-    fixed("FIXED GB18030: FF", "GB18030", QByteArray("ab\xff\xd6\xd0"));
+    fixed("FIXED Shift_JIS: FF", "Shift_JIS", QByteArray("\x82\xa0\xff"), "shift_jis");
+    fixed("FIXED EUC-JP: FF", "EUC-JP", QByteArray("\xa4\xa2\xff"), "euc_jp");
+    fixed("FIXED EUC-KR: FF", "EUC-KR", QByteArray("\xb0\xa1\xff"), "euc_kr");
+    fixed("FIXED Big5: 80 and FF", "Big5", QByteArray("\x80\xff\xa4\xa4"), "big5");
+    fixed("FIXED Windows-1252: 81", "windows-1252", QByteArray("caf\xe9\x81"), "cp1252");
+    fixed("FIXED Windows-1252: a quote and 81", "windows-1252", QByteArray("a\"b\x81"), "cp1252");
+    fixed("FIXED GBK: FF", "GBK", QByteArray("ab\xff\xd6\xd0"), "gbk");
+    fixed("FIXED GB18030: FF", "GB18030", QByteArray("ab\xff\xd6\xd0"), "gb18030");
+    fixed("FIXED GB18030: quotes around a cut character", "GB18030", QByteArray("\"a\xd6\""), "gb18030");
 
     // Fields counted in characters: the record is sliced back into bytes.
-    auto characters = [](const char *row, const char *encoding, const QByteArray &name) {
+    auto characters = [&](const char *row, const char *encoding, const QByteArray &name, const char *python) {
         QTest::newRow(row) << "FIXED in characters" << encoding << name
-                           << QByteArray("\"" + name + "\",0.50,A&B<C");
+                           << QByteArray(quoted(name) + ",0.50,A&B<C") << QByteArray(python);
     };
-    characters("FIXED in characters, Shift_JIS: FF", "Shift_JIS", QByteArray("\x82\xa0\xff"));
-    characters("FIXED in characters, EUC-KR: FF", "EUC-KR", QByteArray("\xb0\xa1\xff"));
-    characters("FIXED in characters, GBK: FF", "GBK", QByteArray("ab\xff\xd6\xd0"));
-    characters("FIXED in characters, Big5: 80", "Big5", QByteArray("\xa4\xa4\x80x"));
+    characters("FIXED in characters, Shift_JIS: FF", "Shift_JIS", QByteArray("\x82\xa0\xff"), "shift_jis");
+    characters("FIXED in characters, EUC-KR: FF", "EUC-KR", QByteArray("\xb0\xa1\xff"), "euc_kr");
+    characters("FIXED in characters, GBK: FF", "GBK", QByteArray("ab\xff\xd6\xd0"), "gbk");
+    characters("FIXED in characters, Big5: 80", "Big5", QByteArray("\xa4\xa4\x80x"), "big5");
+    characters("FIXED in characters, Windows-1252: a quote and 81", "windows-1252", QByteArray("a\"b\x81"),
+               "cp1252");
 }
 
 void TestGuiExport::ownEncodingCsvKeepsEveryByte()
@@ -834,6 +919,7 @@ void TestGuiExport::ownEncodingCsvKeepsEveryByte()
     QFETCH(QString, encoding);
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, line);
+    QFETCH(QByteArray, python);
 
     if (kind == QLatin1String("DBF")) {
         bool ok = false;
@@ -864,6 +950,18 @@ void TestGuiExport::ownEncodingCsvKeepsEveryByte()
     const QList<QByteArray> lines = TestFiles::read(path).split('\n');
     QVERIFY(lines.size() > 2);
     QCOMPARE(lines.at(2).toHex(' '), (line + "\r").toHex(' '));
+
+    const QString missing = ExternalTool::missingPythonModule(QStringLiteral("csv"));
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    const ExternalTool::Result read = ExternalTool::python(
+        "import csv, sys\n"
+        "with open(sys.argv[1], encoding=sys.argv[2], errors='surrogateescape', newline='') as f:\n"
+        "    rows = list(csv.reader(f))\n"
+        "sys.stdout.buffer.write(rows[2][0].encode(sys.argv[2], 'surrogateescape'))\n",
+        {path, QString::fromLatin1(python)});
+    QVERIFY2(read.ok(), read.err.constData());
+    QCOMPARE(read.out.toHex(' '), name.toHex(' '));
 }
 
 void TestGuiExport::htmlDeclaresTheCharsetBrowsersKnow_data()
@@ -876,12 +974,16 @@ void TestGuiExport::htmlDeclaresTheCharsetBrowsersKnow_data()
     QTest::newRow("UTF-8 ticked") << "OFD" << "" << true << QByteArray("UTF-8");
     QTest::newRow("DBF switched to Windows1252") << "DBF" << "actionWindows1252" << false
                                                  << QByteArray("windows-1252");
-    QTest::newRow("DBF switched to Shift-JIS") << "DBF" << "actionShift_JIS" << false << QByteArray("Shift_JIS");
-    // Code pages browsers do not know: the page is written in UTF-8.
+    // Code pages browsers do not know, or read some bytes of otherwise (Shift_JIS
+    // swaps three controls, KOI8-U reads AE and BE as ╝ and ╬, browsers as ў and
+    // Ў): the page is written in UTF-8.
+    QTest::newRow("DBF switched to Shift-JIS") << "DBF" << "actionShift_JIS" << false << QByteArray("UTF-8");
     QTest::newRow("DBF switched to IBM850") << "DBF" << "actionIBM850" << false << QByteArray("UTF-8");
     QTest::newRow("DBF switched to IBM437") << "DBF" << "actionIBM437" << false << QByteArray("UTF-8");
     QTest::newRow("FIXED layout in Windows1252") << "FIXED" << "Windows1252" << false << QByteArray("windows-1252");
-    QTest::newRow("FIXED layout in Shift-JIS") << "FIXED" << "Shift-JIS" << false << QByteArray("Shift_JIS");
+    QTest::newRow("FIXED layout in Shift-JIS") << "FIXED" << "Shift-JIS" << false << QByteArray("UTF-8");
+    QTest::newRow("FIXED layout in KOI8-U") << "FIXED" << "KOI8-U" << false << QByteArray("UTF-8");
+    QTest::newRow("FIXED layout in KOI8-R") << "FIXED" << "KOI8-R" << false << QByteArray("KOI8-R");
 }
 
 void TestGuiExport::htmlDeclaresTheCharsetBrowsersKnow()
@@ -900,7 +1002,9 @@ void TestGuiExport::htmlDeclaresTheCharsetBrowsersKnow()
         QCOMPARE(window->currentOpenFileType, int(FileType::DbfFile));
         window->findChild<QAction *>(encoding)->trigger();
     } else {
-        fixture->openFixed(TestLayouts::fixed({{"C", 5, 0, "Name", "Name"}}, 0, encoding), {"plain"},
+        // AE and BE: box-drawing characters in both KOI8 code pages as Qt reads them.
+        const QByteArray name = encoding.startsWith(QLatin1String("KOI8")) ? "\xae\xbe   " : "plain";
+        fixture->openFixed(TestLayouts::fixed({{"C", 5, 0, "Name", "Name"}}, 0, encoding), {name},
                            fixture->writeDataFile("FIXED_X.TXT", "stand-in"));
     }
     answers.entry = 1;
@@ -912,6 +1016,10 @@ void TestGuiExport::htmlDeclaresTheCharsetBrowsersKnow()
     QVERIFY2(content.contains("<meta charset=\"" + declared + "\">"), content.left(300).constData());
     if (encoding.startsWith(QLatin1String("actionIBM")))
         QVERIFY2(content.contains("<td>M\xc3\xbcller</td>"), content.constData());
+    if (encoding == QLatin1String("KOI8-U"))
+        QVERIFY2(content.contains("<td>\xe2\x95\x9d\xe2\x95\xac</td>"), content.constData());
+    if (encoding == QLatin1String("KOI8-R"))
+        QVERIFY2(content.contains("<td>\xae\xbe</td>"), content.constData());
 }
 
 void TestGuiExport::changedDbfTableStopsTheExport_data()
@@ -926,6 +1034,7 @@ void TestGuiExport::changedDbfTableStopsTheExport_data()
     // The memo text is read from its own file as it is exported.
     QTest::newRow("CSV, memo file rewritten in place") << 4 << "quote.csv" << "memo";
     QTest::newRow("xlsx, memo file rewritten in place") << 0 << "quote.xlsx" << "memo";
+    QTest::newRow("CSV, memo file rewritten with its time put back") << 4 << "quote.csv" << "memo, time kept";
 }
 
 // The records of a DBF table are read from its file as they are exported: a table
@@ -936,7 +1045,7 @@ void TestGuiExport::changedDbfTableStopsTheExport()
     QFETCH(int, entry);
     QFETCH(QString, name);
     QFETCH(QString, change);
-    const bool memo = change == "memo";
+    const bool memo = change.startsWith("memo");
     const QString modelFixtures = QStringLiteral(TAV_SOURCE_DIR "/tests/model/fixtures/dbf/");
     const QString path = memo ? fixture->writeDataFile("QUOTE.DBF", TestFiles::read(modelFixtures + "gbk.dbf"))
                               : fixture->writeDataFile("QUOTE.DBF", DbfTables::table(20000));
@@ -947,7 +1056,13 @@ void TestGuiExport::changedDbfTableStopsTheExport()
     QCOMPARE(window->recordCountOfOpenFile(), memo ? 4 : 20000);
     if (memo) {
         QCOMPARE(window->tableWidget->item(0, 5)->text(), QString::fromUtf8("备注一"));
-        QVERIFY(DbfTables::rewrite(memoPath, 512, "NEWONE"));
+        if (change == "memo") {
+            QVERIFY(DbfTables::rewrite(memoPath, 512, "NEWONE"));
+        } else {
+            QByteArray theirs = TestFiles::read(memoPath);
+            theirs.replace(512, 6, "NEWONE");
+            QVERIFY(FileChanges::apply("rewrite", memoPath, theirs));
+        }
     } else if (change == "cut") {
         QVERIFY(DbfTables::cut(path, DbfTables::recordOffset(12000) + 5));
     } else {

@@ -12,11 +12,13 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtMath>
 #include <QtTest>
 
 #include "frame/mainwindow.h"
 #include "frame/mainwindow_ui.h"
 #include "model/utils.h"
+#include "support/drawntext.h"
 #include "support/testlayouts.h"
 #include "support/windowfixture.h"
 
@@ -35,6 +37,8 @@ private slots:
     void rowsAndCol_data();
     void rowsAndCol();
     void messageIsPlainTextAndTooltip();
+    void longMessageKeepsItsEnd_data();
+    void longMessageKeepsItsEnd();
     void clearDisplayInfo();
     void messageMenuOffersJumpOnlyAfterStatistics();
     void gotoFirstNotNumber();
@@ -137,6 +141,70 @@ void TestMainWindowStatusBar::messageIsPlainTextAndTooltip()
     QCOMPARE(w->statusLabelMessage->toolTip(), QStringLiteral("普通消息"));
     w->copyMessage();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("普通消息"));
+}
+
+void TestMainWindowStatusBar::longMessageKeepsItsEnd_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("whole");
+    const QString unpacked = QStringLiteral(
+        "压缩包[/home/user/数据/2024/12/OFD_ARCHIVE_20241214.zip]中的文件[OFD_123_456_20241214_01.TXT]"
+        "已解压为[/home/user/数据/2024/12/Tavrello自动解压/OFD_ARCHIVE_20241214/OFD_123_456_20241214_01(2).TXT]"
+        "|文件解析完毕!成功读取记录12行-耗时0.1秒-0个必填较验规则");
+    QTest::newRow("fits") << 1400 << QStringLiteral("文件保存完毕,保存在/data/a.txt") << true;
+    QTest::newRow("longer than the window") << 1400 << unpacked << false;
+    QTest::newRow("narrowest window, narrower than the status bar") << 960 << unpacked << false;
+    QTest::newRow("one long line of Latin text")
+        << 1000 << QStringLiteral("数据导出失败,请重试(") + QString(300, QLatin1Char('x')) + QStringLiteral(".csv)")
+        << false;
+}
+
+// A message wider than its label loses its middle, not its end (a file name, a
+// count, the reason of a failure), and stays inside the window; the tooltip and
+// the copy keep it whole.
+void TestMainWindowStatusBar::longMessageKeepsItsEnd()
+{
+    QFETCH(int, width);
+    QFETCH(QString, message);
+    QFETCH(bool, whole);
+    w->resize(width, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->width(), width);
+    w->statusBar_disPlayMessage(message);
+    QCoreApplication::processEvents();
+
+    QLabel *label = w->statusLabelMessage;
+    const QVector<DrawnText::Piece> pieces = DrawnText::of(label);
+    const QString drawn = DrawnText::within(pieces, label->rect());
+    QVERIFY(!pieces.isEmpty());
+    // What is drawn lies inside the label and inside the window (a narrow window
+    // ends before the status bar does).
+    qreal left = pieces.first().at.x();
+    for (const DrawnText::Piece &piece : pieces)
+        left = qMin(left, piece.at.x());
+    const int right = qCeil(left + label->fontMetrics().horizontalAdvance(drawn));
+    QVERIFY2(right <= label->contentsRect().right() + 1, qPrintable(drawn));
+    QVERIFY2(label->mapTo(w, QPoint(right, 0)).x() <= w->width(),
+             qPrintable(QStringLiteral("drawn up to %1 of a window %2 wide: %3")
+                            .arg(label->mapTo(w, QPoint(right, 0)).x())
+                            .arg(w->width())
+                            .arg(drawn)));
+    if (whole) {
+        QCOMPARE(drawn, message);
+    } else {
+        const QString ellipsis(QChar(0x2026));
+        QVERIFY2(drawn.count(ellipsis) == 1, qPrintable(drawn));
+        const QString head = drawn.section(ellipsis, 0, 0);
+        const QString tail = drawn.section(ellipsis, 1);
+        QVERIFY2(head.size() > 5 && message.startsWith(head), qPrintable(drawn));
+        QVERIFY2(tail.size() > 5 && message.endsWith(tail), qPrintable(drawn));
+    }
+    QCOMPARE(label->text(), message);
+    QCOMPARE(label->toolTip(), message);
+    w->copyMessage();
+    QCOMPARE(QApplication::clipboard()->text(), message);
 }
 
 void TestMainWindowStatusBar::clearDisplayInfo()

@@ -6,6 +6,8 @@
 #include <QTextCodec>
 
 #include "loading/fixedlayoutmatcher.h"
+#include "loading/fixedrecordreader.h"
+#include "model/utils.h"
 #include "support/testfiles.h"
 
 namespace {
@@ -67,6 +69,59 @@ QString writeFile(QTemporaryDir &dir, const QString &name, const QByteArray &con
 
 const QString Ctx = QStringLiteral(",无法确认该文件符合本解析规则");
 
+// A layout counted in characters with one "C" field of `length` characters, the
+// only record length it allows.
+FIXEDFileDefinition oneFieldInCharacters(const QByteArray &encoding, int length)
+{
+    FIXEDFileDefinition d = makeLayout(1, 0, 1);
+    d.setEcoding(QString::fromLatin1(encoding));
+    QList<FixedFieldDefinition> fields = d.getFieldList().mid(0, 1);
+    fields[0].setFieldType("C");
+    fields[0].setLength(length);
+    d.setFieldList(fields);
+    d.setFieldCountList({1});
+    d.setFieldCountMax(1);
+    d.setRowLengthHash({{length, 1}});
+    return d;
+}
+
+// How the three readings of a FIXED file count one record in characters: the
+// matcher's test of the first data line, the record reading (its count when the
+// layout allows no such length) and the row decoder (the longest field it fills).
+struct CharacterCounts
+{
+    int reading = -1;
+    bool matcherTakesIt = false;
+    bool decoderFillsIt = false;
+    bool decoderStopsAfter = false;
+    QString shown;
+};
+
+CharacterCounts countCharacters(QTemporaryDir &dir, const QByteArray &encoding, const QByteArray &record)
+{
+    CharacterCounts counts;
+    const QString path = writeFile(dir, "T_1.TXT", record + "\r\n");
+    FixedRecordReader::Options options =
+        FixedRecordReader::Options::forLayout(path, oneFieldInCharacters(encoding, 0), 0);
+    options.rowLengthHash = {{-1, 1}}; // no record has this length: the reading names the record's
+    const FixedRecordReadResult read = FixedRecordReader::read(options);
+    if (read.status != FixedRecordReadResult::LengthMismatch)
+        return counts;
+    counts.reading = read.failedLength;
+
+    FIXEDFileDefinition layout = oneFieldInCharacters(encoding, counts.reading);
+    QString why;
+    counts.matcherTakesIt = FixedLayoutMatcher::test(layout, {record + "\r\n"}, &why) && why.isEmpty();
+    QList<QByteArray> records{record};
+    const QStringList row = Utils::getFormatRowValuesFromfixedFileContentQStringList(&records, &layout, 0, 0);
+    counts.decoderFillsIt = row.size() == 1;
+    counts.shown = row.value(0);
+    FIXEDFileDefinition longer = oneFieldInCharacters(encoding, counts.reading + 1);
+    counts.decoderStopsAfter =
+        Utils::getFormatRowValuesFromfixedFileContentQStringList(&records, &longer, 0, 0).isEmpty();
+    return counts;
+}
+
 } // namespace
 
 class TestFixedLayoutMatcher : public QObject
@@ -83,6 +138,9 @@ private slots:
     void triesLayoutsInOrder_data();
     void triesLayoutsInOrder();
     void refusalsBeforeAnyLayout();
+    void charactersCountedAlike_data();
+    void charactersCountedAlike();
+    void charactersCountedAlikeRandomly();
 };
 
 void TestFixedLayoutMatcher::layoutTest_data()
@@ -359,6 +417,76 @@ void TestFixedLayoutMatcher::refusalsBeforeAnyLayout()
     r = FixedLayoutMatcher::match({config}, {{0, 5}}, path);
     QCOMPARE(int(r.outcome), int(FixedLayoutMatcher::NoLayout));
     QCOMPARE(r.faults.first().getCause(), QString("配置文件不可用"));
+}
+
+// Bytes that are no text count as the decoders show them (one U+FFFD for each run
+// that starts no character, a cut character at the end too): the matcher takes a
+// record only where the record reading and the decoders take it as well.
+void TestFixedLayoutMatcher::charactersCountedAlike_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<int>("characters");
+    QTest::addColumn<QString>("shown");
+
+    const QString u = QString(QChar(QChar::ReplacementCharacter));
+    QTest::newRow("UTF-8, a cut character before the padding")
+        << QByteArray("UTF-8") << QByteArray("ab\xe4\xb8       ") << 10 << "ab" + u;
+    QTest::newRow("UTF-8, a cut character at the end")
+        << QByteArray("UTF-8") << QByteArray("abcdefgh\xe4\xb8") << 9 << "abcdefgh" + u;
+    QTest::newRow("UTF-8, a stray byte and a cut one")
+        << QByteArray("UTF-8") << QByteArray("\x80\xf0\x9f\x98 x") << 4 << u + u + " x";
+    QTest::newRow("GB18030, a lead byte at the end")
+        << QByteArray("GB18030") << QByteArray("abcdefghi\x81") << 10 << "abcdefghi" + u;
+    QTest::newRow("GB18030, FF 80") << QByteArray("GB18030") << QByteArray("\xff\x80        ") << 10 << u + u;
+    QTest::newRow("GBK, a lead byte at the end") << QByteArray("GBK") << QByteArray("\xd6\xd0\xd6") << 2
+                                                 << QStringLiteral("中") + u;
+    QTest::newRow("Big5, a lead byte at the end") << QByteArray("Big5") << QByteArray("ab\xa4") << 3 << "ab" + u;
+    QTest::newRow("GB18030, whole characters")
+        << QByteArray("GB18030") << QByteArray("\xd6\xd0\xce\xc4x") << 3 << QStringLiteral("中文x");
+}
+
+void TestFixedLayoutMatcher::charactersCountedAlike()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(QByteArray, record);
+    QFETCH(int, characters);
+
+    QTemporaryDir dir;
+    const CharacterCounts counts = countCharacters(dir, encoding, record);
+    QCOMPARE(counts.reading, characters);
+    QVERIFY(counts.matcherTakesIt);
+    QVERIFY(counts.decoderFillsIt);
+    QVERIFY(counts.decoderStopsAfter);
+    QTEST(counts.shown, "shown");
+}
+
+// Records of random pieces (whole characters, lead bytes without their rest, stray
+// bytes, blanks) in several encodings, short ones and ones of about 64 KiB, where
+// the decoders stop keeping a converter open: whatever the record, the three
+// readings count it alike.
+void TestFixedLayoutMatcher::charactersCountedAlikeRandomly()
+{
+    QTemporaryDir dir;
+    const QList<QByteArray> encodings{"UTF-8", "GB18030", "GBK", "Big5", "Shift_JIS", "EUC-KR"};
+    const QList<QByteArray> pieces{"a",        " ",        "\xe4\xb8\xad", "\xe4\xb8", "\xe4",  "\x80",
+                                   "\xbf",     "\xff",     "\xd6\xd0",     "\xd6",     "\x81\x30", "\xa4\xa4",
+                                   "\x82\xa0", "\xb0\xa1", "\xf0\x9f\x98\x80", "\xf0\x9f", "\x81\x30\x81\x30"};
+    QRandomGenerator random(20261214);
+    for (int round = 0; round < 240; ++round) {
+        const QByteArray encoding = encodings.at(round % encodings.size());
+        // Every 40th record is about 64 KiB long.
+        const int target = round % 40 == 39 ? 65530 + random.bounded(12) : 1 + random.bounded(24);
+        QByteArray record;
+        while (record.size() < target)
+            record += pieces.at(random.bounded(pieces.size()));
+        const CharacterCounts counts = countCharacters(dir, encoding, record);
+        const QByteArray what = encoding + ": " + record.left(64).toHex(' ');
+        QVERIFY2(counts.reading > 0, what.constData());
+        QVERIFY2(counts.matcherTakesIt, what.constData());
+        QVERIFY2(counts.decoderFillsIt, what.constData());
+        QVERIFY2(counts.decoderStopsAfter, what.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFixedLayoutMatcher)

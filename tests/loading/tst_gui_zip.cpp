@@ -115,6 +115,8 @@ private slots:
     void chooserNothingListed();
     void chooserCodecAndHints();
     void chooserNamesOneMarkedName();
+    void chooserMarksUndecodableNamesInEveryCodec_data();
+    void chooserMarksUndecodableNamesInEveryCodec();
     void chooserSearch_data();
     void chooserSearch();
     void chooserEnterKey_data();
@@ -780,6 +782,80 @@ void TestGuiZip::chooserNamesOneMarkedName()
     QVERIFY(TestZip::write(plain, { Entry::file("a.txt", "a") }));
     DialogChooseFileFromZip other(plain);
     QVERIFY(other.findChild<QLabel *>("label_3")->isHidden());
+}
+
+// Every decoding the chooser offers (the system's codec, here UTF-8 or GB18030, then
+// UTF-8 and GBK/GB18030) reads a name as the fields of a file are read: nothing
+// dropped, one U+FFFD for each run of bytes that starts no character, and each such
+// name marked red with the line under the list.
+void TestGuiZip::chooserMarksUndecodableNamesInEveryCodec_data()
+{
+    QTest::addColumn<int>("comboIndex");
+    QTest::addColumn<QByteArray>("systemCodec");
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<bool>("marked");
+
+    const QString u = QString(QChar(QChar::ReplacementCharacter));
+    const QByteArray gbName = QTextCodec::codecForName("GB18030")->fromUnicode(QStringLiteral("数据/净值.txt"));
+    const struct
+    {
+        const char *codec;
+        int comboIndex;
+        QByteArray systemCodec;
+    } decodings[] = {{"system UTF-8", 0, "UTF-8"},
+                     {"system GB18030", 0, "GB18030"},
+                     {"UTF-8", 1, "UTF-8"},
+                     {"GBK/GB18030", 2, "UTF-8"}};
+    for (const auto &d : decodings) {
+        const bool gb = QByteArray(d.codec).contains("GB");
+        auto row = [&](const char *name, const QByteArray &raw, const QString &listed, bool marked) {
+            QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(d.codec), QLatin1String(name))))
+                << d.comboIndex << d.systemCodec << raw << listed << marked;
+        };
+        // FF starts nothing in either encoding, nor does 80 in GB18030 (in UTF-8 it
+        // is a stray continuation byte).
+        row("FF 80 in a folder name", QByteArray("\xca\xfd\xbe\xdd\xff\x80/a.txt"),
+            gb ? QStringLiteral("数据") + u + u + "/a.txt" : u + u + u + u + u + u + "/a.txt", true);
+        row("a lead byte at the end", QByteArray("ab\x81"), "ab" + u, true);
+        row("a UTF-8 character cut at the end", QByteArray("ab\xe4\xb8"),
+            gb ? QStringLiteral("ab\u6D93") : "ab" + u, !gb);
+        // CA FD BE DD 2F BE BB D6 B5 2E...: in UTF-8 only D6 B5 is a character.
+        row("a GB18030 name", gbName,
+            gb ? QStringLiteral("数据/净值.txt") : u + u + u + u + "/" + u + u + QStringLiteral("\u05B5.txt"), !gb);
+        // E6 95 B0 E6 8D AE 2F E5 87 80 E5 80 BC 2E...: 80 and BC 2E are no GB18030.
+        row("a UTF-8 name", QStringLiteral("数据/净值.txt").toUtf8(),
+            gb ? QStringLiteral("鏁版嵁/鍑") + u + QStringLiteral("鍊") + u + ".txt" : QStringLiteral("数据/净值.txt"),
+            gb);
+    }
+}
+
+void TestGuiZip::chooserMarksUndecodableNamesInEveryCodec()
+{
+    QFETCH(int, comboIndex);
+    QFETCH(QByteArray, systemCodec);
+    QFETCH(QByteArray, raw);
+    QFETCH(QString, listed);
+    QFETCH(bool, marked);
+
+    QTextCodec *system = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName(systemCodec));
+    const auto restore = qScopeGuard([system] { QTextCodec::setCodecForLocale(system); });
+
+    const QString archive = dataDir->filePath("names.zip");
+    QVERIFY(TestZip::write(archive, { Entry::file("plain.txt", "a"), Entry::file(raw, "b") }));
+    DialogChooseFileFromZip chooser(archive);
+    chooser.findChild<QComboBox *>("comboBox")->setCurrentIndex(comboIndex);
+    auto *table = chooser.findChild<QTableWidget *>("tableWidget");
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(1, 1)->text(), listed);
+    QCOMPARE(chooser.getZipFileInfoList().at(1).filePath, listed);
+    QCOMPARE(table->item(1, 1)->foreground().color() == QColor(Qt::red), marked);
+    QCOMPARE(table->item(0, 1)->foreground().color() == QColor(Qt::red), false);
+    auto *line = chooser.findChild<QLabel *>("label_3");
+    QCOMPARE(!line->isHidden(), marked);
+    if (marked)
+        QCOMPARE(line->text(), QStringLiteral("第2个文件的文件名中有当前解码方式无法识别的字节(红色标出),请尝试修改文件名解码方式"));
 }
 
 void TestGuiZip::chooserSearch_data()

@@ -93,6 +93,7 @@ private slots:
     void cellsOfTheFirstSheet_data();
     void cellsOfTheFirstSheet();
     void packageFollowsItsRelationships();
+    void everyPartIsReadOnce();
     void damagedWorkbooks_data();
     void damagedWorkbooks();
     void damagedArchives_data();
@@ -221,6 +222,51 @@ void TestXlsxReader::packageFollowsItsRelationships()
     e << TestZip::Entry::file("sheets/two.xml", TestXlsx::worksheet(TestXlsx::textRow(1, {"two", "b", "c"})));
     QVERIFY(TestZip::write(path, e));
     QCOMPARE(readAll(path, 2), QStringLiteral("1: 0=T:two, 1=T:b"));
+}
+
+// A workbook that names its shared strings and styles parts thousands of times,
+// and lists thousands of sheets and relationships before the one that is a
+// worksheet: each part is read once, and the sheet is found by its id (a fuzzed
+// file of a few kilobytes once took minutes here).
+void TestXlsxReader::everyPartIsReadOnce()
+{
+    QByteArray rels;
+    for (int i = 0; i < 20000; ++i)
+        rels += TestXlsx::relationship("other", "worksheet", "worksheets/missing.xml");
+    for (int i = 0; i < 5000; ++i) {
+        rels += TestXlsx::relationship("s", "sharedStrings", "sharedStrings.xml")
+                + TestXlsx::relationship("st", "styles", "styles.xml");
+    }
+    rels += TestXlsx::relationship("rId1", "worksheet", "worksheets/sheet1.xml");
+    QByteArray sheets;
+    for (int i = 0; i < 20000; ++i)
+        sheets += "<sheet name=\"x\" sheetId=\"2\" r:id=\"none\"/>";
+    sheets += "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>";
+
+    Book book;
+    book.withSharedStrings = true;
+    book.sharedStrings = "<si><t>shared</t></si>";
+    book.withStyles = true;
+    book.cellXfs = "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>";
+    book.sheetData = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" s=\"1\"><v>45322</v></c></row>";
+    QList<TestZip::Entry> entries = TestXlsx::entries(book);
+    for (TestZip::Entry &entry : entries) {
+        if (entry.name == "xl/_rels/workbook.xml.rels")
+            entry = TestZip::Entry::file(entry.name, TestXlsx::relationships(rels));
+        else if (entry.name == "xl/workbook.xml")
+            entry = TestZip::Entry::file(entry.name, TestXlsx::xmlHead() + "<workbook xmlns=\"" + TestXlsx::mainNs()
+                                                         + "\" xmlns:r=\"" + TestXlsx::relNs() + "\"><sheets>"
+                                                         + sheets + "</sheets></workbook>");
+    }
+    QVERIFY(TestZip::write(path, entries));
+    QCOMPARE(readAll(path), QStringLiteral("1: 0=T:shared, 1=D:2024-01-31"));
+    XlsxReader reader(path);
+    QVERIFY(reader.open());
+    XlsxReader::Row row;
+    QVERIFY(reader.readRow(&row));
+    QVERIFY(!reader.readRow(&row));
+    QCOMPARE(reader.status(), XlsxReader::Status::Ok);
+    QCOMPARE(reader.partsRead(), XlsxReader::MaxPartsRead);
 }
 
 void TestXlsxReader::damagedWorkbooks_data()

@@ -260,6 +260,12 @@ void TestZipArchive::entryNames_data()
                                                            << false;
     QTest::newRow("flagged UTF-8 that is not") << gbkName << true << "GB18030" << QString::fromUtf8(gbkName)
                                                << true;
+    // A byte-order mark in front is part of the name.
+    QTest::newRow("byte-order mark kept") << QByteArray("\xef\xbb\xbf\xef\xbb\xbf" "a.txt") << true << "GB18030"
+                                          << QStringLiteral("\uFEFF\uFEFFa.txt") << false;
+    // A U+FFFD that the name holds as its own bytes is no byte that failed to decode.
+    QTest::newRow("U+FFFD of its own") << QStringLiteral("a\uFFFD.txt").toUtf8() << false << "UTF-8"
+                                       << QStringLiteral("a\uFFFD.txt") << false;
 }
 
 void TestZipArchive::entryNames()

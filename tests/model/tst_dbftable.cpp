@@ -3,10 +3,13 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
 
 #include "model/dbftable.h"
 #include "support/dbftables.h"
@@ -43,6 +46,8 @@ private slots:
     void readWatchStopsTheJob();
     void memoFileChangeIsAChange_data();
     void memoFileChangeIsAChange();
+    void memoReadBeforeComesBackTheSame_data();
+    void memoReadBeforeComesBackTheSame();
 };
 
 void TestDbfTable::open_data()
@@ -552,6 +557,76 @@ void TestDbfTable::memoFileChangeIsAChange()
         QVERIFY(table.seek(0));
         QCOMPARE(table.record().value(5).toString(), QString::fromUtf8("备注一"));
     }
+}
+
+// Every memo read is read from the memo file again, in pieces: memos of any size,
+// from none to several pieces, come back whole in any order, and one read before
+// (not the one last read) that another program rewrote with the file's time put
+// back gives no text: the table is changed, as for a block of records.
+void TestDbfTable::memoReadBeforeComesBackTheSame_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<quint32>("seed");
+    FileChanges::addColumns();
+    for (const char *kind : {"dbt", "dbt4", "fpt"}) {
+        for (const quint32 seed : {1u, 2u}) {
+            const QString prefix = QStringLiteral("%1, seed %2: ").arg(QLatin1String(kind)).arg(seed);
+            auto row = [&](const char *name, const char *change, bool changed) {
+                QTest::newRow(qPrintable(prefix + QLatin1String(name)))
+                    << QString::fromLatin1(kind) << seed << QString::fromLatin1(change) << changed;
+            };
+            row("nothing", "none", false);
+            row("chmod", "chmod", false);
+            row("rewritten in place, size and time kept", "rewrite", true);
+            row("chmod, then rewritten with the time put back", "chmod+rewrite", true);
+        }
+    }
+}
+
+void TestDbfTable::memoReadBeforeComesBackTheSame()
+{
+    QFETCH(QString, kind);
+    QFETCH(quint32, seed);
+    QFETCH(QString, change);
+    QFETCH(bool, changed);
+    QRandomGenerator random(seed);
+    // The first memo holds 150000 bytes: the memos after it lie in other pieces of
+    // the file than the first.
+    QList<QByteArray> texts;
+    for (int i = 0; i < 40; ++i) {
+        const int size = i == 0 ? 150000 : i % 8 == 0 ? int(random.bounded(200000)) : int(random.bounded(3000));
+        QByteArray text(size, Qt::Uninitialized);
+        for (char &c : text)
+            c = char('a' + random.bounded(26));
+        texts << text;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("memo.dbf");
+    const QString memoPath = dir.filePath("memo." + kind.left(3));
+    const DbfTables::MemoTable made = DbfTables::memoTable(kind, texts);
+    QVERIFY(TestFiles::write(path, made.table));
+    QVERIFY(TestFiles::write(memoPath, made.memo));
+    DbfTable table(path);
+    QVERIFY(table.hasMemoFile());
+    QVector<int> order(texts.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), random);
+    order << texts.size() - 1; // the last memo of the file in hand
+    for (const int i : qAsConst(order)) {
+        QVERIFY(table.seek(i));
+        QCOMPARE(table.record().value(0).toString().toLatin1(), texts.at(i));
+        QCOMPARE(table.record().storedText(0), texts.at(i));
+    }
+
+    // Another program changes a letter of the first memo.
+    QByteArray theirs = made.memo;
+    const int at = theirs.indexOf(texts.at(0)) + int(random.bounded(quint32(texts.at(0).size())));
+    theirs[at] = char(theirs.at(at) - 32);
+    QVERIFY(FileChanges::apply(change, memoPath, theirs));
+    QVERIFY(table.seek(0));
+    QCOMPARE(table.record().value(0).toString().toLatin1(), changed ? QByteArray() : texts.at(0));
+    QCOMPARE(table.fileChanged(), changed);
+    QCOMPARE(table.seek(1), !changed);
 }
 
 QTEST_GUILESS_MAIN(TestDbfTable)

@@ -94,6 +94,69 @@ inline QByteArray fieldsTable(const QList<Field> &fields, const QList<QByteArray
     return out;
 }
 
+// A table of one memo field MEMO M(10) (the block number in decimal digits),
+// record i pointing at texts[i] in a memo file of its own; an empty text points
+// at no memo. Kind "dbt": a dBase III table and memo file (512-byte blocks, each
+// text ended by 1A 1A); "dbt4": dBase IV (512-byte blocks, each memo a head of
+// FF FF 08 00 and its length with the head, little-endian, before its text);
+// "fpt": a FoxPro 2 table and memo file (64-byte blocks, each memo a head of its
+// type and length, big-endian, before its text).
+struct MemoTable
+{
+    QByteArray table;
+    QByteArray memo;
+};
+
+inline MemoTable memoTable(const QString &kind, const QList<QByteArray> &texts)
+{
+    const bool foxPro = kind == QLatin1String("fpt");
+    const bool dBase4 = kind == QLatin1String("dbt4");
+    const int blockSize = foxPro ? 64 : 512;
+    auto le32 = [](quint32 v) {
+        QByteArray out(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            out[i] = char((v >> (8 * i)) & 0xFF);
+        return out;
+    };
+    auto be32 = [](quint32 v) {
+        QByteArray out(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            out[i] = char((v >> (8 * (3 - i))) & 0xFF);
+        return out;
+    };
+    QByteArray memo(512, '\0');
+    QList<QByteArray> records;
+    for (const QByteArray &text : texts) {
+        if (text.isEmpty()) {
+            records << QByteArray(11, ' ');
+            continue;
+        }
+        const int block = memo.size() / blockSize;
+        records << ' ' + QByteArray::number(block).rightJustified(10, ' ');
+        if (foxPro)
+            memo += be32(1) + be32(quint32(text.size())) + text;
+        else if (dBase4)
+            memo += QByteArray("\xFF\xFF\x08\x00", 4) + le32(quint32(text.size() + 8)) + text;
+        else
+            memo += text + "\x1A\x1A";
+        memo += QByteArray((blockSize - memo.size() % blockSize) % blockSize, '\0');
+    }
+    const quint32 next = quint32(memo.size() / blockSize);
+    if (foxPro) {
+        memo.replace(0, 4, be32(next));
+        memo[6] = char(blockSize >> 8);
+        memo[7] = char(blockSize & 0xFF);
+    } else {
+        memo.replace(0, 4, le32(next));
+        memo[16] = dBase4 ? '\0' : '\x03';
+        memo[20] = char(blockSize & 0xFF);
+        memo[21] = char(blockSize >> 8);
+    }
+    QByteArray table = fieldsTable({{"MEMO", 'M', 10, 0}}, records, '\x4D');
+    table[0] = foxPro ? '\xF5' : dBase4 ? '\x8B' : '\x83';
+    return {table, memo};
+}
+
 // Byte offset of record `index` in such a table.
 inline qint64 recordOffset(int index)
 {

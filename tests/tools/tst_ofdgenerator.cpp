@@ -10,8 +10,10 @@
 #include <QTextCodec>
 
 #include <cerrno>
+#include <csignal>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "model/filewrites.h"
@@ -138,6 +140,13 @@ private slots:
     void failedFileIsNeitherListedNorMarked();
     void markerFailureIsReported();
     void stoppedRunWritesNoMarkers();
+    void templatesOfOneNameAreRefused_data();
+    void templatesOfOneNameAreRefused();
+    void indexListsOnlyFilesOfTheRun_data();
+    void indexListsOnlyFilesOfTheRun();
+    void leftoverTemporaryFilesAreCleared_data();
+    void leftoverTemporaryFilesAreCleared();
+    void killedRunLeavesNothingForTheNext();
     void refusalsBeforeWriting_data();
     void refusalsBeforeWriting();
     void transferDates_data();
@@ -1061,19 +1070,289 @@ void TestOfdGenerator::stoppedRunWritesNoMarkers()
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"1.TXT", "2.TXT"}));
 }
 
+void TestOfdGenerator::templatesOfOneNameAreRefused_data()
+{
+    QTest::addColumn<QStringList>("templates");
+    QTest::addColumn<QString>("sendCode");
+    QTest::addColumn<QString>("recvCode");
+    QTest::addColumn<QString>("shared"); // the name both give, "" when the set is generated
+
+    const QStringList bothWays{"OFD_sendcode_recvcode_transferdate_01.TXT", "OFD_recvcode_sendcode_transferdate_01.TXT"};
+    QTest::newRow("the sender's code the receiver's too")
+        << bothWays << "123" << "123" << "OFD_123_123_20240105_01.TXT";
+    QTest::newRow("codes that differ") << bothWays << "123" << "456" << "";
+    QTest::newRow("a placeholder and the code it stands for")
+        << QStringList{"sendcode.TXT", "AB.TXT"} << "AB" << "XY" << "AB.TXT";
+    QTest::newRow("names that differ in letter case") << QStringList{"a.TXT", "A.TXT"} << "AB" << "XY" << "";
+}
+
+// Two templates that give one file name are refused before anything is asked,
+// removed or written, naming both and the name.
+void TestOfdGenerator::templatesOfOneNameAreRefused()
+{
+    QFETCH(QStringList, templates);
+    QFETCH(QString, sendCode);
+    QFETCH(QString, recvCode);
+    QFETCH(QString, shared);
+
+    QTemporaryDir root;
+    QMap<QString, QByteArray> files;
+    for (const QString &name : templates) {
+        files.insert(name, name.toLatin1() + "\n");
+    }
+    const QString set =
+        makeSet(root.filePath(QStringLiteral("template/")), RequestFiles, QStringLiteral("set"), files);
+    RunRequest request = requestIn(root, RequestFiles, QStringLiteral("set"));
+    request.sendCode = sendCode;
+    request.recvCode = recvCode;
+    request.createOkFiles = false;
+    const QString folder = request.outputRoot + QStringLiteral("申请类文件/%1/%2/20240105/").arg(sendCode, recvCode);
+    QVERIFY(TestFiles::write(folder + QStringLiteral("old.TXT"), "old"));
+    int questions = 0;
+    RunHooks hooks;
+    hooks.confirmOverwrite = [&](const QString &) { return ++questions > 0; };
+
+    const RunResult result = run(request, hooks);
+    const QStringList written = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (shared.isEmpty()) {
+        QCOMPARE(result.outcome, RunOutcome::Done);
+        QCOMPARE(written.size(), 2);
+        return;
+    }
+    // Sorted as the set is read, letter case ignored.
+    QStringList sorted = templates;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    QCOMPARE(result.outcome, RunOutcome::Refused);
+    QCOMPARE(result.message, QStringLiteral("两个模板文件生成同名文件%1,生成失败!!!:\r\n").arg(shared) + set +
+                                 sorted.at(0) + QStringLiteral("\r\n") + set + sorted.at(1));
+    QCOMPARE(questions, 0);
+    QCOMPARE(written, QStringList({"old.TXT"}));
+}
+
+void TestOfdGenerator::indexListsOnlyFilesOfTheRun_data()
+{
+    QTest::addColumn<QString>("indexName");
+    QTest::addColumn<bool>("byteOrderMark");
+    // "missing": the _07 template is not in the set; "question": it is removed
+    // while the overwrite question is up; "generating": while _01 is written;
+    // "blocked": a folder stands at the name of its output.
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QStringList>("left"); // the output folder afterwards
+
+    const QString index = QStringLiteral("OFI_sendcode_recvcode_transferdate.TXT");
+    const QStringList old{"old.TXT"};
+    QTest::newRow("complete set") << index << false << "" << int(RunOutcome::Done)
+                                  << QStringList{"OFD_AB_XY_20240105_01.TXT", "OFD_AB_XY_20240105_01.TXT.OK",
+                                                 "OFD_AB_XY_20240105_07.TXT", "OFD_AB_XY_20240105_07.TXT.OK",
+                                                 "OFI_AB_XY_20240105.TXT", "OFI_AB_XY_20240105.TXT.OK"};
+    QTest::newRow("template missing from the start") << index << false << "missing" << int(RunOutcome::Refused) << old;
+    QTest::newRow("template missing, index with a byte-order mark")
+        << index << true << "missing" << int(RunOutcome::Refused) << old;
+    QTest::newRow("template removed while the question is up")
+        << index << false << "question" << int(RunOutcome::Refused) << old;
+    QTest::newRow("template removed while the files are written")
+        << index << false << "generating" << int(RunOutcome::Failed) << QStringList{"OFD_AB_XY_20240105_01.TXT"};
+    // The index is written after every file it lists, wherever its name sorts.
+    QTest::newRow("index named before its files, one not written")
+        << "A_sendcode.TXT" << false << "blocked" << int(RunOutcome::Failed)
+        << QStringList{"OFD_AB_XY_20240105_01.TXT", "OFD_AB_XY_20240105_07.TXT"};
+}
+
+// The index file of a set lists only files written whole in the run: a file it
+// lists whose template is missing ends the run naming that template, before
+// anything is written when it is known then; a file that fails later keeps the
+// index (and every marker) from being written.
+void TestOfdGenerator::indexListsOnlyFilesOfTheRun()
+{
+    QFETCH(QString, indexName);
+    QFETCH(bool, byteOrderMark);
+    QFETCH(QString, fault);
+    QFETCH(int, outcome);
+    QFETCH(QStringList, left);
+
+    QTemporaryDir root;
+    const QString first = QStringLiteral("OFD_sendcode_recvcode_transferdate_01.TXT");
+    const QString seventh = QStringLiteral("OFD_sendcode_recvcode_transferdate_07.TXT");
+    const QByteArray indexContent = QByteArray(byteOrderMark ? "\xEF\xBB\xBF" : "") +
+                                    "OFDCFIDX\r\n22\r\nsendcode\r\nrecvcode\r\ntransferdate\r\n002\r\n" +
+                                    first.toLatin1() + "\r\n" + seventh.toLatin1() + "\r\nOFDCFEND\r\n";
+    QMap<QString, QByteArray> files{{first, "OFDCFDAT\n01\n"}, {indexName, indexContent}};
+    if (fault != "missing") {
+        files.insert(seventh, "OFDCFDAT\n07\n");
+    }
+    const QString set =
+        makeSet(root.filePath(QStringLiteral("template/")), RequestFiles, QStringLiteral("set"), files);
+    RunRequest request = requestIn(root, RequestFiles, QStringLiteral("set"));
+    const QString folder = request.outputRoot + QStringLiteral("申请类文件/AB/XY/20240105/");
+    QVERIFY(TestFiles::write(folder + QStringLiteral("old.TXT"), "old"));
+    if (fault == "blocked") {
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("OFD_AB_XY_20240105_07.TXT")));
+    }
+    int questions = 0;
+    RunHooks hooks;
+    hooks.confirmOverwrite = [&](const QString &) {
+        ++questions;
+        if (fault == "question") {
+            QFile::remove(set + seventh);
+        }
+        return true;
+    };
+    hooks.fileStarted = [&](const QString &name) {
+        if (fault == "generating" && name == QLatin1String("OFD_AB_XY_20240105_01.TXT")) {
+            QFile::remove(set + seventh);
+        }
+    };
+    hooks.waitBeforeMarkers = [](const QString &) { return true; };
+
+    const RunResult result = run(request, hooks);
+    QCOMPARE(int(result.outcome), outcome);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), left);
+    QCOMPARE(questions, fault == "missing" ? 0 : 1);
+    const QString unlisted = QStringLiteral("索引文件模板") + indexName +
+                             QStringLiteral("列出的文件OFD_AB_XY_20240105_07.TXT没有模板文件(可能已被删除),生成失败!!!:\r\n") +
+                             set + seventh;
+    if (fault == "missing" || fault == "question") {
+        QCOMPARE(result.message, unlisted);
+    } else if (fault == "generating") {
+        QCOMPARE(result.message,
+                 QStringLiteral("模板文件无法读取(可能无读取权限或已被删除),生成失败!!!:\r\n") + set + seventh);
+    } else if (fault == "blocked") {
+        QCOMPARE(result.message, QStringLiteral("写入如下数据文件失败,生成失败!!!:\r\n") + folder +
+                                     QStringLiteral("OFD_AB_XY_20240105_07.TXT(文件名处是一个同名文件夹)"));
+    } else {
+        QCOMPARE(result.dataFiles.constLast(), folder + QStringLiteral("OFI_AB_XY_20240105.TXT"));
+        QCOMPARE(TestFiles::read(folder + QStringLiteral("OFI_AB_XY_20240105.TXT")),
+                 QByteArray("OFDCFIDX\r\n22\r\nAB\r\nXY\r\n20240105\r\n002\r\nOFD_AB_XY_20240105_01.TXT\r\n"
+                            "OFD_AB_XY_20240105_07.TXT\r\nOFDCFEND\r\n"));
+    }
+}
+
+void TestOfdGenerator::leftoverTemporaryFilesAreCleared_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind"); // "file", "link" (to a file outside), "folder"
+    QTest::addColumn<bool>("cleared");
+
+    QTest::newRow("a data file's") << ".tavrello-1a2b3c4d" << "file" << true;
+    QTest::newRow("a marker's") << ".okmarker-f" << "file" << true;
+    // Only the names the program's own writes give.
+    QTest::newRow("capital hex digits") << ".tavrello-1A2B" << "file" << false;
+    QTest::newRow("nine hex digits") << ".tavrello-123456789" << "file" << false;
+    QTest::newRow("more after the number") << ".tavrello-1a.TXT" << "file" << false;
+    QTest::newRow("no number") << ".tavrello-" << "file" << false;
+    QTest::newRow("a link of such a name") << ".tavrello-2b" << "link" << false;
+    QTest::newRow("a folder of such a name") << ".okmarker-3c" << "folder" << false;
+}
+
+// The clearing of the output folder takes the temporary files a killed run of
+// the program left there, and nothing else of a hidden name; answered "否", it
+// takes nothing.
+void TestOfdGenerator::leftoverTemporaryFilesAreCleared()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, cleared);
+
+    QTemporaryDir root;
+    QString folder;
+    RunRequest request = twoFileRequest(root, &folder);
+    request.createOkFiles = false;
+    const QString outside = root.filePath(QStringLiteral("outside.TXT"));
+    QVERIFY(TestFiles::write(outside, "theirs"));
+    QVERIFY(TestFiles::write(folder + QStringLiteral("old.TXT"), "old"));
+    if (kind == "file") {
+        QVERIFY(TestFiles::write(folder + name, "half a file"));
+    } else if (kind == "link") {
+        QVERIFY(QFile::link(outside, folder + name));
+    } else {
+        QVERIFY(QDir().mkpath(folder + name));
+    }
+    const auto entries = [&folder]() {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    };
+    bool answer = false;
+    RunHooks hooks;
+    hooks.confirmOverwrite = [&](const QString &) { return answer; };
+
+    QCOMPARE(run(request, hooks).outcome, RunOutcome::Refused);
+    QCOMPARE(entries(), QStringList({name, "old.TXT"}));
+
+    answer = true;
+    QCOMPARE(run(request, hooks).outcome, RunOutcome::Done);
+    QStringList expected{"1.TXT", "2.TXT"};
+    if (!cleared) {
+        expected.prepend(name);
+    }
+    QCOMPARE(entries(), expected);
+    QCOMPARE(TestFiles::read(outside), QByteArray("theirs"));
+}
+
+// A run killed while it writes a file leaves that file's temporary file; the
+// next run takes it away with the folder's other files, and asks nothing for it
+// alone.
+void TestOfdGenerator::killedRunLeavesNothingForTheNext()
+{
+    QTemporaryDir root;
+    // Blocks of lines: the first block's lines are on the disk when the run is killed.
+    makeSet(root.filePath(QStringLiteral("template/")), RequestFiles, QStringLiteral("set"),
+            {{QStringLiteral("big.TXT"), QByteArray("a record line of the template\n").repeated(100000)}});
+    RunRequest request = requestIn(root, RequestFiles, QStringLiteral("set"));
+    request.createOkFiles = false;
+    const QString folder = request.outputRoot + QStringLiteral("申请类文件/AB/XY/20240105/");
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        RecordingProgress progress;
+        progress.onStep = [](qint64) { ::raise(SIGKILL); };
+        RunHooks hooks;
+        hooks.progress = &progress;
+        run(request, hooks);
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const QStringList leftover = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(leftover.size(), 1);
+    QVERIFY2(leftover.constFirst().startsWith(QLatin1String(".tavrello-")), qPrintable(leftover.constFirst()));
+    QVERIFY(QFileInfo(folder + leftover.constFirst()).size() > 0);
+
+    RunHooks hooks;
+    hooks.confirmOverwrite = [](const QString &) {
+        qFatal("no question for a folder holding only a temporary file");
+        return false;
+    };
+    QCOMPARE(run(request, hooks).outcome, RunOutcome::Done);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"big.TXT"}));
+}
+
 void TestOfdGenerator::refusalsBeforeWriting_data()
 {
     QTest::addColumn<QString>("outputRoot"); // relative to the test folder
     QTest::addColumn<QString>("templateSet");
     QTest::addColumn<int>("fileClass");
+    QTest::addColumn<QString>("setup"); // "", "readonly" (the folder "ro" mounted read-only), "otheruser"
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("output root without parent") << "no/parent/OFDFile/" << "set" << 0 << "创建数据导出目录失败!";
-    QTest::newRow("no request set") << "out/" << "" << 0 << "无可用的申请类数据文件模板!";
-    QTest::newRow("no info set") << "out/" << "" << 1 << "无可用的信息类数据文件模板!\r\n";
-    QTest::newRow("no confirm set") << "out/" << "" << 2 << "无可用的确认类数据文件模板!\r\n";
-    QTest::newRow("output folder cannot be made") << "blocked/" << "set" << 0
-                                                  << "创建文件导出目录%1申请类文件/AB/XY/20240105/失败,请检查路径权限";
+    const QString folderFailed = QStringLiteral("创建文件导出目录%1申请类文件/AB/XY/20240105/失败,请检查路径权限");
+    QTest::newRow("output root without parent")
+        << "no/parent/OFDFile/" << "set" << 0 << "" << "创建数据导出目录失败!(所在文件夹不存在)";
+    QTest::newRow("output root on a read-only file system")
+        << "ro/OFDFile/" << "set" << 0 << "readonly" << "创建数据导出目录失败!(文件系统只读)";
+    QTest::newRow("no request set") << "out/" << "" << 0 << "" << "无可用的申请类数据文件模板!";
+    QTest::newRow("no info set") << "out/" << "" << 1 << "" << "无可用的信息类数据文件模板!\r\n";
+    QTest::newRow("no confirm set") << "out/" << "" << 2 << "" << "无可用的确认类数据文件模板!\r\n";
+    QTest::newRow("a file where the output folder goes")
+        << "blocked/" << "set" << 0 << "" << folderFailed + QStringLiteral("(同名文件已存在)");
+    QTest::newRow("output folder on a read-only file system")
+        << "ro/" << "set" << 0 << "readonly" << folderFailed + QStringLiteral("(文件系统只读)");
+    QTest::newRow("output folder the user may not make")
+        << "locked/" << "set" << 0 << "otheruser" << folderFailed + QStringLiteral("(无权限修改)");
 }
 
 void TestOfdGenerator::refusalsBeforeWriting()
@@ -1081,6 +1360,7 @@ void TestOfdGenerator::refusalsBeforeWriting()
     QFETCH(QString, outputRoot);
     QFETCH(QString, templateSet);
     QFETCH(int, fileClass);
+    QFETCH(QString, setup);
     QFETCH(QString, message);
 
     QTemporaryDir root;
@@ -1088,10 +1368,30 @@ void TestOfdGenerator::refusalsBeforeWriting()
     makeSet(templates, fileClass, QStringLiteral("set"), {{QStringLiteral("t.TXT"), "t\n"}});
     // "blocked/": a file where the class folder would go.
     QVERIFY(TestFiles::write(root.filePath(QStringLiteral("blocked/申请类文件")), "file"));
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("ro"))));
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("locked"))));
 
     RunRequest request = requestIn(root, fileClass, templateSet);
     request.outputRoot = root.filePath(outputRoot);
-    const RunResult result = run(request, RunHooks());
+    RunResult result;
+    if (setup.isEmpty()) {
+        result = run(request, RunHooks());
+    } else {
+        // "locked/" is another user's folder that only its owner may write in.
+        QVERIFY(TestFiles::giveAccess(root.path(), 0755) && TestFiles::giveAccess(templates, 0755));
+        QVERIFY(TestFiles::giveAccess(root.filePath(QStringLiteral("locked")), 0755));
+        const ChildRun::Outcome child =
+            ChildRun::run(setup == "readonly" ? ChildRun::Setup::ReadOnlyMount : ChildRun::Setup::AsOtherUser,
+                          root.filePath(QStringLiteral("ro")), [&](QString *text) {
+                              const RunResult inChild = run(request, RunHooks());
+                              *text = inChild.message;
+                              return int(inChild.outcome);
+                          });
+        if (!child.ran || (setup == "otheruser" && ::geteuid() != 0))
+            QSKIP("no child process could be set up for this case here");
+        result.outcome = RunOutcome(child.code);
+        result.message = child.text;
+    }
     QCOMPARE(result.outcome, RunOutcome::Refused);
     QCOMPARE(result.message, message.contains(QLatin1String("%1")) ? message.arg(request.outputRoot) : message);
     QVERIFY(result.dataFiles.isEmpty());

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "model/filewrites.h"
+#include "support/childrun.h"
 #include "support/fulldisk.h"
 #include "support/testfiles.h"
 #include "tools/oktools.h"
@@ -69,6 +70,8 @@ private slots:
     void markerNameThatIsALinkIsReplaced_data();
     void markerNameThatIsALinkIsReplaced();
     void removeFailureIsReported();
+    void failedRefreshKeepsTheOldMarker_data();
+    void failedRefreshKeepsTheOldMarker();
     void batchNamesMarkersOnlyOnceSynced();
     void batchSyncsEveryMarkerBeforeNamingAny();
     void deleteTakesOneSpellingAtATime();
@@ -284,26 +287,90 @@ void TestOkTools::markerNameThatIsALinkIsReplaced()
     }
 }
 
+// In a folder where anyone may add files but each may remove only their own,
+// another user's old marker stays: refreshed under its own name the new one
+// cannot take its place, under another spelling the new one is written and the
+// old one is said not removed.
 void TestOkTools::removeFailureIsReported()
 {
-    if (::geteuid() == 0) {
-        QSKIP("folder permissions do not hold for root");
-    }
+    if (::geteuid() != 0)
+        QSKIP("another user's file is made only as root");
     QTemporaryDir tmp;
-    const QString folder = tmp.path() + QStringLiteral("/locked");
-    writeFile(folder + QStringLiteral("/a.txt"));
-    writeFile(folder + QStringLiteral("/a.txt.ok"), "\r\n");
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QString folder = tmp.path() + QStringLiteral("/shared");
     const QString data = folder + QStringLiteral("/a.txt");
-    const OkMarker::CreateResult created = OkMarker::createOrRefresh(data, 0);
-    QCOMPARE(created.status, OkMarker::CreateStatus::RemoveFailed);
+    writeFile(data);
+    writeFile(data + ".ok", "old");
+    QVERIFY(TestFiles::giveAccess(tmp.path(), 0755));
+    QVERIFY(TestFiles::giveAccess(folder, 01777));
+    QVERIFY(TestFiles::giveAccess(data + ".ok", 0644));
+    const ChildRun::Outcome child = ChildRun::run(ChildRun::Setup::AsOtherUser, QString(), [&](QString *text) {
+        const OkMarker::CreateResult sameName = OkMarker::createOrRefresh(data, 1);
+        const OkMarker::CreateResult otherName = OkMarker::createOrRefresh(data, 0);
+        QString deleted;
+        const OkMarker::DeleteStatus deletion = OkMarker::deleteMarker(data, &deleted);
+        *text = QStringList({QString::number(int(sameName.status)), sameName.reason,
+                             QString::number(int(otherName.status)), otherName.reason,
+                             QString::number(int(deletion)), deleted})
+                    .join(QLatin1Char('|'));
+        return 0;
+    });
+    if (!child.ran)
+        QSKIP("no child process could be set up for this case here");
     const QString denied = QStringLiteral("无权限修改");
-    QCOMPARE(created.reason, denied);
-    QString reason;
-    QCOMPARE(OkMarker::deleteMarker(data, &reason), OkMarker::DeleteStatus::RemoveFailed);
-    QCOMPARE(reason, denied);
-    QVERIFY(!QFileInfo::exists(data + ".OK"));
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(child.text, QStringList({QString::number(int(OkMarker::CreateStatus::CreateFailed)), denied,
+                                      QString::number(int(OkMarker::CreateStatus::RemoveFailed)), denied,
+                                      QString::number(int(OkMarker::DeleteStatus::RemoveFailed)), denied})
+                             .join(QLatin1Char('|')));
+    QCOMPARE(readFile(data + ".ok"), QByteArray("old"));
+    QCOMPARE(readFile(data + ".OK"), QByteArray("\r\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"a.txt", "a.txt.OK", "a.txt.ok"}));
+}
+
+void TestOkTools::failedRefreshKeepsTheOldMarker_data()
+{
+    QTest::addColumn<QString>("failingStep");
+    QTest::addColumn<int>("suffixCase");
+    QTest::addColumn<QString>("reason");
+
+    // The old marker is a.txt.ok.
+    QTest::newRow("sync fails, same spelling") << "sync" << 1 << "磁盘空间已满";
+    QTest::newRow("sync fails, other spelling") << "sync" << 0 << "磁盘空间已满";
+    QTest::newRow("rename fails, same spelling") << "rename" << 1 << "文件系统只读";
+    QTest::newRow("rename fails, other spelling") << "rename" << 0 << "文件系统只读";
+}
+
+// A refresh whose new marker cannot be put in place leaves the old marker as it
+// was, whichever spelling the new one has, and nothing else behind.
+void TestOkTools::failedRefreshKeepsTheOldMarker()
+{
+    QFETCH(QString, failingStep);
+    QFETCH(int, suffixCase);
+    QFETCH(QString, reason);
+
+    QTemporaryDir tmp;
+    const QString data = dataWithMarkers(tmp, {QStringLiteral(".ok")}, "old marker");
+    OkMarker::MarkerBatch::FileOperations failing = OkMarker::MarkerBatch::FileOperations::system();
+    if (failingStep == "sync") {
+        failing.sync = [](int) {
+            errno = ENOSPC;
+            return -1;
+        };
+    } else {
+        failing.rename = [](const QByteArray &, const QByteArray &) {
+            errno = EROFS;
+            return -1;
+        };
+    }
+    OkMarker::MarkerBatch batch(failing);
+    batch.addCreate(data, suffixCase);
+    const QVector<OkMarker::CreateResult> results = batch.commit();
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results.at(0).status, OkMarker::CreateStatus::CreateFailed);
+    QCOMPARE(results.at(0).reason, reason);
+    QCOMPARE(readFile(data + ".ok"), QByteArray("old marker"));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"a.txt", "a.txt.ok"}));
 }
 
 // Markers written in a batch: their bytes wait in hidden temporary files, none is
@@ -333,12 +400,12 @@ void TestOkTools::batchNamesMarkersOnlyOnceSynced()
     batch.addCreate(folder + "/c.txt", 0); // a folder at the marker's name
     batch.addCreate(folder + "/a.txt", 0); // listed twice: refreshes the first
     QCOMPARE(batch.size(), 4);
-    // Nothing named yet; the old marker of a.txt is gone, the new ones wait.
+    // Nothing named yet; the old marker of a.txt stays until then, the new ones wait.
     QStringList named = entries();
     QCOMPARE(named.filter(".okmarker-").size(), 3);
     named.erase(std::remove_if(named.begin(), named.end(), [](const QString &name) { return name.startsWith("."); }),
                 named.end());
-    QCOMPARE(named, QStringList({"a.txt", "c.txt", "c.txt.OK"}));
+    QCOMPARE(named, QStringList({"a.txt", "a.txt.ok", "c.txt", "c.txt.OK"}));
 
     const QVector<OkMarker::CreateResult> results = batch.commit();
     QCOMPARE(results.size(), 4);

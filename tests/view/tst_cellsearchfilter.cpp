@@ -136,6 +136,8 @@ void TestCellSearchFilter::initTestCase()
         " " + enc(QStringLiteral("ACCTdesk"), 12) + QByteArray("-5").rightJustified(10) + "19991231" + "F",
         "*" + enc(QStringLiteral("  ＡＢＣ  "), 12) + QByteArray("0.25").rightJustified(10) + "        " + "?",
         " " + enc(kKelvin + QStringLiteral("elvin 1,234"), 12) + QByteArray("abc").rightJustified(10) + "2024011x" + "Y",
+        // More decimals than the field has: shown rounded, as "10.00".
+        " " + enc(QStringLiteral("rounded"), 12) + QByteArray("9.999").rightJustified(10) + "20240301" + "F",
     };
     const QString path = dir.filePath(QStringLiteral("T.DBF"));
     QVERIFY(TestFiles::write(path, dbfFile(dbfRecords)));
@@ -184,6 +186,10 @@ void TestCellSearchFilter::letsThroughEveryRecordWithAHit_data()
     QTest::newRow("quoted value") << QStringLiteral("\"quoted\"") << false;
     QTest::newRow("across a field boundary") << QStringLiteral("K12000") << false;
     QTest::newRow("across fields, nowhere") << QStringLiteral("desk0000") << false;
+    // Bytes that run across the edge of two fields, in no cell.
+    QTest::newRow("across a number and a code") << QStringLiteral("45A1B") << true;
+    QTest::newRow("across a text and a number") << QStringLiteral("esk  -0") << true;
+    QTest::newRow("across a date and a logical") << QStringLiteral("0115T") << true;
     QTest::newRow("blank") << QStringLiteral(" ") << false;
     QTest::newRow("point") << QStringLiteral(".") << false;
     QTest::newRow("date") << QStringLiteral("2024-01") << false;
@@ -226,13 +232,15 @@ void TestCellSearchFilter::looksForTheDigitsOfDbfNumbersAndDates_data()
     // Numbers and dates of a DBF table are shown otherwise than stored ("1234.5"
     // as "1234.50", "20240115" as "2024-01-15"); their digits are in the bytes
     // all the same, so a record without them is not decoded. A number that is no
-    // plain decimal ("abc") is shown as it stands, and its record is decoded when
-    // the text could be a number.
+    // plain decimal ("abc") is shown as it stands, and one with more decimals than
+    // its field ("9.999" in N(10,2)) is shown rounded ("10.00"): such a record is
+    // decoded when the text could be a number.
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<int>>("decoded");
-    QTest::newRow("amount as shown") << QStringLiteral("1234.50") << QList<int>{0, 3};
-    QTest::newRow("decimals padded") << QStringLiteral("0.250") << QList<int>{2, 3};
-    QTest::newRow("digits on both sides of the point") << QStringLiteral("34.5") << QList<int>{0, 3};
+    QTest::newRow("amount as shown") << QStringLiteral("1234.50") << QList<int>{0, 3, 4};
+    QTest::newRow("decimals padded") << QStringLiteral("0.250") << QList<int>{2, 3, 4};
+    QTest::newRow("digits on both sides of the point") << QStringLiteral("34.5") << QList<int>{0, 3, 4};
+    QTest::newRow("rounded up to the field's decimals") << QStringLiteral("10.00") << QList<int>{3, 4};
     QTest::newRow("date as shown") << QStringLiteral("2024-01-15") << QList<int>{0};
     QTest::newRow("part of a date") << QStringLiteral("9-12-3") << QList<int>{1};
     QTest::newRow("no number, no date") << QStringLiteral("ab") << QList<int>{3};

@@ -4,9 +4,9 @@
 // numbers with signs, zeros and points, quoted CSV values, DBF numbers that are
 // rounded or no numbers, dates valid and not, logicals, deleted records and a
 // filtered view) and random texts (pieces of the values in either letter case,
-// numbers and dates as shown, thousands separators), each record it passes over
-// has no hit, and the first hit from either end is the same record, stored plain
-// or compressed.
+// numbers and dates as shown, thousands separators, bytes that run across the
+// edge of two fields), each record it passes over has no hit, and the first hit
+// from either end is the same record, stored plain or compressed.
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -115,6 +115,30 @@ QString randomTerm(QRandomGenerator &rng, const QList<QStringList> &shown)
     return t.isEmpty() ? QStringLiteral("0") : t;
 }
 
+// A text of the bytes (or characters) of a record around the edge of two of its
+// fields: from 1 to 4 before the edge and 1 to 4 after it, now and then in the
+// other letter case.
+template <typename Units>
+Units acrossAnEdge(QRandomGenerator &rng, const Units &record, const QList<int> &edges)
+{
+    QList<int> inside;
+    for (const int e : edges) {
+        if (e > 0 && e < record.size())
+            inside << e;
+    }
+    if (inside.isEmpty())
+        return Units();
+    const int edge = inside.at(rng.bounded(inside.size()));
+    const int before = 1 + rng.bounded(4);
+    const int from = qMax(0, edge - before);
+    return record.mid(from, edge - from + 1 + rng.bounded(4));
+}
+
+QString otherCaseNowAndThen(QRandomGenerator &rng, const QString &t)
+{
+    return rng.bounded(4) == 0 ? t.toUpper() : t;
+}
+
 bool holds(const QStringList &values, const QString &text)
 {
     for (const QString &v : values) {
@@ -212,10 +236,14 @@ private:
     // Compares, for random texts, the filter and the walk over the records with
     // decoding every record. `records` are the rows' bytes as the filter sees
     // them, `candidate` the filter's first candidate from a row to a row.
+    // `acrossEdge` makes a text of the bytes around the edge of two fields of a
+    // record; records that hold such a text's bytes but no cell with the text
+    // must be turned down now and then.
     void compare(quint32 seed, int rows, const std::function<QStringList(int)> &decode,
                  const std::function<CellSearchFilter(const QString &)> &filterFor,
                  const std::function<qint64(const CellSearchFilter &, qint64, qint64, bool)> &candidate,
-                 int minTurnedDown = 50);
+                 int minTurnedDown = 50, const std::function<QString(QRandomGenerator &)> &acrossEdge = {},
+                 const std::function<bool(int, const QString &)> &bytesHold = {});
 };
 
 void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord_data()
@@ -236,7 +264,8 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord_data()
 void TestCellSearchOracle::compare(quint32 seed, int rows, const std::function<QStringList(int)> &decode,
                                    const std::function<CellSearchFilter(const QString &)> &filterFor,
                                    const std::function<qint64(const CellSearchFilter &, qint64, qint64, bool)> &candidate,
-                                   int minTurnedDown)
+                                   int minTurnedDown, const std::function<QString(QRandomGenerator &)> &acrossEdge,
+                                   const std::function<bool(int, const QString &)> &bytesHold)
 {
     QList<QStringList> shown;
     for (int r = 0; r < rows; ++r)
@@ -244,8 +273,12 @@ void TestCellSearchOracle::compare(quint32 seed, int rows, const std::function<Q
     QRandomGenerator rng(seed * 7919u + 1u);
     int searchesWithHits = 0;
     int turnedDown = 0;
-    for (int t = 0; t < 250; ++t) {
-        const QString term = randomTerm(rng, shown);
+    int acrossTurnedDown = 0; // records whose bytes hold an edge text that no cell holds
+    const int terms = acrossEdge ? 400 : 250;
+    for (int t = 0; t < terms; ++t) {
+        QString term = t < 250 ? randomTerm(rng, shown) : acrossEdge(rng);
+        if (term.isEmpty())
+            term = QStringLiteral("0");
         const CellSearchFilter filter = filterFor(term);
         int firstDown = -1;
         int firstUp = -1;
@@ -257,6 +290,7 @@ void TestCellSearchOracle::compare(quint32 seed, int rows, const std::function<Q
                                                  .arg(r)
                                                  .arg(shown.at(r).join(QLatin1Char('|')))));
             turnedDown += !may;
+            acrossTurnedDown += t >= 250 && !may && bytesHold(r, term);
             if (hit && firstDown < 0)
                 firstDown = r;
             if (hit)
@@ -308,6 +342,11 @@ void TestCellSearchOracle::compare(quint32 seed, int rows, const std::function<Q
     QVERIFY(searchesWithHits > 50);
     // (The DBF tables have an integer field, which any digits may be shown in.)
     QVERIFY(turnedDown > rows * minTurnedDown);
+    // A text whose bytes run across the edge of two fields is no hit there: such
+    // records are turned down (fewer where fields are counted in characters and
+    // a record holds other than ASCII before the text).
+    if (acrossEdge)
+        QVERIFY2(acrossTurnedDown > rows / 2, qPrintable(QString::number(acrossTurnedDown)));
 }
 
 void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
@@ -354,13 +393,27 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
             return ofd ? Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&stored, &ofdLayout, compressLevel, r)
                        : Utils::getFormatRowValuesFromfixedFileContentQStringList(&stored, &fixedLayout, compressLevel, r);
         };
+        // Where each field but the first starts, in bytes (or characters).
+        QList<int> edges;
+        int at = 0;
+        for (const TestLayouts::Field &f : fields)
+            edges << (at += f.length);
+        auto plain = [&](int r) { return StoredRecord::plain(stored.at(r), compressLevel); };
         compare(seed, rows, decode,
                 [&, ofd](const QString &t) {
                     return ofd ? CellSearchFilter::forOfd(t, ofdLayout) : CellSearchFilter::forFixed(t, fixedLayout);
                 },
                 [&](const CellSearchFilter &f, qint64 from, qint64 last, bool down) {
                     return f.firstCandidate(stored, compressLevel, from, last, down);
-                });
+                },
+                50,
+                [&](QRandomGenerator &g) {
+                    const QByteArray rec = plain(g.bounded(rows));
+                    if (characters)
+                        return otherCaseNowAndThen(g, acrossAnEdge(g, codec->toUnicode(rec), edges));
+                    return otherCaseNowAndThen(g, codec->toUnicode(acrossAnEdge(g, rec, edges)));
+                },
+                [&](int r, const QString &t) { return plain(r).contains(codec->fromUnicode(t)); });
         return;
     }
 
@@ -407,6 +460,11 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
     const QList<DbfSpec> fields = {{"NAME", 'C', 12, 0}, {"AMOUNT", 'N', 10, 2}, {"COUNT", 'N', 8, 0},
                                    {"RATE", 'F', 9, 3},  {"DAY", 'D', 8, 0},     {"FLAG", 'L', 1, 0},
                                    {"NUM", 'I', 4, 0},   {"CODE", 'C', 5, 0}};
+    // Where each field starts in a record (the first after the deletion mark).
+    QList<int> edges{1};
+    int at = 1;
+    for (const DbfSpec &f : fields)
+        edges << (at += f.length);
     QList<QByteArray> records;
     for (int r = 0; r < rows; ++r) {
         QByteArray rec(1, rng.bounded(6) == 0 ? '*' : ' ');
@@ -457,7 +515,11 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
             [&](const CellSearchFilter &f, qint64 from, qint64 last, bool down) {
                 return f.firstCandidate(table, rowRecords, from, last, down);
             },
-            20);
+            20,
+            [&](QRandomGenerator &g) {
+                return otherCaseNowAndThen(g, gb->toUnicode(acrossAnEdge(g, records.at(g.bounded(rows)), edges)));
+            },
+            [&](int row, const QString &t) { return records.at(rowRecords.value(row)).contains(gb->fromUnicode(t)); });
 }
 
 void TestCellSearchOracle::datesShownAsQtShowsThem()

@@ -23,6 +23,7 @@
 #include "frame/modalrunner.h"
 #include "model/utils.h"
 #include "support/dbftables.h"
+#include "support/filechanges.h"
 #include "support/testfiles.h"
 #include "support/windowfixture.h"
 #include "view/dialogshowtablerow.h"
@@ -58,6 +59,7 @@ private slots:
     void changedFileGivesNoSum();
     void changedFileGivesNoValues_data();
     void changedFileGivesNoValues();
+    void changedMemoFileGivesNoValues_data();
     void changedMemoFileGivesNoValues();
 
 private:
@@ -393,9 +395,17 @@ void TestGuiDbfView::changedFileGivesNoValues()
 
 // The memo text is read from the memo file whenever it is asked for: once that
 // file changed the table shows what it read before, and the copy gives nothing
-// rather than the new text.
+// rather than the new text, also when its time was put back.
+void TestGuiDbfView::changedMemoFileGivesNoValues_data()
+{
+    QTest::addColumn<bool>("timeKept");
+    QTest::newRow("modification time moved") << false;
+    QTest::newRow("rewritten with its time put back") << true;
+}
+
 void TestGuiDbfView::changedMemoFileGivesNoValues()
 {
+    QFETCH(bool, timeKept);
     const QString fixtures = QStringLiteral(TAV_SOURCE_DIR "/tests/model/fixtures/dbf/");
     const QString path = window->writeDataFile("MEMO.DBF", TestFiles::read(fixtures + "gbk.dbf"));
     const QString memo = window->writeDataFile("MEMO.DBT", TestFiles::read(fixtures + "gbk.dbt"));
@@ -403,11 +413,13 @@ void TestGuiDbfView::changedMemoFileGivesNoValues()
     QCOMPARE(w->currentOpenFileType, 4);
     QTableWidget *t = w->tableWidget;
     QCOMPARE(t->item(0, 5)->text(), QString::fromUtf8("备注一"));
-    QVERIFY(DbfTables::rewrite(memo, 512, "NEWONE"));
-    // The row decoded again (as a page rendered anew) holds nothing of their text.
-    QVERIFY(w->formattedRecordValues(0).isEmpty());
-    QVERIFY(w->dbfTable.fileChanged());
-
+    if (timeKept) {
+        QByteArray theirs = TestFiles::read(memo);
+        theirs.replace(512, 6, "NEWONE");
+        QVERIFY(FileChanges::apply("rewrite", memo, theirs));
+    } else {
+        QVERIFY(DbfTables::rewrite(memo, 512, "NEWONE"));
+    }
     QApplication::clipboard()->setText(QStringLiteral("之前的内容"));
     t->setCurrentCell(0, 5);
     t->clearSelection();
@@ -420,6 +432,9 @@ void TestGuiDbfView::changedMemoFileGivesNoValues()
     QCOMPARE(status(), told);
     QCOMPARE(boxes, QStringList{told});
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("之前的内容"));
+    // The row decoded again (as a page rendered anew) holds nothing of their text.
+    QVERIFY(w->formattedRecordValues(0).isEmpty());
+    QVERIFY(w->dbfTable.fileChanged());
 }
 
 QTEST_MAIN(TestGuiDbfView)
