@@ -553,6 +553,10 @@ bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vect
             if (pinned[e] >= 0 && pointedAt[size_t(pinned[e])] > 1)
                 pinned[e] = -1;
         }
+        // The value may have been typed: a row showing a record that no row points
+        // at with fewer values changed may be that record.
+        if (!unpinRivalled(edited, isOpen, &pinned))
+            return false;
     }
     std::vector<int> residual;
     for (size_t e = 0; e < edited.size(); ++e) {
@@ -576,6 +580,58 @@ bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vect
             ++q;
         }
         m_candidateStart[e + 1] = quint32(m_candidates.size());
+    }
+    return true;
+}
+
+// Rows pointed at a record by a value only it shows that are no longer pointed
+// there where they show another record not given back, which no row points at,
+// with fewer values changed.
+bool ImportMatch::unpinRivalled(const std::vector<int> &edited, const std::vector<bool> &isOpen,
+                                std::vector<int> *pinned)
+{
+    std::vector<bool> pointed(size_t(m_records.count), false);
+    for (const int record : *pinned) {
+        if (record >= 0)
+            pointed[size_t(record)] = true;
+    }
+    std::vector<int> rivals;
+    for (int r = 0; r < m_records.count; ++r) {
+        if (isOpen[size_t(r)] && !pointed[size_t(r)])
+            rivals.push_back(r);
+    }
+    pointed = std::vector<bool>();
+    std::vector<int> rows; // places among the edited rows
+    for (size_t e = 0; e < edited.size() && !rivals.empty(); ++e) {
+        if ((*pinned)[e] >= 0)
+            rows.push_back(int(e));
+    }
+    if (rows.empty())
+        return true;
+    std::vector<quint32> start;
+    std::vector<int> found;
+    if (!shownMost(
+            rows.size(), [&](size_t q, int c) { return m_records.rowValue(edited[size_t(rows[q])], c); },
+            [&](size_t q) { return m_records.rowValues(edited[size_t(rows[q])]); }, false, rivals, &start, &found))
+        return false;
+    const auto changed = [this](const QStringList &row, const QStringList &record) {
+        int n = 0;
+        for (int c = 0; c < m_records.fields; ++c)
+            n += row.value(c) != record.value(c) ? 1 : 0;
+        return n;
+    };
+    for (size_t q = 0; q < rows.size(); ++q) {
+        if (start[q] == start[q + 1])
+            continue;
+        const size_t e = size_t(rows[q]);
+        const QStringList values = m_records.rowValues(edited[e]);
+        const int own = changed(values, m_records.comparedValues((*pinned)[e]));
+        for (quint32 i = start[q]; i < start[q + 1]; ++i) {
+            if (changed(values, m_records.comparedValues(found[i])) < own) {
+                (*pinned)[e] = -1;
+                break;
+            }
+        }
     }
     return true;
 }

@@ -4,7 +4,8 @@
 // inserted blank, new or copied, cells edited, blank rows of other programs); an
 // oracle that knows where each row came from checks every outcome.
 //
-// TAV_IMPORTMATCH_LONG=N runs N more tables of 10,000 - 20,000 records.
+// TAV_IMPORTMATCH_LONG=N runs N more tables of 10,000 - 20,000 records;
+// TAV_IMPORTMATCH_SEEDS=A-B the small tables of other seeds.
 #include <algorithm>
 #include <random>
 
@@ -688,6 +689,12 @@ void TestImportMatch::rule_data()
         << QStringList{"A1|ZW|000001|", "B1|ZW|000006|m", "B1|ZW|000007|m", "C1|AB|000006|"}
         << QList<int>{-1, -1, -1, 4} << QList<int>() << QStringList{"2,1"} << QStringList()
         << QStringList{"0 1:1:0,1"};
+    // The amount typed is one only record 1 shows, whose row is deleted; the row
+    // shows record 0 with fewer values changed: it may be either.
+    QTest::newRow("a value only another record shows, typed")
+        << QList<QByteArray>{"A1|ZW~|000001|m|240102", "A1|ZW|000002|x|240103"}
+        << QStringList{"A1|ZW|000002|m|240102"} << QList<int>{-1} << QList<int>() << QStringList() << QStringList()
+        << QStringList{"0 1:1:0,1"};
     QTest::newRow("alike, one deleted: nothing tells which")
         << alike << QStringList{"A1|ZW|000001|"} << QList<int>{-1} << QList<int>() << QStringList() << QStringList()
         << QStringList{"0 1:1:0,1"};
@@ -778,9 +785,26 @@ void TestImportMatch::generatedTables()
 {
     // Many small tables, fixed seeds: swaps with edits in files whose records share
     // most values are rare among them, and each seed is cheap.
-    // TAV_IMPORTMATCH_SEED=N runs that table alone.
-    const quint32 only = quint32(qEnvironmentVariableIntValue("TAV_IMPORTMATCH_SEED"));
-    for (quint32 seed = only ? only : 1; seed <= (only ? only : 30000); ++seed) {
+    // TAV_IMPORTMATCH_SEED=N runs that table alone, TAV_IMPORTMATCH_SEEDS=A-B the
+    // tables of seeds A to B.
+    quint32 from = 1;
+    quint32 to = 30000;
+    if (const quint32 only = quint32(qEnvironmentVariableIntValue("TAV_IMPORTMATCH_SEED"))) {
+        from = to = only;
+    } else if (qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEEDS")) {
+        const QList<QByteArray> range = qgetenv("TAV_IMPORTMATCH_SEEDS").split('-');
+        from = range.value(0).toUInt();
+        to = range.value(1).toUInt();
+        QVERIFY2(range.size() == 2 && from >= 1 && from <= to, "TAV_IMPORTMATCH_SEEDS=A-B");
+    }
+    // And tables of other seeds that once went wrong: a value typed that only
+    // another record shows, while the row shows its own with fewer values changed.
+    std::vector<quint32> seeds;
+    for (quint32 seed = from; seed <= to; ++seed)
+        seeds.push_back(seed);
+    if (!qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEED") && !qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEEDS"))
+        seeds.insert(seeds.end(), {128673, 224029});
+    for (const quint32 seed : seeds) {
         // Every fourth table only edited in place.
         const bool inPlace = seed % 4 == 0;
         const Case c = generate(seed, 10, 40, inPlace);
