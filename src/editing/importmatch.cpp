@@ -553,10 +553,6 @@ bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vect
             if (pinned[e] >= 0 && pointedAt[size_t(pinned[e])] > 1)
                 pinned[e] = -1;
         }
-        // The value may have been typed: a row showing a record that no row points
-        // at with fewer values changed may be that record.
-        if (!unpinRivalled(edited, isOpen, &pinned))
-            return false;
     }
     std::vector<int> residual;
     for (size_t e = 0; e < edited.size(); ++e) {
@@ -570,7 +566,26 @@ bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vect
             residual.size(), [&](size_t q, int c) { return m_records.rowValue(edited[size_t(residual[q])], c); },
             [&](size_t q) { return m_records.rowValues(edited[size_t(residual[q])]); }, false, open, &start, &found))
         return false;
+    // The value may have been typed, where another row might be the record: a row
+    // showing a record no row points at with fewer values changed may be that one.
+    std::vector<int> freed; // rows pointed at a record no longer
+    std::vector<quint32> unpinnedStart;
+    std::vector<int> unpinnedFound;
+    if (!found.empty()) {
+        std::vector<bool> wanted(size_t(m_records.count), false);
+        for (const int r : found)
+            wanted[size_t(r)] = true;
+        if (!unpinRivalled(edited, isOpen, wanted, &pinned, &freed))
+            return false;
+        if (!freed.empty()
+            && !shownMost(
+                freed.size(), [&](size_t i, int c) { return m_records.rowValue(edited[size_t(freed[i])], c); },
+                [&](size_t i) { return m_records.rowValues(edited[size_t(freed[i])]); }, false, open,
+                &unpinnedStart, &unpinnedFound))
+            return false;
+    }
     size_t q = 0;
+    size_t u = 0;
     for (size_t e = 0; e < edited.size(); ++e) {
         m_pinned[e] = pinned[e] >= 0;
         if (pinned[e] >= 0) {
@@ -578,17 +593,22 @@ bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vect
         } else if (q < residual.size() && size_t(residual[q]) == e) {
             m_candidates.insert(m_candidates.end(), found.cbegin() + start[q], found.cbegin() + start[q + 1]);
             ++q;
+        } else if (u < freed.size() && size_t(freed[u]) == e) {
+            m_candidates.insert(m_candidates.end(), unpinnedFound.cbegin() + unpinnedStart[u],
+                                unpinnedFound.cbegin() + unpinnedStart[u + 1]);
+            ++u;
         }
         m_candidateStart[e + 1] = quint32(m_candidates.size());
     }
     return true;
 }
 
-// Rows pointed at a record by a value only it shows that are no longer pointed
-// there where they show another record not given back, which no row points at,
-// with fewer values changed.
+// Rows pointed at a record by a value only it shows, which another row might be,
+// that are no longer pointed there where they show another record not given back,
+// which no row points at, with fewer values changed: `unpinned`, ascending.
 bool ImportMatch::unpinRivalled(const std::vector<int> &edited, const std::vector<bool> &isOpen,
-                                std::vector<int> *pinned)
+                                const std::vector<bool> &wanted, std::vector<int> *pinned,
+                                std::vector<int> *unpinned)
 {
     std::vector<bool> pointed(size_t(m_records.count), false);
     for (const int record : *pinned) {
@@ -603,7 +623,7 @@ bool ImportMatch::unpinRivalled(const std::vector<int> &edited, const std::vecto
     pointed = std::vector<bool>();
     std::vector<int> rows; // places among the edited rows
     for (size_t e = 0; e < edited.size() && !rivals.empty(); ++e) {
-        if ((*pinned)[e] >= 0)
+        if ((*pinned)[e] >= 0 && wanted[size_t((*pinned)[e])])
             rows.push_back(int(e));
     }
     if (rows.empty())
@@ -629,6 +649,7 @@ bool ImportMatch::unpinRivalled(const std::vector<int> &edited, const std::vecto
         for (quint32 i = start[q]; i < start[q + 1]; ++i) {
             if (changed(values, m_records.comparedValues(found[i])) < own) {
                 (*pinned)[e] = -1;
+                unpinned->push_back(int(e));
                 break;
             }
         }

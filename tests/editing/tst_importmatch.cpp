@@ -336,6 +336,15 @@ bool showsMostOf(const QStringList &row, const QStringList &values)
     return unchanged > changed;
 }
 
+// How many values a row shows changed.
+int changedCount(const QStringList &row, const QStringList &values)
+{
+    int changed = 0;
+    for (int f = 0; f < kFields; ++f)
+        changed += row.value(f) != values.value(f) ? 1 : 0;
+    return changed;
+}
+
 // The oracle of tables only edited in place (and rows deleted), each row showing a
 // code no other record shows: nothing is asked about bytes, every record no row
 // came from is deleted, and every value shown unchanged keeps its bytes.
@@ -552,8 +561,18 @@ QString check(const Case &generated, const Outcome &out)
             if (!exact && might.isEmpty())
                 return QStringLiteral("record %1 is in no row and not named").arg(x);
             // Those rows stand for it: its values they show unchanged are the record's.
-            from = might;
-            guessed = might.size() > 1;
+            // But a row made from another record that it shows with no more values
+            // changed is that record (its bytes are checked as that record's), where
+            // others might be this one.
+            for (const int k : qAsConst(might)) {
+                const TableRow &row = c.rows.at(k);
+                if (row.origin < 0
+                    || changedCount(row.texts, c.records.at(row.origin).texts()) > changedCount(row.texts, values))
+                    from << k;
+            }
+            if (from.isEmpty())
+                from = might;
+            guessed = from.size() > 1;
         }
         if (out.fault)
             continue;
@@ -689,12 +708,12 @@ void TestImportMatch::rule_data()
         << QStringList{"A1|ZW|000001|", "B1|ZW|000006|m", "B1|ZW|000007|m", "C1|AB|000006|"}
         << QList<int>{-1, -1, -1, 4} << QList<int>() << QStringList{"2,1"} << QStringList()
         << QStringList{"0 1:1:0,1"};
-    // The amount typed is one only record 1 shows, whose row is deleted; the row
-    // shows record 0 with fewer values changed: it may be either.
+    // Row 0 shows the amount only record 1 shows, and record 0 with fewer values
+    // changed; row 1 might be record 1 too: row 0 may be either (the amount typed).
     QTest::newRow("a value only another record shows, typed")
-        << QList<QByteArray>{"A1|ZW~|000001|m|240102", "A1|ZW|000002|x|240103"}
-        << QStringList{"A1|ZW|000002|m|240102"} << QList<int>{-1} << QList<int>() << QStringList() << QStringList()
-        << QStringList{"0 1:1:0,1"};
+        << QList<QByteArray>{"A1|ZW~|000001|m|240102", "A1|ZW|000002|x|240103", "B1|ZW|000003|x|240103"}
+        << QStringList{"A1|ZW|000002|m|240102", "A1|ZW|000009|x|240103", "B1|ZW|000003|x|240103"}
+        << QList<int>{-1, -1, 2} << QList<int>() << QStringList{"0,1"} << QStringList() << QStringList();
     QTest::newRow("alike, one deleted: nothing tells which")
         << alike << QStringList{"A1|ZW|000001|"} << QList<int>{-1} << QList<int>() << QStringList() << QStringList()
         << QStringList{"0 1:1:0,1"};
@@ -803,7 +822,7 @@ void TestImportMatch::generatedTables()
     for (quint32 seed = from; seed <= to; ++seed)
         seeds.push_back(seed);
     if (!qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEED") && !qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEEDS"))
-        seeds.insert(seeds.end(), {128673, 224029});
+        seeds.insert(seeds.end(), {128673, 224029, 402769});
     for (const quint32 seed : seeds) {
         // Every fourth table only edited in place.
         const bool inPlace = seed % 4 == 0;
