@@ -13,9 +13,11 @@
 // --codes own (default): every record's code is its own; each row is found as the
 // record whose code it shows (one field looked up) and checked against the other
 // records it might be.
-// --codes shared: the codes repeat, no value is a record's own but the memo a row
-// shows unchanged... none: each row is found through the rarest half of its values
-// (every field looked up), the road of rows that show no code of their own.
+// --codes shared: the codes repeat and no value a row shows is a record's own: each
+// row is found through the rarest half of its values (every field looked up), the
+// road of rows that show no code of their own. Its cost grows with the square of
+// the records (every record that shows one of those values is compared with the
+// row): see bench/README.md.
 //
 // Figure: the match (every row added, then finish(), which finds the records each
 // edited row might be) against reading every record's and every row's values once,
@@ -141,9 +143,11 @@ private:
     QStringList m_values;
 };
 
-// The match of every row; true when every row was found to be the record it was
-// made from, its shown values keeping their bytes, and nothing was asked.
-bool match(const Table &t)
+// The match of every row; with codes of their own, true when every row was found
+// to be the record it was made from, its shown values keeping their bytes, and
+// nothing was asked (rows that share their values with other records may be asked
+// about: then true when the match ends).
+bool match(const Table &t, bool ownCodes)
 {
     ImportMatch::Records records;
     records.count = t.count;
@@ -167,7 +171,11 @@ bool match(const Table &t)
         if (m.addRow(TableRow(t, k)) != -1)
             return false;
     }
-    if (!m.finish() || !m.lostFields().empty() || !m.unsure().empty() || !m.deletedRecords().empty())
+    if (!m.finish())
+        return false;
+    if (!ownCodes)
+        return true;
+    if (!m.lostFields().empty() || !m.unsure().empty() || !m.deletedRecords().empty())
         return false;
     // Every hidden byte of a value shown unchanged is kept, by the record it came from.
     size_t kept = 0;
@@ -228,7 +236,7 @@ int main(int argc, char **argv)
     figure.program.name = QStringLiteral("match");
     figure.program.freshProcess = true;
     figure.program.prepare = make;
-    figure.program.run = [&]() { return match(table); };
+    figure.program.run = [&]() { return match(table, codes == QLatin1String("own")); };
     figure.reference.name = QStringLiteral("every value read once");
     figure.reference.freshProcess = true;
     figure.reference.prepare = make;

@@ -714,6 +714,25 @@ void TestImportMatch::rule_data()
         << QList<QByteArray>{"A1|ZW~|000001|m|240102", "A1|ZW|000002|x|240103", "B1|ZW|000003|x|240103"}
         << QStringList{"A1|ZW|000002|m|240102", "A1|ZW|000009|x|240103", "B1|ZW|000003|x|240103"}
         << QList<int>{-1, -1, 2} << QList<int>() << QStringList{"0,1"} << QStringList() << QStringList();
+    // Row 0 shows its own code and, with fewer values changed, record 1, whose row
+    // is deleted: no other row might be record 0 (row 1 might be record 2 only), so
+    // row 0 is it.
+    QTest::newRow("edited in place, closer to a deleted record")
+        << QList<QByteArray>{"U1|ZW~|000001|m~|240102|156", "U2|AB|000002|m|240102|156", "B1|CD|000007|k|240103|840",
+                             "B1|CD|000007|k|240103|978"}
+        << QStringList{"U1|AB|000002|m|240102|156", "B1|CD|000007|k|240103|999", "B1|CD|000007|k|240103|978"}
+        << QList<int>{-1, -1, 3} << QList<int>{1} << QStringList() << QStringList{"0,0,3"} << QStringList();
+    // Rows 0 and 1 might each be records 0 and 1: a value they both changed keeps
+    // none of the records' bytes, though the records hold the same.
+    QTest::newRow("records that cannot be told apart, the same value changed in both rows")
+        << QList<QByteArray>{"A1|ZW~|000001|m|240102|156", "A1|ZW|000001|n|240102|156", "B9|AB|000005|m|240103|840",
+                             "B9|AB|000005|n|240103|840"}
+        << QStringList{"A1|ZW|000009|m|240102|156", "A1|ZW|000009|n|240102|156", "B9|AB|000005|m|240103|840",
+                       "B9|AB|000005|n|240103|840"}
+        << QList<int>{-1, -1, 2, 3} << QList<int>() << QStringList{"0,1"} << QStringList() << QStringList();
+    QTest::newRow("alike with the same bytes, one deleted")
+        << QList<QByteArray>{"A1|ZW~|000001|", "A1|ZW~|000001|"} << QStringList{"A1|ZW|000001|"} << QList<int>{0}
+        << QList<int>{1} << QStringList() << QStringList() << QStringList();
     QTest::newRow("alike, one deleted: nothing tells which")
         << alike << QStringList{"A1|ZW|000001|"} << QList<int>{-1} << QList<int>() << QStringList() << QStringList()
         << QStringList{"0 1:1:0,1"};
