@@ -16,22 +16,21 @@
 // back. The rule, at every size:
 //
 // 1. A row that shows every value of a record is that record and keeps its bytes:
-//    the record after the last one given back when it is one of them, else the
-//    first one not given back yet, in file order; else it copies one of them.
-// 2. Any other row (edited) might be each record not given back of which it shows
-//    more values (not empty) unchanged than changed; only that one where it shows
-//    a value no other record shows and no other edited row does so. Records shown
-//    alike whose bytes differ, which fewer rows show or a row copies, are not
-//    given back: each of those rows might be any of them. A row of 1 that shows no
-//    value no other record shows might also be a record an edited row might be, of
-//    which it shows more unchanged than changed (the two rows may be swapped).
-// 3. Rows linked to the records they might be form sets. A row keeps the bytes of
-//    a value it shows where every record it might be shows it with the same bytes,
-//    so does every row that might be one of those records, and those rows are no
-//    more than those records; a value that cannot be encoded takes the bytes of
-//    the first of them that shows it. The bytes of a record that a row which might
-//    be it shows but does not keep are named, with the records of the set where it
-//    has fewer rows than records; a record no row might be is deleted.
+//    the record after the last one given back, else the first not given back, else
+//    a copy. Records shown alike whose bytes differ, which fewer rows show or a row
+//    copies, are not given back: each of those rows might be any of them.
+// 2. Any other row might be each record not given back of which it shows more
+//    values (not empty) unchanged than changed; a tie is none. A value no other
+//    record shows points it at that record alone, unless another row points there
+//    too, or another row might be that record and this one shows a record no row
+//    points at with fewer values changed. A row of 1 with no such value might also
+//    be a record an edited row might be (the two may have been swapped).
+// 3. Rows and the records they might be form sets. A row keeps a value's bytes
+//    where every record it might be shows it with the same bytes, so does every row
+//    that might be one of them, and those rows are no more than those records (a
+//    value that cannot be stored takes the first such record's bytes). Other bytes
+//    of a record that a row which might be it shows are named, as in doubt where a
+//    set has fewer rows than records; a record no row might be is deleted.
 //
 // The class knows nothing of workbooks or encodings: the caller describes the
 // records and each row through the callbacks below.
