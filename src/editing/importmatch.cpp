@@ -641,6 +641,8 @@ bool ImportMatch::unpinRivalled(const std::vector<int> &edited, const std::vecto
         return n;
     };
     for (size_t q = 0; q < rows.size(); ++q) {
+        if (stopped(q))
+            return false;
         if (start[q] == start[q + 1])
             continue;
         const size_t e = size_t(rows[q]);
