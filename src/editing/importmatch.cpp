@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
 #include <utility>
 
 #include <QHash>
@@ -513,8 +514,11 @@ bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vect
     for (const int r : open)
         isOpen[size_t(r)] = true;
     std::vector<int> pinned(edited.size(), -1);
+    // Of a pinned row: the field of the value (<< 8) and how many values it changed.
+    std::vector<quint32> pinnedBy(edited.size(), 0);
     size_t unpinned = edited.size();
     std::vector<int> kept;
+    int changed = 0;
     FieldIndex index;
     for (int c = 0; c < fields && unpinned > 0; ++c) {
         if (!indexField(c, nullptr, &index))
@@ -532,8 +536,10 @@ bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vect
             if (range.second - range.first != 1)
                 continue;
             const int record = int(quint32(*range.first));
-            if (isOpen[size_t(record)] && m_records.value(record, c) == value && rowShowsMostOf(row, record, &kept)) {
+            if (isOpen[size_t(record)] && m_records.value(record, c) == value
+                && rowShowsMostOf(row, record, &kept, &changed)) {
                 pinned[e] = record;
+                pinnedBy[e] = quint32(c) << 8 | quint32(qMin(changed, 255));
                 --unpinned;
                 for (const int field : kept)
                     m_pinnedKept.emplace_back(int(e), field);
@@ -566,16 +572,16 @@ bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vect
             residual.size(), [&](size_t q, int c) { return m_records.rowValue(edited[size_t(residual[q])], c); },
             [&](size_t q) { return m_records.rowValues(edited[size_t(residual[q])]); }, false, open, &start, &found))
         return false;
-    // The value may have been typed, where another row might be the record: a row
-    // showing a record no row points at with fewer values changed may be that one.
+    // The value may have been typed: a row showing a record no row points at with
+    // fewer values changed may be that one.
     std::vector<int> freed; // rows pointed at a record no longer
     std::vector<quint32> unpinnedStart;
     std::vector<int> unpinnedFound;
-    if (!found.empty()) {
+    {
         std::vector<bool> wanted(size_t(m_records.count), false);
         for (const int r : found)
             wanted[size_t(r)] = true;
-        if (!unpinRivalled(edited, isOpen, wanted, &pinned, &freed))
+        if (!unpinRivalled(edited, isOpen, wanted, pinnedBy, &pinned, &freed))
             return false;
         if (!freed.empty()
             && !shownMost(
@@ -603,12 +609,14 @@ bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vect
     return true;
 }
 
-// Rows pointed at a record by a value only it shows, which another row might be,
-// that are no longer pointed there where they show another record not given back,
-// which no row points at, with fewer values changed: `unpinned`, ascending.
+// Rows pointed at a record by a value only it shows that are no longer pointed
+// there, `unpinned` (ascending): where the row shows another record not given
+// back, which no row points at, with fewer values changed, and another row might
+// be the record or that other one shows no value of its own in the field (else the
+// field tells records apart, as a code does, and the row is the record).
 bool ImportMatch::unpinRivalled(const std::vector<int> &edited, const std::vector<bool> &isOpen,
-                                const std::vector<bool> &wanted, std::vector<int> *pinned,
-                                std::vector<int> *unpinned)
+                                const std::vector<bool> &wanted, const std::vector<quint32> &pinnedBy,
+                                std::vector<int> *pinned, std::vector<int> *unpinned)
 {
     std::vector<bool> pointed(size_t(m_records.count), false);
     for (const int record : *pinned) {
@@ -621,9 +629,12 @@ bool ImportMatch::unpinRivalled(const std::vector<int> &edited, const std::vecto
             rivals.push_back(r);
     }
     pointed = std::vector<bool>();
+    // Another record shows the row with one value changed at least (the row's value
+    // of its own): only rows that changed two or more of theirs may show one with
+    // fewer.
     std::vector<int> rows; // places among the edited rows
     for (size_t e = 0; e < edited.size() && !rivals.empty(); ++e) {
-        if ((*pinned)[e] >= 0 && wanted[size_t((*pinned)[e])])
+        if ((*pinned)[e] >= 0 && (pinnedBy[e] & 0xff) >= 2)
             rows.push_back(int(e));
     }
     if (rows.empty())
@@ -634,26 +645,49 @@ bool ImportMatch::unpinRivalled(const std::vector<int> &edited, const std::vecto
             rows.size(), [&](size_t q, int c) { return m_records.rowValue(edited[size_t(rows[q])], c); },
             [&](size_t q) { return m_records.rowValues(edited[size_t(rows[q])]); }, false, rivals, &start, &found))
         return false;
-    const auto changed = [this](const QStringList &row, const QStringList &record) {
-        int n = 0;
-        for (int c = 0; c < m_records.fields; ++c)
-            n += row.value(c) != record.value(c) ? 1 : 0;
-        return n;
-    };
+    // (field, rival, place) of rivals that count unless they show a value of their
+    // own in the field.
+    std::vector<std::tuple<int, int, int>> pending;
+    std::vector<bool> freed(edited.size(), false);
     for (size_t q = 0; q < rows.size(); ++q) {
         if (stopped(q))
             return false;
+        const size_t e = size_t(rows[q]);
         if (start[q] == start[q + 1])
             continue;
-        const size_t e = size_t(rows[q]);
         const QStringList values = m_records.rowValues(edited[e]);
-        const int own = changed(values, m_records.comparedValues((*pinned)[e]));
-        for (quint32 i = start[q]; i < start[q + 1]; ++i) {
-            if (changed(values, m_records.comparedValues(found[i])) < own) {
-                (*pinned)[e] = -1;
-                unpinned->push_back(int(e));
-                break;
-            }
+        const int own = int(pinnedBy[e] & 0xff);
+        for (quint32 i = start[q]; i < start[q + 1] && !freed[e]; ++i) {
+            const QStringList rival = m_records.comparedValues(found[i]);
+            int changed = 0;
+            for (int c = 0; c < m_records.fields; ++c)
+                changed += values.value(c) != rival.value(c) ? 1 : 0;
+            if (changed >= own)
+                continue;
+            if (wanted[size_t((*pinned)[e])])
+                freed[e] = true;
+            else
+                pending.emplace_back(int(pinnedBy[e] >> 8), found[i], int(e));
+        }
+    }
+    std::sort(pending.begin(), pending.end());
+    FieldIndex index;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const int field = std::get<0>(pending[i]);
+        if (i == 0 || std::get<0>(pending[i - 1]) != field) {
+            if (!indexField(field, nullptr, &index))
+                return false;
+        }
+        const size_t e = size_t(std::get<2>(pending[i]));
+        const QString value = m_records.value(std::get<1>(pending[i]), field);
+        const auto range = recordsOfHash(index, valueHash(value));
+        if (value.isEmpty() || range.second - range.first != 1)
+            freed[e] = true;
+    }
+    for (size_t e = 0; e < edited.size(); ++e) {
+        if (freed[e]) {
+            (*pinned)[e] = -1;
+            unpinned->push_back(int(e));
         }
     }
     return true;
@@ -704,7 +738,7 @@ bool ImportMatch::findLookAlikes(const std::vector<int> &wanted, const std::vect
 // Whether an edited row shows more of the record's values (not empty) unchanged
 // than changed. Values of the same bytes are the same; only the others are
 // compared as shown. `kept` gets the fields of other bytes it shows unchanged.
-bool ImportMatch::rowShowsMostOf(int row, int record, std::vector<int> *kept)
+bool ImportMatch::rowShowsMostOf(int row, int record, std::vector<int> *kept, int *changedCount)
 {
     const QList<QByteArray> rowBytes = m_records.rowBytes(row);
     const QList<QByteArray> ownBytes = m_records.fieldBytes(record);
@@ -725,6 +759,8 @@ bool ImportMatch::rowShowsMostOf(int row, int record, std::vector<int> *kept)
                 same.insert(same.begin(), -1 - c); // unchanged, and known not to be empty
         }
     }
+    if (changedCount)
+        *changedCount = changed;
     int unchanged = 0;
     for (const int c : same) {
         if (unchanged > changed)

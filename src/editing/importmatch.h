@@ -22,9 +22,10 @@
 // 2. Any other row might be each record not given back of which it shows more
 //    values (not empty) unchanged than changed; a tie is none. A value no other
 //    record shows points it at that record alone, unless another row points there
-//    too, or another row might be that record and this one shows a record no row
-//    points at with fewer values changed. A row of 1 with no such value might also
-//    be a record an edited row might be (the two may have been swapped).
+//    too, or it shows a record no row points at with fewer values changed, and
+//    another row might be the first or that one has no value of its own in the
+//    field (the value may have been typed). A row of 1 with no such value might
+//    also be a record an edited row might be (the two may have been swapped).
 // 3. Rows and the records they might be form sets. A row keeps a value's bytes
 //    where every record it might be shows it with the same bytes, so does every row
 //    that might be one of them, and those rows are no more than those records (a
@@ -137,12 +138,12 @@ private:
                    const std::function<QStringList(size_t)> &valuesOf, bool queriesAreRecords,
                    const std::vector<int> &universe, std::vector<quint32> *start, std::vector<int> *found);
     bool unpinRivalled(const std::vector<int> &edited, const std::vector<bool> &isOpen, const std::vector<bool> &wanted,
-                       std::vector<int> *pinned, std::vector<int> *unpinned);
+                       const std::vector<quint32> &pinnedBy, std::vector<int> *pinned, std::vector<int> *unpinned);
     bool findCandidates(const std::vector<int> &edited, const std::vector<int> &open);
     bool findLookAlikes(const std::vector<int> &wanted, const std::vector<int> &classOf,
                         std::vector<std::pair<int, int>> *pairs);
     std::vector<int> alikeOf(int record);
-    bool rowShowsMostOf(int row, int record, std::vector<int> *kept);
+    bool rowShowsMostOf(int row, int record, std::vector<int> *kept, int *changedCount = nullptr);
     void settlePair(int e, int row, int record);
     bool settleComponents(const std::vector<int> &edited,
                           const std::vector<std::pair<int, std::vector<int>>> &doubtful,

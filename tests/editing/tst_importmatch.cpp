@@ -841,7 +841,7 @@ void TestImportMatch::generatedTables()
     for (quint32 seed = from; seed <= to; ++seed)
         seeds.push_back(seed);
     if (!qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEED") && !qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEEDS"))
-        seeds.insert(seeds.end(), {128673, 224029, 402769});
+        seeds.insert(seeds.end(), {128673, 224029, 330805, 402769});
     for (const quint32 seed : seeds) {
         // Every fourth table only edited in place.
         const bool inPlace = seed % 4 == 0;
