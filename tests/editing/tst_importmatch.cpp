@@ -715,8 +715,8 @@ void TestImportMatch::rule_data()
         << QStringList{"A1|ZW|000002|m|240102", "A1|ZW|000009|x|240103", "B1|ZW|000003|x|240103"}
         << QList<int>{-1, -1, 2} << QList<int>() << QStringList{"0,1"} << QStringList() << QStringList();
     // Row 0 shows its own code and, with fewer values changed, record 1, whose row
-    // is deleted: no other row might be record 0 (row 1 might be record 2 only), so
-    // row 0 is it.
+    // is deleted; record 1 holds a code of its own there, and no other row might be
+    // record 0 (row 1 might be record 2 only): row 0 is record 0.
     QTest::newRow("edited in place, closer to a deleted record")
         << QList<QByteArray>{"U1|ZW~|000001|m~|240102|156", "U2|AB|000002|m|240102|156", "B1|CD|000007|k|240103|840",
                              "B1|CD|000007|k|240103|978"}
