@@ -1,12 +1,15 @@
 #include "editing/importmatch.h"
 
 #include <algorithm>
+#include <new>
 #include <numeric>
 #include <tuple>
 #include <utility>
 
 #include <QHash>
 #include <QSet>
+
+#include "model/systemmemory.h"
 
 namespace
 {
@@ -39,6 +42,21 @@ std::pair<FieldIndex::const_iterator, FieldIndex::const_iterator> recordsOfHash(
     const quint64 low = quint64(hash) << 32;
     const quint64 high = low | 0xffffffffULL;
     return {std::lower_bound(index.cbegin(), index.cend(), low), std::upper_bound(index.cbegin(), index.cend(), high)};
+}
+
+// Before the records found for the rows grow past `count`: rows that share most of
+// their values with very many records might each be very many of them, and the
+// lists (found, then the candidates copied from them) would take more memory than
+// the machine has; the import then ends as out of memory rather than the program
+// being killed for it.
+void makeRoomFor(size_t count)
+{
+    if (count < (size_t(1) << 22))
+        return;
+    const qint64 wanted = qint64(count) * 2 * qint64(sizeof(int)) * 2;
+    const qint64 available = SystemMemory::available();
+    if (available >= 0 && wanted > available)
+        throw std::bad_alloc();
 }
 
 // Union-find over rows and records.
@@ -457,41 +475,86 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
         for (size_t i = (shown.size() + 1) / 2; i < shown.size(); ++i)
             own[shown[i]] = 0;
     }
-    // (query << 32 | record) of every record that shows one of those values.
-    std::vector<quint64> pairs;
-    for (int c = 0; c < fields; ++c) {
-        if (!indexField(c, &universe, &index))
-            return false;
+    // (query << 32 | record) of every record that shows one of those values, a
+    // run of queries at a time: where rows share their values with many records,
+    // all of them at once would grow with the square of the records. The runs are
+    // cut by an upper bound of the pairs they gather; one run (the usual case)
+    // needs one field's index at a time, more keep every field's index.
+    const quint64 pairsPerRun = quint64(1) << 23;
+    std::vector<size_t> runEnds;
+    {
+        quint64 run = 0;
         for (size_t q = 0; q < queries; ++q) {
-            if (stopped(q))
-                return false;
-            if (sizes[q * size_t(fields) + size_t(c)] == 0)
-                continue;
-            const auto range = recordsOfHash(index, valueHash(valueOf(q, c)));
-            for (auto it = range.first; it != range.second; ++it)
-                pairs.push_back(quint64(q) << 32 | quint32(*it));
+            quint64 bound = 0;
+            for (int c = 0; c < fields; ++c) {
+                const quint8 bits = sizes[q * size_t(fields) + size_t(c)];
+                if (bits > 0)
+                    bound += (quint64(1) << qMin<int>(bits - 1, 40)) - 1;
+            }
+            if (run > 0 && run + bound > pairsPerRun) {
+                runEnds.push_back(q);
+                run = 0;
+            }
+            run += bound;
         }
+        runEnds.push_back(queries);
     }
-    index = FieldIndex();
-    sizes = std::vector<quint8>();
-    std::sort(pairs.begin(), pairs.end());
-    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    size_t p = 0;
-    for (size_t q = 0; q < queries; ++q) {
-        if (stopped(q))
-            return false;
-        if (p < pairs.size() && pairs[p] >> 32 == q) {
-            const QStringList values = valuesOf(q);
-            for (; p < pairs.size() && pairs[p] >> 32 == q; ++p) {
-                const int record = int(quint32(pairs[p]));
-                const bool most = queriesAreRecords
-                                      ? showsMostOf(m_records.comparedValues(record), values, fields)
-                                      : showsMostOf(values, m_records.comparedValues(record), fields);
-                if (most)
-                    found->push_back(record);
+    std::vector<FieldIndex> indexes;
+    if (runEnds.size() > 1) {
+        indexes.resize(size_t(fields));
+        for (int c = 0; c < fields; ++c) {
+            if (!indexField(c, &universe, &indexes[size_t(c)]))
+                return false;
+        }
+        index = FieldIndex();
+    }
+    std::vector<quint64> pairs;
+    size_t work = 0;
+    size_t runBegin = 0;
+    for (const size_t runEnd : runEnds) {
+        pairs.clear();
+        for (int c = 0; c < fields; ++c) {
+            if (indexes.empty() && !indexField(c, &universe, &index))
+                return false;
+            const FieldIndex &fieldIndex = indexes.empty() ? index : indexes[size_t(c)];
+            for (size_t q = runBegin; q < runEnd; ++q) {
+                if (stopped(++work))
+                    return false;
+                if (sizes[q * size_t(fields) + size_t(c)] == 0)
+                    continue;
+                const auto range = recordsOfHash(fieldIndex, valueHash(valueOf(q, c)));
+                for (auto it = range.first; it != range.second; ++it) {
+                    if (stopped(++work))
+                        return false;
+                    pairs.push_back(quint64(q) << 32 | quint32(*it));
+                }
             }
         }
-        (*start)[q + 1] = quint32(found->size());
+        std::sort(pairs.begin(), pairs.end());
+        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+        size_t p = 0;
+        for (size_t q = runBegin; q < runEnd; ++q) {
+            if (stopped(++work))
+                return false;
+            if (p < pairs.size() && pairs[p] >> 32 == q) {
+                const QStringList values = valuesOf(q);
+                for (; p < pairs.size() && pairs[p] >> 32 == q; ++p) {
+                    if (stopped(++work))
+                        return false;
+                    const int record = int(quint32(pairs[p]));
+                    const bool most = queriesAreRecords
+                                          ? showsMostOf(m_records.comparedValues(record), values, fields)
+                                          : showsMostOf(values, m_records.comparedValues(record), fields);
+                    if (most) {
+                        if (found->size() == found->capacity())
+                            makeRoomFor(found->size());
+                        found->push_back(record);
+                    }
+                }
+            }
+            (*start)[q + 1] = quint32(found->size());
+        }
+        runBegin = runEnd;
     }
     return true;
 }

@@ -631,6 +631,7 @@ private slots:
     void rule();
     void generatedTables();
     void longRun();
+    void stopsAmongRowsOfManyRecords();
 };
 
 void TestImportMatch::rule_data()
@@ -881,6 +882,44 @@ void TestImportMatch::longRun()
         if (!wrong.isEmpty())
             QFAIL(qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(wrong)));
     }
+}
+
+// Rows that share most of their values with very many records are each compared
+// with all of them, which takes long: Esc must end it within a few thousand
+// comparisons, not after every row has been compared once.
+void TestImportMatch::stopsAmongRowsOfManyRecords()
+{
+    Case c;
+    const int n = 3000;
+    for (int r = 0; r < n; ++r) {
+        Record record;
+        for (int f = 0; f < kFields; ++f)
+            record.fields << QByteArray(1, char('a' + (r >> f) % 2));
+        c.records << record;
+    }
+    for (int r = n - 1; r >= 0; --r) {
+        TableRow row;
+        row.texts = c.records.at(r).texts();
+        row.texts[0] = QStringLiteral("x%1").arg(r);
+        row.origin = r;
+        c.rows << row;
+    }
+    ImportMatch::Records records = recordsOf(c);
+    int compared = 0;
+    const auto values = records.comparedValues;
+    records.comparedValues = [&compared, values](int r) {
+        ++compared;
+        return values(r);
+    };
+    bool stop = false;
+    records.stopped = [&stop] { return stop; };
+    ImportMatch match(records);
+    for (const TableRow &row : qAsConst(c.rows))
+        QCOMPARE(match.addRow(TextRow(row.texts)), -1);
+    stop = true;
+    compared = 0;
+    QVERIFY(!match.finish());
+    QVERIFY2(compared < 20000, qPrintable(QStringLiteral("%1 comparisons before it stopped").arg(compared)));
 }
 
 QTEST_GUILESS_MAIN(TestImportMatch)
