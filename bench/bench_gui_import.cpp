@@ -1,11 +1,13 @@
 // Importing an xlsx workbook over the open file, as a user does through the import
 // command.
 //
-//   bench_gui_import FILE [--config DIR] [--order unchanged|reversed|shuffled] [common options]
+//   bench_gui_import FILE [--config DIR] [--order unchanged|reversed|shuffled|reversed-edited] [common options]
 //
 // The file is opened in the real main window and exported once to a workbook by
 // the program's xlsx export (not timed), its rows in the file's order, reversed (as
-// a sort by a descending key leaves them) or shuffled (a fixed seed); then:
+// a sort by a descending key leaves them), shuffled (a fixed seed), or reversed
+// with a value of every row edited (its last text field of two bytes or more);
+// then:
 //
 // Figure 1: the import of that workbook (at most 1,000,000 records: the command,
 // the job on the pool reading and checking every cell and building the records,
@@ -14,8 +16,11 @@
 // Figure 2: the window's whole road, as a user waits for it: the file opened
 // (first page painted), the workbook imported and the first page of the new
 // records shown, against the file opened and exported. Goal: 1.5 x.
-// Figure 3: memory of the same import against a copy of the open file's records
-// (every record copied into a new list: the records' size). Goal: 3 x.
+// Figure 3: peak memory of the same import against that of the export. Goal: the
+// export's plus 20 bytes a record.
+//
+// Every import run checks that each record came back byte for byte: the open
+// file's records in the workbook's order, the edited value written in.
 //
 // bench/make_export_file.py N DIR writes a file of N records of 10 fields and its
 // layout folder (DIR/config) for the figures of bench/README.md.
@@ -31,20 +36,56 @@
 #include "benchkit.h"
 #include "benchwindow.h"
 #include "editing/xlsxexport.h"
+#include "editing/xlsximport.h"
 #include "frame/mainwindow.h"
 #include "frame/modalrunner.h"
+#include "model/storedrecord.h"
+#include "model/utils.h"
 
 namespace {
 
-// The import command with its question answered "是" and the workbook chosen.
-bool importXlsx(MainWindow &w, const QString &path, int expectedRecords)
+// The import command with its question answered "是" and the workbook chosen; true
+// when every record came back as `expected` (plain records), byte for byte.
+bool importXlsx(MainWindow &w, const QString &path, const QList<QByteArray> &expected)
 {
     ModalRunner::setFileHandler([path](const QString &) { return QStringList{path}; });
     w.on_actionimportfromexcel_triggered();
     if (!w.taskRunning)
         return false;
     Bench::waitFor(w.importFromXlsxWatcher);
-    return !w.taskRunning && w.fileModified && w.recordCountOfOpenFile() == expectedRecords;
+    if (w.taskRunning || !w.fileModified || w.recordCountOfOpenFile() != expected.size())
+        return false;
+    for (int i = 0; i < expected.size(); ++i) {
+        if (StoredRecord::plain(w.fileContentList.at(i), w.compressLevel) != expected.at(i)) {
+            std::fprintf(stderr, "record %d did not come back byte for byte\n", i + 1);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Edits every record's last text field of two bytes or more to "E" and the
+// record's number; false when the layout has none.
+bool editEveryRecord(MainWindow &w, QList<QByteArray> *plain)
+{
+    const XlsxImport::Layout layout = w.currentOpenFileType == FileType::OfdFile
+                                          ? XlsxImport::layoutOf(w.ofdFileDefinition, w.ofdCodec, 0)
+                                          : XlsxImport::layoutOf(w.fixedFileDefinition, 0);
+    const fieldType *edited = nullptr;
+    for (const fieldType &field : layout.fields) {
+        if (field.type == QLatin1String("C") && field.length >= 2)
+            edited = &field;
+    }
+    if (!edited)
+        return false;
+    for (int i = 0; i < plain->size(); ++i) {
+        QByteArray &record = (*plain)[i];
+        if (edited->rowBeginIndex + edited->length > record.size())
+            continue;
+        const QByteArray value = ("E" + QByteArray::number(i)).left(edited->length);
+        record.replace(edited->rowBeginIndex, edited->length, value.leftJustified(edited->length, ' '));
+    }
+    return true;
 }
 
 } // namespace
@@ -57,8 +98,10 @@ int main(int argc, char **argv)
     Bench::Harness bench(QStringLiteral("bench_gui_import FILE [--config DIR] [--order unchanged|reversed|shuffled]"),
                          {QStringLiteral("--order")});
     const QString order = bench.option(QStringLiteral("--order"), QStringLiteral("unchanged"));
-    if (order != QLatin1String("unchanged") && order != QLatin1String("reversed") && order != QLatin1String("shuffled")) {
-        std::fprintf(stderr, "--order: unchanged, reversed or shuffled\n");
+    const QStringList orders{QStringLiteral("unchanged"), QStringLiteral("reversed"), QStringLiteral("shuffled"),
+                             QStringLiteral("reversed-edited")};
+    if (!orders.contains(order)) {
+        std::fprintf(stderr, "--order: unchanged, reversed, shuffled or reversed-edited\n");
         return 2;
     }
     const QString file = bench.file();
@@ -68,7 +111,8 @@ int main(int argc, char **argv)
     const QString exported = bench.workDir() + QStringLiteral("/export.xlsx");
 
     std::unique_ptr<Bench::Window> window;
-    int records = 0;
+    // The records the import must give back, plain, in the workbook's order.
+    QList<QByteArray> expected;
     auto openWindow = [&]() {
         if (window)
             return true;
@@ -76,18 +120,28 @@ int main(int argc, char **argv)
         if (!window->open(file) || window->recordCount() == 0)
             return false;
         // Page 1 holds every record of one workbook.
-        window->main().pageRowSize = XlsxExport::kMaxRecords;
-        records = qMin(window->recordCount(), XlsxExport::kMaxRecords);
+        MainWindow &w = window->main();
+        w.pageRowSize = XlsxExport::kMaxRecords;
+        QList<QByteArray> &list = w.fileContentList;
+        const QList<QByteArray> fileOrder = list;
+        // Copies: a record may be a view into the window's memory, gone with an import.
+        for (int i = 0; i < qMin(list.size(), XlsxExport::kMaxRecords); ++i) {
+            const QByteArray plain = StoredRecord::plain(list.at(i), w.compressLevel);
+            expected << QByteArray(plain.constData(), plain.size());
+        }
+        if (order == QLatin1String("reversed") || order == QLatin1String("reversed-edited"))
+            std::reverse(expected.begin(), expected.end());
+        else if (order == QLatin1String("shuffled"))
+            std::shuffle(expected.begin(), expected.end(), std::mt19937(20240102));
+        if (order == QLatin1String("reversed-edited") && !editEveryRecord(w, &expected))
+            return false;
         if (QFileInfo::exists(workbook))
             return true;
-        // The workbook's rows in the order asked for; the open file's stay as they are.
-        QList<QByteArray> &list = window->main().fileContentList;
-        const QList<QByteArray> fileOrder = list;
-        if (order == QLatin1String("reversed"))
-            std::reverse(list.begin(), list.end());
-        else if (order == QLatin1String("shuffled"))
-            std::shuffle(list.begin(), list.end(), std::mt19937(20240102));
-        const bool written = Bench::exportXlsx(window->main(), workbook, 1);
+        // The workbook's rows as asked for; the open file's records stay as they are.
+        list.clear();
+        for (const QByteArray &record : qAsConst(expected))
+            list << (w.compressLevel != 0 ? StoredRecord::compress(record, w.compressLevel) : record);
+        const bool written = Bench::exportXlsx(w, workbook, 1);
         list = fileOrder;
         return written;
     };
@@ -96,7 +150,7 @@ int main(int argc, char **argv)
     import.name = QStringLiteral("xlsx import");
     import.freshProcess = true;
     import.prepare = openWindow;
-    import.run = [&]() { return importXlsx(window->main(), workbook, records); };
+    import.run = [&]() { return importXlsx(window->main(), workbook, expected); };
 
     Bench::Figure time;
     time.title = QStringLiteral("xlsx import of %1").arg(name);
@@ -124,7 +178,7 @@ int main(int argc, char **argv)
     road.program.freshProcess = true;
     road.program.prepare = unopenedWindow;
     road.program.run = [&]() {
-        return unopened->open(file) && importXlsx(unopened->main(), workbook, records)
+        return unopened->open(file) && importXlsx(unopened->main(), workbook, expected)
                && unopened->main().tableWidget->rowCount() > 0;
     };
     road.reference.name = QStringLiteral("open, xlsx export of the same records");
@@ -135,21 +189,14 @@ int main(int argc, char **argv)
     road.bytes = QFileInfo(file).size();
     bench.compare(road);
 
-    QList<QByteArray> copy;
     Bench::Figure memory;
-    memory.title = QStringLiteral("xlsx import memory of %1 against the records' size").arg(name);
+    memory.title = QStringLiteral("xlsx import memory of %1 against the export's").arg(name);
     memory.program = import;
-    memory.reference.name = QStringLiteral("a copy of every record");
-    memory.reference.freshProcess = true;
-    memory.reference.prepare = openWindow;
-    memory.reference.run = [&]() {
-        copy.clear();
-        copy.reserve(window->main().fileContentList.size());
-        for (const QByteArray &record : qAsConst(window->main().fileContentList))
-            copy << QByteArray(record.constData(), record.size());
-        return copy.size() == window->main().fileContentList.size();
-    };
-    memory.memoryGoal = 3.0;
+    memory.reference = time.reference;
+    // 20 bytes a record; the records counted as the file's lines (a header line or
+    // two more than records at most), at most one workbook's.
+    const qint64 lines = Bench::readAndCountLines(file);
+    memory.memoryExtraMb = 20.0 * double(qMin<qint64>(lines, XlsxExport::kMaxRecords)) / 1048576.0;
     bench.compare(memory);
     return bench.finish();
 }

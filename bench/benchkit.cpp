@@ -107,6 +107,27 @@ QVector<double> memoryOf(const QVector<Sample> &samples)
     return out;
 }
 
+// Per pair, the peak memory growth of a less that of b, in MB.
+QVector<double> pairMemoryDifferences(const QVector<Sample> &a, const QVector<Sample> &b)
+{
+    QVector<double> out;
+    for (int i = 0; i < qMin(a.size(), b.size()); ++i) {
+        if (a[i].peakMb >= 0 && b[i].peakMb >= 0)
+            out << a[i].peakMb - b[i].peakMb;
+    }
+    return out;
+}
+
+QString extraVerdict(double extraMb, double goalMb)
+{
+    if (goalMb < 0)
+        return QString();
+    const QString text = QStringLiteral("+%1 MB over the reference").arg(extraMb, 0, 'f', 1);
+    if (extraMb <= goalMb)
+        return text + QStringLiteral(": met (<= +%1 MB)").arg(goalMb, 0, 'f', 1);
+    return text + QStringLiteral(": missed (<= +%1 MB)").arg(goalMb, 0, 'f', 1);
+}
+
 QVector<double> pairRatios(const QVector<Sample> &a, const QVector<Sample> &b, bool memory)
 {
     QVector<double> out;
@@ -391,6 +412,15 @@ void Harness::printFigure(const Result &r) const
         const Stats m = statsOf(memRatios);
         printLine(QStringLiteral("  memory ratio min/median/max %1  %2").arg(ratioText(m), verdict(m.median, f.memoryGoal)));
     }
+    const QVector<double> extra = pairMemoryDifferences(r.program, r.reference);
+    if (f.memoryExtraMb >= 0 && !extra.isEmpty()) {
+        const Stats e = statsOf(extra);
+        printLine(QStringLiteral("  memory over the reference min/median/max +%1 / +%2 / +%3 MB  %4")
+                      .arg(e.min, 0, 'f', 1)
+                      .arg(e.median, 0, 'f', 1)
+                      .arg(e.max, 0, 'f', 1)
+                      .arg(extraVerdict(e.median, f.memoryExtraMb)));
+    }
 }
 
 int Harness::finish()
@@ -426,6 +456,10 @@ int Harness::finish()
             const QString memGoal = verdict(statsOf(pairRatios(r.program, r.reference, true)).median, r.figure.memoryGoal);
             if (!memGoal.isEmpty())
                 goal += (goal.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("memory ") + memGoal;
+            const QVector<double> extra = pairMemoryDifferences(r.program, r.reference);
+            if (r.figure.memoryExtraMb >= 0 && !extra.isEmpty())
+                goal += (goal.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("memory ")
+                        + extraVerdict(statsOf(extra).median, r.figure.memoryExtraMb);
         }
         printLine(QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |")
                       .arg(r.figure.title, r.figure.program.name + QStringLiteral(": ") + statsText(statsOf(secondsOf(r.program))),

@@ -62,6 +62,9 @@ struct Figure
     Contender reference;
     double timeGoal = 0;   // the median per-pair time ratio must not exceed it (0: no goal)
     double memoryGoal = 0; // likewise for the peak memory growth (0: no goal)
+    // The median per-pair difference of the peak memory growth, program less
+    // reference, must not exceed it (< 0: no such goal).
+    double memoryExtraMb = -1;
     qint64 bytes = 0;      // data volume a run handles, for MB/s (0: not printed)
 };
 

@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """Data for bench_gui_export: a FIXED file of N records of 10 fields and its layout.
 
-    make_export_file.py N DIR
+    make_export_file.py N DIR [--hidden]
 
 writes DIR/config/FIXED_export.ini (one layout of 10 fields: codes with leading
 zeros, an 18-digit account, Chinese names in every third record, a date, three
 amounts with 2 and 4 decimals, a flag and a memo that is often empty) and
-DIR/EXPORT_20240102.TXT (GB18030, CRLF, 137 bytes a record). Standard library only.
+DIR/EXPORT_20240102.TXT (GB18030, CRLF, 137 bytes a record). With --hidden every
+fifth name ends with a full-width blank, which the table does not show (for
+bench_gui_import: the import must keep it). Standard library only.
 """
 
 import os
@@ -41,8 +43,10 @@ def field(text, length, codec="gb18030"):
     return data + b" " * (length - len(data))
 
 
-def record(i):
+def record(i, hidden=False):
     name = NAMES[i % len(NAMES)] if i % 3 == 0 else "CUST%08d" % i
+    if hidden and i % 5 == 0:
+        name += "\u3000"
     memo = "" if i % 4 else "REMARK %d" % i
     parts = [
         field("%012d" % (i * 7 % 10 ** 12), 12),
@@ -60,6 +64,8 @@ def record(i):
 
 
 def main(argv):
+    hidden = "--hidden" in argv[1:]
+    argv = [a for a in argv if a != "--hidden"]
     if len(argv) != 3:
         sys.exit(__doc__)
     count, folder = int(argv[1]), argv[2]
@@ -71,7 +77,7 @@ def main(argv):
         out.write("导出基准数据\r\n".encode("gb18030"))
         block = 50000
         for start in range(0, count, block):
-            out.write(b"".join(record(i) + b"\r\n" for i in range(start, min(count, start + block))))
+            out.write(b"".join(record(i, hidden) + b"\r\n" for i in range(start, min(count, start + block))))
     print(path)
 
 

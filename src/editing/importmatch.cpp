@@ -1,18 +1,97 @@
 #include "editing/importmatch.h"
 
 #include <algorithm>
+#include <new>
+#include <numeric>
+#include <tuple>
 #include <utility>
 
 #include <QHash>
-#include <QPair>
 #include <QSet>
+
+#include "model/systemmemory.h"
+
+namespace
+{
+// A row might be a record of which it shows more values (not empty) unchanged than
+// changed.
+bool showsMostOf(const QStringList &row, const QStringList &record, int fields)
+{
+    int unchanged = 0;
+    int changed = 0;
+    for (int c = 0; c < fields; ++c) {
+        const QString value = record.value(c);
+        if (row.value(c) != value)
+            ++changed;
+        else if (!value.isEmpty())
+            ++unchanged;
+    }
+    return unchanged > changed;
+}
+
+quint32 valueHash(const QString &value)
+{
+    return quint32(qHash(value, 0x9747b28cu));
+}
+
+// Records by the hash of their value in one field: (hash << 32 | record), sorted.
+using FieldIndex = std::vector<quint64>;
+
+std::pair<FieldIndex::const_iterator, FieldIndex::const_iterator> recordsOfHash(const FieldIndex &index, quint32 hash)
+{
+    const quint64 low = quint64(hash) << 32;
+    const quint64 high = low | 0xffffffffULL;
+    return {std::lower_bound(index.cbegin(), index.cend(), low), std::upper_bound(index.cbegin(), index.cend(), high)};
+}
+
+// Before the records found for the rows grow past `count`: rows that share most of
+// their values with very many records might each be very many of them, and the
+// lists (found, then the candidates copied from them) would take more memory than
+// the machine has; the import then ends as out of memory rather than the program
+// being killed for it.
+void makeRoomFor(size_t count)
+{
+    if (count < (size_t(1) << 22))
+        return;
+    const qint64 wanted = qint64(count) * 2 * qint64(sizeof(int)) * 2;
+    const qint64 available = SystemMemory::available();
+    if (available >= 0 && wanted > available)
+        throw std::bad_alloc();
+}
+
+// Union-find over rows and records.
+class Links
+{
+public:
+    explicit Links(size_t n)
+        : m_parent(n)
+    {
+        std::iota(m_parent.begin(), m_parent.end(), 0u);
+    }
+    quint32 root(quint32 x)
+    {
+        while (m_parent[x] != x) {
+            m_parent[x] = m_parent[m_parent[x]];
+            x = m_parent[x];
+        }
+        return x;
+    }
+    void join(quint32 a, quint32 b)
+    {
+        a = root(a);
+        b = root(b);
+        if (a != b)
+            m_parent[std::max(a, b)] = std::min(a, b);
+    }
+
+private:
+    std::vector<quint32> m_parent;
+};
+} // namespace
 
 ImportMatch::ImportMatch(Records records)
     : m_records(std::move(records))
     , m_claimed(size_t(qMax(0, m_records.count)), false)
-    , m_inStep(size_t(qMax(0, m_records.count)), false)
-    , m_placeEvidence(size_t(qMax(0, m_records.count)), false)
-    , m_unsure(size_t(qMax(0, m_records.count)), false)
 {
     m_records.count = qMax(0, m_records.count);
 }
@@ -47,20 +126,6 @@ bool ImportMatch::isBlank(int record) const
     return std::all_of(values.cbegin(), values.cend(), [](const QString &v) { return v.isEmpty(); });
 }
 
-std::vector<bool> ImportMatch::hiddenFields(int record, const QStringList &values, QList<QByteArray> *bytes) const
-{
-    *bytes = m_records.fieldBytes(record);
-    std::vector<bool> hidden(size_t(m_records.fields), false);
-    for (int c = 0; c < m_records.fields && c < bytes->size(); ++c) {
-        const QByteArray &own = bytes->at(c);
-        if (own.isNull())
-            continue;
-        const QByteArray anew = m_records.encoded(c, values.value(c));
-        hidden[size_t(c)] = anew.isNull() || anew != own;
-    }
-    return hidden;
-}
-
 bool ImportMatch::buildIndex()
 {
     const size_t n = size_t(m_records.count);
@@ -71,22 +136,33 @@ bool ImportMatch::buildIndex()
         m_keyOf[r] = m_records.key(m_records.values(int(r)));
     }
     m_order.resize(n);
-    for (size_t r = 0; r < n; ++r)
-        m_order[r] = quint32(r);
+    std::iota(m_order.begin(), m_order.end(), 0u);
     std::sort(m_order.begin(), m_order.end(), [this](quint32 a, quint32 b) {
         return m_keyOf[a] != m_keyOf[b] ? m_keyOf[a] < m_keyOf[b] : a < b;
     });
     m_skip.resize(n + 1);
-    for (size_t p = 0; p <= n; ++p)
-        m_skip[p] = quint32(p);
+    std::iota(m_skip.begin(), m_skip.end(), 0u);
+    // Keys are hashes, spread evenly: their first bits point at a stretch of about
+    // eight records, where the search ends.
+    m_bucketShift = 63;
+    while (m_bucketShift > 32 && (n >> (64 - m_bucketShift)) > 8)
+        --m_bucketShift;
+    const size_t buckets = (size_t(1) << (64 - m_bucketShift));
+    m_bucketStart.assign(buckets + 1, quint32(n));
+    for (size_t p = n; p-- > 0;)
+        m_bucketStart[size_t(m_keyOf[m_order[p]] >> m_bucketShift)] = quint32(p);
+    for (size_t b = buckets; b-- > 0;)
+        m_bucketStart[b] = qMin(m_bucketStart[b], m_bucketStart[b + 1]);
     m_indexBuilt = true;
     return true;
 }
 
 size_t ImportMatch::firstOfKey(quint64 key) const
 {
-    return size_t(std::lower_bound(m_order.cbegin(), m_order.cend(), key,
-                                   [this](quint32 r, quint64 k) { return m_keyOf[r] < k; })
+    const size_t b = size_t(key >> m_bucketShift);
+    const auto begin = m_order.cbegin() + m_bucketStart[b];
+    const auto end = m_order.cbegin() + m_bucketStart[b + 1];
+    return size_t(std::lower_bound(begin, end, key, [this](quint32 r, quint64 k) { return m_keyOf[r] < k; })
                   - m_order.cbegin());
 }
 
@@ -113,11 +189,11 @@ size_t ImportMatch::nextFree(size_t position)
     return q;
 }
 
-void ImportMatch::take(int record, int row, Take how)
+void ImportMatch::take(int record, int row, bool copy)
 {
     m_rowRecord[size_t(row)] = record;
-    m_take[size_t(row)] = how;
-    if (how != Take::Copy)
+    m_copy[size_t(row)] = copy;
+    if (!copy)
         m_claimed[size_t(record)] = true;
     // A copy too: the rows after it are expected to give back the records after it.
     m_anchorRecord = record;
@@ -128,312 +204,896 @@ int ImportMatch::addRow(const Row &row)
 {
     const int k = m_rows++;
     m_rowRecord.push_back(-1);
-    m_take.push_back(Take::None);
+    m_copy.push_back(false);
     // Rows come at the pace of the records: the record after the last one given back.
+    // Once the index is made, a key tells most records apart without their values.
     const int expected = m_anchorRecord + (k - m_anchorRow);
-    if (expected >= 0 && expected < m_records.count && !m_claimed[size_t(expected)] && rowShows(row, expected)) {
-        take(expected, k, Take::InRun);
-        return expected;
+    quint64 key = 0;
+    bool keyKnown = false;
+    if (expected >= 0 && expected < m_records.count && !m_claimed[size_t(expected)]) {
+        bool mayShow = true;
+        if (m_indexBuilt) {
+            key = row.key();
+            keyKnown = true;
+            mayShow = m_keyOf[size_t(expected)] == key || !row.keyTells();
+        }
+        if (mayShow && rowShows(row, expected)) {
+            take(expected, k, false);
+            return expected;
+        }
     }
     if (m_records.count == 0)
         return -1;
     if (!m_indexBuilt && !buildIndex())
         return -2;
-    const quint64 key = row.key();
+    if (!keyKnown)
+        key = row.key();
     const size_t first = firstOfKey(key);
     const size_t n = m_order.size();
     for (size_t p = nextFree(first); p < n && m_keyOf[m_order[p]] == key; p = nextFree(p + 1)) {
         const int record = int(m_order[p]);
         if (rowShows(row, record)) {
-            take(record, k, Take::FileOrder);
+            take(record, k, false);
             return record;
         }
     }
     for (size_t p = first; p < n && m_keyOf[m_order[p]] == key; ++p) {
         const int record = int(m_order[p]);
         if (rowShows(row, record)) {
-            take(record, k, Take::Copy);
+            take(record, k, true);
             return record;
         }
     }
-    noteEdited(row, k);
     return -1;
-}
-
-void ImportMatch::noteEdited(const Row &row, int rowIndex)
-{
-    const int record = rowIndex;
-    if (record >= m_records.count || m_claimed[size_t(record)])
-        return;
-    const QStringList values = valuesOf(record);
-    int unchanged = 0;
-    int changed = 0;
-    std::vector<bool> shows(size_t(m_records.fields), false);
-    for (int c = 0; c < m_records.fields; ++c) {
-        const QString value = values.value(c);
-        shows[size_t(c)] = row.shows(c, value);
-        if (!shows[size_t(c)])
-            ++changed;
-        else if (!value.isEmpty())
-            ++unchanged;
-    }
-    const bool evidence = unchanged > changed;
-    m_placeEvidence[size_t(record)] = evidence;
-    QList<QByteArray> bytes;
-    const std::vector<bool> hidden = hiddenFields(record, values, &bytes);
-    // A row that shows less of the record unchanged than changed may be another
-    // record: every value of this one whose bytes the table does not show is at
-    // stake. One that shows more is this record, its other values changed.
-    for (int c = 0; c < m_records.fields; ++c) {
-        if (hidden[size_t(c)] && (shows[size_t(c)] || !evidence))
-            m_candidates.push_back({rowIndex, c, evidence});
-        else if (hidden[size_t(c)])
-            m_changedHidden.emplace_back(rowIndex, c);
-    }
-}
-
-std::vector<int> ImportMatch::fieldsMayKeep(int row) const
-{
-    std::vector<int> fields;
-    for (auto it = m_candidates.crbegin(); it != m_candidates.crend() && it->row == row; ++it) {
-        if (it->evidence)
-            fields.insert(fields.begin(), it->field);
-    }
-    return fields;
 }
 
 bool ImportMatch::finish()
 {
-    return settleStep() && settleAlike() && settleKept();
+    // Only rows being added pass over records taken already.
+    m_skip = std::vector<quint32>();
+    std::vector<std::vector<int>> classes;
+    if (!settleAlike(&classes))
+        return false;
+    // The class of each record; made only once there is one.
+    std::vector<int> classOf;
+    const auto classOfRecord = [&classOf](int r) { return classOf.empty() ? -1 : classOf[size_t(r)]; };
+    const auto addClass = [&](std::vector<int> records) {
+        if (classOf.empty())
+            classOf.assign(size_t(m_records.count), -1);
+        for (const int r : records)
+            classOf[size_t(r)] = int(classes.size());
+        classes.push_back(std::move(records));
+    };
+    {
+        std::vector<std::vector<int>> alike;
+        alike.swap(classes);
+        for (std::vector<int> &records : alike)
+            addClass(std::move(records));
+    }
+    std::vector<int> edited;
+    for (int k = 0; k < m_rows; ++k) {
+        if (m_rowRecord[size_t(k)] < 0)
+            edited.push_back(k);
+    }
+    const auto openNow = [&]() {
+        std::vector<int> records;
+        for (int r = 0; r < m_records.count; ++r) {
+            if (!m_claimed[size_t(r)] || classOfRecord(r) >= 0)
+                records.push_back(r);
+        }
+        return records;
+    };
+    std::vector<int> open = openNow();
+    if (open.empty())
+        return true;
+    if (!findCandidates(edited, open))
+        return false;
+    // A row that shows a record exactly may be another record edited to look like
+    // it, where an edited row might be that other record: the two may have been
+    // swapped. So it might be each record an edited row might be of which it shows
+    // more unchanged than changed, unless it shows a value no other record shows.
+    std::vector<std::pair<int, int>> lookAlikes; // (record given back, record it might be)
+    if (open.size() < size_t(m_records.count) && !m_candidates.empty()) {
+        if (!m_indexBuilt && !buildIndex())
+            return false;
+        std::vector<int> wanted(m_candidates.cbegin(), m_candidates.cend());
+        std::sort(wanted.begin(), wanted.end());
+        wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+        if (!findLookAlikes(wanted, classOf, &lookAlikes))
+            return false;
+    }
+    if (!lookAlikes.empty()) {
+        // The records shown alike with one given back, and every row that gives
+        // one of them back, are in doubt with it.
+        for (const auto &pair : lookAlikes) {
+            if (classOfRecord(pair.first) < 0)
+                addClass(alikeOf(pair.first));
+        }
+        open = openNow();
+        if (!findCandidates(edited, open))
+            return false;
+    }
+    // Rows that give back a record in doubt might be any record shown alike with
+    // it, and the records it looks like.
+    std::vector<std::pair<int, std::vector<int>>> doubtful;
+    if (!classes.empty()) {
+        std::sort(lookAlikes.begin(), lookAlikes.end());
+        for (int k = 0; k < m_rows; ++k) {
+            const int record = m_rowRecord[size_t(k)];
+            if (record < 0 || classOfRecord(record) < 0)
+                continue;
+            std::vector<int> records = classes[size_t(classOfRecord(record))];
+            for (auto it = std::lower_bound(lookAlikes.cbegin(), lookAlikes.cend(), std::make_pair(record, -1));
+                 it != lookAlikes.cend() && it->first == record; ++it)
+                records.push_back(it->second);
+            std::sort(records.begin(), records.end());
+            records.erase(std::unique(records.begin(), records.end()), records.end());
+            doubtful.emplace_back(k, std::move(records));
+        }
+    }
+    return settleComponents(edited, doubtful, open);
 }
 
-// Where the table stands in step with the file, and the records given back by no
-// row.
-bool ImportMatch::settleStep()
+// The records shown as the record is, itself among them, ascending.
+std::vector<int> ImportMatch::alikeOf(int record)
 {
-    const int rows = m_rows;
-    // The first place where the table is out of step: a row giving back a record at
-    // another place, or the place of a record given back at another row (a row
-    // moved away: the rows between may line up by chance).
-    int outOfPlace = rows;
-    for (int k = 0; k < rows; ++k) {
-        const int record = m_rowRecord[size_t(k)];
-        if (record >= 0 && record != k)
-            outOfPlace = qMin(outOfPlace, qMin(k, record));
+    std::vector<int> alike;
+    const QStringList values = m_records.comparedValues(record);
+    const quint64 key = m_keyOf[size_t(record)];
+    for (size_t p = firstOfKey(key); p < m_order.size() && m_keyOf[m_order[p]] == key; ++p) {
+        const int r = int(m_order[p]);
+        if (r == record || m_records.comparedValues(r) == values)
+            alike.push_back(r);
     }
-    int stepEnd = 0;
-    if (outOfPlace == rows && rows == m_records.count) {
-        stepEnd = rows;
-    } else {
-        for (int k = outOfPlace - 1; k >= 0; --k) {
-            if (m_rowRecord[size_t(k)] == k) {
-                stepEnd = k + 1;
-                break;
-            }
-        }
-    }
-    for (int k = 0; k < rows; ++k) {
-        if (m_rowRecord[size_t(k)] >= 0)
-            continue;
-        if (k < stepEnd && k < m_records.count && !m_claimed[size_t(k)]) {
-            m_inStep[size_t(k)] = true;
-        } else {
-            m_editedOutOfStep = true;
-            m_strayAmongPlaces = m_strayAmongPlaces || k < m_records.count;
-        }
-    }
-    for (int k = 0; k < rows && k < m_records.count && !m_strayAmongPlaces; ++k)
-        m_strayAmongPlaces = m_take[size_t(k)] == Take::Copy;
-    for (int r = 0; r < m_records.count; ++r) {
-        if (!m_claimed[size_t(r)] && !m_inStep[size_t(r)])
-            m_deleted.push_back(r);
-    }
-    return true;
+    std::sort(alike.begin(), alike.end());
+    return alike;
 }
 
-// Records shown alike whose bytes differ, where a row copies them or one of them
-// is given back by no row exactly: no row keeps the bytes of any of them.
-bool ImportMatch::settleAlike()
+// Records shown alike whose bytes differ, where rows showing them are fewer than
+// they (and at least one) or copy one of them: nothing tells which row is which.
+bool ImportMatch::settleAlike(std::vector<std::vector<int>> *groups)
 {
     bool copies = false;
     for (int k = 0; k < m_rows && !copies; ++k)
-        copies = m_take[size_t(k)] == Take::Copy;
-    std::vector<int> notExact = m_deleted;
-    for (int r = 0; r < m_records.count; ++r) {
-        if (m_inStep[size_t(r)])
-            notExact.push_back(r);
-    }
-    if (notExact.empty() && !copies)
+        copies = m_copy[size_t(k)];
+    const bool unclaimed = std::find(m_claimed.cbegin(), m_claimed.cend(), false) != m_claimed.cend();
+    if (!unclaimed && !copies)
         return true;
     if (!m_indexBuilt && !buildIndex())
         return false;
     std::vector<quint64> keys;
-    for (const int r : notExact)
-        keys.push_back(m_keyOf[size_t(r)]);
-    for (int k = 0; k < m_rows; ++k) {
-        if (m_take[size_t(k)] == Take::Copy)
-            keys.push_back(m_keyOf[size_t(m_rowRecord[size_t(k)])]);
+    for (int r = 0; r < m_records.count; ++r) {
+        if (!m_claimed[size_t(r)])
+            keys.push_back(m_keyOf[size_t(r)]);
     }
+    std::vector<quint64> copied;
+    for (int k = 0; k < m_rows; ++k) {
+        if (m_copy[size_t(k)])
+            copied.push_back(m_keyOf[size_t(m_rowRecord[size_t(k)])]);
+    }
+    std::sort(copied.begin(), copied.end());
+    keys.insert(keys.end(), copied.cbegin(), copied.cend());
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    std::vector<quint64> ambiguous;
     const size_t n = m_order.size();
     for (size_t i = 0; i < keys.size(); ++i) {
         if (stopped(i))
             return false;
-        size_t p = firstOfKey(keys[i]);
-        if (p + 1 >= n || m_keyOf[m_order[p + 1]] != keys[i])
-            continue; // a record alone: nothing is like it
-        const QList<QByteArray> first = m_records.fieldBytes(int(m_order[p]));
-        for (++p; p < n && m_keyOf[m_order[p]] == keys[i]; ++p) {
-            if (m_records.fieldBytes(int(m_order[p])) != first) {
-                ambiguous.push_back(keys[i]);
-                break;
+        const size_t first = firstOfKey(keys[i]);
+        size_t end = first;
+        bool anyClaimed = false;
+        bool anyFree = false;
+        while (end < n && m_keyOf[m_order[end]] == keys[i]) {
+            (m_claimed[m_order[end]] ? anyClaimed : anyFree) = true;
+            ++end;
+        }
+        if (end - first < 2 || !anyClaimed)
+            continue;
+        if (!anyFree && !std::binary_search(copied.cbegin(), copied.cend(), keys[i]))
+            continue;
+        const QList<QByteArray> bytes = m_records.fieldBytes(int(m_order[first]));
+        bool differ = false;
+        for (size_t p = first + 1; p < end && !differ; ++p)
+            differ = m_records.fieldBytes(int(m_order[p])) != bytes;
+        if (!differ)
+            continue;
+        std::vector<int> group;
+        for (size_t p = first; p < end; ++p)
+            group.push_back(int(m_order[p]));
+        std::sort(group.begin(), group.end());
+        groups->push_back(std::move(group));
+    }
+    return true;
+}
+
+// Records by their value in the field, of `records` (null: all of them).
+bool ImportMatch::indexField(int field, const std::vector<int> *records, std::vector<quint64> *index) const
+{
+    const size_t n = records ? records->size() : size_t(m_records.count);
+    index->clear();
+    index->reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (stopped(i))
+            return false;
+        const int record = records ? (*records)[i] : int(i);
+        const QString value = m_records.value(record, field);
+        if (!value.isEmpty())
+            index->push_back(quint64(valueHash(value)) << 32 | quint32(record));
+    }
+    std::sort(index->begin(), index->end());
+    return true;
+}
+
+// For each query (values of a row, or of a record), the records of `universe` of
+// which the query shows more values unchanged than changed (`queriesAreRecords`:
+// that show more of the query's values unchanged than changed): such a record
+// shows at least one of any half, rounded up, of the query's values, so only the
+// records showing the rarest half of them are compared. Found into `start` and
+// `found` as query q's records found[start[q] .. start[q + 1]), ascending.
+bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, int)> &valueOf,
+                            const std::function<QStringList(size_t)> &valuesOf, bool queriesAreRecords,
+                            const std::vector<int> &universe, std::vector<quint32> *start, std::vector<int> *found)
+{
+    const int fields = m_records.fields;
+    start->assign(queries + 1, 0);
+    found->clear();
+    if (queries == 0 || universe.empty())
+        return true;
+    // How many records show each value of each query, as its bit length (0: the
+    // query's value is empty); any half will do, the rarest costs least.
+    std::vector<quint8> sizes(queries * size_t(fields), 0);
+    FieldIndex index;
+    for (int c = 0; c < fields; ++c) {
+        if (!indexField(c, &universe, &index))
+            return false;
+        for (size_t q = 0; q < queries; ++q) {
+            if (stopped(q))
+                return false;
+            const QString value = valueOf(q, c);
+            if (!value.isEmpty()) {
+                const auto range = recordsOfHash(index, valueHash(value));
+                quint64 n = quint64(range.second - range.first);
+                quint8 bits = 1;
+                while (n > 0 && bits < 255) {
+                    n >>= 1;
+                    ++bits;
+                }
+                sizes[q * size_t(fields) + size_t(c)] = bits;
             }
         }
     }
-    if (ambiguous.empty())
-        return true;
-    // An edited row may be any of them.
-    for (int r = 0; r < m_records.count; ++r) {
-        if (std::binary_search(ambiguous.cbegin(), ambiguous.cend(), m_keyOf[size_t(r)]))
-            m_unsure[size_t(r)] = true;
+    // The rarest half of each query's values, marked by a size of 0 for the others.
+    std::vector<int> shown;
+    for (size_t q = 0; q < queries; ++q) {
+        quint8 *own = sizes.data() + q * size_t(fields);
+        shown.clear();
+        for (int c = 0; c < fields; ++c) {
+            if (own[c] > 0)
+                shown.push_back(c);
+        }
+        std::stable_sort(shown.begin(), shown.end(), [own](int a, int b) { return own[a] < own[b]; });
+        for (size_t i = (shown.size() + 1) / 2; i < shown.size(); ++i)
+            own[shown[i]] = 0;
     }
-    for (int k = 0; k < m_rows; ++k) {
-        const int record = m_rowRecord[size_t(k)];
-        if (record < 0 || !std::binary_search(ambiguous.cbegin(), ambiguous.cend(), m_keyOf[size_t(record)]))
+    // (query << 32 | record) of every record that shows one of those values, a
+    // run of queries at a time: where rows share their values with many records,
+    // all of them at once would grow with the square of the records. The runs are
+    // cut by an upper bound of the pairs they gather; one run (the usual case)
+    // needs one field's index at a time, more keep every field's index.
+    const quint64 pairsPerRun = quint64(1) << 23;
+    std::vector<size_t> runEnds;
+    {
+        quint64 run = 0;
+        for (size_t q = 0; q < queries; ++q) {
+            quint64 bound = 0;
+            for (int c = 0; c < fields; ++c) {
+                const quint8 bits = sizes[q * size_t(fields) + size_t(c)];
+                if (bits > 0)
+                    bound += (quint64(1) << qMin<int>(bits - 1, 40)) - 1;
+            }
+            if (run > 0 && run + bound > pairsPerRun) {
+                runEnds.push_back(q);
+                run = 0;
+            }
+            run += bound;
+        }
+        runEnds.push_back(queries);
+    }
+    std::vector<FieldIndex> indexes;
+    if (runEnds.size() > 1) {
+        indexes.resize(size_t(fields));
+        for (int c = 0; c < fields; ++c) {
+            if (!indexField(c, &universe, &indexes[size_t(c)]))
+                return false;
+        }
+        index = FieldIndex();
+    }
+    std::vector<quint64> pairs;
+    size_t work = 0;
+    size_t runBegin = 0;
+    for (const size_t runEnd : runEnds) {
+        pairs.clear();
+        for (int c = 0; c < fields; ++c) {
+            if (indexes.empty() && !indexField(c, &universe, &index))
+                return false;
+            const FieldIndex &fieldIndex = indexes.empty() ? index : indexes[size_t(c)];
+            for (size_t q = runBegin; q < runEnd; ++q) {
+                if (stopped(++work))
+                    return false;
+                if (sizes[q * size_t(fields) + size_t(c)] == 0)
+                    continue;
+                const auto range = recordsOfHash(fieldIndex, valueHash(valueOf(q, c)));
+                for (auto it = range.first; it != range.second; ++it) {
+                    if (stopped(++work))
+                        return false;
+                    pairs.push_back(quint64(q) << 32 | quint32(*it));
+                }
+            }
+        }
+        std::sort(pairs.begin(), pairs.end());
+        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+        size_t p = 0;
+        for (size_t q = runBegin; q < runEnd; ++q) {
+            if (stopped(++work))
+                return false;
+            if (p < pairs.size() && pairs[p] >> 32 == q) {
+                const QStringList values = valuesOf(q);
+                for (; p < pairs.size() && pairs[p] >> 32 == q; ++p) {
+                    if (stopped(++work))
+                        return false;
+                    const int record = int(quint32(pairs[p]));
+                    const bool most = queriesAreRecords
+                                          ? showsMostOf(m_records.comparedValues(record), values, fields)
+                                          : showsMostOf(values, m_records.comparedValues(record), fields);
+                    if (most) {
+                        if (found->size() == found->capacity())
+                            makeRoomFor(found->size());
+                        found->push_back(record);
+                    }
+                }
+            }
+            (*start)[q + 1] = quint32(found->size());
+        }
+        runBegin = runEnd;
+    }
+    return true;
+}
+
+// The records each edited row might be. A row that shows a value no other record
+// shows, of a record not given back of which it shows more unchanged than changed,
+// might be only that record (unless another row points at it so too); any other
+// row might be each record not given back of which it shows more unchanged than
+// changed.
+bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vector<int> &open)
+{
+    const int fields = m_records.fields;
+    m_candidateStart.assign(edited.size() + 1, 0);
+    m_pinned.assign(edited.size(), false);
+    m_pinnedKept.clear();
+    m_candidates.clear();
+    if (edited.empty())
+        return true;
+    std::vector<bool> isOpen(size_t(m_records.count), false);
+    for (const int r : open)
+        isOpen[size_t(r)] = true;
+    std::vector<int> pinned(edited.size(), -1);
+    // Of a pinned row: the field of the value (<< 8) and how many values it changed.
+    std::vector<quint32> pinnedBy(edited.size(), 0);
+    size_t unpinned = edited.size();
+    std::vector<int> kept;
+    int changed = 0;
+    FieldIndex index;
+    for (int c = 0; c < fields && unpinned > 0; ++c) {
+        if (!indexField(c, nullptr, &index))
+            return false;
+        for (size_t e = 0; e < edited.size(); ++e) {
+            if (stopped(e))
+                return false;
+            if (pinned[e] >= 0)
+                continue;
+            const int row = edited[e];
+            const QString value = m_records.rowValue(row, c);
+            if (value.isEmpty())
+                continue;
+            const auto range = recordsOfHash(index, valueHash(value));
+            if (range.second - range.first != 1)
+                continue;
+            const int record = int(quint32(*range.first));
+            if (isOpen[size_t(record)] && m_records.value(record, c) == value
+                && rowShowsMostOf(row, record, &kept, &changed)) {
+                pinned[e] = record;
+                pinnedBy[e] = quint32(c) << 8 | quint32(qMin(changed, 255));
+                --unpinned;
+                for (const int field : kept)
+                    m_pinnedKept.emplace_back(int(e), field);
+            }
+        }
+    }
+    index = FieldIndex();
+    // Rows pointing at one record: one of them may be another record, its value
+    // edited to that one. They are looked for as rows that point at none.
+    {
+        std::vector<quint8> pointedAt(size_t(m_records.count), 0); // none, one, more (2)
+        for (size_t e = 0; e < edited.size(); ++e) {
+            if (pinned[e] >= 0 && pointedAt[size_t(pinned[e])] < 2)
+                ++pointedAt[size_t(pinned[e])];
+        }
+        for (size_t e = 0; e < edited.size(); ++e) {
+            if (pinned[e] >= 0 && pointedAt[size_t(pinned[e])] > 1)
+                pinned[e] = -1;
+        }
+    }
+    std::vector<int> residual;
+    for (size_t e = 0; e < edited.size(); ++e) {
+        if (pinned[e] < 0)
+            residual.push_back(int(e));
+    }
+    std::sort(m_pinnedKept.begin(), m_pinnedKept.end());
+    std::vector<quint32> start;
+    std::vector<int> found;
+    if (!shownMost(
+            residual.size(), [&](size_t q, int c) { return m_records.rowValue(edited[size_t(residual[q])], c); },
+            [&](size_t q) { return m_records.rowValues(edited[size_t(residual[q])]); }, false, open, &start, &found))
+        return false;
+    // The value may have been typed: a row showing a record no row points at with
+    // fewer values changed may be that one.
+    std::vector<int> freed; // rows pointed at a record no longer
+    std::vector<quint32> unpinnedStart;
+    std::vector<int> unpinnedFound;
+    {
+        std::vector<bool> wanted(size_t(m_records.count), false);
+        for (const int r : found)
+            wanted[size_t(r)] = true;
+        if (!unpinRivalled(edited, isOpen, wanted, pinnedBy, &pinned, &freed))
+            return false;
+        if (!freed.empty()
+            && !shownMost(
+                freed.size(), [&](size_t i, int c) { return m_records.rowValue(edited[size_t(freed[i])], c); },
+                [&](size_t i) { return m_records.rowValues(edited[size_t(freed[i])]); }, false, open,
+                &unpinnedStart, &unpinnedFound))
+            return false;
+    }
+    size_t q = 0;
+    size_t u = 0;
+    for (size_t e = 0; e < edited.size(); ++e) {
+        m_pinned[e] = pinned[e] >= 0;
+        if (pinned[e] >= 0) {
+            m_candidates.push_back(pinned[e]);
+        } else if (q < residual.size() && size_t(residual[q]) == e) {
+            m_candidates.insert(m_candidates.end(), found.cbegin() + start[q], found.cbegin() + start[q + 1]);
+            ++q;
+        } else if (u < freed.size() && size_t(freed[u]) == e) {
+            m_candidates.insert(m_candidates.end(), unpinnedFound.cbegin() + unpinnedStart[u],
+                                unpinnedFound.cbegin() + unpinnedStart[u + 1]);
+            ++u;
+        }
+        m_candidateStart[e + 1] = quint32(m_candidates.size());
+    }
+    return true;
+}
+
+// Rows pointed at a record by a value only it shows that are no longer pointed
+// there, `unpinned` (ascending): where the row shows another record not given
+// back, which no row points at, with fewer values changed, and another row might
+// be the record or that other one shows no value of its own in the field (else the
+// field tells records apart, as a code does, and the row is the record).
+bool ImportMatch::unpinRivalled(const std::vector<int> &edited, const std::vector<bool> &isOpen,
+                                const std::vector<bool> &wanted, const std::vector<quint32> &pinnedBy,
+                                std::vector<int> *pinned, std::vector<int> *unpinned)
+{
+    std::vector<bool> pointed(size_t(m_records.count), false);
+    for (const int record : *pinned) {
+        if (record >= 0)
+            pointed[size_t(record)] = true;
+    }
+    std::vector<int> rivals;
+    for (int r = 0; r < m_records.count; ++r) {
+        if (isOpen[size_t(r)] && !pointed[size_t(r)])
+            rivals.push_back(r);
+    }
+    pointed = std::vector<bool>();
+    // Another record shows the row with one value changed at least (the row's value
+    // of its own): only rows that changed two or more of theirs may show one with
+    // fewer.
+    std::vector<int> rows; // places among the edited rows
+    for (size_t e = 0; e < edited.size() && !rivals.empty(); ++e) {
+        if ((*pinned)[e] >= 0 && (pinnedBy[e] & 0xff) >= 2)
+            rows.push_back(int(e));
+    }
+    if (rows.empty())
+        return true;
+    std::vector<quint32> start;
+    std::vector<int> found;
+    if (!shownMost(
+            rows.size(), [&](size_t q, int c) { return m_records.rowValue(edited[size_t(rows[q])], c); },
+            [&](size_t q) { return m_records.rowValues(edited[size_t(rows[q])]); }, false, rivals, &start, &found))
+        return false;
+    // (field, rival, place) of rivals that count unless they show a value of their
+    // own in the field.
+    std::vector<std::tuple<int, int, int>> pending;
+    std::vector<bool> freed(edited.size(), false);
+    for (size_t q = 0; q < rows.size(); ++q) {
+        if (stopped(q))
+            return false;
+        const size_t e = size_t(rows[q]);
+        if (start[q] == start[q + 1])
             continue;
-        m_rowsAsShown.push_back(k);
-        if (m_take[size_t(k)] == Take::Copy)
-            continue;
-        QList<QByteArray> bytes;
-        const std::vector<bool> hidden = hiddenFields(record, m_records.values(record), &bytes);
-        for (int c = 0; c < m_records.fields; ++c) {
-            if (hidden[size_t(c)])
-                m_lost.emplace_back(record, c);
+        const QStringList values = m_records.rowValues(edited[e]);
+        const int own = int(pinnedBy[e] & 0xff);
+        for (quint32 i = start[q]; i < start[q + 1] && !freed[e]; ++i) {
+            const QStringList rival = m_records.comparedValues(found[i]);
+            int changed = 0;
+            for (int c = 0; c < m_records.fields; ++c)
+                changed += values.value(c) != rival.value(c) ? 1 : 0;
+            if (changed >= own)
+                continue;
+            if (wanted[size_t((*pinned)[e])])
+                freed[e] = true;
+            else
+                pending.emplace_back(int(pinnedBy[e] >> 8), found[i], int(e));
+        }
+    }
+    std::sort(pending.begin(), pending.end());
+    FieldIndex index;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const int field = std::get<0>(pending[i]);
+        if (i == 0 || std::get<0>(pending[i - 1]) != field) {
+            if (!indexField(field, nullptr, &index))
+                return false;
+        }
+        const size_t e = size_t(std::get<2>(pending[i]));
+        const QString value = m_records.value(std::get<1>(pending[i]), field);
+        const auto range = recordsOfHash(index, valueHash(value));
+        if (value.isEmpty() || range.second - range.first != 1)
+            freed[e] = true;
+    }
+    for (size_t e = 0; e < edited.size(); ++e) {
+        if (freed[e]) {
+            (*pinned)[e] = -1;
+            unpinned->push_back(int(e));
         }
     }
     return true;
 }
 
-// The bytes edited rows in step keep: where the row shows more of its record
-// unchanged than changed, no other record might be the row (every record is
-// given back by a row showing it exactly, and told apart from those shown alike,
-// or by an edited row at its place that shows more of it unchanged than changed),
-// and every record given back only by an edited row holds the same bytes there
-// (with several rows edited, they may have been swapped).
-bool ImportMatch::settleKept()
+// Records given back by a row that shows them exactly, each with a record of
+// `wanted` of which it shows more values unchanged than changed, where it shows no
+// value that no other record shows: (record given back, record of `wanted`).
+bool ImportMatch::findLookAlikes(const std::vector<int> &wanted, const std::vector<int> &classOf,
+                                 std::vector<std::pair<int, int>> *pairs)
 {
-    // An edited row out of step, or a row copying a record given back already,
-    // among the records' places may be any record, the one at an edited row's place
-    // in step too (that row then a new or copied one). Rows after the last place
-    // are rows added at the end.
-    bool othersMayBeTheRow = m_strayAmongPlaces;
-    for (int r = 0; r < m_records.count && !othersMayBeTheRow; ++r) {
-        const bool exact = m_claimed[size_t(r)] && !m_unsure[size_t(r)];
-        const bool confirmed = m_inStep[size_t(r)] && m_placeEvidence[size_t(r)] && !m_unsure[size_t(r)];
-        othersMayBeTheRow = !exact && !confirmed;
+    pairs->clear();
+    if (wanted.empty())
+        return true;
+    // Records with a value of their own.
+    std::vector<bool> singular(size_t(m_records.count), false);
+    FieldIndex index;
+    for (int c = 0; c < m_records.fields; ++c) {
+        if (!indexField(c, nullptr, &index))
+            return false;
+        for (size_t i = 0; i < index.size(); ++i) {
+            if (stopped(i))
+                return false;
+            const quint64 hash = index[i] >> 32;
+            if ((i == 0 || index[i - 1] >> 32 != hash) && (i + 1 == index.size() || index[i + 1] >> 32 != hash))
+                singular[size_t(quint32(index[i]))] = true;
+        }
     }
-    // An edited row in step whose record is shown alike with others of other bytes
-    // may be any of them: it keeps none of their bytes.
+    index = FieldIndex();
+    std::vector<int> given;
     for (int r = 0; r < m_records.count; ++r) {
-        if (!m_inStep[size_t(r)] || !m_unsure[size_t(r)])
-            continue;
-        QList<QByteArray> bytes;
-        const std::vector<bool> hidden = hiddenFields(r, m_records.values(r), &bytes);
-        for (int c = 0; c < m_records.fields; ++c) {
-            if (hidden[size_t(c)])
-                m_lost.emplace_back(r, c);
+        if (m_claimed[size_t(r)] && (classOf.empty() || classOf[size_t(r)] < 0) && !singular[size_t(r)])
+            given.push_back(r);
+    }
+    std::vector<quint32> start;
+    std::vector<int> found;
+    if (!shownMost(
+            wanted.size(), [&](size_t q, int c) { return m_records.value(wanted[q], c); },
+            [&](size_t q) { return m_records.comparedValues(wanted[q]); }, true, given, &start, &found))
+        return false;
+    for (size_t q = 0; q < wanted.size(); ++q) {
+        for (quint32 i = start[q]; i < start[q + 1]; ++i)
+            pairs->emplace_back(found[i], wanted[q]);
+    }
+    return true;
+}
+
+// Whether an edited row shows more of the record's values (not empty) unchanged
+// than changed. Values of the same bytes are the same; only the others are
+// compared as shown. `kept` gets the fields of other bytes it shows unchanged.
+bool ImportMatch::rowShowsMostOf(int row, int record, std::vector<int> *kept, int *changedCount)
+{
+    const QList<QByteArray> rowBytes = m_records.rowBytes(row);
+    const QList<QByteArray> ownBytes = m_records.fieldBytes(record);
+    std::vector<int> same;
+    int changed = 0;
+    kept->clear();
+    for (int c = 0; c < m_records.fields; ++c) {
+        const QByteArray a = rowBytes.value(c);
+        const QByteArray b = ownBytes.value(c);
+        if (!a.isNull() && a == b) {
+            same.push_back(c);
+        } else if (m_records.rowValue(row, c) != m_records.value(record, c)) {
+            ++changed;
+        } else {
+            if (!b.isNull())
+                kept->push_back(c);
+            if (!m_records.value(record, c).isEmpty())
+                same.insert(same.begin(), -1 - c); // unchanged, and known not to be empty
         }
     }
-    // The bytes of a value an edited row shows unchanged are its record's only
-    // while the row cannot be another record given back only by an edited row,
-    // moved and edited (two rows swapped and both edited, in a file whose records
-    // share most of their values), whether it shows that value unchanged or was
-    // edited to show it: every such record holds the same bytes there.
-    QHash<int, QByteArray> firstBytes; // field -> the bytes the records in step hold there
-    if (!othersMayBeTheRow) {
-        for (const Candidate &candidate : m_candidates) {
-            if (candidate.evidence && m_inStep[size_t(candidate.row)] && !m_unsure[size_t(candidate.row)])
-                firstBytes.insert(candidate.field, QByteArray());
+    if (changedCount)
+        *changedCount = changed;
+    int unchanged = 0;
+    for (const int c : same) {
+        if (unchanged > changed)
+            break;
+        if (c < 0 || !m_records.value(record, c).isEmpty())
+            ++unchanged;
+    }
+    return unchanged > changed;
+}
+
+// An edited row (the e-th) that is the record: it keeps the record's bytes in
+// every value it shows unchanged.
+void ImportMatch::settlePair(int e, int row, int record)
+{
+    if (m_pinned[size_t(e)]) {
+        // Found when the row was pointed at the record.
+        for (auto it = std::lower_bound(m_pinnedKept.cbegin(), m_pinnedKept.cend(), std::make_pair(e, -1));
+             it != m_pinnedKept.cend() && it->first == e; ++it)
+            m_kept.push_back({row, record, it->second});
+        return;
+    }
+    std::vector<int> kept;
+    rowShowsMostOf(row, record, &kept);
+    for (const int c : kept)
+        m_kept.push_back({row, record, c});
+}
+
+// Rows and the records they might be, linked: one row and one record are each
+// other's; any other set cannot be told apart.
+bool ImportMatch::settleComponents(const std::vector<int> &edited,
+                                   const std::vector<std::pair<int, std::vector<int>>> &doubtful,
+                                   const std::vector<int> &freeRecords)
+{
+    const int fields = m_records.fields;
+    // Rows: the edited ones, then the rows that give back a record in doubt.
+    const size_t editedRows = edited.size();
+    const size_t rowCount = editedRows + doubtful.size();
+    const auto rowOf = [&](size_t i) { return i < editedRows ? edited[i] : doubtful[i - editedRows].first; };
+    const auto candidatesOf = [&](size_t i) {
+        if (i >= editedRows) {
+            const std::vector<int> &records = doubtful[i - editedRows].second;
+            return std::make_pair(records.data(), records.data() + records.size());
+        }
+        const int *all = m_candidates.data();
+        return std::make_pair(all + m_candidateStart[i], all + m_candidateStart[i + 1]);
+    };
+    for (const auto &d : doubtful)
+        m_rowsAsShown.push_back(d.first);
+    // How many rows might be each record: none, one or more (2).
+    std::vector<quint8> mightBe(size_t(m_records.count), 0);
+    for (size_t i = 0; i < rowCount; ++i) {
+        const auto range = candidatesOf(i);
+        for (const int *r = range.first; r != range.second; ++r) {
+            if (mightBe[size_t(*r)] < 2)
+                ++mightBe[size_t(*r)];
         }
     }
-    QSet<int> bytesDiffer; // fields where they hold other bytes too
-    QSet<int> seen;
-    for (int r = 0; r < m_records.count && !firstBytes.isEmpty(); ++r) {
-        if (stopped(size_t(r)))
+    // An edited row that might be one record only, which no other row might be, is
+    // that record: most rows are, and need no set. Records no row might be are
+    // deleted.
+    std::vector<quint32> linkedRows;
+    for (size_t i = 0; i < rowCount; ++i) {
+        if (stopped(i))
             return false;
-        if (!m_inStep[size_t(r)])
-            continue;
-        const QList<QByteArray> bytes = m_records.fieldBytes(r);
-        for (auto it = firstBytes.begin(); it != firstBytes.end(); ++it) {
-            const QByteArray value = bytes.value(it.key());
-            if (!seen.contains(it.key())) {
-                seen.insert(it.key());
-                it.value() = value;
-            } else if (value != it.value() || value.isNull() != it.value().isNull()) {
-                bytesDiffer.insert(it.key());
-            }
-        }
-    }
-    // A value whose bytes the table does not show, changed by the row at its
-    // record's place, is no visible edit where another row that keeps no record
-    // whole shows it: that row may be the record, moved and edited, and the bytes
-    // go with no word. They are named.
-    QHash<QPair<int, QByteArray>, QList<int>> changed; // (field, value encoded) -> records
-    QSet<int> changedFields;
-    for (const auto &rowField : m_changedHidden) {
-        const int record = rowField.first;
-        if (!m_inStep[size_t(record)] || m_unsure[size_t(record)])
-            continue;
-        const QByteArray plain = m_records.encoded(rowField.second, valuesOf(record).value(rowField.second));
-        if (plain.isNull())
-            continue;
-        changed[qMakePair(rowField.second, plain)] << record;
-        changedFields.insert(rowField.second);
-    }
-    std::vector<std::pair<int, int>> heldFields; // (row, field) of the candidates, sorted
-    for (const Candidate &candidate : m_candidates) {
-        if (candidate.evidence)
-            heldFields.emplace_back(candidate.row, candidate.field);
-    }
-    std::sort(heldFields.begin(), heldFields.end());
-    for (int k = 0; k < m_rows && !changed.isEmpty() && m_records.rowBytes; ++k) {
-        if (stopped(size_t(k)))
-            return false;
-        // A row that copies a record given back already may be another record,
-        // edited to show it.
-        const int copied = m_take[size_t(k)] == Take::Copy ? m_rowRecord[size_t(k)] : -1;
-        if (m_rowRecord[size_t(k)] >= 0 && copied < 0)
-            continue;
-        const QList<QByteArray> bytes = copied < 0 ? m_records.rowBytes(k) : QList<QByteArray>();
-        for (const int field : qAsConst(changedFields)) {
-            // A value that may keep its record's bytes is held as those bytes until
-            // now: what the row shows there is the record's value.
-            const bool held = std::binary_search(heldFields.cbegin(), heldFields.cend(), std::make_pair(k, field));
-            const int shownRecord = copied >= 0 ? copied : (held ? k : -1);
-            const QByteArray shown = shownRecord >= 0
-                ? m_records.encoded(field, valuesOf(shownRecord).value(field))
-                : bytes.value(field);
-            const auto it = changed.constFind(qMakePair(field, shown));
-            if (it == changed.constEnd())
-                continue;
-            for (const int record : it.value()) {
-                if (record != k)
-                    m_lost.emplace_back(record, field);
-            }
-        }
-    }
-    for (const Candidate &candidate : m_candidates) {
-        const int record = candidate.row;
-        if (!m_inStep[size_t(record)] || m_unsure[size_t(record)])
-            continue;
-        if (!candidate.evidence || othersMayBeTheRow || bytesDiffer.contains(candidate.field))
-            m_lost.emplace_back(record, candidate.field);
+        const auto range = candidatesOf(i);
+        if (range.first == range.second)
+            continue; // a new row
+        if (i < editedRows && range.second - range.first == 1 && mightBe[size_t(*range.first)] == 1)
+            settlePair(int(i), edited[i], *range.first);
         else
-            m_kept.push_back({candidate.row, record, candidate.field});
+            linkedRows.push_back(quint32(i));
     }
+    std::vector<int> linkedRecords;
+    for (const int r : freeRecords) {
+        if (mightBe[size_t(r)] == 0)
+            m_deleted.push_back(r);
+    }
+    std::vector<quint32> nodeOfRecord;
+    if (!linkedRows.empty()) {
+        nodeOfRecord.assign(size_t(m_records.count), 0);
+        for (const quint32 i : linkedRows) {
+            const auto range = candidatesOf(i);
+            for (const int *r = range.first; r != range.second; ++r) {
+                if (nodeOfRecord[size_t(*r)] == 0) {
+                    linkedRecords.push_back(*r);
+                    nodeOfRecord[size_t(*r)] = quint32(linkedRecords.size());
+                }
+            }
+        }
+    }
+    mightBe = std::vector<quint8>();
+    // The others, linked: (record nodes, then row nodes).
+    const size_t recordNodes = linkedRecords.size();
+    Links links(recordNodes + linkedRows.size());
+    for (size_t i = 0; i < linkedRows.size(); ++i) {
+        if (stopped(i))
+            return false;
+        const auto range = candidatesOf(linkedRows[i]);
+        for (const int *r = range.first; r != range.second; ++r)
+            links.join(quint32(recordNodes + i), nodeOfRecord[size_t(*r)] - 1);
+    }
+    nodeOfRecord = std::vector<quint32>();
+    // The members of each set, by its root: (root << 32 | node), rows' nodes after
+    // the records'.
+    std::vector<quint64> members(recordNodes + linkedRows.size());
+    for (size_t i = 0; i < members.size(); ++i)
+        members[i] = quint64(links.root(quint32(i))) << 32 | quint32(i);
+    std::sort(members.begin(), members.end());
+    std::vector<size_t> setRows;
+    std::vector<int> setRecords;
+    for (size_t begin = 0; begin < members.size();) {
+        if (stopped(begin))
+            return false;
+        size_t end = begin;
+        setRows.clear();
+        setRecords.clear();
+        for (; end < members.size() && members[end] >> 32 == members[begin] >> 32; ++end) {
+            const size_t node = size_t(quint32(members[end]));
+            if (node < recordNodes)
+                setRecords.push_back(linkedRecords[node]);
+            else
+                setRows.push_back(linkedRows[node - recordNodes]);
+        }
+        begin = end;
+        QHash<int, QStringList> values;
+        QHash<int, QList<QByteArray>> bytes;
+        for (const int r : setRecords) {
+            values.insert(r, m_records.comparedValues(r));
+            QList<QByteArray> own = m_records.fieldBytes(r);
+            while (own.size() < fields)
+                own << QByteArray();
+            bytes.insert(r, own);
+        }
+        struct Written
+        {
+            QStringList values;
+            QList<QByteArray> bytes;
+            std::vector<int> candidates;
+            int row = 0;
+        };
+        std::vector<Written> written;
+        QHash<int, std::vector<int>> rowsMightBe; // by record: places in `written`
+        for (const size_t i : setRows) {
+            Written w;
+            w.row = rowOf(i);
+            const auto range = candidatesOf(i);
+            w.candidates.assign(range.first, range.second);
+            if (i < editedRows) {
+                w.values = m_records.rowValues(w.row);
+                w.bytes = m_records.rowBytes(w.row);
+            } else {
+                w.values = values.value(m_rowRecord[size_t(w.row)]);
+                for (int c = 0; c < fields; ++c)
+                    w.bytes << m_records.encoded(c, w.values.value(c));
+            }
+            while (w.bytes.size() < fields)
+                w.bytes << QByteArray();
+            for (const int r : w.candidates)
+                rowsMightBe[r].push_back(int(written.size()));
+            written.push_back(std::move(w));
+        }
+        // Field by field: a row keeps the bytes of the value it shows where every
+        // record it might be shows it and holds the same bytes, and so does every
+        // other row that might be one of those records; and those rows are no more
+        // than those records (else one of them is none of them).
+        std::vector<int> agreeing(written.size());
+        std::vector<char> visited(written.size());
+        std::vector<int> group;
+        QSet<int> groupRecords;
+        for (int c = 0; c < fields; ++c) {
+            for (size_t i = 0; i < written.size(); ++i) {
+                const Written &w = written[i];
+                const QByteArray &first = bytes[w.candidates.front()].at(c);
+                agreeing[i] = first.isNull() ? -1 : w.candidates.front();
+                for (const int r : w.candidates) {
+                    if (agreeing[i] < 0)
+                        break;
+                    const QByteArray &own = bytes[r].at(c);
+                    if (values[r].value(c) != w.values.value(c) || own.isNull() || own != first)
+                        agreeing[i] = -1;
+                }
+            }
+            std::fill(visited.begin(), visited.end(), 0);
+            for (size_t i = 0; i < written.size(); ++i) {
+                if (agreeing[i] < 0 || visited[i])
+                    continue;
+                const QString &shown = written[i].values.at(c);
+                const QByteArray &held = bytes[agreeing[i]].at(c);
+                group.assign(1, int(i));
+                groupRecords.clear();
+                visited[i] = 1;
+                bool closed = true;
+                for (size_t g = 0; g < group.size(); ++g) {
+                    for (const int r : written[size_t(group[g])].candidates) {
+                        if (groupRecords.contains(r))
+                            continue;
+                        groupRecords.insert(r);
+                        for (const int j : rowsMightBe[r]) {
+                            if (agreeing[size_t(j)] < 0 || written[size_t(j)].values.at(c) != shown
+                                || bytes[agreeing[size_t(j)]].at(c) != held) {
+                                closed = false;
+                            } else if (!visited[size_t(j)]) {
+                                visited[size_t(j)] = 1;
+                                group.push_back(j);
+                            }
+                        }
+                    }
+                }
+                if (!closed || group.size() > size_t(groupRecords.size()))
+                    continue;
+                for (const int j : group) {
+                    Written &w = written[size_t(j)];
+                    if (w.bytes.at(c) != held) {
+                        m_kept.push_back({w.row, agreeing[size_t(j)], c});
+                        w.bytes[c] = held;
+                    }
+                }
+            }
+            // A value that cannot be stored, shown as a record it might be shows it:
+            // the bytes of the first such record rather than a refusal.
+            for (size_t i = 0; i < written.size(); ++i) {
+                Written &w = written[i];
+                if (!w.bytes.at(c).isNull())
+                    continue;
+                for (const int r : w.candidates) {
+                    if (values[r].value(c) == w.values.value(c) && !bytes[r].at(c).isNull()) {
+                        m_kept.push_back({w.row, r, c});
+                        w.bytes[c] = bytes[r].at(c);
+                        break;
+                    }
+                }
+            }
+        }
+        // The bytes of a record that a row which might be it, showing the value,
+        // does not keep.
+        std::vector<std::pair<int, int>> lost;
+        for (const int r : setRecords) {
+            const QStringList &own = values[r];
+            const QList<QByteArray> &ownBytes = bytes[r];
+            for (int c = 0; c < fields && c < ownBytes.size(); ++c) {
+                if (ownBytes.at(c).isNull())
+                    continue;
+                for (const int i : rowsMightBe[r]) {
+                    const Written &w = written[size_t(i)];
+                    if (w.values.value(c) == own.value(c) && w.bytes.at(c) != ownBytes.at(c)) {
+                        lost.emplace_back(r, c);
+                        break;
+                    }
+                }
+            }
+        }
+        if (setRows.size() >= setRecords.size()) {
+            m_lost.insert(m_lost.end(), lost.cbegin(), lost.cend());
+        } else {
+            Unsure unsure;
+            unsure.records = setRecords;
+            std::sort(unsure.records.begin(), unsure.records.end());
+            unsure.rows = int(setRows.size());
+            unsure.lost = lost;
+            std::sort(unsure.lost.begin(), unsure.lost.end());
+            m_unsure.push_back(std::move(unsure));
+        }
+    }
+    std::sort(m_rowsAsShown.begin(), m_rowsAsShown.end());
+    std::sort(m_kept.begin(), m_kept.end(), [](const KeptField &a, const KeptField &b) {
+        return a.row != b.row ? a.row < b.row : a.field < b.field;
+    });
     std::sort(m_lost.begin(), m_lost.end());
-    m_lost.erase(std::unique(m_lost.begin(), m_lost.end()), m_lost.end());
+    std::sort(m_unsure.begin(), m_unsure.end(),
+              [](const Unsure &a, const Unsure &b) { return a.records.front() < b.records.front(); });
+    std::sort(m_deleted.begin(), m_deleted.end());
     return true;
 }

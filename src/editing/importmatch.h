@@ -15,33 +15,23 @@
 // "-0", leading blanks of a number): a value encoded anew may not give the bytes
 // back. The rule, at every size:
 //
-// 1. A row that shows every value of a record exactly is that record and keeps all
-//    its bytes: the record after the last one given back (or copied) when it is
-//    one of them, else the first such record not given back yet, in file order; a
-//    row of a record given back already is a copy of it.
-// 2. Where records shown alike differ in their bytes and a row copies them, or one
-//    of them is given back by no row showing it exactly, nothing tells which row
-//    is which: no row keeps the bytes of any of them (edited rows in step at
-//    their places neither), and they are named.
-// 3. Any other row is encoded as shown. The table stands in step with the file
-//    up to the first place where a row gives back a record of another place (the
-//    row's or the record's place, whichever comes first), back to the last row
-//    before it that gives back the record of its own place; all of it when no row
-//    gives back a record of another place and it holds as many rows as the file
-//    records. There an edited row gives back the record at its place. It keeps
-//    that record's bytes in the values it shows unchanged where it shows more of
-//    the record's values (not empty) unchanged than changed, and no other record
-//    might be the row: every record is given back by a row showing it exactly, or
-//    by an edited row at its place that shows more of it unchanged than changed;
-//    no row among the records' places is edited out of step or a copy; and every
-//    other record given back by an edited row holds the same bytes in that value
-//    (several edited rows may have been swapped). The bytes it cannot keep so are
-//    named: where the row shows less of the record unchanged than changed, all
-//    the record's bytes the table does not show.
-// 4. A value whose bytes the table does not show, changed by the edited row at its
-//    record's place while another row that keeps no record whole (or a copy)
-//    shows it, is named: that row may be the record, moved and edited.
-// 5. Every record given back by no row, exactly or in step, is named.
+// 1. A row that shows every value of a record is that record and keeps its bytes:
+//    the record after the last one given back, else the first not given back, else
+//    a copy. Records shown alike whose bytes differ, which fewer rows show or a row
+//    copies, are not given back: each of those rows might be any of them.
+// 2. Any other row might be each record not given back of which it shows more
+//    values (not empty) unchanged than changed; a tie is none. A value no other
+//    record shows points it at that record alone, unless another row points there
+//    too, or it shows a record no row points at with fewer values changed, and
+//    another row might be the first or that one has no value of its own in the
+//    field (the value may have been typed). A row of 1 with no such value might
+//    also be a record an edited row might be (the two may have been swapped).
+// 3. Rows and the records they might be form sets. A row keeps a value's bytes
+//    where every record it might be shows it with the same bytes, so does every row
+//    that might be one of them, and those rows are no more than those records (a
+//    value that cannot be stored takes the first such record's bytes). Other bytes
+//    of a record that a row which might be it shows are named, as in doubt where a
+//    set has fewer rows than records; a record no row might be is deleted.
 //
 // The class knows nothing of workbooks or encodings: the caller describes the
 // records and each row through the callbacks below.
@@ -55,14 +45,21 @@ public:
         int fields = 0;
         // The values of a record as the table shows them.
         std::function<QStringList(int record)> values;
+        // The values of a record as rows are compared with them (a number as the
+        // workbook gives it back), all and one of them.
+        std::function<QStringList(int record)> comparedValues;
+        std::function<QString(int record, int field)> value;
         // A hash of shown values; rows that show the same values have the same key.
         std::function<quint64(const QStringList &values)> key;
         // The bytes of each field of a record (null beyond a short record).
         std::function<QList<QByteArray>(int record)> fieldBytes;
         // The bytes a shown value of the field is encoded to; null when it cannot be.
         std::function<QByteArray(int field, const QString &value)> encoded;
-        // The bytes of each field of a row that keeps no record whole, as encoded
-        // from what it shows (asked in finish(); an empty list where unknown).
+        // Of a row that keeps no record whole (asked in finish()): the values it
+        // shows as compared with records', one of them, and the bytes of each field of the record built from
+        // it (null where its value cannot be encoded).
+        std::function<QStringList(int row)> rowValues;
+        std::function<QString(int row, int field)> rowValue;
         std::function<QList<QByteArray>(int row)> rowBytes;
         // Polled through long passes; true ends them (the match is then unusable).
         std::function<bool()> stopped;
@@ -74,16 +71,29 @@ public:
     public:
         virtual ~Row() = default;
         virtual quint64 key() const = 0;
+        // Whether the row cannot show a record of another key (false where the key
+        // may take a value otherwise than the records' keys do).
+        virtual bool keyTells() const { return true; }
         // Whether the row shows the value in the field, as a record shows it.
         virtual bool shows(int field, const QString &value) const = 0;
     };
 
-    // The bytes of a record's field that a row in step keeps.
+    // The bytes of a record's field that a row keeps.
     struct KeptField
     {
         int row = 0;
         int record = 0;
         int field = 0;
+    };
+
+    // Records that cannot be told apart, and how many rows might be them.
+    struct Unsure
+    {
+        std::vector<int> records; // ascending
+        int rows = 0;
+        // Of the bytes the table does not show, those that are in doubt: (record,
+        // field), ascending.
+        std::vector<std::pair<int, int>> lost;
     };
 
     explicit ImportMatch(Records records);
@@ -94,59 +104,56 @@ public:
     // After the last row. False when stopped.
     bool finish();
 
-    // Fields of the row just added (that gave back no record) that may yet keep the
-    // bytes of the record at its place: the row shows them unchanged, shows more of
-    // the record unchanged than changed, and the table does not show all their
-    // bytes.
-    std::vector<int> fieldsMayKeep(int row) const;
-
     // After finish():
-    // Rows that are encoded as shown after all, from their record's shown values
-    // (records shown alike whose bytes differ, rule 2).
+    // Rows that keep a record whole but are encoded as shown after all, from the
+    // record's values (records shown alike that hold other bytes).
     const std::vector<int> &rowsEncodedAsShown() const { return m_rowsAsShown; }
     // The record whose bytes a row keeps whole (-1: none), before rowsEncodedAsShown.
     int recordOfRow(int row) const { return m_rowRecord.at(size_t(row)); }
-    // Fields of edited rows in step that keep their record's bytes (rule 3), by row
-    // and then field.
+    // Fields of rows encoded as shown that keep a record's bytes, by row and field.
     const std::vector<KeptField> &keptFields() const { return m_kept; }
-    // Records whose bytes the table does not show come back changed: (record, field),
-    // by record. Records that are deleted are not among them.
+    // Records that stay, whose bytes in a field no row keeps: (record, field), by
+    // record.
     const std::vector<std::pair<int, int>> &lostFields() const { return m_lost; }
-    // Records given back by no row, ascending.
+    // Records that cannot be told apart where rows are fewer than they, by their
+    // first record.
+    const std::vector<Unsure> &unsure() const { return m_unsure; }
+    // Records that no row might be, ascending.
     const std::vector<int> &deletedRecords() const { return m_deleted; }
-    // Whether a deleted record may have been edited in a row out of step, rather
-    // than deleted: rows that give back no record stand out of step.
-    bool editedRowsOutOfStep() const { return m_editedOutOfStep; }
     // Whether the record's values are all empty.
     bool isBlank(int record) const;
 
 private:
-    enum class Take : quint8 { None, InRun, FileOrder, Copy };
-
     bool rowShows(const Row &row, int record);
     const QStringList &valuesOf(int record);
     bool buildIndex();
     // The position in the index of the first record of the key (or end).
     size_t firstOfKey(quint64 key) const;
     size_t nextFree(size_t position);
-    void take(int record, int row, Take how);
-    void noteEdited(const Row &row, int rowIndex);
-    bool settleStep();
-    bool settleAlike();
-    bool settleKept();
-    std::vector<bool> hiddenFields(int record, const QStringList &values, QList<QByteArray> *bytes) const;
+    void take(int record, int row, bool copy);
     bool stopped(size_t i) const;
+    bool settleAlike(std::vector<std::vector<int>> *groups);
+    bool indexField(int field, const std::vector<int> *records, std::vector<quint64> *index) const;
+    bool shownMost(size_t queries, const std::function<QString(size_t, int)> &valueOf,
+                   const std::function<QStringList(size_t)> &valuesOf, bool queriesAreRecords,
+                   const std::vector<int> &universe, std::vector<quint32> *start, std::vector<int> *found);
+    bool unpinRivalled(const std::vector<int> &edited, const std::vector<bool> &isOpen, const std::vector<bool> &wanted,
+                       const std::vector<quint32> &pinnedBy, std::vector<int> *pinned, std::vector<int> *unpinned);
+    bool findCandidates(const std::vector<int> &edited, const std::vector<int> &open);
+    bool findLookAlikes(const std::vector<int> &wanted, const std::vector<int> &classOf,
+                        std::vector<std::pair<int, int>> *pairs);
+    std::vector<int> alikeOf(int record);
+    bool rowShowsMostOf(int row, int record, std::vector<int> *kept, int *changedCount = nullptr);
+    void settlePair(int e, int row, int record);
+    bool settleComponents(const std::vector<int> &edited,
+                          const std::vector<std::pair<int, std::vector<int>>> &doubtful,
+                          const std::vector<int> &freeRecords);
 
     Records m_records;
     int m_rows = 0;
     std::vector<int> m_rowRecord;
-    std::vector<Take> m_take;
-    std::vector<bool> m_claimed; // given back exactly
-    std::vector<bool> m_inStep;  // given back by an edited row at its place
-    // The edited row at the record's place shows more of it unchanged than changed.
-    std::vector<bool> m_placeEvidence;
-    // Shown alike with records whose bytes differ, and nothing tells which row is which.
-    std::vector<bool> m_unsure;
+    std::vector<bool> m_copy;
+    std::vector<bool> m_claimed; // given back by a row showing it
     int m_anchorRecord = -1;     // the last record given back, and its row
     int m_anchorRow = -1;
     // The index: a key per record, the records sorted by (key, record), and per
@@ -154,30 +161,26 @@ private:
     bool m_indexBuilt = false;
     std::vector<quint64> m_keyOf;
     std::vector<quint32> m_order;
+    // Where the keys of each value of their first bits begin in m_order.
+    std::vector<quint32> m_bucketStart;
+    int m_bucketShift = 63;
     std::vector<quint32> m_skip;
-    // Edited rows at a record's place whose record has fields the table does not
-    // show, shown unchanged by the row: they may keep those bytes.
-    struct Candidate
-    {
-        int row = 0;
-        int field = 0;
-        bool evidence = false; // the row shows more of the record unchanged than changed
-    };
-    std::vector<Candidate> m_candidates;
-    // Fields the table does not show whole that an edited row at their record's
-    // place shows changed: (row, field).
-    std::vector<std::pair<int, int>> m_changedHidden;
     int m_cachedRecord = -1;
     QStringList m_cachedValues;
+    // The records each edited row might be (by its place in the list of edited
+    // rows): m_candidates[m_candidateStart[i] .. m_candidateStart[i + 1]).
+    std::vector<quint32> m_candidateStart;
+    std::vector<int> m_candidates;
+    std::vector<bool> m_pinned; // by a value only that record shows
+    // Of the pinned rows (by their place among the edited rows), the fields of other
+    // bytes they show unchanged: (place, field), ascending.
+    std::vector<std::pair<int, int>> m_pinnedKept;
 
     std::vector<int> m_rowsAsShown;
     std::vector<KeptField> m_kept;
     std::vector<std::pair<int, int>> m_lost;
+    std::vector<Unsure> m_unsure;
     std::vector<int> m_deleted;
-    bool m_editedOutOfStep = false;
-    // A row that gives back no record of its own stands out of step among the
-    // records' places (not after them): edited out of step, or a copy.
-    bool m_strayAmongPlaces = false;
 };
 
 #endif // IMPORTMATCH_H

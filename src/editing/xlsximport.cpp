@@ -348,34 +348,53 @@ QString messageTooManyRows()
 
 QString confirmationText(const Result &result, const Layout &layout)
 {
+    QStringList titles;
+    for (const fieldType &field : layout.fields)
+        titles << field.describe;
+    // "第9行、第11行" and, past the listed ones, "等共12条记录".
+    const auto recordList = [](const QVector<int> &records, int count, const QVector<bool> &blank = {}) {
+        const bool allBlank = !blank.isEmpty() && !blank.contains(false);
+        QStringList texts;
+        for (int i = 0; i < records.size(); ++i)
+            texts << QStringLiteral("第%1行").arg(qint64(records.at(i)) + 1)
+                         + (!allBlank && i < blank.size() && blank.at(i) ? QStringLiteral("(空白记录)") : QString());
+        QString where = texts.join(QStringLiteral("、"));
+        if (allBlank)
+            where += QStringLiteral("(空白记录)");
+        if (count > records.size())
+            where += QStringLiteral("等共%1条记录").arg(count);
+        return where;
+    };
     QStringList parts;
     if (result.records.size() != result.recordsBefore)
         parts << QStringLiteral("当前文件有%1条记录,导入后将有%2条记录").arg(result.recordsBefore).arg(result.records.size());
     const Deleted &deleted = result.deleted;
-    if (deleted.count > 0) {
-        // "第9行、第11行(空白记录)" where all are blank, else each blank one marked.
-        const bool allBlank = !deleted.blank.contains(false);
-        QStringList records;
-        for (int i = 0; i < deleted.listed.size(); ++i)
-            records << QStringLiteral("第%1行").arg(qint64(deleted.listed.at(i)) + 1)
-                           + (!allBlank && deleted.blank.at(i) ? QStringLiteral("(空白记录)") : QString());
-        QString where = records.join(QStringLiteral("、"));
-        if (allBlank)
-            where += QStringLiteral("(空白记录)");
-        if (deleted.count > deleted.listed.size())
-            where += QStringLiteral("等共%1条记录").arg(deleted.count);
-        parts << QStringLiteral("当前文件") + where
-                     + (deleted.mayBeEdited ? QStringLiteral("不在Excel中(或者在Excel中被修改并且不在原来的位置),导入后将被删除")
-                                            : QStringLiteral("不在Excel中,导入后将被删除"));
+    if (deleted.count > 0)
+        parts << QStringLiteral("当前文件") + recordList(deleted.listed, deleted.count, deleted.blank)
+                     + QStringLiteral("不在Excel中,导入后将被删除");
+    // "第1行[名称]末尾的全角空格、第3行[金额]的负号" and, past the listed ones, "等共7处".
+    const auto placeList = [&titles](const QVector<QPair<int, int>> &places, const QStringList &what, int count) {
+        QStringList texts;
+        for (int i = 0; i < places.size(); ++i)
+            texts << QStringLiteral("第%1行[%2]").arg(qint64(places.at(i).first) + 1).arg(titles.value(places.at(i).second))
+                         + what.value(i);
+        QString where = texts.join(QStringLiteral("、"));
+        if (count > places.size())
+            where += QStringLiteral("等共%1处").arg(count);
+        return where;
+    };
+    for (const Unsure &unsure : result.unsure) {
+        QString part = QStringLiteral("当前文件") + recordList(unsure.records, unsure.count)
+                       + QStringLiteral("在Excel中无法分辨,只有%1行可能是它们,导入后将只保留%1条").arg(unsure.rows);
+        if (unsure.lostCount > 0)
+            part += QLatin1Char(',') + placeList(unsure.lost, unsure.what, unsure.lostCount) + QStringLiteral("将不保留");
+        parts << part;
     }
-    if (result.lostBytes.count > 0) {
-        QStringList titles;
-        for (const fieldType &field : layout.fields)
-            titles << field.describe;
-        parts << QStringLiteral("当前文件") + result.lostBytes.places(titles)
-                     + QStringLiteral("含有表格中显示不出的字节(如末尾的全角空格、被截断的字符),Excel中的行被修改过或者与其他记录显示相同,"
-                                      "无法确定这些字节属于哪一行,导入后这些值将按显示的值重新生成");
-    }
+    if (result.unsureCount > result.unsure.size())
+        parts << QStringLiteral("另有%1组记录同样无法分辨").arg(result.unsureCount - result.unsure.size());
+    const LostBytes &lost = result.lostBytes;
+    if (lost.count > 0)
+        parts << QStringLiteral("当前文件") + placeList(lost.listed, lost.what, lost.count) + QStringLiteral("将不保留");
     if (parts.isEmpty())
         return QString();
     return parts.join(QStringLiteral(";\r\n")) + QStringLiteral("。\r\n是否继续导入?选择\"否\"则当前文件保持不变");
@@ -391,6 +410,16 @@ Layout layoutOf(const OFDFileDefinition &definition, QTextCodec *codec, int comp
                                 compressLevel](int record) mutable {
             return Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&records, &definition, compressLevel,
                                                                               record);
+        };
+        layout.valuesIn = [definition = OFDFileDefinition(definition), compressLevel](const QList<QByteArray> &list,
+                                                                                     int index) mutable {
+            return Utils::getFormatRowValuesFromofdFileContentQByteArrayList(const_cast<QList<QByteArray> *>(&list),
+                                                                              &definition, compressLevel, index);
+        };
+        layout.valueIn = [definition = OFDFileDefinition(definition), compressLevel](const QList<QByteArray> &list,
+                                                                                    int index, int field) mutable {
+            return Utils::getFormatValuesFromofdFileContentQByteArrayList(const_cast<QList<QByteArray> *>(&list),
+                                                                           &definition, compressLevel, index, field);
         };
     }
     for (const OFDFieldDefinition &f : definition.getFieldList())
@@ -410,6 +439,16 @@ Layout layoutOf(const FIXEDFileDefinition &definition, int compressLevel, const 
                                 compressLevel](int record) mutable {
             return Utils::getFormatRowValuesFromfixedFileContentQStringList(&records, &definition, compressLevel,
                                                                            record);
+        };
+        layout.valuesIn = [definition = FIXEDFileDefinition(definition), compressLevel](const QList<QByteArray> &list,
+                                                                                       int index) mutable {
+            return Utils::getFormatRowValuesFromfixedFileContentQStringList(const_cast<QList<QByteArray> *>(&list),
+                                                                           &definition, compressLevel, index);
+        };
+        layout.valueIn = [definition = FIXEDFileDefinition(definition), compressLevel](const QList<QByteArray> &list,
+                                                                                      int index, int field) mutable {
+            return Utils::getFormatValuesFromfixedFileContentQStringList(const_cast<QList<QByteArray> *>(&list),
+                                                                        &definition, compressLevel, index, field);
         };
     }
     int length = 0;
@@ -585,9 +624,11 @@ QString exportedCellText(const QString &value, const fieldType &field)
     XlsxReader::Cell cell;
     double number = 0;
     if (field.type == QLatin1String("N") && XlsxExport::numberOf(value, &number)) {
-        // The number's own digits: they are what the workbook's text of it gives.
+        // The number's own digits: they are what the workbook's text of it gives
+        // (a plain decimal is read digit by digit, the same digits the number has).
         cell.type = XlsxReader::Cell::Type::Number;
         cell.number = number;
+        cell.text = value;
     } else {
         cell.type = XlsxReader::Cell::Type::Text;
         cell.text = value;
@@ -671,6 +712,33 @@ private:
     quint64 m_hash = 0xcbf29ce484222325ULL;
 };
 
+// What the table does not show of a field's bytes, as the question names it after
+// the field: "末尾的全角空格", "末尾被截断的字符", "的负号", ...
+QString whatGoes(const fieldType &field, QTextCodec *codec, const QByteArray &bytes, const QString &shown)
+{
+    const QChar replacement(QChar::ReplacementCharacter);
+    if (shown.contains(replacement))
+        return shown.endsWith(replacement) ? QStringLiteral("末尾被截断的字符") : QStringLiteral("中文件编码无法识别的字节");
+    if (field.type == QLatin1String("N")) {
+        // "-0" shows as "-0.00" but comes back from the workbook as 0.
+        if (bytes.trimmed().startsWith('-') && !exportedCellText(shown, field).startsWith(QLatin1Char('-')))
+            return QStringLiteral("的负号");
+        if (bytes.startsWith(' '))
+            return QStringLiteral("开头的空格");
+    } else if (codec) {
+        const QString text = codec->toUnicode(bytes);
+        if (text.startsWith(shown)) {
+            const QString tail = text.mid(shown.size());
+            const bool blanks = std::all_of(tail.cbegin(), tail.cend(), [](QChar c) { return c.isSpace(); });
+            if (blanks && tail.contains(QChar(0x3000)))
+                return QStringLiteral("末尾的全角空格");
+            if (blanks && !tail.isEmpty())
+                return QStringLiteral("末尾的空白字符");
+        }
+    }
+    return QStringLiteral("中表格显示不出的字节");
+}
+
 // Matches the workbook's rows with the open file's records (ImportMatch) and builds
 // the new records: a row that is a record keeps its bytes whole, any other row is
 // encoded from its values, and once every row was read the rows in step keep the
@@ -690,16 +758,22 @@ public:
         , m_values(m_n)
         , m_cellOf(m_n)
     {
-        const int count = layout.recordValues ? layout.records.size() : 0;
+        const int count = layout.recordValues && layout.valuesIn && layout.valueIn ? layout.records.size() : 0;
         if (count == 0)
             return;
         ImportMatch::Records records;
         records.count = count;
         records.fields = m_n;
         records.values = [this](int record) { return m_layout.recordValues(record); };
+        records.comparedValues = [this](int record) { return comparedValues(m_layout.recordValues(record)); };
+        records.value = [this](int record, int field) {
+            return exportedCellText(m_layout.valueIn(m_layout.records, record, field), m_layout.fields.at(field));
+        };
         records.key = [this](const QStringList &values) { return recordKey(values); };
         records.fieldBytes = [this](int record) { return fieldBytesOf(record); };
         records.encoded = [this](int field, const QString &value) { return encodedValue(field, value); };
+        records.rowValues = [this](int row) { return rowValues(row); };
+        records.rowValue = [this](int row, int field) { return rowValue(row, field); };
         records.rowBytes = [this](int row) { return rowFieldBytes(row); };
         records.stopped = [this]() { return stopped(); };
         m_match = std::make_unique<ImportMatch>(std::move(records));
@@ -716,22 +790,17 @@ public:
         if (record == -2)
             return false;
         if (record >= 0) {
-            if (m_result->errors.isEmpty()) {
-                // A copy: the open file's record may lie in memory that goes with it.
-                const QByteArray &stored = m_layout.records.at(record);
-                m_result->records << QByteArray(stored.constData(), stored.size());
-            }
+            // A copy: the open file's record may lie in memory that goes with it.
+            const QByteArray &stored = m_layout.records.at(record);
+            m_result->records << QByteArray(stored.constData(), stored.size());
             return true;
         }
         makeTexts();
-        // Values that may keep the bytes of the record at the row's place are
-        // settled after the last row: until then a fault of theirs (a character that
-        // is no text, shown as it was) waits, and the record holds those bytes.
+        // A value with a character that is no text may be one a record shows: which
+        // bytes it takes is settled after the last row. Until then its fault waits,
+        // and the record holds blanks there. Records are built past a fault too, so
+        // that the match sees every row; the import gives none of them.
         const int dataIndex = m_rowsAdded - 1;
-        const std::vector<int> mayKeep = m_match ? m_match->fieldsMayKeep(dataIndex) : std::vector<int>();
-        QList<QByteArray> placeBytes;
-        if (!mayKeep.empty())
-            placeBytes = fieldBytesOf(dataIndex);
         QStringList errors;
         for (int c = 0; c < m_n; ++c) {
             const fieldType &field = m_layout.fields.at(c);
@@ -740,29 +809,28 @@ public:
                 errors << QStringLiteral("Excel第[%1]行,字段[%2]是公式,但是文件中没有保存它的计算结果,请在Excel中打开并保存后再导入...")
                               .arg(row.number)
                               .arg(field.describe);
-            if (std::find(mayKeep.cbegin(), mayKeep.cend(), c) == mayKeep.cend()) {
+            if (!m_match || FieldValidation::unstorableCharacterAt(m_values[c].text) < 0) {
                 checkValue(field, row.number, m_encoder, &m_values[c], &errors);
                 continue;
             }
             QStringList waiting;
             checkValue(field, row.number, m_encoder, &m_values[c], &waiting);
-            if (waiting.isEmpty())
-                continue;
-            m_waiting.push_back({dataIndex, c, waiting});
-            m_values[c].bytes = placeBytes.value(c);
+            m_waiting.push_back({dataIndex, c, waiting, m_values[c].text});
+            m_values[c].bytes = QByteArray(qMax(0, field.length), ' ');
             m_values[c].kept = true;
         }
         QByteArray built;
-        if (errors.isEmpty() && m_result->errors.isEmpty()
-            && buildRecord(m_layout, m_encoder, m_values, row.number, &built, &errors))
-            m_result->records << (m_compressor ? m_compressor->store(built) : built);
+        if (errors.isEmpty() && !buildRecord(m_layout, m_encoder, m_values, row.number, &built, &errors))
+            built.clear();
+        if (m_match || m_result->errors.isEmpty())
+            m_result->records << (m_compressor && !built.isEmpty() ? m_compressor->store(built) : built);
         m_result->errors << errors;
         capErrors(&m_result->errors, &m_unlisted);
         return true;
     }
 
-    // After the last row: settles the match, gives the rows in step the bytes they
-    // keep, encodes anew the rows of records nothing tells apart, and notes what the
+    // After the last row: settles the match, gives the rows the bytes they keep,
+    // encodes anew the rows of records nothing tells apart, and notes what the
     // question names. False when stopped.
     bool finish()
     {
@@ -771,7 +839,7 @@ public:
             return true;
         if (!m_match->finish())
             return false;
-        // A waiting fault of a value that keeps no bytes after all is the row's.
+        // A waiting fault of a value that keeps no bytes is the row's.
         const std::vector<ImportMatch::KeptField> &kept = m_match->keptFields();
         const auto before = [](const ImportMatch::KeptField &a, const ImportMatch::KeptField &b) {
             return a.row != b.row ? a.row < b.row : a.field < b.field;
@@ -780,8 +848,7 @@ public:
             ImportMatch::KeptField field;
             field.row = waiting.row;
             field.field = waiting.field;
-            const bool keeps = std::binary_search(kept.cbegin(), kept.cend(), field, before);
-            if (!keeps)
+            if (!std::binary_search(kept.cbegin(), kept.cend(), field, before))
                 m_result->errors << waiting.errors;
         }
         capErrors(&m_result->errors, &m_unlisted);
@@ -798,8 +865,16 @@ public:
             // Blank rows between rows of data are rows: data row i is workbook row i + 2.
             const int rowNumber = row + 2;
             QStringList errors;
-            for (int c = 0; c < m_n; ++c)
-                checkValue(m_layout.fields.at(c), rowNumber, m_encoder, &m_values[c], &errors);
+            for (int c = 0; c < m_n; ++c) {
+                FieldValue &value = m_values[c];
+                // A value that cannot be stored keeps the bytes the match gives it.
+                if (FieldValidation::unstorableCharacterAt(value.text) >= 0) {
+                    value.bytes = QByteArray(qMax(0, m_layout.fields.at(c).length), ' ');
+                    value.kept = true;
+                    continue;
+                }
+                checkValue(m_layout.fields.at(c), rowNumber, m_encoder, &value, &errors);
+            }
             QByteArray built;
             if (errors.isEmpty() && buildRecord(m_layout, m_encoder, m_values, rowNumber, &built, &errors))
                 m_result->records[row] = m_compressor ? m_compressor->store(built) : built;
@@ -811,20 +886,40 @@ public:
         for (size_t i = 0; i < kept.size();) {
             const int row = kept[i].row;
             QByteArray record = StoredRecord::plain(m_result->records.at(row), m_layout.compressLevel);
-            const QList<QByteArray> own = fieldBytesOf(kept[i].record);
             for (; i < kept.size() && kept[i].row == row; ++i) {
                 const fieldType &field = m_layout.fields.at(kept[i].field);
-                const QByteArray &bytes = own.at(kept[i].field);
+                const QByteArray bytes = fieldBytesOf(kept[i].record).value(kept[i].field);
                 if (holdsField(record, field) && bytes.size() == field.length)
                     std::memcpy(record.data() + field.rowBeginIndex, bytes.constData(), size_t(bytes.size()));
             }
             m_result->records[row] = m_compressor ? m_compressor->store(record) : record;
         }
-        for (const auto &lost : m_match->lostFields())
-            m_result->lostBytes.note(lost.first, lost.second);
+        LostBytes &lost = m_result->lostBytes;
+        lost.count = int(m_match->lostFields().size());
+        for (const auto &field : m_match->lostFields()) {
+            if (lost.listed.size() >= LostBytes::kListed)
+                break;
+            lost.listed << qMakePair(field.first, field.second);
+            lost.what << whatGoes(field.first, field.second);
+        }
+        m_result->unsureCount = int(m_match->unsure().size());
+        for (const ImportMatch::Unsure &set : m_match->unsure()) {
+            if (m_result->unsure.size() >= Unsure::kListed)
+                break;
+            Unsure unsure;
+            unsure.count = int(set.records.size());
+            for (size_t i = 0; i < set.records.size() && i < size_t(Unsure::kListed); ++i)
+                unsure.records << set.records[i];
+            unsure.rows = set.rows;
+            unsure.lostCount = int(set.lost.size());
+            for (size_t i = 0; i < set.lost.size() && i < size_t(Unsure::kListed); ++i) {
+                unsure.lost << qMakePair(set.lost[i].first, set.lost[i].second);
+                unsure.what << whatGoes(set.lost[i].first, set.lost[i].second);
+            }
+            m_result->unsure << unsure;
+        }
         Deleted &deleted = m_result->deleted;
         deleted.count = int(m_match->deletedRecords().size());
-        deleted.mayBeEdited = m_match->editedRowsOutOfStep();
         for (const int record : m_match->deletedRecords()) {
             if (deleted.listed.size() >= Deleted::kListed)
                 break;
@@ -845,11 +940,8 @@ private:
             : m_run(run)
         {
         }
-        quint64 key() const override
-        {
-            m_run.makeTexts();
-            return m_run.rowKey();
-        }
+        quint64 key() const override { return m_run.rowKey(); }
+        bool keyTells() const override { return m_run.rowKeyTells(); }
         bool shows(int field, const QString &value) const override
         {
             return cellMatches(m_run.m_cellOf.at(field), value, m_run.m_layout.fields.at(field));
@@ -889,13 +981,72 @@ private:
         return fields;
     }
 
-    // The bytes of each field of a new record built from a row; empty when the row
-    // built none (a fault stops the import).
+    // The place of a row's field among the waiting faults, or -1.
+    int waitingIndex(int row, int field) const
+    {
+        const auto it = std::lower_bound(m_waiting.cbegin(), m_waiting.cend(), std::make_pair(row, field),
+                                         [](const Waiting &w, const std::pair<int, int> &key) {
+                                             return std::make_pair(w.row, w.field) < key;
+                                         });
+        return it != m_waiting.cend() && it->row == row && it->field == field ? int(it - m_waiting.cbegin()) : -1;
+    }
+
+    // The bytes of each field of a new record built from a row; null where its value
+    // cannot be stored (and where the row built none).
     QList<QByteArray> rowFieldBytes(int row) const
     {
-        if (!m_result->errors.isEmpty() || row < 0 || row >= m_result->records.size())
-            return QList<QByteArray>();
-        return fieldsOf(StoredRecord::plain(m_result->records.at(row), m_layout.compressLevel));
+        QList<QByteArray> fields;
+        if (row >= 0 && row < m_result->records.size() && !m_result->records.at(row).isEmpty())
+            fields = fieldsOf(StoredRecord::plain(m_result->records.at(row), m_layout.compressLevel));
+        while (fields.size() < m_n)
+            fields << QByteArray();
+        for (int c = 0; c < m_n; ++c) {
+            if (waitingIndex(row, c) >= 0)
+                fields[c] = QByteArray();
+        }
+        return fields;
+    }
+
+    // The values a row that keeps no record whole shows, as a record would show them.
+    QStringList rowValues(int row) const
+    {
+        QStringList values;
+        if (row >= 0 && row < m_result->records.size() && !m_result->records.at(row).isEmpty())
+            values = comparedValues(m_layout.valuesIn(m_result->records, row));
+        while (values.size() < m_n)
+            values << QString();
+        for (int c = 0; c < m_n; ++c) {
+            const int waiting = waitingIndex(row, c);
+            if (waiting >= 0)
+                values[c] = m_waiting[size_t(waiting)].text;
+        }
+        return values;
+    }
+
+    QString rowValue(int row, int field) const
+    {
+        const int waiting = waitingIndex(row, field);
+        if (waiting >= 0)
+            return m_waiting[size_t(waiting)].text;
+        if (row < 0 || row >= m_result->records.size() || m_result->records.at(row).isEmpty())
+            return QString();
+        return exportedCellText(m_layout.valueIn(m_result->records, row, field), m_layout.fields.at(field));
+    }
+
+    // Values as the workbook gives them back.
+    QStringList comparedValues(QStringList values) const
+    {
+        for (int c = 0; c < m_n && c < values.size(); ++c)
+            values[c] = exportedCellText(values.at(c), m_layout.fields.at(c));
+        return values;
+    }
+
+    // What the table does not show of a record's field: "末尾的全角空格", ...
+    QString whatGoes(int record, int field) const
+    {
+        const QByteArray bytes = fieldBytesOf(record).value(field);
+        const QString shown = m_layout.valueIn(m_layout.records, record, field);
+        return XlsxImport::whatGoes(m_layout.fields.at(field), m_encoder.codec(), bytes, shown);
     }
 
     // The bytes a value the table shows is encoded to; null when it cannot be.
@@ -953,25 +1104,43 @@ private:
             else if (isNumberField(field) && XlsxExport::numberOf(value, &number))
                 key.addNumber(number);
             else
-                key.addText(exportedCellText(value, field));
+                key.addText(isNumberField(field) ? exportedCellText(value, field) : value);
         }
         return key.value();
     }
 
-    // The key of the row in hand, whose texts are made.
+    // The key of the row in hand. A text cell of a field that is no number is its
+    // own text; the others are read as their field reads them.
     quint64 rowKey() const
     {
         ValuesKey key;
         for (int c = 0; c < m_n; ++c) {
             const Cell *cell = m_cellOf.at(c);
+            const fieldType &field = m_layout.fields.at(c);
             if (!cell || cell->type == Cell::Type::EmptyText)
                 key.addEmpty();
-            else if (isNumberField(m_layout.fields.at(c)) && cell->type == Cell::Type::Number)
+            else if (isNumberField(field) && cell->type == Cell::Type::Number)
                 key.addNumber(cell->number);
+            else if (!isNumberField(field) && cell->type != Cell::Type::Number)
+                key.addText(cell->text);
             else
-                key.addText(m_values.at(c).text);
+                key.addText(m_textsMade ? m_values.at(c).text : cellText(*cell, field));
         }
         return key.value();
+    }
+
+    // Whether a record of another key cannot be what the row in hand shows: not
+    // where a number field holds a text, which the key takes as a text and the
+    // record's as a number.
+    bool rowKeyTells() const
+    {
+        for (int c = 0; c < m_n; ++c) {
+            const Cell *cell = m_cellOf.at(c);
+            if (cell && isNumberField(m_layout.fields.at(c)) && cell->type != Cell::Type::Number
+                && cell->type != Cell::Type::EmptyText)
+                return false;
+        }
+        return true;
     }
 
     const Layout &m_layout;
@@ -984,12 +1153,14 @@ private:
     QVector<const Cell *> m_cellOf;
     bool m_textsMade = false;
     int m_rowsAdded = 0;
-    // Faults of values that may keep their record's bytes: (data row, field, texts).
+    // Faults of values that may keep a record's bytes: (data row, field, texts, the
+    // value), by row and field.
     struct Waiting
     {
         int row = 0;
         int field = 0;
         QStringList errors;
+        QString text;
     };
     std::vector<Waiting> m_waiting;
     std::unique_ptr<ImportMatch> m_match;
@@ -1085,7 +1256,9 @@ Result runUnguarded(const QString &path, const Layout &layout, TaskProgress *pro
         result.errors << messageMoreErrors(unlisted);
     if (!result.errors.isEmpty()) {
         result.records.clear();
-        result.lostBytes = XlsxExport::ReplacementCells();
+        result.lostBytes = LostBytes();
+        result.unsure.clear();
+        result.unsureCount = 0;
         result.deleted = Deleted();
     }
     result.outcome = result.errors.isEmpty() ? TaskResult::Success : TaskResult::Error;

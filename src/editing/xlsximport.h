@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -54,6 +55,9 @@ struct Layout
     // Without records every value is encoded.
     QList<QByteArray> records;
     std::function<QStringList(int record)> recordValues;
+    // The values of a record of a list stored as above, all or one.
+    std::function<QStringList(const QList<QByteArray> &list, int index)> valuesIn;
+    std::function<QString(const QList<QByteArray> &list, int index, int field)> valueIn;
 };
 
 // `records`: the open file's records, whose bytes the import keeps where the
@@ -77,7 +81,31 @@ struct Deleted
     QVector<int> listed; // 0-based records, ascending
     QVector<bool> blank; // per listed record: all its values are empty
     int count = 0;
-    bool mayBeEdited = false; // rows out of step give back no record: they may be some of these, edited
+};
+
+// Values of records that stay whose bytes the table does not all show and that come
+// back encoded anew: the first kListed of them with what goes of them.
+struct LostBytes
+{
+    static constexpr int kListed = 5;
+    QVector<QPair<int, int>> listed; // (0-based record, field)
+    QStringList what;                // per listed value: "末尾的全角空格", ...
+    int count = 0;
+};
+
+// Records that cannot be told apart where fewer rows might be them: the first
+// kListed sets.
+struct Unsure
+{
+    static constexpr int kListed = 5;
+    QVector<int> records; // the first kListed of the set, ascending
+    int count = 0;        // records of the set
+    int rows = 0;         // rows that might be them
+    // Bytes the table does not show that are in doubt: the first kListed of them
+    // (record, field), with what goes of them, as LostBytes.
+    QVector<QPair<int, int>> lost;
+    QStringList what;
+    int lostCount = 0;
 };
 
 struct Result
@@ -94,15 +122,19 @@ struct Result
     int recordsBefore = 0;
     // On Success: values of the open file's records whose bytes the table does not
     // all show (trailing full-width blanks, a character cut at the field's end, "-0")
-    // and that come back encoded anew, though a row gives their record back.
-    XlsxExport::ReplacementCells lostBytes;
-    // On Success: the open file's records that no row gives back.
+    // and that come back encoded anew, though their record stays.
+    LostBytes lostBytes;
+    // On Success: the open file's records that no row might be.
     Deleted deleted;
+    // On Success: sets of records that fewer rows might be, and how many sets.
+    QVector<Unsure> unsure;
+    int unsureCount = 0;
 };
 
 // What the user confirms before the records of a successful import take the place
-// of the open file's: the record count when it changes, the records deleted and the
-// values of `lostBytes`. Empty when there is nothing to confirm.
+// of the open file's: the record count when it changes, the records deleted, those
+// that cannot be told apart and the values of `lostBytes`. Empty when there is
+// nothing to confirm.
 QString confirmationText(const Result &result, const Layout &layout);
 
 // Reads the workbook at `path`. The progress steps with the data rows read after

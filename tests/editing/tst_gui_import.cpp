@@ -59,6 +59,17 @@ QByteArray importedRows(int count)
     return rows;
 }
 
+// Code C(6), name C(8), amount N(8,2), memo C(4): D00001 中文 with a trailing
+// full-width blank, S00002, D00001 中文 (shown as the first), S00003 CD "-0" and
+// S00003 CD 0 (shown alike).
+QList<QByteArray> alikeRecords()
+{
+    return {"D00001" + QByteArray::fromHex("d6d0cec4a1a12020") + "00000200    ",
+            QByteArray("S00002AB      00000100memo"),
+            "D00001" + QByteArray::fromHex("d6d0cec420202020") + "00000200    ",
+            QByteArray("S00003CD      -0000000    "), QByteArray("S00003CD      00000000    ")};
+}
+
 // What the modal dialogs showed; the import question is answered with `yes`.
 struct Dialogs
 {
@@ -127,12 +138,14 @@ private slots:
     void exportedBytesTheTableDoesNotShowComeBack();
     void rowsMovedOrLeftOutInTheWorkbook_data();
     void rowsMovedOrLeftOutInTheWorkbook();
+    void recordsShownAlikeAreAskedAbout_data();
+    void recordsShownAlikeAreAskedAbout();
 
 private:
     void makeWindow(const WindowFixture::Options &options = {});
     // An OFD file of `records` records with a header ending in the count line.
     void openOfd(int records, int pageSize);
-    void openOfdRecords(const QList<QByteArray> &records);
+    void openOfdRecords(const QList<QByteArray> &records, const QList<TestLayouts::Field> &fields = kFields);
     QString writeBook(const QByteArray &rows, const QStringList &titles = {"名称", "金额"});
     void runImport(const QString &workbook);
     QList<QByteArray> plainRecords() const;
@@ -176,15 +189,18 @@ void TestGuiImport::openOfd(int records, int pageSize)
     openOfdRecords(list);
 }
 
-void TestGuiImport::openOfdRecords(const QList<QByteArray> &records)
+void TestGuiImport::openOfdRecords(const QList<QByteArray> &records, const QList<TestLayouts::Field> &fields)
 {
     LoadedRecords lines;
-    lines.headerLines = QStringList{"OFDCFDAT", "22", "01", "02", "20240101", "000", "06", "01", "02", "2", "NAME",
-                                    "AMOUNT", QString::number(records.size()).rightJustified(8, QLatin1Char('0'))};
+    lines.headerLines = QStringList{"OFDCFDAT", "22", "01", "02", "20240101", "000", "06", "01", "02"};
+    lines.headerLines << QString::number(fields.size());
+    for (const TestLayouts::Field &field : fields)
+        lines.headerLines << field.name;
+    lines.headerLines << QString::number(records.size()).rightJustified(8, QLatin1Char('0'));
     lines.records = records;
     lines.ofdFooterLine = QStringLiteral("OFDCFEND");
     lines.ofdFooterLineNumber = lines.headerLines.size() + records.size() + 1;
-    window->openOfd(TestLayouts::ofd(kFields), std::move(lines), kFileName);
+    window->openOfd(TestLayouts::ofd(fields), std::move(lines), kFileName);
 }
 
 QString TestGuiImport::writeBook(const QByteArray &rows, const QStringList &titles)
@@ -660,6 +676,68 @@ void TestGuiImport::rowsMovedOrLeftOutInTheWorkbook()
         after << records.at(i);
     QCOMPARE(plainRecords(), after);
     QCOMPARE(w->fileModified, message.startsWith(QStringLiteral("导入完毕")));
+}
+
+void TestGuiImport::recordsShownAlikeAreAskedAbout_data()
+{
+    QTest::addColumn<QList<int>>("order"); // the records in the rows of the workbook
+    QTest::addColumn<QString>("memo");     // typed over the memo of the second row, if not empty
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QList<QByteArray>>("expected"); // the records after the import
+    QTest::addColumn<QString>("question");
+
+    const QString ask = QStringLiteral("。\r\n是否继续导入?选择\"否\"则当前文件保持不变");
+    // Records 1 and 3 are shown alike (D00001 中文 2.00), record 1 with a trailing
+    // full-width blank; so are records 4 and 5 (S00003 CD 0.00), record 4 with "-0".
+    const QList<QByteArray> records = alikeRecords();
+    const QString lost = QStringLiteral("当前文件第1行[名称]末尾的全角空格将不保留") + ask;
+    QList<QByteArray> edited{records.at(1), "D00001" + QByteArray::fromHex("d6d0cec420202020") + "00000200memo",
+                             records.at(2), records.at(3), records.at(4)};
+    QTest::newRow("one of two alike edited, sorted: 否") << QList<int>{1, 0, 2, 3, 4} << "memo" << false << records << lost;
+    QTest::newRow("one of two alike edited, sorted: 是") << QList<int>{1, 0, 2, 3, 4} << "memo" << true << edited << lost;
+    const QString unsure = QStringLiteral("当前文件有5条记录,导入后将有4条记录;\r\n当前文件第4行、第5行在Excel中无法分辨,"
+                                          "只有1行可能是它们,导入后将只保留1条,第4行[金额]的负号将不保留")
+                           + ask;
+    QTest::newRow("one of two alike deleted: 否") << QList<int>{0, 1, 2, 3} << QString() << false << records << unsure;
+    QTest::newRow("one of two alike deleted: 是")
+        << QList<int>{0, 1, 2, 3} << QString() << true << (records.mid(0, 3) << records.at(4)) << unsure;
+}
+
+void TestGuiImport::recordsShownAlikeAreAskedAbout()
+{
+    QFETCH(QList<int>, order);
+    QFETCH(QString, memo);
+    QFETCH(bool, confirm);
+    QFETCH(QList<QByteArray>, expected);
+    QFETCH(QString, question);
+    const QList<QByteArray> records = alikeRecords();
+    const QList<TestLayouts::Field> fields{{"C", 6, 0, "CODE", "代码"},
+                                           {"C", 8, 0, "NAME", "名称"},
+                                           {"N", 8, 2, "AMOUNT", "金额"},
+                                           {"C", 4, 0, "MEMO", "备注"}};
+    openOfdRecords(records, fields);
+    ExportTable table = w->exportTableOfOpenFile();
+    table.values = [&](int row) {
+        QStringList values = w->formattedRecordValues(order.at(row));
+        if (row == 1 && !memo.isEmpty())
+            values[3] = memo;
+        return values;
+    };
+    const QString workbook = window->dataPath(QStringLiteral("alike.xlsx"));
+    XlsxWorkbookWriter writer;
+    QVERIFY2(writer.begin(workbook, table), qPrintable(writer.errorText()));
+    QCOMPARE(XlsxExport::fill(writer, table, ExportRange::of(order.size(), 0, 100)), XlsxExport::Outcome::Filled);
+    QVERIFY2(writer.save(), qPrintable(writer.errorText()));
+
+    dialogs.confirm = confirm;
+    runImport(workbook);
+    QCOMPARE(dialogs.texts.size(), 2);
+    QVERIFY2(dialogs.texts.last() == question, qPrintable(dialogs.texts.last()));
+    QCOMPARE(plainRecords(), expected);
+    // 否: the file as it was, byte for byte, and nothing to save.
+    QCOMPARE(w->fileModified, confirm);
+    if (!confirm)
+        QCOMPARE(status(), QStringLiteral("已取消从Excel导入数据,当前文件没有任何改动..."));
 }
 
 QTEST_MAIN(TestGuiImport)

@@ -958,9 +958,7 @@ namespace {
 // What the import's question says of records deleted and of bytes that go.
 const QString kAsk = QStringLiteral("。\r\n是否继续导入?选择\"否\"则当前文件保持不变");
 const QString kDeleted = QStringLiteral("不在Excel中,导入后将被删除");
-const QString kDeletedOrMoved = QStringLiteral("不在Excel中(或者在Excel中被修改并且不在原来的位置),导入后将被删除");
-const QString kLost = QStringLiteral("含有表格中显示不出的字节(如末尾的全角空格、被截断的字符),Excel中的行被修改过或者与其他记录显示相同,"
-                                     "无法确定这些字节属于哪一行,导入后这些值将按显示的值重新生成");
+const QString kUnsure = QStringLiteral("在Excel中无法分辨,只有%1行可能是它们,导入后将只保留%1条");
 
 // A record of the moved layout: code, name (GB18030 hex, 10 bytes), amount, memo.
 QByteArray codeNameRecord(const QByteArray &code, const char *nameHex, int amount, const QByteArray &memo = "    ")
@@ -1004,18 +1002,19 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
     QTest::newRow("the first row deleted, FIXED")
         << true << 0 << six << QList<int>{1, 2, 3, 4, 5} << QStringList() << movedRecords({1, 2, 3, 4, 5}, true)
         << QStringList() << QStringLiteral("当前文件有6条记录,导入后将有5条记录;\r\n当前文件第1行") + kDeleted + ask;
-    // An edited row that was moved is no record's: its cut character cannot be
-    // stored, and is refused with its row.
+    // An edited row that was moved shows the code of its record, which no other
+    // record shows: it keeps the record's cut character.
+    QList<QByteArray> movedEdited = movedRecords(byAmount, false);
+    movedEdited[2].replace(16, 4, "0009");
     QTest::newRow("sorted, a moved row edited")
-        << false << 0 << six << byAmount << QStringList{"2,2,9"} << QList<QByteArray>()
-        << QStringList{"Excel第[4]行,字段[名称]含有\"\uFFFD\"(第6个字符),它代表文件编码无法识别的字节,保存会改变这些字节,请修正"}
-        << QString();
-    // After an inserted row the table is out of step with the file: an edited row
-    // there is no record's, and its cut character cannot be stored.
+        << false << 0 << six << byAmount << QStringList{"2,2,9"} << movedEdited << QStringList() << QString();
+    // After an inserted row, likewise.
+    QList<QByteArray> insertedEdited = movedRecords({0, 1, 2, 3, 4, 5}, true);
+    insertedEdited.insert(1, "S00009" + gb("新") + "        0007");
+    insertedEdited[3].replace(16, 4, "0008");
     QTest::newRow("edited after an inserted row, FIXED, compressed")
-        << true << 6 << six << QList<int>{0, -1, 1, 2, 3, 4, 5} << QStringList{"3,2,8"} << QList<QByteArray>()
-        << QStringList{"Excel第[5]行,字段[名称]含有\"\uFFFD\"(第6个字符),它代表文件编码无法识别的字节,保存会改变这些字节,请修正"}
-        << QString();
+        << true << 6 << six << QList<int>{0, -1, 1, 2, 3, 4, 5} << QStringList{"3,2,8"} << insertedEdited
+        << QStringList() << QStringLiteral("当前文件有6条记录,导入后将有7条记录") + ask;
     // A row that gives back a record shown alike with another takes the first of
     // them in file order; the deleted record is named.
     QTest::newRow("a row moved into a deleted row's place")
@@ -1027,7 +1026,7 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
     // A copy of a record is that record again, wherever it stands: it keeps the
     // bytes of the record it copies, never those of the record whose place it took.
     // Of the two S00005 records shown alike, one is given back by no row: nothing
-    // tells which, so the row keeps the bytes of neither, and both are named.
+    // tells which, so the row keeps the bytes in which they differ of neither.
     QTest::newRow("a record copied over the deleted first row")
         << false << 0 << six << QList<int>{1, 1, 2, 3, 4, 5} << QStringList() << movedRecords({1, 1, 2, 3, 4, 5}, false)
         << QStringList() << QStringLiteral("当前文件第1行") + kDeleted + ask;
@@ -1037,68 +1036,66 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
     QTest::newRow("a record copied after rows moved, FIXED")
         << true << 0 << six << QList<int>{0, 1, 3, 1, 5} << QStringList() << movedRecords({0, 1, 3, 1, 5}, true)
         << QStringList()
-        << QStringLiteral("当前文件有6条记录,导入后将有5条记录;\r\n当前文件第3行、第6行") + kDeleted
-               + QStringLiteral(";\r\n当前文件第5行[名称]") + kLost + ask;
-    // Two rows swapped and both edited stand in step: the row at the first record's
-    // place shows less of it unchanged than changed, so it keeps none of its
-    // bytes, and the full-width blank that goes is named.
+        << QStringLiteral("当前文件有6条记录,导入后将有5条记录;\r\n当前文件第3行") + kDeleted
+               + QStringLiteral(";\r\n当前文件第5行、第6行") + kUnsure.arg(1)
+               + QStringLiteral(",第5行[名称]末尾的全角空格将不保留") + ask;
+    // Two rows swapped and both edited: each shows the code of its own record, which
+    // no other record shows, and keeps that record's bytes.
     QList<QByteArray> swappedEdited = movedRecords({1, 0, 2, 3, 4, 5}, false);
     swappedEdited[0].replace(16, 4, "0009");
-    swappedEdited[1] = "S00001" + gb("中文") + "      0008    ";
+    swappedEdited[1].replace(16, 4, "0008");
     QTest::newRow("two rows swapped and both edited")
         << false << 0 << six << QList<int>{1, 0, 2, 3, 4, 5} << QStringList{"0,2,9", "1,2,8"} << swappedEdited
-        << QStringList() << QStringLiteral("当前文件第1行[名称]") + kLost + ask;
+        << QStringList() << QString();
     // The same with three records (S00001 中文 and its blank, S00002, S00003).
     const QList<QByteArray> three{movedRecord(0, false), movedRecord(1, false), movedRecord(2, false)};
     QTest::newRow("three records, the first two swapped and edited")
         << false << 0 << three << QList<int>{1, 0, 2} << QStringList{"0,2,9", "1,2,8"} << swappedEdited.mid(0, 3)
-        << QStringList() << QStringLiteral("当前文件第1行[名称]") + kLost + ask;
+        << QStringList() << QString();
     // Edited in place, the two S00005 shown alike among them: nothing tells which
-    // of their rows is which, so neither keeps the other's bytes, and while one of
-    // them might be any edited row no edited row keeps the bytes the table does
-    // not show: the full-width blanks of S00001 and of the first S00005 are named.
+    // of their rows is which, so neither keeps the full-width blank of the first,
+    // which is named; S00001, whose code no other record shows, keeps its own.
     QList<QByteArray> threeEdited = movedRecords(all, false);
-    threeEdited[0] = "S00001" + gb("中文") + "      0007    ";
+    threeEdited[0].replace(16, 4, "0007");
     threeEdited[5].replace(16, 4, "0006");
     threeEdited[4] = "S00005" + gb("中文") + "      0008    ";
     QTest::newRow("rows edited in place, among them records shown alike")
         << false << 6 << six << all << QStringList{"0,2,7", "4,2,8", "5,2,6"} << threeEdited << QStringList()
-        << QStringLiteral("当前文件第1行[名称]、第5行[名称]") + kLost + ask;
-    // Two rows edited in place whose records hold other bytes in a name: the rows
-    // may have been swapped, so neither keeps them, and the cut character cannot be
-    // stored: it is refused with its row.
+        << QStringLiteral("当前文件第5行[名称]末尾的全角空格将不保留") + ask;
+    // Two rows edited in place whose records hold other bytes in a name: each keeps
+    // its own, the cut character too.
+    QList<QByteArray> twoEdited = movedRecords(all, false);
+    twoEdited[0].replace(16, 4, "0007");
+    twoEdited[2].replace(16, 4, "0009");
     QTest::newRow("two rows edited in place, names of other bytes")
-        << false << 6 << six << all << QStringList{"0,2,7", "2,2,9"} << QList<QByteArray>()
-        << QStringList{"Excel第[4]行,字段[名称]含有\"\uFFFD\"(第6个字符),它代表文件编码无法识别的字节,保存会改变这些字节,请修正"}
-        << QString();
+        << false << 6 << six << all << QStringList{"0,2,7", "2,2,9"} << twoEdited << QStringList() << QString();
     QList<QByteArray> oneEdited = movedRecords(all, false);
     oneEdited[0].replace(16, 4, "0007");
     QTest::newRow("a row edited in place keeps the bytes it shows")
         << false << 6 << six << all << QStringList{"0,2,7"} << oneEdited << QStringList() << QString();
 
     // A new row typed where a deleted record stood keeps nothing of it, not even a
-    // value of full-width blanks that shows as empty.
+    // value of full-width blanks that shows as empty: the record is deleted.
     const QList<QByteArray> blankMemo{movedRecord(1, false), codeNameRecord("S00006", kNamePlain, 6, "\xa1\xa1\xa1\xa1"),
                                       movedRecord(2, false)};
     QTest::newRow("a new row where a record of full-width blanks stood")
         << false << 0 << blankMemo << QList<int>{0, -1, 2} << QStringList()
         << QList<QByteArray>{blankMemo.at(0), "S00009" + gb("新") + "        0007    ", blankMemo.at(2)} << QStringList()
-        << QStringLiteral("当前文件第2行[备注]") + kLost + ask;
-    // Records shown alike whose bytes differ, one of them edited: the row that
-    // shows them cannot tell which it is, so neither keeps the blank, which is
-    // named, and the record no row gives back exactly is named too.
+        << QStringLiteral("当前文件第2行") + kDeleted + ask;
+    // Records shown alike whose bytes differ, one of them edited: nothing tells
+    // which row is which, so neither keeps the blank, which is named; both stay.
     const QList<QByteArray> alike{codeNameRecord("D00001", kNameBlank, 2), movedRecord(1, false),
                                   codeNameRecord("D00001", kNamePlain, 2)};
     const QByteArray editedAlike = "D00001" + gb("中文") + "      0002memo";
     QTest::newRow("records shown alike, one edited, sorted by code descending")
         << false << 0 << alike << QList<int>{1, 0, 2} << QStringList{"1,3,memo"}
         << QList<QByteArray>{alike.at(1), editedAlike, alike.at(2)} << QStringList()
-        << QStringLiteral("当前文件第3行") + kDeletedOrMoved + QStringLiteral(";\r\n当前文件第1行[名称]") + kLost + ask;
+        << QStringLiteral("当前文件第1行[名称]末尾的全角空格将不保留") + ask;
     QTest::newRow("records shown alike, one edited, an unrelated row deleted")
         << false << 0 << alike << QList<int>{0, 2} << QStringList{"0,3,memo"}
         << QList<QByteArray>{editedAlike, alike.at(2)} << QStringList()
-        << QStringLiteral("当前文件有3条记录,导入后将有2条记录;\r\n当前文件第2行、第3行") + kDeletedOrMoved
-               + QStringLiteral(";\r\n当前文件第1行[名称]") + kLost + ask;
+        << QStringLiteral("当前文件有3条记录,导入后将有2条记录;\r\n当前文件第2行") + kDeleted
+               + QStringLiteral(";\r\n当前文件第1行[名称]末尾的全角空格将不保留") + ask;
     // A blank record left out by the spreadsheet program while a row was inserted:
     // the count is the same, the blank record is named.
     const QList<QByteArray> withBlank{movedRecord(0, false), movedRecord(1, false), movedRecord(2, false),
@@ -1107,11 +1104,12 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
     blankGone.insert(1, "S00009" + gb("新") + "        0007    ");
     QTest::newRow("a blank record dropped while a row is inserted")
         << false << 0 << withBlank << QList<int>{0, -1, 1, 2, 3} << QStringList() << blankGone << QStringList()
-        << QStringLiteral("当前文件第5行(空白记录)") + kDeletedOrMoved + ask;
+        << QStringLiteral("当前文件第5行(空白记录)") + kDeleted + ask;
 
     // Past every size where the matching once changed its way: 514 records, every
     // second with a full-width blank, sorted by amount descending and every row
-    // edited; 5,000 records edited in every row, the first two exchanged.
+    // edited; 5,000 records edited in every row, the first two exchanged. Each row
+    // shows the code of its record and keeps its bytes.
     QList<QByteArray> many;
     QList<int> reversed;
     QList<QByteArray> manyEdited;
@@ -1121,10 +1119,10 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
         reversed.prepend(i);
     }
     for (int i : qAsConst(reversed))
-        manyEdited << codeNameRecord("S" + QByteArray::number(i).rightJustified(5, '0'), kNamePlain, 9999);
+        manyEdited << codeNameRecord("S" + QByteArray::number(i).rightJustified(5, '0'), i % 2 ? kNamePlain : kNameBlank,
+                                     9999);
     QTest::newRow("514 records sorted descending, every row edited")
-        << false << 0 << many << reversed << QStringList{"-1,2,9999"} << manyEdited << QStringList()
-        << QStringLiteral("当前文件第1行[名称]、第3行[名称]、第5行[名称]、第7行[名称]、第9行[名称]等共257处") + kLost + ask;
+        << false << 0 << many << reversed << QStringList{"-1,2,9999"} << manyEdited << QStringList() << QString();
     QList<QByteArray> thousands;
     QList<int> exchanged;
     QList<QByteArray> thousandsEdited;
@@ -1134,10 +1132,11 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
         exchanged << (i < 2 ? 1 - i : i);
     }
     for (int i : qAsConst(exchanged))
-        thousandsEdited << codeNameRecord("S" + QByteArray::number(i).rightJustified(5, '0'), kNamePlain, 9999);
+        thousandsEdited << codeNameRecord("S" + QByteArray::number(i).rightJustified(5, '0'),
+                                          i % 2 ? kNamePlain : kNameBlank, 9999);
     QTest::newRow("5,000 records, every row edited, the first two exchanged, compressed")
         << false << 6 << thousands << exchanged << QStringList{"-1,2,9999"} << thousandsEdited << QStringList()
-        << QStringLiteral("当前文件第1行[名称]、第3行[名称]、第5行[名称]、第7行[名称]、第9行[名称]等共2500处") + kLost + ask;
+        << QString();
     // 5,000 records, 4,500 of them deleted: each is named, the list shortened.
     QTest::newRow("4,500 of 5,000 records deleted")
         << false << 0 << thousands << exchanged.mid(2, 500) << QStringList() << thousands.mid(2, 500) << QStringList()
@@ -1171,8 +1170,10 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes()
     for (const QByteArray &record : result.records)
         imported << StoredRecord::plain(record, compressLevel);
     QCOMPARE(imported, expected);
-    if (errors.isEmpty())
-        QCOMPARE(XlsxImport::confirmationText(result, layout), question);
+    if (errors.isEmpty()) {
+        const QString asked = XlsxImport::confirmationText(result, layout);
+        QVERIFY2(asked == question, qPrintable(asked));
+    }
 }
 
 void TestXlsxImport::blankRecordsComeBack_data()

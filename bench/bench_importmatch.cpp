@@ -1,0 +1,247 @@
+// Finding which rows of an imported table are which records (ImportMatch), without
+// a workbook: the records and the table's rows are made in memory, so that the
+// figure is the match's own work.
+//
+//   bench_importmatch [--records N] [--codes own|shared] [common options]
+//
+// N records (1,000,000) of 10 fields of 8 bytes, as an interface file has them: a
+// code, a name, an amount, a memo, a date, a currency, a return code and three
+// more, most values shared by many records, many with bytes the table does not
+// show (a trailing full-width blank, written '~'; "-0000" shown as "0"). The table
+// holds every record reversed with its memo edited (every row an edited row):
+//
+// --codes own (default): every record's code is its own; each row is found as the
+// record whose code it shows (one field looked up) and checked against the other
+// records it might be.
+// --codes shared: the codes repeat and no value a row shows is a record's own: each
+// row is found through the rarest half of its values (every field looked up), the
+// road of rows that show no code of their own. Its cost grows with the square of
+// the records (every record that shows one of those values is compared with the
+// row): see bench/README.md.
+//
+// Figure: the match (every row added, then finish(), which finds the records each
+// edited row might be) against reading every record's and every row's values once,
+// as any match must (each in a fresh process). Peak memory: the match's against the
+// same reading; goal the reading's plus 20 bytes a record. No time goal: the ratio
+// says what the index costs over one look at every value.
+#include <algorithm>
+#include <cstdio>
+
+#include <QCoreApplication>
+
+#include "benchkit.h"
+#include "editing/importmatch.h"
+
+namespace {
+
+constexpr int kFields = 10;
+constexpr int kWidth = 8;
+
+QString shown(const char *bytes)
+{
+    int n = kWidth;
+    while (n > 0 && (bytes[n - 1] == ' ' || bytes[n - 1] == '~'))
+        --n;
+    if (n > 1 && bytes[0] == '-' && std::all_of(bytes + 1, bytes + n, [](char c) { return c == '0'; }))
+        return QStringLiteral("0");
+    return QString::fromLatin1(bytes, n);
+}
+
+QByteArray encoded(const QString &value)
+{
+    if (value.size() > kWidth)
+        return QByteArray();
+    return value.toLatin1().leftJustified(kWidth, ' ');
+}
+
+quint64 keyOf(const QStringList &values)
+{
+    return qHash(values.join(QChar(0x1f)), 7) | (quint64(qHash(values.join(QChar(0x1e)), 11)) << 32);
+}
+
+// Records and rows, each kFields * kWidth bytes.
+struct Table
+{
+    int count = 0;
+    QByteArray records;
+    QByteArray rows;
+
+    const char *field(const QByteArray &all, int i, int c) const
+    {
+        return all.constData() + (size_t(i) * kFields + size_t(c)) * kWidth;
+    }
+    QStringList values(const QByteArray &all, int i) const
+    {
+        QStringList v;
+        v.reserve(kFields);
+        for (int c = 0; c < kFields; ++c)
+            v << shown(field(all, i, c));
+        return v;
+    }
+    QList<QByteArray> bytes(const QByteArray &all, int i) const
+    {
+        QList<QByteArray> b;
+        b.reserve(kFields);
+        for (int c = 0; c < kFields; ++c)
+            b << QByteArray(field(all, i, c), kWidth);
+        return b;
+    }
+};
+
+Table makeTable(int count, bool ownCodes)
+{
+    Table t;
+    t.count = count;
+    t.records.resize(count * kFields * kWidth);
+    t.rows.resize(count * kFields * kWidth);
+    const auto put = [](char *at, const QByteArray &value) {
+        const QByteArray padded = value.leftJustified(kWidth, ' ', true);
+        std::copy(padded.cbegin(), padded.cend(), at);
+    };
+    const QList<QByteArray> names{"ZW", "ZW~", "ZW~~", "AB", "  AB", "CD~"};
+    const QList<QByteArray> dates{"240102", "240102~", "240103"};
+    const QList<QByteArray> currencies{"156", "156~", "840"};
+    const QList<QByteArray> returns{"0000", "0000~", "-0000", "9999"};
+    quint32 random = 20240102;
+    const auto pick = [&random](int n) {
+        random = random * 1664525u + 1013904223u;
+        return int((random >> 8) % quint32(n));
+    };
+    for (int i = 0; i < count; ++i) {
+        char *r = t.records.data() + size_t(i) * kFields * kWidth;
+        put(r, ownCodes ? "U" + QByteArray::number(i, 36) : "S" + QByteArray::number(pick(count / 50 + 1), 36));
+        put(r + kWidth, names.at(pick(names.size())));
+        put(r + 2 * kWidth, QByteArray::number(pick(100000)).rightJustified(6, '0'));
+        put(r + 3 * kWidth, "M" + QByteArray::number(pick(count / 20 + 1), 36) + (pick(5) == 0 ? "~" : ""));
+        put(r + 4 * kWidth, dates.at(pick(dates.size())));
+        put(r + 5 * kWidth, currencies.at(pick(currencies.size())));
+        put(r + 6 * kWidth, returns.at(pick(returns.size())));
+        for (int c = 7; c < kFields; ++c)
+            put(r + c * kWidth, QByteArray::number(pick(c * 10)));
+    }
+    // Reversed, the memo of every row edited.
+    for (int k = 0; k < count; ++k) {
+        char *row = t.rows.data() + size_t(k) * kFields * kWidth;
+        const char *record = t.records.constData() + size_t(count - 1 - k) * kFields * kWidth;
+        std::copy(record, record + kFields * kWidth, row);
+        put(row + 3 * kWidth, "E" + QByteArray::number(k, 36));
+    }
+    return t;
+}
+
+class TableRow : public ImportMatch::Row
+{
+public:
+    TableRow(const Table &t, int k)
+        : m_values(t.values(t.rows, k))
+    {
+    }
+    quint64 key() const override { return keyOf(m_values); }
+    bool shows(int field, const QString &value) const override { return m_values.at(field) == value; }
+
+private:
+    QStringList m_values;
+};
+
+// The match of every row; with codes of their own, true when every row was found
+// to be the record it was made from, its shown values keeping their bytes, and
+// nothing was asked (rows that share their values with other records may be asked
+// about: then true when the match ends).
+bool match(const Table &t, bool ownCodes)
+{
+    ImportMatch::Records records;
+    records.count = t.count;
+    records.fields = kFields;
+    records.values = [&t](int r) { return t.values(t.records, r); };
+    records.comparedValues = records.values;
+    records.value = [&t](int r, int c) { return shown(t.field(t.records, r, c)); };
+    records.key = keyOf;
+    records.fieldBytes = [&t](int r) { return t.bytes(t.records, r); };
+    records.encoded = [](int, const QString &value) { return encoded(value); };
+    records.rowValues = [&t](int k) { return t.values(t.rows, k); };
+    records.rowValue = [&t](int k, int c) { return shown(t.field(t.rows, k, c)); };
+    records.rowBytes = [&t](int k) {
+        QList<QByteArray> b;
+        for (int c = 0; c < kFields; ++c)
+            b << encoded(shown(t.field(t.rows, k, c)));
+        return b;
+    };
+    ImportMatch m(std::move(records));
+    for (int k = 0; k < t.count; ++k) {
+        if (m.addRow(TableRow(t, k)) != -1)
+            return false;
+    }
+    if (!m.finish())
+        return false;
+    if (!ownCodes)
+        return true;
+    if (!m.lostFields().empty() || !m.unsure().empty() || !m.deletedRecords().empty())
+        return false;
+    // Every hidden byte of a value shown unchanged is kept, by the record it came from.
+    size_t kept = 0;
+    for (const ImportMatch::KeptField &f : m.keptFields()) {
+        if (f.record != t.count - 1 - f.row)
+            return false;
+        ++kept;
+    }
+    size_t hidden = 0;
+    for (int r = 0; r < t.count; ++r) {
+        for (int c = 0; c < kFields; ++c) {
+            if (c != 3 && encoded(shown(t.field(t.records, r, c))) != QByteArray(t.field(t.records, r, c), kWidth))
+                ++hidden;
+        }
+    }
+    if (kept != hidden) {
+        std::fprintf(stderr, "%zu hidden values kept of %zu\n", kept, hidden);
+        return false;
+    }
+    return true;
+}
+
+// Every record's and row's values, read once.
+bool readValues(const Table &t)
+{
+    quint64 sum = 0;
+    for (int i = 0; i < t.count; ++i) {
+        sum += keyOf(t.values(t.records, i));
+        sum += keyOf(t.values(t.rows, i));
+    }
+    return sum != 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Bench::Harness bench(QStringLiteral("bench_importmatch [--records N] [--codes own|shared]"),
+                         {QStringLiteral("--records"), QStringLiteral("--codes")});
+    const int count = bench.option(QStringLiteral("--records"), QStringLiteral("1000000")).toInt();
+    const QString codes = bench.option(QStringLiteral("--codes"), QStringLiteral("own"));
+    if (count < 2 || (codes != QLatin1String("own") && codes != QLatin1String("shared"))) {
+        std::fprintf(stderr, "--records N (>= 2), --codes own|shared\n");
+        return 2;
+    }
+    Table table;
+    const auto make = [&]() {
+        if (table.count == 0)
+            table = makeTable(count, codes == QLatin1String("own"));
+        return true;
+    };
+
+    Bench::Figure figure;
+    figure.title = QStringLiteral("import match of %1 records, reversed, every row edited, codes %2")
+                       .arg(count)
+                       .arg(codes);
+    figure.program.name = QStringLiteral("match");
+    figure.program.freshProcess = true;
+    figure.program.prepare = make;
+    figure.program.run = [&]() { return match(table, codes == QLatin1String("own")); };
+    figure.reference.name = QStringLiteral("every value read once");
+    figure.reference.freshProcess = true;
+    figure.reference.prepare = make;
+    figure.reference.run = [&]() { return readValues(table); };
+    figure.memoryExtraMb = 20.0 * count / 1048576.0;
+    bench.compare(figure);
+    return bench.finish();
+}
