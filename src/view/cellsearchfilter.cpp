@@ -1141,20 +1141,35 @@ qint64 CellSearchFilter::firstCandidate(DbfTable &table, const DbfRowMap &rowRec
     return to + step;
 }
 
-int CellSearchFilter::find(const Needle &needle, const char *data, int size, int from)
+namespace
 {
-    const int m = needle.bytes.size();
-    if (from < 0 || m > size - from)
-        return -1;
-    const uchar *hay = reinterpret_cast<const uchar *>(data);
-    const uchar *nb = reinterpret_cast<const uchar *>(needle.bytes.constData());
-    const char *ci = needle.eitherCase.constData();
-    const int a1 = needle.anchor1;
-    const int a2 = needle.anchor2;
-    const uchar or1 = ci[a1] ? 0x20 : 0;
-    const uchar or2 = ci[a2] ? 0x20 : 0;
-    const bool anyCase = needle.anyCase;
-    auto matchesAt = [&](int i) {
+// A needle over one stretch of bytes, as find and findBack test it: the two
+// anchor bytes first (16 start positions at a time where SSE2 is there), the
+// whole needle only where both are.
+struct NeedleScan
+{
+    template<typename Needle>
+    NeedleScan(const Needle &needle, const char *data)
+        : hay(reinterpret_cast<const uchar *>(data))
+        , nb(reinterpret_cast<const uchar *>(needle.bytes.constData()))
+        , ci(needle.eitherCase.constData())
+        , m(needle.bytes.size())
+        , a1(needle.anchor1)
+        , a2(needle.anchor2)
+        , or1(ci[a1] ? 0x20 : 0)
+        , or2(ci[a2] ? 0x20 : 0)
+        , anyCase(needle.anyCase)
+#if defined(__SSE2__)
+        , v1(_mm_set1_epi8(char(nb[a1])))
+        , m1(_mm_set1_epi8(char(or1)))
+        , v2(_mm_set1_epi8(char(nb[a2])))
+        , m2(_mm_set1_epi8(char(or2)))
+#endif
+    {
+    }
+    bool anchorsAt(int i) const { return uchar(hay[i + a1] | or1) == nb[a1] && uchar(hay[i + a2] | or2) == nb[a2]; }
+    bool matchesAt(int i) const
+    {
         if (!anyCase)
             return std::memcmp(hay + i, nb, size_t(m)) == 0;
         for (int j = 0; j < m; ++j) {
@@ -1163,26 +1178,51 @@ int CellSearchFilter::find(const Needle &needle, const char *data, int size, int
                 return false;
         }
         return true;
-    };
+    }
+#if defined(__SSE2__)
+    // Bit k: both anchors are there for the start position at + k.
+    unsigned candidates(int at) const
+    {
+        const __m128i x = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + at + a1)), m1);
+        const __m128i y = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + at + a2)), m2);
+        return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, v1), _mm_cmpeq_epi8(y, v2))));
+    }
+#endif
+
+    const uchar *hay;
+    const uchar *nb;
+    const char *ci;
+    int m;
+    int a1;
+    int a2;
+    uchar or1;
+    uchar or2;
+    bool anyCase;
+#if defined(__SSE2__)
+    __m128i v1;
+    __m128i m1;
+    __m128i v2;
+    __m128i m2;
+#endif
+};
+} // namespace
+
+int CellSearchFilter::find(const Needle &needle, const char *data, int size, int from)
+{
+    const NeedleScan scan(needle, data);
+    const int m = scan.m;
+    if (from < 0 || m > size - from)
+        return -1;
     const int last = size - m; // last start position
     int i = from;
 #if defined(__SSE2__)
     // The two anchor bytes of the needle, 16 start positions at a time; only
     // where both are there is the rest compared.
-    const __m128i v1 = _mm_set1_epi8(char(nb[a1]));
-    const __m128i m1 = _mm_set1_epi8(char(or1));
-    const __m128i v2 = _mm_set1_epi8(char(nb[a2]));
-    const __m128i m2 = _mm_set1_epi8(char(or2));
-    auto candidates = [&](int at) {
-        const __m128i x = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + at + a1)), m1);
-        const __m128i y = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + at + a2)), m2);
-        return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, v1), _mm_cmpeq_epi8(y, v2))));
-    };
     for (; i + 15 <= last; i += 16) {
-        unsigned bits = candidates(i);
+        unsigned bits = scan.candidates(i);
         while (bits) {
             const int k = __builtin_ctz(bits);
-            if (matchesAt(i + k))
+            if (scan.matchesAt(i + k))
                 return i + k;
             bits &= bits - 1;
         }
@@ -1191,10 +1231,10 @@ int CellSearchFilter::find(const Needle &needle, const char *data, int size, int
         // The last positions: one block that ends at the last one, its positions
         // before i tested already.
         const int at = last - 15;
-        unsigned bits = candidates(at) & (0xffffu << (i - at)) & 0xffffu;
+        unsigned bits = scan.candidates(at) & (0xffffu << (i - at)) & 0xffffu;
         while (bits) {
             const int k = __builtin_ctz(bits);
-            if (matchesAt(at + k))
+            if (scan.matchesAt(at + k))
                 return at + k;
             bits &= bits - 1;
         }
@@ -1202,7 +1242,7 @@ int CellSearchFilter::find(const Needle &needle, const char *data, int size, int
     }
 #endif
     for (; i <= last; ++i) {
-        if (uchar(hay[i + a1] | or1) == nb[a1] && uchar(hay[i + a2] | or2) == nb[a2] && matchesAt(i))
+        if (scan.anchorsAt(i) && scan.matchesAt(i))
             return i;
     }
     return -1;
@@ -1210,55 +1250,29 @@ int CellSearchFilter::find(const Needle &needle, const char *data, int size, int
 
 int CellSearchFilter::findBack(const Needle &needle, const char *data, int size, int last)
 {
-    const int m = needle.bytes.size();
+    const NeedleScan scan(needle, data);
+    const int m = scan.m;
     last = qMin(last, size - m);
     if (last < 0)
         return -1;
-    const uchar *hay = reinterpret_cast<const uchar *>(data);
-    const uchar *nb = reinterpret_cast<const uchar *>(needle.bytes.constData());
-    const char *ci = needle.eitherCase.constData();
-    const int a1 = needle.anchor1;
-    const int a2 = needle.anchor2;
-    const uchar or1 = ci[a1] ? 0x20 : 0;
-    const uchar or2 = ci[a2] ? 0x20 : 0;
-    const bool anyCase = needle.anyCase;
-    auto matchesAt = [&](int i) {
-        if (!anyCase)
-            return std::memcmp(hay + i, nb, size_t(m)) == 0;
-        for (int j = 0; j < m; ++j) {
-            const uchar b = ci[j] ? uchar(hay[i + j] | 0x20) : hay[i + j];
-            if (b != nb[j])
-                return false;
-        }
-        return true;
-    };
     int i = last; // the highest start position not tested yet
 #if defined(__SSE2__)
     // As find, from the end: 16 start positions at a time, the highest first.
-    const __m128i v1 = _mm_set1_epi8(char(nb[a1]));
-    const __m128i m1 = _mm_set1_epi8(char(or1));
-    const __m128i v2 = _mm_set1_epi8(char(nb[a2]));
-    const __m128i m2 = _mm_set1_epi8(char(or2));
-    auto candidates = [&](int at) {
-        const __m128i x = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + at + a1)), m1);
-        const __m128i y = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + at + a2)), m2);
-        return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, v1), _mm_cmpeq_epi8(y, v2))));
-    };
     for (; i >= 15; i -= 16) {
-        unsigned bits = candidates(i - 15);
+        unsigned bits = scan.candidates(i - 15);
         while (bits) {
             const int k = 31 - __builtin_clz(bits);
-            if (matchesAt(i - 15 + k))
+            if (scan.matchesAt(i - 15 + k))
                 return i - 15 + k;
             bits &= ~(1u << k);
         }
     }
     if (i >= 0 && size - m >= 15) {
         // The first positions: the block at 0, its positions above i tested already.
-        unsigned bits = candidates(0) & ((2u << i) - 1);
+        unsigned bits = scan.candidates(0) & ((2u << i) - 1);
         while (bits) {
             const int k = 31 - __builtin_clz(bits);
-            if (matchesAt(k))
+            if (scan.matchesAt(k))
                 return k;
             bits &= ~(1u << k);
         }
@@ -1266,7 +1280,7 @@ int CellSearchFilter::findBack(const Needle &needle, const char *data, int size,
     }
 #endif
     for (; i >= 0; --i) {
-        if (uchar(hay[i + a1] | or1) == nb[a1] && uchar(hay[i + a2] | or2) == nb[a2] && matchesAt(i))
+        if (scan.anchorsAt(i) && scan.matchesAt(i))
             return i;
     }
     return -1;
