@@ -149,6 +149,9 @@ private:
     QString writeBook(const QByteArray &rows, const QStringList &titles = {"名称", "金额"});
     void runImport(const QString &workbook);
     QList<QByteArray> plainRecords() const;
+    // Writes the first `rows` rows of `table` as the xlsx export does; the writer's
+    // error, empty when it worked.
+    static QString exportWorkbook(const QString &path, const ExportTable &table, int rows);
     QString status() const { return w->statusLabelMessage->text(); }
 
     std::unique_ptr<WindowFixture> window;
@@ -211,6 +214,16 @@ QString TestGuiImport::writeBook(const QByteArray &rows, const QStringList &titl
     if (!TestXlsx::write(path, book))
         qFatal("cannot write the workbook");
     return path;
+}
+
+QString TestGuiImport::exportWorkbook(const QString &path, const ExportTable &table, int rows)
+{
+    XlsxWorkbookWriter writer;
+    if (!writer.begin(path, table))
+        return writer.errorText();
+    if (XlsxExport::fill(writer, table, ExportRange::of(rows, 0, 100)) != XlsxExport::Outcome::Filled)
+        return QStringLiteral("the rows were not all written");
+    return writer.save() ? QString() : writer.errorText();
 }
 
 void TestGuiImport::runImport(const QString &workbook)
@@ -652,10 +665,8 @@ void TestGuiImport::rowsMovedOrLeftOutInTheWorkbook()
     ExportTable table = w->exportTableOfOpenFile();
     table.values = [&](int row) { return w->formattedRecordValues(order.at(row)); };
     const QString workbook = window->dataPath(QStringLiteral("edited.xlsx"));
-    XlsxWorkbookWriter writer;
-    QVERIFY2(writer.begin(workbook, table), qPrintable(writer.errorText()));
-    QCOMPARE(XlsxExport::fill(writer, table, ExportRange::of(order.size(), 0, 100)), XlsxExport::Outcome::Filled);
-    QVERIFY2(writer.save(), qPrintable(writer.errorText()));
+    const QString written = exportWorkbook(workbook, table, order.size());
+    QVERIFY2(written.isEmpty(), qPrintable(written));
 
     dialogs.confirm = confirm;
     runImport(workbook);
@@ -724,10 +735,8 @@ void TestGuiImport::recordsShownAlikeAreAskedAbout()
         return values;
     };
     const QString workbook = window->dataPath(QStringLiteral("alike.xlsx"));
-    XlsxWorkbookWriter writer;
-    QVERIFY2(writer.begin(workbook, table), qPrintable(writer.errorText()));
-    QCOMPARE(XlsxExport::fill(writer, table, ExportRange::of(order.size(), 0, 100)), XlsxExport::Outcome::Filled);
-    QVERIFY2(writer.save(), qPrintable(writer.errorText()));
+    const QString written = exportWorkbook(workbook, table, order.size());
+    QVERIFY2(written.isEmpty(), qPrintable(written));
 
     dialogs.confirm = confirm;
     runImport(workbook);

@@ -48,6 +48,22 @@ QByteArray dbfFile(const QList<QByteArray> &records)
                                   records, '\x7a');
 }
 
+// The layout of a table of number fields only.
+DbfFileDefinition numberLayout(const QList<DbfTables::Field> &fields)
+{
+    DbfFileDefinition layout;
+    QList<DbfFieldDefinition> defs;
+    for (const DbfTables::Field &f : fields) {
+        DbfFieldDefinition d;
+        d.setFieldType(DbfField::Number);
+        d.setDecLength(f.decimals);
+        defs << d;
+    }
+    layout.setFieldList(defs);
+    layout.setFieldCount(defs.size());
+    return layout;
+}
+
 } // namespace
 
 class TestCellSearchFilter : public QObject
@@ -363,16 +379,7 @@ void TestCellSearchFilter::dbfNumbersShownOtherwiseThanStored()
     QVERIFY(TestFiles::write(path, DbfTables::fieldsTable(fields, records, '\x7a')));
     DbfTable table;
     QVERIFY2(table.open(path), qPrintable(table.errorString()));
-    DbfFileDefinition layout;
-    QList<DbfFieldDefinition> defs;
-    for (const DbfTables::Field &f : fields) {
-        DbfFieldDefinition d;
-        d.setFieldType(DbfField::Number);
-        d.setDecLength(f.decimals);
-        defs << d;
-    }
-    layout.setFieldList(defs);
-    layout.setFieldCount(defs.size());
+    DbfFileDefinition layout = numberLayout(fields);
     const CellSearchFilter filter = CellSearchFilter::forDbf(QStringLiteral("99"), layout, table);
     const QRegularExpression plain(QStringLiteral("^ *[-+]?([0-9]*)(?:\\.([0-9]*))? *$"));
     int passed = 0;
@@ -425,16 +432,7 @@ void TestCellSearchFilter::dbfRoundedNumbersFoundFromTheirDigits()
     QVERIFY(TestFiles::write(path, DbfTables::fieldsTable(fields, records, '\x7a')));
     DbfTable table;
     QVERIFY2(table.open(path), qPrintable(table.errorString()));
-    DbfFileDefinition layout;
-    QList<DbfFieldDefinition> defs;
-    for (const DbfTables::Field &f : fields) {
-        DbfFieldDefinition d;
-        d.setFieldType(DbfField::Number);
-        d.setDecLength(f.decimals);
-        defs << d;
-    }
-    layout.setFieldList(defs);
-    layout.setFieldCount(defs.size());
+    DbfFileDefinition layout = numberLayout(fields);
     QList<QStringList> shown;
     for (int r = 0; r < records.size(); ++r)
         shown << Utils::getFormatRowValuesFromdbfTableFile(&table, &layout, r, nullptr, false, 0);

@@ -169,6 +169,23 @@ QByteArray dbfFile(const QList<DbfSpec> &fields, const QList<QByteArray> &record
     return DbfTables::fieldsTable(fields, records, '\x7a');
 }
 
+// The layout of an open table: its fields' types, the decimals of `fields`.
+DbfFileDefinition layoutOf(const DbfTable &table, const QList<DbfSpec> &fields)
+{
+    DbfFileDefinition layout;
+    QList<DbfFieldDefinition> defs;
+    const DbfRecord shape = table.record();
+    for (int i = 0; i < shape.count(); ++i) {
+        DbfFieldDefinition f;
+        f.setFieldType(int(shape.field(i).type()));
+        f.setDecLength(fields.at(i).decimals);
+        defs << f;
+    }
+    layout.setFieldList(defs);
+    layout.setFieldCount(defs.size());
+    return layout;
+}
+
 // A DBF number as stored: plain decimals of any number of places (rounded when
 // more than the field has), signs, blanks, exponents and overflow marks.
 QByteArray dbfNumber(QRandomGenerator &rng, int length)
@@ -519,17 +536,7 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
     QVERIFY(TestFiles::write(path, dbfFile(fields, records)));
     DbfTable table;
     QVERIFY2(table.open(path), qPrintable(table.errorString()));
-    DbfFileDefinition layout;
-    QList<DbfFieldDefinition> defs;
-    const DbfRecord shape = table.record();
-    for (int i = 0; i < shape.count(); ++i) {
-        DbfFieldDefinition f;
-        f.setFieldType(int(shape.field(i).type()));
-        f.setDecLength(fields.at(i).decimals);
-        defs << f;
-    }
-    layout.setFieldList(defs);
-    layout.setFieldCount(defs.size());
+    DbfFileDefinition layout = layoutOf(table, fields);
     // The view's rows: every record, or a filtered view (the deleted ones left
     // out, the rest in their order).
     DbfRowMap rowRecords;
@@ -675,16 +682,7 @@ void TestCellSearchOracle::longRunsAsRecordByRecord()
         const QString path = dir.filePath(QStringLiteral("L.DBF"));
         QVERIFY(TestFiles::write(path, dbfFile(fields, records)));
         QVERIFY2(table.open(path), qPrintable(table.errorString()));
-        QList<DbfFieldDefinition> defs;
-        const DbfRecord shape = table.record();
-        for (int i = 0; i < shape.count(); ++i) {
-            DbfFieldDefinition f;
-            f.setFieldType(int(shape.field(i).type()));
-            f.setDecLength(fields.at(i).decimals);
-            defs << f;
-        }
-        dbfLayout.setFieldList(defs);
-        dbfLayout.setFieldCount(defs.size());
+        dbfLayout = layoutOf(table, fields);
         if (kind == QLatin1String("DBF")) {
             rowRecords = DbfRowMap::identity(records.size());
         } else {
