@@ -476,11 +476,10 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
             own[shown[i]] = 0;
     }
     // (query << 32 | record) of every record that shows one of those values, a
-    // run of queries at a time: where rows share their values with many records,
-    // all of them at once would grow with the square of the records. The runs are
-    // cut by an upper bound of the pairs they gather; one run (the usual case)
-    // needs one field's index at a time, more keep every field's index.
-    const quint64 pairsPerRun = quint64(1) << 23;
+    // run of queries at a time (Records::pairsPerRun), cut by an upper bound of
+    // the pairs they gather; one run (the usual case) needs one field's index at
+    // a time, more keep every field's index.
+    const quint64 pairsPerRun = m_records.pairsPerRun;
     std::vector<size_t> runEnds;
     {
         quint64 run = 0;

@@ -63,6 +63,11 @@ public:
         std::function<QList<QByteArray>(int row)> rowBytes;
         // Polled through long passes; true ends them (the match is then unusable).
         std::function<bool()> stopped;
+        // How many (row, record) pairs to compare are gathered at a time, at most:
+        // rows that share most of their values with very many records are looked
+        // up a run of rows at a time, so that the pairs do not grow with the
+        // square of the records. Any number gives the same match.
+        quint64 pairsPerRun = quint64(1) << 23;
     };
 
     // One row of the table.

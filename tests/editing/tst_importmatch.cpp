@@ -298,9 +298,12 @@ ImportMatch::Records recordsOf(const Case &c)
     return records;
 }
 
-Outcome importRows(const Case &c)
+Outcome importRows(const Case &c, quint64 pairsPerRun = 0)
 {
-    ImportMatch match(recordsOf(c));
+    ImportMatch::Records records = recordsOf(c);
+    if (pairsPerRun > 0)
+        records.pairsPerRun = pairsPerRun;
+    ImportMatch match(records);
     Outcome out;
     for (const TableRow &row : c.rows) {
         const int record = match.addRow(TextRow(row.texts));
@@ -632,6 +635,7 @@ private slots:
     void generatedTables();
     void longRun();
     void stopsAmongRowsOfManyRecords();
+    void runsOfRowsGiveTheSameMatch();
 };
 
 void TestImportMatch::rule_data()
@@ -920,6 +924,27 @@ void TestImportMatch::stopsAmongRowsOfManyRecords()
     compared = 0;
     QVERIFY(!match.finish());
     QVERIFY2(compared < 20000, qPrintable(QStringLiteral("%1 comparisons before it stopped").arg(compared)));
+}
+
+// The rows whose records are looked for through their values are looked up a run
+// at a time where their pairs would take much memory: runs of a row each (every
+// field's index kept) match as one run does.
+void TestImportMatch::runsOfRowsGiveTheSameMatch()
+{
+    for (quint32 seed = 1; seed <= 400; ++seed) {
+        const Case c = generate(seed, 10, 40, seed % 4 == 0);
+        const Outcome whole = importRows(c);
+        const Outcome runs = importRows(c, 1);
+        const QString where = QStringLiteral("seed %1").arg(seed);
+        QVERIFY2(runs.rows == whole.rows, qPrintable(where));
+        QVERIFY2(runs.fault == whole.fault && runs.deleted == whole.deleted && runs.lost == whole.lost, qPrintable(where));
+        QCOMPARE(runs.unsure.size(), whole.unsure.size());
+        for (size_t i = 0; i < whole.unsure.size(); ++i) {
+            QVERIFY2(runs.unsure[i].records == whole.unsure[i].records && runs.unsure[i].rows == whole.unsure[i].rows
+                         && runs.unsure[i].lost == whole.unsure[i].lost,
+                     qPrintable(where));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestImportMatch)
