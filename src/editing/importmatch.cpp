@@ -635,7 +635,7 @@ bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vect
             [&](size_t q) { return m_records.rowValues(edited[size_t(residual[q])]); }, false, open, &start, &found))
         return false;
     // The value may have been typed: a row showing a record no row points at with
-    // fewer values changed may be that one.
+    // no more values changed may be that one.
     std::vector<int> freed; // rows pointed at a record no longer
     std::vector<quint32> unpinnedStart;
     std::vector<int> unpinnedFound;
@@ -673,7 +673,7 @@ bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vect
 
 // Rows pointed at a record by a value only it shows that are no longer pointed
 // there, `unpinned` (ascending): where the row shows another record not given
-// back, which no row points at, with fewer values changed, and another row might
+// back, which no row points at, with no more values changed, and another row might
 // be the record or that other one shows no value of its own in the field (else the
 // field tells records apart, as a code does, and the row is the record).
 bool ImportMatch::unpinRivalled(const std::vector<int> &edited, const std::vector<bool> &isOpen,
@@ -691,12 +691,9 @@ bool ImportMatch::unpinRivalled(const std::vector<int> &edited, const std::vecto
             rivals.push_back(r);
     }
     pointed = std::vector<bool>();
-    // Another record shows the row with one value changed at least (the row's value
-    // of its own): only rows that changed two or more of theirs may show one with
-    // fewer.
     std::vector<int> rows; // places among the edited rows
     for (size_t e = 0; e < edited.size() && !rivals.empty(); ++e) {
-        if ((*pinned)[e] >= 0 && (pinnedBy[e] & 0xff) >= 2)
+        if ((*pinned)[e] >= 0)
             rows.push_back(int(e));
     }
     if (rows.empty())
@@ -724,7 +721,7 @@ bool ImportMatch::unpinRivalled(const std::vector<int> &edited, const std::vecto
             int changed = 0;
             for (int c = 0; c < m_records.fields; ++c)
                 changed += values.value(c) != rival.value(c) ? 1 : 0;
-            if (changed >= own)
+            if (changed > own)
                 continue;
             if (wanted[size_t((*pinned)[e])])
                 freed[e] = true;

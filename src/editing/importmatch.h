@@ -22,7 +22,7 @@
 // 2. Any other row might be each record not given back of which it shows more
 //    values (not empty) unchanged than changed; a tie is none. A value no other
 //    record shows points it at that record alone, unless another row points there
-//    too, or it shows a record no row points at with fewer values changed, and
+//    too, or it shows a record no row points at with no more values changed, and
 //    another row might be the first or that one has no value of its own in the
 //    field (the value may have been typed). A row of 1 with no such value might
 //    also be a record an edited row might be (the two may have been swapped).

@@ -527,6 +527,28 @@ QString check(const Case &generated, const Outcome &out)
                 told = c.records.at(r).fields.value(f) == fields.value(f) && c.records.at(r).texts().at(f) == row.texts.at(f)
                        && out.named(r, f);
             }
+            // Or they are the bytes of a record whose own rows are all edited, which
+            // the row might be, and which a record no row gives back holds too,
+            // that one of those own rows might be: nothing tells which of the rows
+            // is which record, and both records hold the bytes.
+            const auto holds = [&](int r) {
+                return c.records.at(r).fields.value(f) == fields.value(f) && c.records.at(r).texts().at(f) == row.texts.at(f);
+            };
+            for (int x = 0; x < c.records.size() && !told && row.origin < 0; ++x) {
+                const QList<int> own = rowsOf.value(x);
+                if (own.isEmpty() || !holds(x) || recordKeys.contains(keyOf(row.texts))
+                    || !showsMostOf(row.texts, c.records.at(x).texts()))
+                    continue;
+                bool ownEdited = true;
+                for (const int j : own)
+                    ownEdited = ownEdited && !recordKeys.contains(keyOf(c.rows.at(j).texts));
+                for (const int y : qAsConst(unclaimed)) {
+                    if (!ownEdited || told || !holds(y))
+                        continue;
+                    for (const int j : own)
+                        told = told || showsMostOf(c.rows.at(j).texts, c.records.at(y).texts());
+                }
+            }
             if (!own && !told)
                 return QStringLiteral("row %1 field %2 holds bytes \"%3\" of no record it came from (origin %4)")
                     .arg(k)
@@ -719,6 +741,16 @@ void TestImportMatch::rule_data()
         << QList<QByteArray>{"A1|ZW~|000001|m|240102", "A1|ZW|000002|x|240103", "B1|ZW|000003|x|240103"}
         << QStringList{"A1|ZW|000002|m|240102", "A1|ZW|000009|x|240103", "B1|ZW|000003|x|240103"}
         << QList<int>{-1, -1, 2} << QList<int>() << QStringList{"0,1"} << QStringList() << QStringList();
+    // Row 0 shows the memo only record 0 shows, typed into record 1's row: it shows
+    // both records with one value changed, and row 1 might be either: record 1's
+    // hidden blank in the name row 0 shows unchanged is named, not dropped unsaid.
+    QTest::newRow("a value only another record shows, typed, as many values changed")
+        << QList<QByteArray>{"B2|ZW|000002|memo|240102~|156|9999", "A1|ZW~|000002||240102~|156|9999",
+                             "A1|CD|000009|x|240103|840|0000", "B2|CD|000008|y|240103|840|0000"}
+        << QStringList{"A1|ZW|000002|memo|240102|156|9999", "B2|AB|000002|e66|240102|156|9999",
+                       "A1|CD|000009|x|240103|840|0000", "B2|CD|000008|y|240103|840|0000"}
+        << QList<int>{-1, -1, 2, 3} << QList<int>() << QStringList{"1,1"} << QStringList{"0,0,4", "1,0,4"}
+        << QStringList();
     // Row 0 shows its own code and, with fewer values changed, record 1, whose row
     // is deleted; record 1 holds a code of its own there, and no other row might be
     // record 0 (row 1 might be record 2 only): row 0 is record 0.
@@ -841,12 +873,14 @@ void TestImportMatch::generatedTables()
         QVERIFY2(range.size() == 2 && from >= 1 && from <= to, "TAV_IMPORTMATCH_SEEDS=A-B");
     }
     // And tables of other seeds that once went wrong: a value typed that only
-    // another record shows, while the row shows its own with fewer values changed.
+    // another record shows, while the row shows its own with fewer values changed;
+    // a new row that might be a record whose own row is edited (470954); a value
+    // only another record shows, typed, with as many values changed (992302).
     std::vector<quint32> seeds;
     for (quint32 seed = from; seed <= to; ++seed)
         seeds.push_back(seed);
     if (!qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEED") && !qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEEDS"))
-        seeds.insert(seeds.end(), {128673, 224029, 330805, 402769});
+        seeds.insert(seeds.end(), {128673, 224029, 330805, 402769, 470954, 992302});
     for (const quint32 seed : seeds) {
         // Every fourth table only edited in place.
         const bool inPlace = seed % 4 == 0;
