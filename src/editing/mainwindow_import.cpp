@@ -60,6 +60,7 @@ bool MainWindow::importFromExcel()
     importExcelErrorList.clear();
     importExcelContentList.clear();
     importExcelQuestion.clear();
+    importExcelSharesRecords = false;
     importExcelRowCount = 0;
     // No exception may leave a pool job: the future would hold it, and whoever waits
     // for the job (its finished slot, or the window while it closes) would get it.
@@ -80,6 +81,7 @@ bool MainWindow::importFromExcel()
         if (result.outcome == TaskResult::Success)
             importExcelQuestion = XlsxImport::confirmationText(result, layout);
         importExcelContentList.swap(result.records);
+        importExcelSharesRecords = result.sharesOpenRecords;
         return result.outcome == TaskResult::Success;
     } catch (const std::exception &e) {
         qCWarning(lcEditing) << "xlsx import failed:" << e.what();
@@ -148,7 +150,10 @@ void MainWindow::importFromXlsxFinished()
     // Every record of the file is replaced at once, whatever page was shown.
     fileContentList.swap(importExcelContentList);
     importExcelContentList.clear();
-    fileContentArena.reset(); // after the records that pointed into it
+    // The memory the file was read into goes after the records that pointed into
+    // it, unless records given back whole still do.
+    if (!importExcelSharesRecords)
+        fileContentArena.reset();
     recordCountChanged();
 
     const int n = fileContentList.size();

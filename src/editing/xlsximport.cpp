@@ -790,9 +790,10 @@ public:
         if (record == -2)
             return false;
         if (record >= 0) {
-            // A copy: the open file's record may lie in memory that goes with it.
-            const QByteArray &stored = m_layout.records.at(record);
-            m_result->records << QByteArray(stored.constData(), stored.size());
+            // The open file's record itself, not a copy of its bytes: a view into the
+            // memory the file was read into costs no more than its place in the list.
+            m_result->records << m_layout.records.at(record);
+            m_result->sharesOpenRecords = true;
             return true;
         }
         makeTexts();

@@ -112,7 +112,12 @@ struct Result
 {
     TaskResult outcome = TaskResult::Error;
     // The new records (stored as the window stores them), only when outcome is Success.
+    // A row that gives back a record whole gives the open file's record itself, which
+    // may be a view into the memory the open file was read into: that memory must
+    // then live as long as these records (see sharesOpenRecords).
     QList<QByteArray> records;
+    // Whether any of `records` is one of the open file's own.
+    bool sharesOpenRecords = false;
     // One text per fault, in workbook order (merged ranges last); empty on Success and
     // Cancelled. At most kMaxListedErrors of them, then messageMoreErrors with the rest.
     QStringList errors;

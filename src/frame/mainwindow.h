@@ -794,6 +794,9 @@ public:
     // Data rows the import job has analysed; written by the job, read by the progress slot.
     std::atomic<int> importExcelRowCount{0};
     QList<QByteArray> importExcelContentList;
+    // Whether importExcelContentList holds records of the open file itself, which may
+    // be views into fileContentArena: the arena then stays with the new records.
+    bool importExcelSharesRecords = false;
     // What the user confirms before the records of the import take the place of the
     // open file's (a changed record count, bytes that do not come back); written by
     // the job, empty when there is nothing to confirm.

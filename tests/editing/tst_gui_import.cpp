@@ -3,6 +3,7 @@
 // that leave the open file as it was, the busy state and closing during a job, and
 // a sample file that comes back byte for byte through a workbook.
 #include <memory>
+#include <vector>
 
 #include <QAction>
 #include <QFile>
@@ -542,6 +543,9 @@ void TestGuiImport::sampleFileComesBackThroughAWorkbook()
     QCOMPARE(w->currentOpenFileType, int(FileType::OfdFile));
     const QList<QByteArray> original = plainRecords();
     QVERIFY(original.size() > 3);
+    std::vector<const char *> stored;
+    for (const QByteArray &record : qAsConst(w->fileContentList))
+        stored.push_back(record.constData());
 
     const QString path = window->dataPath(QStringLiteral("export.xlsx"));
     lxw_workbook_options lxwOptions = {};
@@ -574,6 +578,10 @@ void TestGuiImport::sampleFileComesBackThroughAWorkbook()
     runImport(path);
     QCOMPARE(status(), QStringLiteral("导入完毕,从Excel导入数据%1行").arg(original.size()));
     QCOMPARE(plainRecords(), original);
+    // Records given back whole are the open file's own, not copies of their bytes,
+    // and the memory they lie in stays with them.
+    for (int i = 0; i < w->fileContentList.size(); ++i)
+        QCOMPARE(static_cast<const void *>(w->fileContentList.at(i).constData()), static_cast<const void *>(stored[size_t(i)]));
     const QString saved = window->dataPath(QStringLiteral("saved.TXT"));
     QVERIFY(w->saveOFDOrFixedFileWithBackup(saved, QString()));
     QFile a(sample);
