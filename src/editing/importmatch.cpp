@@ -1,6 +1,8 @@
 #include "editing/importmatch.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <new>
 #include <numeric>
 #include <tuple>
@@ -507,11 +509,57 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
         }
         index = FieldIndex();
     }
+    // A pair is compared whole only where the digests of its values (16 bits each,
+    // 0 for an empty value) say the record may show most of the query: digests that
+    // differ are values that differ, equal ones may still differ, so no pair that
+    // shows most is passed over. The records' digests are taken at their first pair,
+    // in memory asked of the system as zeroes, of which only the pages of records
+    // met are ever touched.
+    const auto digest = [](const QString &value) -> quint16 {
+        if (value.isEmpty())
+            return 0;
+        const quint16 d = quint16(valueHash(value) >> 16);
+        return d != 0 ? d : 1;
+    };
+    const size_t recordCount = size_t(m_records.count);
+    std::unique_ptr<quint16, void (*)(void *)> recordDigests(
+        static_cast<quint16 *>(std::calloc(recordCount * size_t(fields), sizeof(quint16))), std::free);
+    if (!recordDigests && recordCount > 0 && fields > 0)
+        throw std::bad_alloc();
+    std::vector<bool> digested(recordCount, false);
+    std::vector<quint16> queryDigests;
+    const auto mayShowMost = [&](size_t slot, int record) {
+        quint16 *own = recordDigests.get() + size_t(record) * size_t(fields);
+        if (!digested[size_t(record)]) {
+            const QStringList values = m_records.comparedValues(record);
+            for (int c = 0; c < fields; ++c)
+                own[c] = digest(values.value(c));
+            digested[size_t(record)] = true;
+        }
+        const quint16 *query = queryDigests.data() + slot * size_t(fields);
+        int unchanged = 0;
+        int changed = 0;
+        for (int c = 0; c < fields; ++c) {
+            if (query[c] != own[c])
+                ++changed;
+            else if (own[c] != 0)
+                ++unchanged;
+        }
+        return unchanged > changed;
+    };
     std::vector<quint64> pairs;
     size_t work = 0;
     size_t runBegin = 0;
     for (const size_t runEnd : runEnds) {
         pairs.clear();
+        queryDigests.assign((runEnd - runBegin) * size_t(fields), 0);
+        for (size_t q = runBegin; q < runEnd; ++q) {
+            if (stopped(++work))
+                return false;
+            const QStringList values = valuesOf(q);
+            for (int c = 0; c < fields; ++c)
+                queryDigests[(q - runBegin) * size_t(fields) + size_t(c)] = digest(values.value(c));
+        }
         for (int c = 0; c < fields; ++c) {
             if (indexes.empty() && !indexField(c, &universe, &index))
                 return false;
@@ -525,7 +573,8 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
                 for (auto it = range.first; it != range.second; ++it) {
                     if (stopped(++work))
                         return false;
-                    pairs.push_back(quint64(q) << 32 | quint32(*it));
+                    if (mayShowMost(q - runBegin, int(quint32(*it))))
+                        pairs.push_back(quint64(q) << 32 | quint32(*it));
                 }
             }
         }
