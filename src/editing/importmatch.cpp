@@ -1,6 +1,7 @@
 #include "editing/importmatch.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -527,8 +528,16 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
     if (!recordDigests && recordCount > 0 && fields > 0)
         throw std::bad_alloc();
     std::vector<bool> digested(recordCount, false);
-    std::vector<quint16> queryDigests;
-    const auto mayShowMost = [&](size_t slot, int record) {
+    std::vector<quint16> queryDigests; // of the queries of a run, each at its first pair
+    std::vector<bool> queryDigested;
+    const auto mayShowMost = [&](size_t q, size_t slot, int record) {
+        quint16 *query = queryDigests.data() + slot * size_t(fields);
+        if (!queryDigested[slot]) {
+            const QStringList values = valuesOf(q);
+            for (int c = 0; c < fields; ++c)
+                query[c] = digest(values.value(c));
+            queryDigested[slot] = true;
+        }
         quint16 *own = recordDigests.get() + size_t(record) * size_t(fields);
         if (!digested[size_t(record)]) {
             const QStringList values = m_records.comparedValues(record);
@@ -536,7 +545,6 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
                 own[c] = digest(values.value(c));
             digested[size_t(record)] = true;
         }
-        const quint16 *query = queryDigests.data() + slot * size_t(fields);
         int unchanged = 0;
         int changed = 0;
         for (int c = 0; c < fields; ++c) {
@@ -553,13 +561,7 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
     for (const size_t runEnd : runEnds) {
         pairs.clear();
         queryDigests.assign((runEnd - runBegin) * size_t(fields), 0);
-        for (size_t q = runBegin; q < runEnd; ++q) {
-            if (stopped(++work))
-                return false;
-            const QStringList values = valuesOf(q);
-            for (int c = 0; c < fields; ++c)
-                queryDigests[(q - runBegin) * size_t(fields) + size_t(c)] = digest(values.value(c));
-        }
+        queryDigested.assign(runEnd - runBegin, false);
         for (int c = 0; c < fields; ++c) {
             if (indexes.empty() && !indexField(c, &universe, &index))
                 return false;
@@ -573,7 +575,7 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
                 for (auto it = range.first; it != range.second; ++it) {
                     if (stopped(++work))
                         return false;
-                    if (mayShowMost(q - runBegin, int(quint32(*it))))
+                    if (mayShowMost(q, q - runBegin, int(quint32(*it))))
                         pairs.push_back(quint64(q) << 32 | quint32(*it));
                 }
             }
@@ -740,12 +742,17 @@ bool ImportMatch::unpinRivalled(const std::vector<int> &edited, const std::vecto
             rivals.push_back(r);
     }
     pointed = std::vector<bool>();
-    std::vector<int> rows; // places among the edited rows
+    // A rival differs from the row in the field of the row's own value at least.
+    // Rows that changed one value: a rival shows every other value of the row, and
+    // is looked up by a hash of the row's values but that field. Rows that changed
+    // more: through the records of which they show most.
+    std::vector<int> rows;   // places among the edited rows
+    std::vector<int> single; // rows that changed one value
     for (size_t e = 0; e < edited.size() && !rivals.empty(); ++e) {
         if ((*pinned)[e] >= 0)
-            rows.push_back(int(e));
+            ((pinnedBy[e] & 0xff) == 1 ? single : rows).push_back(int(e));
     }
-    if (rows.empty())
+    if (rows.empty() && single.empty())
         return true;
     std::vector<quint32> start;
     std::vector<int> found;
@@ -753,29 +760,84 @@ bool ImportMatch::unpinRivalled(const std::vector<int> &edited, const std::vecto
             rows.size(), [&](size_t q, int c) { return m_records.rowValue(edited[size_t(rows[q])], c); },
             [&](size_t q) { return m_records.rowValues(edited[size_t(rows[q])]); }, false, rivals, &start, &found))
         return false;
+    std::vector<std::pair<int, int>> compared; // (place, rival)
+    for (size_t q = 0; q < rows.size(); ++q) {
+        for (quint32 i = start[q]; i < start[q + 1]; ++i)
+            compared.emplace_back(rows[q], found[i]);
+    }
+    start = std::vector<quint32>();
+    found = std::vector<int>();
+    if (!single.empty()) {
+        const int fields = m_records.fields;
+        // The sum of a hash of each value with its field: without one field, the
+        // sum less that field's term.
+        const auto term = [](int field, const QString &value) {
+            quint64 h = (quint64(valueHash(value)) << 16 | quint64(field)) * 0x9e3779b97f4a7c15ULL;
+            return h ^ (h >> 29);
+        };
+        std::vector<bool> byField(size_t(fields), false);
+        for (const int e : single)
+            byField[pinnedBy[size_t(e)] >> 8] = true;
+        std::vector<std::tuple<int, quint64, int>> keys; // (field, sum without it, rival)
+        for (size_t i = 0; i < rivals.size(); ++i) {
+            if (stopped(i))
+                return false;
+            const QStringList values = m_records.comparedValues(rivals[i]);
+            quint64 sum = 0;
+            for (int c = 0; c < fields; ++c)
+                sum += term(c, values.value(c));
+            for (int c = 0; c < fields; ++c) {
+                if (byField[size_t(c)])
+                    keys.emplace_back(c, sum - term(c, values.value(c)), rivals[i]);
+            }
+        }
+        std::sort(keys.begin(), keys.end());
+        for (size_t i = 0; i < single.size(); ++i) {
+            if (stopped(i))
+                return false;
+            const int e = single[i];
+            const int field = int(pinnedBy[size_t(e)] >> 8);
+            const QStringList values = m_records.rowValues(edited[size_t(e)]);
+            quint64 sum = 0;
+            for (int c = 0; c < fields; ++c)
+                sum += term(c, values.value(c));
+            const quint64 key = sum - term(field, values.value(field));
+            auto it = std::lower_bound(keys.cbegin(), keys.cend(), std::make_tuple(field, key, INT_MIN));
+            for (; it != keys.cend() && std::get<0>(*it) == field && std::get<1>(*it) == key; ++it)
+                compared.emplace_back(e, std::get<2>(*it));
+        }
+        std::sort(compared.begin(), compared.end());
+    }
     // (field, rival, place) of rivals that count unless they show a value of their
     // own in the field.
     std::vector<std::tuple<int, int, int>> pending;
     std::vector<bool> freed(edited.size(), false);
-    for (size_t q = 0; q < rows.size(); ++q) {
-        if (stopped(q))
+    QStringList values;
+    for (size_t i = 0; i < compared.size(); ++i) {
+        if (stopped(i))
             return false;
-        const size_t e = size_t(rows[q]);
-        if (start[q] == start[q + 1])
+        const size_t e = size_t(compared[i].first);
+        if (freed[e])
             continue;
-        const QStringList values = m_records.rowValues(edited[e]);
+        if (i == 0 || compared[i - 1].first != compared[i].first)
+            values = m_records.rowValues(edited[e]);
         const int own = int(pinnedBy[e] & 0xff);
-        for (quint32 i = start[q]; i < start[q + 1] && !freed[e]; ++i) {
-            const QStringList rival = m_records.comparedValues(found[i]);
+        {
+            const QStringList rival = m_records.comparedValues(compared[i].second);
             int changed = 0;
-            for (int c = 0; c < m_records.fields; ++c)
-                changed += values.value(c) != rival.value(c) ? 1 : 0;
-            if (changed > own)
+            int unchanged = 0;
+            for (int c = 0; c < m_records.fields; ++c) {
+                if (values.value(c) != rival.value(c))
+                    ++changed;
+                else if (!rival.value(c).isEmpty())
+                    ++unchanged;
+            }
+            if (changed > own || unchanged <= changed)
                 continue;
             if (wanted[size_t((*pinned)[e])])
                 freed[e] = true;
             else
-                pending.emplace_back(int(pinnedBy[e] >> 8), found[i], int(e));
+                pending.emplace_back(int(pinnedBy[e] >> 8), compared[i].second, int(e));
         }
     }
     std::sort(pending.begin(), pending.end());
