@@ -143,12 +143,18 @@ bool ImportMatch::buildIndex()
     std::sort(m_order.begin(), m_order.end(), [this](quint32 a, quint32 b) {
         return m_keyOf[a] != m_keyOf[b] ? m_keyOf[a] < m_keyOf[b] : a < b;
     });
-    m_skip.resize(n + 1);
-    std::iota(m_skip.begin(), m_skip.end(), 0u);
+    // Every position may hold a record not claimed yet; levels above the first say
+    // which words of the level below have a bit set.
+    for (size_t level = 0, bits = n; level < kFreeLevels; ++level, bits = (bits + 63) / 64) {
+        m_freeBits[level] = bits;
+        m_free[level].assign((bits + 63) / 64, ~quint64(0));
+        if (bits % 64 != 0)
+            m_free[level].back() = (quint64(1) << (bits % 64)) - 1;
+    }
     // Keys are hashes, spread evenly: their first bits point at a stretch of about
-    // eight records, where the search ends.
+    // sixteen records, where the search ends.
     m_bucketShift = 63;
-    while (m_bucketShift > 32 && (n >> (64 - m_bucketShift)) > 8)
+    while (m_bucketShift > 32 && (n >> (64 - m_bucketShift)) > 16)
         --m_bucketShift;
     const size_t buckets = (size_t(1) << (64 - m_bucketShift));
     m_bucketStart.assign(buckets + 1, quint32(n));
@@ -169,25 +175,43 @@ size_t ImportMatch::firstOfKey(quint64 key) const
                   - m_order.cbegin());
 }
 
+size_t ImportMatch::nextSet(size_t level, size_t position) const
+{
+    const size_t size = m_freeBits[level];
+    if (position >= size)
+        return size;
+    const std::vector<quint64> &bits = m_free[level];
+    size_t w = position / 64;
+    const quint64 word = bits[w] & (~quint64(0) << (position % 64));
+    if (word != 0)
+        return w * 64 + size_t(__builtin_ctzll(word));
+    if (level + 1 == kFreeLevels) {
+        for (++w; w < bits.size(); ++w) {
+            if (bits[w] != 0)
+                return w * 64 + size_t(__builtin_ctzll(bits[w]));
+        }
+        return size;
+    }
+    w = nextSet(level + 1, w + 1);
+    return w < bits.size() ? w * 64 + size_t(__builtin_ctzll(bits[w])) : size;
+}
+
 size_t ImportMatch::nextFree(size_t position)
 {
     const size_t n = m_order.size();
-    size_t q = position;
-    while (q < n) {
-        if (m_skip[q] != q) {
-            q = m_skip[q];
-        } else if (m_claimed[m_order[q]]) {
-            m_skip[q] = quint32(q + 1);
-            ++q;
-        } else {
-            break;
+    size_t q = nextSet(0, position);
+    // Positions of records claimed since are found here, and their bits cleared, each
+    // once.
+    while (q < n && m_claimed[m_order[q]]) {
+        size_t bit = q;
+        for (size_t level = 0; level < kFreeLevels; ++level) {
+            quint64 &word = m_free[level][bit / 64];
+            word &= ~(quint64(1) << (bit % 64));
+            if (word != 0)
+                break;
+            bit /= 64;
         }
-    }
-    // Every position passed now leads straight to the one found.
-    while (position != q) {
-        const size_t next = m_skip[position];
-        m_skip[position] = quint32(q);
-        position = next;
+        q = nextSet(0, q + 1);
     }
     return q;
 }
@@ -253,7 +277,8 @@ int ImportMatch::addRow(const Row &row)
 bool ImportMatch::finish()
 {
     // Only rows being added pass over records taken already.
-    m_skip = std::vector<quint32>();
+    for (std::vector<quint64> &level : m_free)
+        level = std::vector<quint64>();
     std::vector<std::vector<int>> classes;
     if (!settleAlike(&classes))
         return false;

@@ -135,6 +135,7 @@ private:
     // The position in the index of the first record of the key (or end).
     size_t firstOfKey(quint64 key) const;
     size_t nextFree(size_t position);
+    size_t nextSet(size_t level, size_t position) const;
     void take(int record, int row, bool copy);
     bool stopped(size_t i) const;
     bool settleAlike(std::vector<std::vector<int>> *groups);
@@ -161,15 +162,19 @@ private:
     std::vector<bool> m_claimed; // given back by a row showing it
     int m_anchorRecord = -1;     // the last record given back, and its row
     int m_anchorRow = -1;
-    // The index: a key per record, the records sorted by (key, record), and per
-    // position the next one whose record may not be claimed yet (path-halved).
+    // The index: a key per record, the records sorted by (key, record), and a bit
+    // per position that is cleared once its record is found claimed, with levels of
+    // a bit per word of the level below, so that records claimed are passed over
+    // 64, 4,096 or 262,144 at a time.
     bool m_indexBuilt = false;
     std::vector<quint64> m_keyOf;
     std::vector<quint32> m_order;
     // Where the keys of each value of their first bits begin in m_order.
     std::vector<quint32> m_bucketStart;
     int m_bucketShift = 63;
-    std::vector<quint32> m_skip;
+    static constexpr size_t kFreeLevels = 3;
+    std::vector<quint64> m_free[kFreeLevels];
+    size_t m_freeBits[kFreeLevels] = {};
     int m_cachedRecord = -1;
     QStringList m_cachedValues;
     // The records each edited row might be (by its place in the list of edited

@@ -7,6 +7,7 @@
 // TAV_IMPORTMATCH_LONG=N runs N more tables of 10,000 - 20,000 records;
 // TAV_IMPORTMATCH_SEEDS=A-B the small tables of other seeds.
 #include <algorithm>
+#include <numeric>
 #include <random>
 
 #include <QHash>
@@ -658,6 +659,8 @@ private slots:
     void longRun();
     void stopsAmongRowsOfManyRecords();
     void runsOfRowsGiveTheSameMatch();
+    void recordsShownAlikeAreGivenBackInTurn_data();
+    void recordsShownAlikeAreGivenBackInTurn();
 };
 
 void TestImportMatch::rule_data()
@@ -979,6 +982,70 @@ void TestImportMatch::runsOfRowsGiveTheSameMatch()
                      qPrintable(where));
         }
     }
+}
+
+void TestImportMatch::recordsShownAlikeAreGivenBackInTurn_data()
+{
+    // Past the sizes at which records claimed are passed over a word, 64 words or
+    // 4,096 words at a time.
+    QTest::addColumn<int>("count");
+    QTest::addColumn<quint32>("seed");
+    QTest::newRow("70") << 70 << 1u;
+    QTest::newRow("5,000") << 5000 << 2u;
+    QTest::newRow("270,000") << 270000 << 3u;
+}
+
+void TestImportMatch::recordsShownAlikeAreGivenBackInTurn()
+{
+    // Records of three values, alike with the same bytes; rows in runs in step with
+    // the records and jumps between them. Each row gives back the record after the
+    // last one given back where it shows it, else the first of its values not
+    // given back: the oracle walks the records one by one.
+    QFETCH(int, count);
+    QFETCH(quint32, seed);
+    std::mt19937 random(seed);
+    Case c;
+    std::vector<int> kind(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r) {
+        kind[size_t(r)] = int(random() % 3);
+        Record record;
+        record.fields << QByteArray(1, char('a' + kind[size_t(r)]));
+        c.records << record;
+    }
+    std::vector<int> order(static_cast<size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    // Shuffled in runs of 1 - 8 records kept in step.
+    for (size_t i = 0; i < order.size();) {
+        const size_t run = 1 + random() % 8;
+        const size_t j = i + random() % (order.size() - i);
+        std::swap(order[i], order[j]);
+        i += run;
+    }
+    for (const int r : order)
+        c.rows << TableRow{c.records.at(r).texts(), r};
+    ImportMatch match(recordsOf(c));
+    std::vector<bool> claimed(static_cast<size_t>(count), false);
+    std::vector<int> firstFree(3, 0);
+    int anchorRecord = -1;
+    int anchorRow = -1;
+    for (int k = 0; k < c.rows.size(); ++k) {
+        const int want = kind[size_t(c.rows.at(k).origin)];
+        int expected = anchorRecord + (k - anchorRow);
+        if (expected < 0 || expected >= count || claimed[size_t(expected)] || kind[size_t(expected)] != want) {
+            int &f = firstFree[size_t(want)];
+            while (claimed[size_t(f)] || kind[size_t(f)] != want)
+                ++f;
+            expected = f;
+        }
+        claimed[size_t(expected)] = true;
+        anchorRecord = expected;
+        anchorRow = k;
+        const int got = match.addRow(TextRow(c.rows.at(k).texts));
+        if (got != expected)
+            QFAIL(qPrintable(QStringLiteral("row %1 gave back record %2, not %3").arg(k).arg(got).arg(expected)));
+    }
+    QVERIFY(match.finish());
+    QVERIFY(match.deletedRecords().empty());
 }
 
 QTEST_GUILESS_MAIN(TestImportMatch)
