@@ -437,6 +437,37 @@ bool ImportMatch::settleAlike(std::vector<std::vector<int>> *groups)
 // Records by their value in the field, of `records` (null: all of them).
 bool ImportMatch::indexField(int field, const std::vector<int> *records, std::vector<quint64> *index) const
 {
+    return indexGroup(field, -1, records, index);
+}
+
+namespace
+{
+// The hash of the values of two fields together.
+quint32 pairHash(const QString &first, const QString &second)
+{
+    return valueHash(first) * 0x9e3779b1u + (valueHash(second) ^ 0x85ebca6bu);
+}
+
+// A count as its bit length plus one (0 stays 1), and the most it can be again.
+quint8 bitsOf(quint64 n)
+{
+    quint8 bits = 1;
+    while (n > 0 && bits < 255) {
+        n >>= 1;
+        ++bits;
+    }
+    return bits;
+}
+quint64 mostOf(quint8 bits)
+{
+    return bits > 0 ? (quint64(1) << qMin<int>(bits - 1, 40)) - 1 : 0;
+}
+} // namespace
+
+// Records by the hash of their value in a field, or (`second` >= 0) of their values
+// in two fields where neither is empty, of `records` (null: all of them).
+bool ImportMatch::indexGroup(int first, int second, const std::vector<int> *records, std::vector<quint64> *index) const
+{
     const size_t n = records ? records->size() : size_t(m_records.count);
     index->clear();
     index->reserve(n);
@@ -444,9 +475,16 @@ bool ImportMatch::indexField(int field, const std::vector<int> *records, std::ve
         if (stopped(i))
             return false;
         const int record = records ? (*records)[i] : int(i);
-        const QString value = m_records.value(record, field);
-        if (!value.isEmpty())
+        const QString value = m_records.value(record, first);
+        if (value.isEmpty())
+            continue;
+        if (second < 0) {
             index->push_back(quint64(valueHash(value)) << 32 | quint32(record));
+        } else {
+            const QString other = m_records.value(record, second);
+            if (!other.isEmpty())
+                index->push_back(quint64(pairHash(value, other)) << 32 | quint32(record));
+        }
     }
     std::sort(index->begin(), index->end());
     return true;
@@ -454,10 +492,13 @@ bool ImportMatch::indexField(int field, const std::vector<int> *records, std::ve
 
 // For each query (values of a row, or of a record), the records of `universe` of
 // which the query shows more values unchanged than changed (`queriesAreRecords`:
-// that show more of the query's values unchanged than changed): such a record
-// shows at least one of any half, rounded up, of the query's values, so only the
-// records showing the rarest half of them are compared. Found into `start` and
-// `found` as query q's records found[start[q] .. start[q + 1]), ascending.
+// that show more of the query's values unchanged than changed). Such a record
+// changes fewer than half, rounded up, of the query's values that are not empty:
+// of any that many groups of them (a value, or two values together) it shows one
+// whole, so only the records showing the rarest groups are compared. Groups of two
+// are looked at where the rarest single values would still pass very many
+// records. Found into `start` and `found` as query q's records
+// found[start[q] .. start[q + 1]), ascending.
 bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, int)> &valueOf,
                             const std::function<QStringList(size_t)> &valuesOf, bool queriesAreRecords,
                             const std::vector<int> &universe, std::vector<quint32> *start, std::vector<int> *found)
@@ -467,57 +508,154 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
     found->clear();
     if (queries == 0 || universe.empty())
         return true;
-    // How many records show each value of each query, as its bit length (0: the
-    // query's value is empty); any half will do, the rarest costs least.
-    std::vector<quint8> sizes(queries * size_t(fields), 0);
-    FieldIndex index;
-    for (int c = 0; c < fields; ++c) {
-        if (!indexField(c, &universe, &index))
+    // The groups: each field, then pairs of fields (first, second).
+    std::vector<std::pair<int, int>> groups;
+    for (int c = 0; c < fields; ++c)
+        groups.emplace_back(c, -1);
+    const auto groupValue = [&valueOf](size_t q, const std::pair<int, int> &group, quint32 *hash) {
+        const QString value = valueOf(q, group.first);
+        if (value.isEmpty())
             return false;
+        if (group.second < 0) {
+            *hash = valueHash(value);
+            return true;
+        }
+        const QString other = valueOf(q, group.second);
+        *hash = pairHash(value, other);
+        return !other.isEmpty();
+    };
+    // How many records show each group's values of each query, as bitsOf (0: a
+    // value of the group is empty); and how alike each field's values are (the
+    // records that show a record's value, summed over the records).
+    std::vector<quint8> sizes;
+    std::vector<quint64> alike(size_t(fields), 0);
+    FieldIndex index;
+    const auto measure = [&](size_t g) {
+        if (!indexGroup(groups[g].first, groups[g].second, &universe, &index))
+            return false;
+        const size_t width = groups.size();
         for (size_t q = 0; q < queries; ++q) {
             if (stopped(q))
                 return false;
-            const QString value = valueOf(q, c);
-            if (!value.isEmpty()) {
-                const auto range = recordsOfHash(index, valueHash(value));
-                quint64 n = quint64(range.second - range.first);
-                quint8 bits = 1;
-                while (n > 0 && bits < 255) {
-                    n >>= 1;
-                    ++bits;
-                }
-                sizes[q * size_t(fields) + size_t(c)] = bits;
+            quint32 hash = 0;
+            if (groupValue(q, groups[g], &hash)) {
+                const auto range = recordsOfHash(index, hash);
+                sizes[q * width + g] = bitsOf(quint64(range.second - range.first));
             }
         }
-    }
-    // The rarest half of each query's values, marked by a size of 0 for the others.
-    std::vector<int> shown;
-    for (size_t q = 0; q < queries; ++q) {
-        quint8 *own = sizes.data() + q * size_t(fields);
-        shown.clear();
-        for (int c = 0; c < fields; ++c) {
-            if (own[c] > 0)
-                shown.push_back(c);
+        if (groups[g].second < 0) {
+            for (size_t i = 0, j = 0; i < index.size(); i = j) {
+                while (j < index.size() && index[j] >> 32 == index[i] >> 32)
+                    ++j;
+                alike[g] += quint64(j - i) * quint64(j - i);
+            }
         }
-        std::stable_sort(shown.begin(), shown.end(), [own](int a, int b) { return own[a] < own[b]; });
-        for (size_t i = (shown.size() + 1) / 2; i < shown.size(); ++i)
-            own[shown[i]] = 0;
+        return true;
+    };
+    sizes.assign(queries * groups.size(), 0);
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (!measure(g))
+            return false;
     }
-    // (query << 32 | record) of every record that shows one of those values, a
-    // run of queries at a time (Records::pairsPerRun), cut by an upper bound of
-    // the pairs they gather; one run (the usual case) needs one field's index at
-    // a time, more keep every field's index.
+    // The rarest half of each query's values alone, and the records they would pass.
+    quint64 passed = 0;
+    {
+        std::vector<int> shown;
+        for (size_t q = 0; q < queries; ++q) {
+            const quint8 *own = sizes.data() + q * groups.size();
+            shown.clear();
+            for (int c = 0; c < fields; ++c) {
+                if (own[c] > 0)
+                    shown.push_back(c);
+            }
+            std::stable_sort(shown.begin(), shown.end(), [own](int a, int b) { return own[a] < own[b]; });
+            for (size_t i = 0; i < (shown.size() + 1) / 2; ++i)
+                passed += mostOf(own[shown[i]]);
+        }
+    }
+    // Pairs of fields, where they would spare more records passed than an index of
+    // each pair costs: the most alike field with the least, and so on inwards.
+    const bool withPairs = fields >= 2
+                           && (m_records.pairsOfFields > 0
+                               || (m_records.pairsOfFields < 0
+                                   && passed > 4 * quint64(universe.size()) * quint64(fields)));
+    if (withPairs) {
+        std::vector<int> byAlike(static_cast<size_t>(fields));
+        std::iota(byAlike.begin(), byAlike.end(), 0);
+        std::stable_sort(byAlike.begin(), byAlike.end(), [&alike](int a, int b) { return alike[a] < alike[b]; });
+        for (int i = 0; i < fields / 2; ++i)
+            groups.emplace_back(byAlike[size_t(i)], byAlike[size_t(fields - 1 - i)]);
+        std::vector<quint8> single;
+        single.swap(sizes);
+        sizes.assign(queries * groups.size(), 0);
+        for (size_t q = 0; q < queries; ++q)
+            std::copy_n(single.cbegin() + q * size_t(fields), fields, sizes.begin() + q * groups.size());
+        single = std::vector<quint8>();
+        for (size_t g = size_t(fields); g < groups.size(); ++g) {
+            if (!measure(g))
+                return false;
+        }
+    }
+    index = FieldIndex();
+    // Of each query, the groups looked up, marked by a size of 0 for the others:
+    // as many as half its values that are not empty, rounded up, the fewest records
+    // passed. A pair costs its records, or split, its two values' (never less); a
+    // field whose pair is not whole, its own.
+    {
+        const size_t width = groups.size();
+        std::vector<std::tuple<quint64, int, int>> steps; // (records passed, step, group)
+        std::vector<bool> inPair(size_t(fields), false);
+        for (size_t g = size_t(fields); g < width; ++g)
+            inPair[size_t(groups[g].first)] = inPair[size_t(groups[g].second)] = true;
+        std::vector<quint8> chosen(width);
+        for (size_t q = 0; q < queries; ++q) {
+            quint8 *own = sizes.data() + q * width;
+            int shown = 0;
+            steps.clear();
+            for (int c = 0; c < fields; ++c) {
+                if (own[c] > 0) {
+                    ++shown;
+                    if (!inPair[size_t(c)])
+                        steps.emplace_back(mostOf(own[c]), 1, c);
+                }
+            }
+            for (size_t g = size_t(fields); g < width; ++g) {
+                const int a = groups[g].first;
+                const int b = groups[g].second;
+                if (own[g] > 0) {
+                    const quint64 pair = mostOf(own[g]);
+                    steps.emplace_back(pair, 1, int(g));
+                    steps.emplace_back(mostOf(own[a]) + mostOf(own[b]) - pair, 2, int(g));
+                } else if (own[a] > 0 || own[b] > 0) {
+                    const int c = own[a] > 0 ? a : b;
+                    steps.emplace_back(mostOf(own[c]), 1, c);
+                }
+            }
+            std::sort(steps.begin(), steps.end());
+            std::fill(chosen.begin(), chosen.end(), 0);
+            const size_t wanted = size_t(shown + 1) / 2;
+            for (size_t i = 0; i < wanted && i < steps.size(); ++i) {
+                const int g = std::get<2>(steps[i]);
+                if (std::get<1>(steps[i]) == 1) {
+                    chosen[size_t(g)] = own[g];
+                } else {
+                    chosen[size_t(g)] = 0;
+                    chosen[size_t(groups[size_t(g)].first)] = own[groups[size_t(g)].first];
+                    chosen[size_t(groups[size_t(g)].second)] = own[groups[size_t(g)].second];
+                }
+            }
+            std::copy(chosen.cbegin(), chosen.cend(), own);
+        }
+    }
     const quint64 pairsPerRun = m_records.pairsPerRun;
     std::vector<size_t> runEnds;
+    const size_t width = groups.size();
     {
         quint64 run = 0;
         for (size_t q = 0; q < queries; ++q) {
             quint64 bound = 0;
-            for (int c = 0; c < fields; ++c) {
-                const quint8 bits = sizes[q * size_t(fields) + size_t(c)];
-                if (bits > 0)
-                    bound += (quint64(1) << qMin<int>(bits - 1, 40)) - 1;
-            }
+            for (size_t g = 0; g < width; ++g)
+                bound += mostOf(sizes[q * width + g]);
             if (run > 0 && run + bound > pairsPerRun) {
                 runEnds.push_back(q);
                 run = 0;
@@ -528,12 +666,11 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
     }
     std::vector<FieldIndex> indexes;
     if (runEnds.size() > 1) {
-        indexes.resize(size_t(fields));
-        for (int c = 0; c < fields; ++c) {
-            if (!indexField(c, &universe, &indexes[size_t(c)]))
+        indexes.resize(width);
+        for (size_t g = 0; g < width; ++g) {
+            if (!indexGroup(groups[g].first, groups[g].second, &universe, &indexes[g]))
                 return false;
         }
-        index = FieldIndex();
     }
     // A pair is compared whole only where the digests of its values (16 bits each,
     // 0 for an empty value) say the record may show most of the query: digests that
@@ -587,16 +724,17 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
         pairs.clear();
         queryDigests.assign((runEnd - runBegin) * size_t(fields), 0);
         queryDigested.assign(runEnd - runBegin, false);
-        for (int c = 0; c < fields; ++c) {
-            if (indexes.empty() && !indexField(c, &universe, &index))
+        for (size_t g = 0; g < width; ++g) {
+            if (indexes.empty() && !indexGroup(groups[g].first, groups[g].second, &universe, &index))
                 return false;
-            const FieldIndex &fieldIndex = indexes.empty() ? index : indexes[size_t(c)];
+            const FieldIndex &groupIndex = indexes.empty() ? index : indexes[g];
             for (size_t q = runBegin; q < runEnd; ++q) {
                 if (stopped(++work))
                     return false;
-                if (sizes[q * size_t(fields) + size_t(c)] == 0)
+                quint32 hash = 0;
+                if (sizes[q * width + g] == 0 || !groupValue(q, groups[g], &hash))
                     continue;
-                const auto range = recordsOfHash(fieldIndex, valueHash(valueOf(q, c)));
+                const auto range = recordsOfHash(groupIndex, hash);
                 for (auto it = range.first; it != range.second; ++it) {
                     if (stopped(++work))
                         return false;

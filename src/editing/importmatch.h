@@ -68,6 +68,10 @@ public:
         // up a run of rows at a time, so that the pairs do not grow with the
         // square of the records. Any number gives the same match.
         quint64 pairsPerRun = quint64(1) << 23;
+        // Whether rows are also looked up by the values of two fields together: 1
+        // always, 0 never, -1 where single values would pass very many records.
+        // Any choice gives the same match.
+        int pairsOfFields = -1;
     };
 
     // One row of the table.
@@ -140,6 +144,7 @@ private:
     bool stopped(size_t i) const;
     bool settleAlike(std::vector<std::vector<int>> *groups);
     bool indexField(int field, const std::vector<int> *records, std::vector<quint64> *index) const;
+    bool indexGroup(int first, int second, const std::vector<int> *records, std::vector<quint64> *index) const;
     bool shownMost(size_t queries, const std::function<QString(size_t, int)> &valueOf,
                    const std::function<QStringList(size_t)> &valuesOf, bool queriesAreRecords,
                    const std::vector<int> &universe, std::vector<quint32> *start, std::vector<int> *found);

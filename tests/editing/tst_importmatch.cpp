@@ -299,11 +299,12 @@ ImportMatch::Records recordsOf(const Case &c)
     return records;
 }
 
-Outcome importRows(const Case &c, quint64 pairsPerRun = 0)
+Outcome importRows(const Case &c, quint64 pairsPerRun = 0, int pairsOfFields = -1)
 {
     ImportMatch::Records records = recordsOf(c);
     if (pairsPerRun > 0)
         records.pairsPerRun = pairsPerRun;
+    records.pairsOfFields = pairsOfFields;
     ImportMatch match(records);
     Outcome out;
     for (const TableRow &row : c.rows) {
@@ -658,6 +659,7 @@ private slots:
     void generatedTables();
     void longRun();
     void stopsAmongRowsOfManyRecords();
+    void runsOfRowsGiveTheSameMatch_data();
     void runsOfRowsGiveTheSameMatch();
     void recordsShownAlikeAreGivenBackInTurn_data();
     void recordsShownAlikeAreGivenBackInTurn();
@@ -966,12 +968,25 @@ void TestImportMatch::stopsAmongRowsOfManyRecords()
 // The rows whose records are looked for through their values are looked up a run
 // at a time where their pairs would take much memory: runs of a row each (every
 // field's index kept) match as one run does.
+void TestImportMatch::runsOfRowsGiveTheSameMatch_data()
+{
+    // Rows looked up in runs of a row each, or by pairs of fields too, against one
+    // run by single fields.
+    QTest::addColumn<quint64>("pairsPerRun");
+    QTest::addColumn<int>("pairsOfFields");
+    QTest::newRow("runs of a row") << quint64(1) << 0;
+    QTest::newRow("pairs of fields") << quint64(0) << 1;
+    QTest::newRow("runs of a row, pairs of fields") << quint64(1) << 1;
+}
+
 void TestImportMatch::runsOfRowsGiveTheSameMatch()
 {
+    QFETCH(quint64, pairsPerRun);
+    QFETCH(int, pairsOfFields);
     for (quint32 seed = 1; seed <= 400; ++seed) {
         const Case c = generate(seed, 10, 40, seed % 4 == 0);
-        const Outcome whole = importRows(c);
-        const Outcome runs = importRows(c, 1);
+        const Outcome whole = importRows(c, 0, 0);
+        const Outcome runs = importRows(c, pairsPerRun, pairsOfFields);
         const QString where = QStringLiteral("seed %1").arg(seed);
         QVERIFY2(runs.rows == whole.rows, qPrintable(where));
         QVERIFY2(runs.fault == whole.fault && runs.deleted == whole.deleted && runs.lost == whole.lost, qPrintable(where));
