@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <numeric>
 #include <tuple>
 #include <utility>
 
-#include <QHash>
-#include <QSet>
 
 #include "model/systemmemory.h"
 
@@ -61,6 +60,81 @@ void makeRoomFor(size_t count)
     if (available >= 0 && wanted > available)
         throw std::bad_alloc();
 }
+
+// The values and bytes of many records or rows, each field of each kept packed
+// one after another (a few bytes of offsets a field beside the characters), in
+// place of a list of strings each.
+class PackedFields
+{
+public:
+    // A field's bytes; null where the record has no such field or the value cannot
+    // be encoded. Null and empty bytes are equal, as QByteArray has them.
+    struct Bytes
+    {
+        const char *data = nullptr;
+        int size = 0;
+        bool null = true;
+        bool isNull() const { return null; }
+        bool operator==(const Bytes &other) const
+        {
+            return size == other.size && (size == 0 || std::memcmp(data, other.data, size_t(size)) == 0);
+        }
+        bool operator!=(const Bytes &other) const { return !(*this == other); }
+    };
+
+    explicit PackedFields(int fields)
+        : m_fields(size_t(fields))
+    {
+    }
+    size_t nodes() const { return m_textStart.size(); }
+    void add(const QStringList &values, const QList<QByteArray> &bytes)
+    {
+        m_textStart.push_back(m_text.size());
+        m_bytesStart.push_back(m_bytes.size());
+        for (size_t c = 0; c < m_fields; ++c) {
+            const QString value = values.value(int(c));
+            m_text.insert(m_text.end(), value.constData(), value.constData() + value.size());
+            m_textEnd.push_back(ending(m_text.size() - m_textStart.back()));
+            const bool null = int(c) >= bytes.size() || bytes.at(int(c)).isNull();
+            if (!null)
+                m_bytes.insert(m_bytes.end(), bytes.at(int(c)).cbegin(), bytes.at(int(c)).cend());
+            m_bytesEnd.push_back(ending(m_bytes.size() - m_bytesStart.back()) | (null ? kNull : 0));
+        }
+    }
+    QStringView value(int node, int field) const
+    {
+        const size_t at = size_t(node) * m_fields + size_t(field);
+        const size_t begin = field > 0 ? m_textEnd[at - 1] : 0;
+        return QStringView(m_text.data() + m_textStart[size_t(node)] + begin, qsizetype(m_textEnd[at] - begin));
+    }
+    Bytes bytes(int node, int field) const
+    {
+        const size_t at = size_t(node) * m_fields + size_t(field);
+        const size_t begin = field > 0 ? (m_bytesEnd[at - 1] & ~kNull) : 0;
+        Bytes b;
+        b.data = m_bytes.data() + m_bytesStart[size_t(node)] + begin;
+        b.size = int((m_bytesEnd[at] & ~kNull) - begin);
+        b.null = (m_bytesEnd[at] & kNull) != 0;
+        return b;
+    }
+
+private:
+    static constexpr quint32 kNull = 0x80000000u;
+    // A node's characters or bytes past 2^31 cannot be told.
+    static quint32 ending(size_t n)
+    {
+        if (n >= kNull)
+            throw std::bad_alloc();
+        return quint32(n);
+    }
+    size_t m_fields;
+    std::vector<QChar> m_text;
+    std::vector<char> m_bytes;
+    std::vector<size_t> m_textStart;
+    std::vector<size_t> m_bytesStart;
+    std::vector<quint32> m_textEnd;  // by node and field, from the node's start
+    std::vector<quint32> m_bytesEnd; // the same, kNull set where null
+};
 
 // Union-find over rows and records.
 class Links
@@ -1218,128 +1292,159 @@ bool ImportMatch::settleComponents(const std::vector<int> &edited,
                 setRows.push_back(linkedRows[node - recordNodes]);
         }
         begin = end;
-        QHash<int, QStringList> values;
-        QHash<int, QList<QByteArray>> bytes;
-        for (const int r : setRecords) {
-            values.insert(r, m_records.comparedValues(r));
-            QList<QByteArray> own = m_records.fieldBytes(r);
-            while (own.size() < fields)
-                own << QByteArray();
-            bytes.insert(r, own);
-        }
-        struct Written
-        {
-            QStringList values;
-            QList<QByteArray> bytes;
-            std::vector<int> candidates;
-            int row = 0;
+        // The set's records, then its rows, as nodes of packed values and bytes: a
+        // set may hold most of the file's records, and a list of strings each would
+        // take many times the memory of their characters.
+        std::sort(setRecords.begin(), setRecords.end());
+        const auto nodeOf = [&setRecords](int record) {
+            return int(std::lower_bound(setRecords.cbegin(), setRecords.cend(), record) - setRecords.cbegin());
         };
-        std::vector<Written> written;
-        QHash<int, std::vector<int>> rowsMightBe; // by record: places in `written`
-        for (const size_t i : setRows) {
-            Written w;
-            w.row = rowOf(i);
-            const auto range = candidatesOf(i);
-            w.candidates.assign(range.first, range.second);
-            if (i < editedRows) {
-                w.values = m_records.rowValues(w.row);
-                w.bytes = m_records.rowBytes(w.row);
-            } else {
-                w.values = values.value(m_rowRecord[size_t(w.row)]);
-                for (int c = 0; c < fields; ++c)
-                    w.bytes << m_records.encoded(c, w.values.value(c));
-            }
-            while (w.bytes.size() < fields)
-                w.bytes << QByteArray();
-            for (const int r : w.candidates)
-                rowsMightBe[r].push_back(int(written.size()));
-            written.push_back(std::move(w));
+        const int recordNodes = int(setRecords.size());
+        PackedFields packed(fields);
+        for (const int r : setRecords) {
+            if (stopped(packed.nodes()))
+                return false;
+            packed.add(m_records.comparedValues(r), m_records.fieldBytes(r));
         }
+        std::vector<int> rowOfNode;          // by row node less recordNodes
+        std::vector<quint32> candidateStart; // a row node's candidates (record nodes)
+        std::vector<int> candidates;
+        candidateStart.push_back(0);
+        for (const size_t i : setRows) {
+            if (stopped(packed.nodes()))
+                return false;
+            const int row = rowOf(i);
+            rowOfNode.push_back(row);
+            const auto range = candidatesOf(i);
+            for (const int *r = range.first; r != range.second; ++r)
+                candidates.push_back(nodeOf(*r));
+            candidateStart.push_back(quint32(candidates.size()));
+            if (i < editedRows) {
+                packed.add(m_records.rowValues(row), m_records.rowBytes(row));
+            } else {
+                // A row that gives back a record in doubt shows that record's values.
+                const QStringList values = m_records.comparedValues(m_rowRecord[size_t(row)]);
+                QList<QByteArray> bytes;
+                for (int c = 0; c < fields; ++c)
+                    bytes << m_records.encoded(c, values.value(c));
+                packed.add(values, bytes);
+            }
+        }
+        const size_t rowNodes = rowOfNode.size();
+        const auto candidatesOfRow = [&](size_t w) {
+            return std::make_pair(candidates.data() + candidateStart[w], candidates.data() + candidateStart[w + 1]);
+        };
+        // The rows (row nodes less recordNodes) that might be each record node.
+        std::vector<quint32> mightStart(size_t(recordNodes) + 1, 0);
+        std::vector<int> mightRows(candidates.size());
+        for (const int r : candidates)
+            ++mightStart[size_t(r) + 1];
+        for (size_t r = 0; r < size_t(recordNodes); ++r)
+            mightStart[r + 1] += mightStart[r];
+        {
+            std::vector<quint32> at(mightStart.cbegin(), mightStart.cend() - 1);
+            for (size_t w = 0; w < rowNodes; ++w) {
+                const auto range = candidatesOfRow(w);
+                for (const int *r = range.first; r != range.second; ++r)
+                    mightRows[at[size_t(*r)]++] = int(w);
+            }
+        }
+        // The record node whose bytes a row keeps in each field (-1: its own).
+        std::vector<int> keptFrom(rowNodes * size_t(fields), -1);
+        const auto rowNode = [recordNodes](size_t w) { return recordNodes + int(w); };
+        const auto rowBytes = [&](size_t w, int c) {
+            const int from = keptFrom[w * size_t(fields) + size_t(c)];
+            return from >= 0 ? packed.bytes(from, c) : packed.bytes(rowNode(w), c);
+        };
+        const auto keep = [&](size_t w, int c, int recordNode) {
+            keptFrom[w * size_t(fields) + size_t(c)] = recordNode;
+            m_kept.push_back({rowOfNode[w], setRecords[size_t(recordNode)], c});
+        };
         // Field by field: a row keeps the bytes of the value it shows where every
         // record it might be shows it and holds the same bytes, and so does every
         // other row that might be one of those records; and those rows are no more
         // than those records (else one of them is none of them).
-        std::vector<int> agreeing(written.size());
-        std::vector<char> visited(written.size());
+        std::vector<int> agreeing(rowNodes);
+        std::vector<char> visited(rowNodes);
+        std::vector<char> inGroup(size_t(recordNodes), 0);
         std::vector<int> group;
-        QSet<int> groupRecords;
+        std::vector<int> groupRecords;
+        std::vector<std::pair<int, int>> lost;
         for (int c = 0; c < fields; ++c) {
-            for (size_t i = 0; i < written.size(); ++i) {
-                const Written &w = written[i];
-                const QByteArray &first = bytes[w.candidates.front()].at(c);
-                agreeing[i] = first.isNull() ? -1 : w.candidates.front();
-                for (const int r : w.candidates) {
-                    if (agreeing[i] < 0)
-                        break;
-                    const QByteArray &own = bytes[r].at(c);
-                    if (values[r].value(c) != w.values.value(c) || own.isNull() || own != first)
-                        agreeing[i] = -1;
+            if (stopped(size_t(c) * 4096 + 4095))
+                return false;
+            for (size_t w = 0; w < rowNodes; ++w) {
+                const auto range = candidatesOfRow(w);
+                const int first = *range.first;
+                agreeing[w] = packed.bytes(first, c).isNull() ? -1 : first;
+                for (const int *r = range.first; r != range.second && agreeing[w] >= 0; ++r) {
+                    const PackedFields::Bytes own = packed.bytes(*r, c);
+                    if (packed.value(*r, c) != packed.value(rowNode(w), c) || own.isNull()
+                        || own != packed.bytes(first, c))
+                        agreeing[w] = -1;
                 }
             }
             std::fill(visited.begin(), visited.end(), 0);
-            for (size_t i = 0; i < written.size(); ++i) {
-                if (agreeing[i] < 0 || visited[i])
+            for (size_t w = 0; w < rowNodes; ++w) {
+                if (agreeing[w] < 0 || visited[w])
                     continue;
-                const QString &shown = written[i].values.at(c);
-                const QByteArray &held = bytes[agreeing[i]].at(c);
-                group.assign(1, int(i));
+                const QStringView shown = packed.value(rowNode(w), c);
+                const PackedFields::Bytes held = packed.bytes(agreeing[w], c);
+                group.assign(1, int(w));
                 groupRecords.clear();
-                visited[i] = 1;
+                visited[w] = 1;
                 bool closed = true;
                 for (size_t g = 0; g < group.size(); ++g) {
-                    for (const int r : written[size_t(group[g])].candidates) {
-                        if (groupRecords.contains(r))
+                    const auto range = candidatesOfRow(size_t(group[g]));
+                    for (const int *r = range.first; r != range.second; ++r) {
+                        if (inGroup[size_t(*r)])
                             continue;
-                        groupRecords.insert(r);
-                        for (const int j : rowsMightBe[r]) {
-                            if (agreeing[size_t(j)] < 0 || written[size_t(j)].values.at(c) != shown
-                                || bytes[agreeing[size_t(j)]].at(c) != held) {
+                        inGroup[size_t(*r)] = 1;
+                        groupRecords.push_back(*r);
+                        for (quint32 m = mightStart[size_t(*r)]; m < mightStart[size_t(*r) + 1]; ++m) {
+                            const size_t j = size_t(mightRows[m]);
+                            if (agreeing[j] < 0 || packed.value(rowNode(j), c) != shown
+                                || packed.bytes(agreeing[j], c) != held) {
                                 closed = false;
-                            } else if (!visited[size_t(j)]) {
-                                visited[size_t(j)] = 1;
-                                group.push_back(j);
+                            } else if (!visited[j]) {
+                                visited[j] = 1;
+                                group.push_back(int(j));
                             }
                         }
                     }
                 }
-                if (!closed || group.size() > size_t(groupRecords.size()))
+                for (const int r : groupRecords)
+                    inGroup[size_t(r)] = 0;
+                if (!closed || group.size() > groupRecords.size())
                     continue;
                 for (const int j : group) {
-                    Written &w = written[size_t(j)];
-                    if (w.bytes.at(c) != held) {
-                        m_kept.push_back({w.row, agreeing[size_t(j)], c});
-                        w.bytes[c] = held;
-                    }
+                    if (packed.bytes(rowNode(size_t(j)), c) != held)
+                        keep(size_t(j), c, agreeing[size_t(j)]);
                 }
             }
             // A value that cannot be stored, shown as a record it might be shows it:
             // the bytes of the first such record rather than a refusal.
-            for (size_t i = 0; i < written.size(); ++i) {
-                Written &w = written[i];
-                if (!w.bytes.at(c).isNull())
+            for (size_t w = 0; w < rowNodes; ++w) {
+                if (!rowBytes(w, c).isNull())
                     continue;
-                for (const int r : w.candidates) {
-                    if (values[r].value(c) == w.values.value(c) && !bytes[r].at(c).isNull()) {
-                        m_kept.push_back({w.row, r, c});
-                        w.bytes[c] = bytes[r].at(c);
+                const auto range = candidatesOfRow(w);
+                for (const int *r = range.first; r != range.second; ++r) {
+                    if (packed.value(*r, c) == packed.value(rowNode(w), c) && !packed.bytes(*r, c).isNull()) {
+                        keep(w, c, *r);
                         break;
                     }
                 }
             }
-        }
-        // The bytes of a record that a row which might be it, showing the value,
-        // does not keep.
-        std::vector<std::pair<int, int>> lost;
-        for (const int r : setRecords) {
-            const QStringList &own = values[r];
-            const QList<QByteArray> &ownBytes = bytes[r];
-            for (int c = 0; c < fields && c < ownBytes.size(); ++c) {
-                if (ownBytes.at(c).isNull())
+            // The bytes of a record that a row which might be it, showing the value,
+            // does not keep.
+            for (int r = 0; r < recordNodes; ++r) {
+                const PackedFields::Bytes own = packed.bytes(r, c);
+                if (own.isNull())
                     continue;
-                for (const int i : rowsMightBe[r]) {
-                    const Written &w = written[size_t(i)];
-                    if (w.values.value(c) == own.value(c) && w.bytes.at(c) != ownBytes.at(c)) {
-                        lost.emplace_back(r, c);
+                for (quint32 m = mightStart[size_t(r)]; m < mightStart[size_t(r) + 1]; ++m) {
+                    const size_t w = size_t(mightRows[m]);
+                    if (packed.value(rowNode(w), c) == packed.value(r, c) && rowBytes(w, c) != own) {
+                        lost.emplace_back(setRecords[size_t(r)], c);
                         break;
                     }
                 }
