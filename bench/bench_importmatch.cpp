@@ -14,10 +14,11 @@
 // record whose code it shows (one field looked up) and checked against the other
 // records it might be.
 // --codes shared: the codes repeat and no value a row shows is a record's own: each
-// row is found through the rarest half of its values (every field looked up), the
-// road of rows that show no code of their own. Its cost grows with the square of
-// the records (every record that shows one of those values is compared with the
-// row): see bench/README.md.
+// row is found through the rarest groups of its values (single values, and pairs
+// of fields where single values would pass very many records), the road of rows
+// that show no code of their own. Every record that shows a whole group is passed
+// to the digests of its values, so the cost still grows with the square of the
+// records, with a small factor: see bench/README.md.
 //
 // Figure: the match (every row added, then finish(), which finds the records each
 // edited row might be) against reading every record's and every row's values once,

@@ -1016,6 +1016,10 @@ bool ImportMatch::unpinRivalled(const std::vector<int> &edited, const std::vecto
         for (const int e : single)
             byField[pinnedBy[size_t(e)] >> 8] = true;
         std::vector<std::tuple<int, quint64, int>> keys; // (field, sum without it, rival)
+        // Of each field, the rivals' values in another field (the first), so that
+        // most rows are passed over by one value.
+        const auto otherField = [](int field) { return field == 0 ? 1 : 0; };
+        std::vector<std::pair<int, quint32>> other; // (field, hash of the other value)
         for (size_t i = 0; i < rivals.size(); ++i) {
             if (stopped(i))
                 return false;
@@ -1024,16 +1028,24 @@ bool ImportMatch::unpinRivalled(const std::vector<int> &edited, const std::vecto
             for (int c = 0; c < fields; ++c)
                 sum += term(c, values.value(c));
             for (int c = 0; c < fields; ++c) {
-                if (byField[size_t(c)])
+                if (byField[size_t(c)]) {
                     keys.emplace_back(c, sum - term(c, values.value(c)), rivals[i]);
+                    other.emplace_back(c, valueHash(values.value(otherField(c))));
+                }
             }
         }
         std::sort(keys.begin(), keys.end());
+        std::sort(other.begin(), other.end());
         for (size_t i = 0; i < single.size(); ++i) {
             if (stopped(i))
                 return false;
             const int e = single[i];
             const int field = int(pinnedBy[size_t(e)] >> 8);
+            if (fields > 1
+                && !std::binary_search(
+                    other.cbegin(), other.cend(),
+                    std::make_pair(field, valueHash(m_records.rowValue(edited[size_t(e)], otherField(field))))))
+                continue;
             const QStringList values = m_records.rowValues(edited[size_t(e)]);
             quint64 sum = 0;
             for (int c = 0; c < fields; ++c)
