@@ -792,6 +792,7 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
         return unchanged > changed;
     };
     std::vector<quint64> pairs;
+    std::vector<quint64> byValue; // (hash << 32 | query)
     size_t work = 0;
     size_t runBegin = 0;
     for (const size_t runEnd : runEnds) {
@@ -802,13 +803,23 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
             if (indexes.empty() && !indexGroup(groups[g].first, groups[g].second, &universe, &index))
                 return false;
             const FieldIndex &groupIndex = indexes.empty() ? index : indexes[g];
+            // The queries by the values they look up, so that the records of a value
+            // many queries share are met one after another, their digests at hand.
+            byValue.clear();
             for (size_t q = runBegin; q < runEnd; ++q) {
                 if (stopped(++work))
                     return false;
                 quint32 hash = 0;
-                if (sizes[q * width + g] == 0 || !groupValue(q, groups[g], &hash))
-                    continue;
-                const auto range = recordsOfHash(groupIndex, hash);
+                if (sizes[q * width + g] != 0 && groupValue(q, groups[g], &hash))
+                    byValue.push_back(quint64(hash) << 32 | quint32(q));
+            }
+            std::sort(byValue.begin(), byValue.end());
+            auto range = std::make_pair(groupIndex.cend(), groupIndex.cend());
+            for (size_t i = 0; i < byValue.size(); ++i) {
+                const quint32 hash = quint32(byValue[i] >> 32);
+                if (i == 0 || quint32(byValue[i - 1] >> 32) != hash)
+                    range = recordsOfHash(groupIndex, hash);
+                const size_t q = size_t(quint32(byValue[i]));
                 for (auto it = range.first; it != range.second; ++it) {
                     if (stopped(++work))
                         return false;
