@@ -683,6 +683,8 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
             inPair[size_t(groups[g].first)] = inPair[size_t(groups[g].second)] = true;
         std::vector<quint8> chosen(width);
         for (size_t q = 0; q < queries; ++q) {
+            if (stopped(q))
+                return false;
             quint8 *own = sizes.data() + q * width;
             int shown = 0;
             steps.clear();
