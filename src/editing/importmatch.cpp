@@ -10,6 +10,7 @@
 #include <tuple>
 #include <utility>
 
+#include <QStringView>
 
 #include "model/systemmemory.h"
 
