@@ -632,21 +632,59 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
         if (!measure(g))
             return false;
     }
-    // The rarest half of each query's values alone, and the records they would pass.
-    quint64 passed = 0;
-    {
-        std::vector<int> shown;
-        for (size_t q = 0; q < queries; ++q) {
-            const quint8 *own = sizes.data() + q * groups.size();
-            shown.clear();
-            for (int c = 0; c < fields; ++c) {
-                if (own[c] > 0)
-                    shown.push_back(c);
+    // Of a query, the groups to look up, marked in `chosen` by their sizes: as many
+    // as half its values that are not empty, rounded up, the fewest records passed.
+    // A pair costs its records, or split, its two values' (never less); a field
+    // whose pair is not whole, its own. Returns the records they pass at most.
+    std::vector<std::tuple<quint64, int, int>> steps; // (records passed, step, group)
+    std::vector<bool> inPair(size_t(fields), false);
+    std::vector<quint8> chosen;
+    const auto choose = [&](const quint8 *own) {
+        const size_t width = groups.size();
+        int shown = 0;
+        steps.clear();
+        for (int c = 0; c < fields; ++c) {
+            if (own[c] > 0) {
+                ++shown;
+                if (!inPair[size_t(c)])
+                    steps.emplace_back(mostOf(own[c]), 1, c);
             }
-            std::stable_sort(shown.begin(), shown.end(), [own](int a, int b) { return own[a] < own[b]; });
-            for (size_t i = 0; i < (shown.size() + 1) / 2; ++i)
-                passed += mostOf(own[shown[i]]);
         }
+        for (size_t g = size_t(fields); g < width; ++g) {
+            const int a = groups[g].first;
+            const int b = groups[g].second;
+            if (own[g] > 0) {
+                const quint64 pair = mostOf(own[g]);
+                steps.emplace_back(pair, 1, int(g));
+                steps.emplace_back(mostOf(own[a]) + mostOf(own[b]) - pair, 2, int(g));
+            } else if (own[a] > 0 || own[b] > 0) {
+                const int c = own[a] > 0 ? a : b;
+                steps.emplace_back(mostOf(own[c]), 1, c);
+            }
+        }
+        std::sort(steps.begin(), steps.end());
+        chosen.assign(width, 0);
+        quint64 passed = 0;
+        const size_t wanted = size_t(shown + 1) / 2;
+        for (size_t i = 0; i < wanted && i < steps.size(); ++i) {
+            const int g = std::get<2>(steps[i]);
+            passed += std::get<0>(steps[i]);
+            if (std::get<1>(steps[i]) == 1) {
+                chosen[size_t(g)] = own[g];
+            } else {
+                chosen[size_t(g)] = 0;
+                chosen[size_t(groups[size_t(g)].first)] = own[groups[size_t(g)].first];
+                chosen[size_t(groups[size_t(g)].second)] = own[groups[size_t(g)].second];
+            }
+        }
+        return passed;
+    };
+    // The records the rarest half of each query's values alone would pass.
+    quint64 passed = 0;
+    for (size_t q = 0; q < queries; ++q) {
+        if (stopped(q))
+            return false;
+        passed += choose(sizes.data() + q * groups.size());
     }
     // Pairs of fields, where they would spare more records passed than an index of
     // each pair costs: the most alike field with the least, and so on inwards.
@@ -658,8 +696,10 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
         std::vector<int> byAlike(static_cast<size_t>(fields));
         std::iota(byAlike.begin(), byAlike.end(), 0);
         std::stable_sort(byAlike.begin(), byAlike.end(), [&alike](int a, int b) { return alike[a] < alike[b]; });
-        for (int i = 0; i < fields / 2; ++i)
+        for (int i = 0; i < fields / 2; ++i) {
             groups.emplace_back(byAlike[size_t(i)], byAlike[size_t(fields - 1 - i)]);
+            inPair[size_t(groups.back().first)] = inPair[size_t(groups.back().second)] = true;
+        }
         std::vector<quint8> single;
         single.swap(sizes);
         sizes.assign(queries * groups.size(), 0);
@@ -672,57 +712,13 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
         }
     }
     index = FieldIndex();
-    // Of each query, the groups looked up, marked by a size of 0 for the others:
-    // as many as half its values that are not empty, rounded up, the fewest records
-    // passed. A pair costs its records, or split, its two values' (never less); a
-    // field whose pair is not whole, its own.
-    {
-        const size_t width = groups.size();
-        std::vector<std::tuple<quint64, int, int>> steps; // (records passed, step, group)
-        std::vector<bool> inPair(size_t(fields), false);
-        for (size_t g = size_t(fields); g < width; ++g)
-            inPair[size_t(groups[g].first)] = inPair[size_t(groups[g].second)] = true;
-        std::vector<quint8> chosen(width);
-        for (size_t q = 0; q < queries; ++q) {
-            if (stopped(q))
-                return false;
-            quint8 *own = sizes.data() + q * width;
-            int shown = 0;
-            steps.clear();
-            for (int c = 0; c < fields; ++c) {
-                if (own[c] > 0) {
-                    ++shown;
-                    if (!inPair[size_t(c)])
-                        steps.emplace_back(mostOf(own[c]), 1, c);
-                }
-            }
-            for (size_t g = size_t(fields); g < width; ++g) {
-                const int a = groups[g].first;
-                const int b = groups[g].second;
-                if (own[g] > 0) {
-                    const quint64 pair = mostOf(own[g]);
-                    steps.emplace_back(pair, 1, int(g));
-                    steps.emplace_back(mostOf(own[a]) + mostOf(own[b]) - pair, 2, int(g));
-                } else if (own[a] > 0 || own[b] > 0) {
-                    const int c = own[a] > 0 ? a : b;
-                    steps.emplace_back(mostOf(own[c]), 1, c);
-                }
-            }
-            std::sort(steps.begin(), steps.end());
-            std::fill(chosen.begin(), chosen.end(), 0);
-            const size_t wanted = size_t(shown + 1) / 2;
-            for (size_t i = 0; i < wanted && i < steps.size(); ++i) {
-                const int g = std::get<2>(steps[i]);
-                if (std::get<1>(steps[i]) == 1) {
-                    chosen[size_t(g)] = own[g];
-                } else {
-                    chosen[size_t(g)] = 0;
-                    chosen[size_t(groups[size_t(g)].first)] = own[groups[size_t(g)].first];
-                    chosen[size_t(groups[size_t(g)].second)] = own[groups[size_t(g)].second];
-                }
-            }
-            std::copy(chosen.cbegin(), chosen.cend(), own);
-        }
+    // Each query's groups, marked by a size of 0 for the others.
+    for (size_t q = 0; q < queries; ++q) {
+        if (stopped(q))
+            return false;
+        quint8 *own = sizes.data() + q * groups.size();
+        choose(own);
+        std::copy(chosen.cbegin(), chosen.cend(), own);
     }
     const quint64 pairsPerRun = m_records.pairsPerRun;
     std::vector<size_t> runEnds;
@@ -860,6 +856,15 @@ bool ImportMatch::shownMost(size_t queries, const std::function<QString(size_t, 
     return true;
 }
 
+// shownMost of the edited rows at `places` (places in `edited`).
+bool ImportMatch::rowsShowMost(const std::vector<int> &edited, const std::vector<int> &places,
+                               const std::vector<int> &universe, std::vector<quint32> *start, std::vector<int> *found)
+{
+    return shownMost(
+        places.size(), [&](size_t q, int c) { return m_records.rowValue(edited[size_t(places[q])], c); },
+        [&](size_t q) { return m_records.rowValues(edited[size_t(places[q])]); }, false, universe, start, found);
+}
+
 // The records each edited row might be. A row that shows a value no other record
 // shows, of a record not given back of which it shows more unchanged than changed,
 // might be only that record (unless another row points at it so too); any other
@@ -932,9 +937,7 @@ bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vect
     std::sort(m_pinnedKept.begin(), m_pinnedKept.end());
     std::vector<quint32> start;
     std::vector<int> found;
-    if (!shownMost(
-            residual.size(), [&](size_t q, int c) { return m_records.rowValue(edited[size_t(residual[q])], c); },
-            [&](size_t q) { return m_records.rowValues(edited[size_t(residual[q])]); }, false, open, &start, &found))
+    if (!rowsShowMost(edited, residual, open, &start, &found))
         return false;
     // The value may have been typed: a row showing a record no row points at with
     // no more values changed may be that one.
@@ -947,11 +950,7 @@ bool ImportMatch::findCandidates(const std::vector<int> &edited, const std::vect
             wanted[size_t(r)] = true;
         if (!unpinRivalled(edited, isOpen, wanted, pinnedBy, &pinned, &freed))
             return false;
-        if (!freed.empty()
-            && !shownMost(
-                freed.size(), [&](size_t i, int c) { return m_records.rowValue(edited[size_t(freed[i])], c); },
-                [&](size_t i) { return m_records.rowValues(edited[size_t(freed[i])]); }, false, open,
-                &unpinnedStart, &unpinnedFound))
+        if (!freed.empty() && !rowsShowMost(edited, freed, open, &unpinnedStart, &unpinnedFound))
             return false;
     }
     size_t q = 0;
@@ -1007,9 +1006,7 @@ bool ImportMatch::unpinRivalled(const std::vector<int> &edited, const std::vecto
         return true;
     std::vector<quint32> start;
     std::vector<int> found;
-    if (!shownMost(
-            rows.size(), [&](size_t q, int c) { return m_records.rowValue(edited[size_t(rows[q])], c); },
-            [&](size_t q) { return m_records.rowValues(edited[size_t(rows[q])]); }, false, rivals, &start, &found))
+    if (!rowsShowMost(edited, rows, rivals, &start, &found))
         return false;
     std::vector<std::pair<int, int>> compared; // (place, rival)
     for (size_t q = 0; q < rows.size(); ++q) {

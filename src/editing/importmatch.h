@@ -148,6 +148,8 @@ private:
     bool shownMost(size_t queries, const std::function<QString(size_t, int)> &valueOf,
                    const std::function<QStringList(size_t)> &valuesOf, bool queriesAreRecords,
                    const std::vector<int> &universe, std::vector<quint32> *start, std::vector<int> *found);
+    bool rowsShowMost(const std::vector<int> &edited, const std::vector<int> &places, const std::vector<int> &universe,
+                      std::vector<quint32> *start, std::vector<int> *found);
     bool unpinRivalled(const std::vector<int> &edited, const std::vector<bool> &isOpen, const std::vector<bool> &wanted,
                        const std::vector<quint32> &pinnedBy, std::vector<int> *pinned, std::vector<int> *unpinned);
     bool findCandidates(const std::vector<int> &edited, const std::vector<int> &open);
