@@ -147,7 +147,7 @@ private:
 // The match of every row; with codes of their own, true when every row was found
 // to be the record it was made from, its shown values keeping their bytes, and
 // nothing was asked (rows that share their values with other records may be asked
-// about: then true when the match ends).
+// about: then true when no record is deleted).
 bool match(const Table &t, bool ownCodes)
 {
     ImportMatch::Records records;
@@ -174,8 +174,10 @@ bool match(const Table &t, bool ownCodes)
     }
     if (!m.finish())
         return false;
+    // Shared codes: each row shows all but one value of the record it was made
+    // from, so that no record is deleted, whatever else is asked.
     if (!ownCodes)
-        return true;
+        return m.deletedRecords().empty();
     if (!m.lostFields().empty() || !m.unsure().empty() || !m.deletedRecords().empty())
         return false;
     // Every hidden byte of a value shown unchanged is kept, by the record it came from.
