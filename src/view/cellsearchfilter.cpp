@@ -205,12 +205,14 @@ inline quint32 digitBytes(__m128i v)
 
 } // namespace
 
-CellSearchFilter::Needle CellSearchFilter::makeNeedle(const QByteArray &bytes, const QByteArray &eitherCase)
+CellSearchFilter::Needle CellSearchFilter::makeNeedle(const QByteArray &bytes, const QByteArray &eitherCase,
+                                                     const QByteArray &starts)
 {
     Needle n;
     n.bytes = bytes;
     n.eitherCase = eitherCase;
     n.anyCase = eitherCase.contains('\1');
+    n.starts = starts.isEmpty() ? QByteArray(bytes.size(), '\1') : starts;
     const int m = bytes.size();
     auto rank = [&](int i) { return commonness(uchar(bytes.at(i)), eitherCase.at(i) != 0); };
     int a1 = 0;
@@ -238,6 +240,7 @@ bool CellSearchFilter::longestPiece(const QString &text, QTextCodec *codec, Cut 
     const Promise promise = promiseOf(codec);
     QByteArray bestBytes;
     QByteArray bestCase;
+    QByteArray bestStarts;
     int start = 0;
     for (int i = 0; i <= text.size(); ++i) {
         const bool end = i == text.size() || (cut == Cut::Csv && text.at(i) == QLatin1Char('"'))
@@ -247,30 +250,36 @@ bool CellSearchFilter::longestPiece(const QString &text, QTextCodec *codec, Cut 
         if (i > start) {
             QByteArray bytes;
             QByteArray eitherCase;
+            QByteArray starts;
             for (int j = start; j < i; ++j) {
                 const ushort u = text.at(j).unicode();
                 if (isAsciiLetter(u)) {
                     bytes.append(char(u | 0x20));
                     eitherCase.append('\1');
+                    starts.append('\1');
                 } else if (u < 0x80) {
                     bytes.append(char(u));
                     eitherCase.append('\0');
+                    starts.append('\1');
                 } else {
                     const QByteArray b = TextSlices::encode(codec, QString(text.at(j)));
                     bytes.append(b);
                     eitherCase.append(QByteArray(b.size(), '\0'));
+                    starts.append('\1');
+                    starts.append(QByteArray(b.size() - 1, '\0'));
                 }
             }
             if (bytes.size() > bestBytes.size()) {
                 bestBytes = bytes;
                 bestCase = eitherCase;
+                bestStarts = starts;
             }
         }
         start = i + 1;
     }
     if (bestBytes.isEmpty())
         return false;
-    road->append(makeNeedle(bestBytes, bestCase));
+    road->append(makeNeedle(bestBytes, bestCase, bestStarts));
     return true;
 }
 
@@ -392,11 +401,15 @@ bool CellSearchFilter::addLatin1Road(const QString &text, const QVector<Span> &w
 
 namespace {
 
-bool containsNeedle(const QByteArray &bytes, const QByteArray &cases, const QByteArray &inner, const QByteArray &innerCases)
+// Whether `inner` lies in `outer` where a character of it starts: where outer is
+// found at the start of a character, so is inner.
+template <typename Needle>
+bool containsNeedle(const Needle &outer, const Needle &inner)
 {
-    for (int at = 0; at + inner.size() <= bytes.size(); ++at) {
-        if (std::memcmp(bytes.constData() + at, inner.constData(), size_t(inner.size())) == 0
-            && std::memcmp(cases.constData() + at, innerCases.constData(), size_t(inner.size())) == 0)
+    const int m = inner.bytes.size();
+    for (int at = 0; at + m <= outer.bytes.size(); ++at) {
+        if (outer.starts.at(at) && std::memcmp(outer.bytes.constData() + at, inner.bytes.constData(), size_t(m)) == 0
+            && std::memcmp(outer.eitherCase.constData() + at, inner.eitherCase.constData(), size_t(m)) == 0)
             return true;
     }
     return false;
@@ -420,23 +433,31 @@ void CellSearchFilter::finish()
     // A road whose needles hold every needle of another road is let through only
     // where that one is: it is dropped when that one is looked for in its fields
     // too.
+    // (A road with a rule of CSV quotes is one of its own.)
     auto implies = [](const Road &a, const Road &b) {
+        if (a.needsQuote || b.needsQuote)
+            return false;
         for (const Needle &nb : b.needles) {
             bool held = false;
             for (const Needle &na : a.needles)
-                held = held || containsNeedle(na.bytes, na.eitherCase, nb.bytes, nb.eitherCase);
+                held = held || containsNeedle(na, nb);
             if (!held)
                 return false;
         }
         return true;
     };
+    // Where a's needles lie in a field of a, they lie in one of b that reads them
+    // as the same characters.
     auto within = [](const Road &a, const Road &b) {
         if (b.within.isEmpty())
             return true;
         for (const Span &sa : a.within) {
             bool held = false;
-            for (const Span &sb : b.within)
-                held = held || (sb.begin <= sa.begin && sa.end <= sb.end);
+            for (const Span &sb : b.within) {
+                held = held
+                       || (sb.begin <= sa.begin && sa.end <= sb.end
+                           && (!sb.characters || (sa.characters && sa.begin == sb.begin)));
+            }
             if (!held)
                 return false;
         }
@@ -512,6 +533,43 @@ void CellSearchFilter::finish()
     }
     for (int i = 0; i < kept.size(); ++i)
         kept[i].scanReach = reachOf(scanSpans.at(i));
+    // Where a place inside a character is no hit: the field that holds each byte,
+    // read from its first byte (none where two fields hold it); the record read
+    // from its first byte where the fields are counted in characters.
+    const bool steps = CharacterStarts::steps(m_reading);
+    for (Road &road : kept) {
+        bool characters = false;
+        for (const Span &span : qAsConst(road.within))
+            characters = characters || span.characters;
+        if (!steps || !characters)
+            continue;
+        if (m_inCharacters) {
+            road.walkRecord = true;
+            continue;
+        }
+        // owner[p]: the span that holds byte p (-1: none yet, -2: two that differ).
+        QVector<int> owner(road.reach.size(), -1);
+        for (int i = 0; i < road.within.size(); ++i) {
+            const Span &span = road.within.at(i);
+            for (int p = qMax(0, span.begin); p < span.end; ++p) {
+                const int o = owner.at(p);
+                const bool same = o >= 0 && road.within.at(o).begin == span.begin
+                                  && road.within.at(o).characters == span.characters;
+                owner[p] = o == -1 || same ? i : -2;
+            }
+        }
+        road.walkFrom = QVector<int>(road.reach.size(), -1);
+        for (int p = 0; p < owner.size(); ++p) {
+            if (owner.at(p) >= 0 && road.within.at(owner.at(p)).characters)
+                road.walkFrom[p] = road.within.at(owner.at(p)).begin;
+        }
+    }
+    for (int i = 0; i < kept.size(); ++i) {
+        bool held = false;
+        for (int j = 0; j < kept.size(); ++j)
+            held = held || kept.at(j).holds == i;
+        kept[i].alone = kept.at(i).needles.size() == 1 && !held && !m_inCharacters;
+    }
     // With no road left (no cell can show the text), every record is turned down
     // but those with a number that is shown otherwise than stored.
     m_roads = kept;
@@ -529,7 +587,8 @@ void CellSearchFilter::fieldSpans(const Layout &layout, int fieldLimit, QVector<
         const int length = field.getLength();
         if (begin < 0 || length < 0)
             break;
-        const Span span{begin, begin + length};
+        // Every value, a number's too, is decoded from its field's bytes.
+        const Span span{begin, begin + length, true};
         if (field.getFieldType() == QLatin1String("N"))
             numbers->append(span);
         else
@@ -545,6 +604,7 @@ CellSearchFilter CellSearchFilter::fixedWidth(const QString &text, QTextCodec *c
         return f;
     f.m_all = false;
     f.m_inCharacters = inCharacters;
+    f.m_reading = CharacterStarts::readingOf(codec);
     if (!texts.isEmpty()) {
         Needles needles;
         if (!longestPiece(text, codec, Cut::Text, &needles))
@@ -588,12 +648,45 @@ CellSearchFilter CellSearchFilter::forCsv(const QString &text, const CsvFileDefi
         if (field.getIsNumber() == 1 && shift >= 1 && shift <= 4 && couldBeMadeUp(text, kScaledCsvAlphabet))
             return f;
     }
+    QTextCodec *codec = layout.getCodec();
+    const QString split = layout.getSplit();
+    const bool quoteAware = layout.getClearQuotes() && split.size() == 1;
+    // A value holds the separator only inside quotes, where the split minds them.
+    // (A separator with a quote in it, or with a character that another one folds
+    // like, such as a letter, which a value may hold in its other case, is left
+    // alone.)
+    bool plainSeparator = !split.isEmpty();
+    for (const QChar ch : split)
+        plainSeparator = plainSeparator && ch != QLatin1Char('"') && !ch.isSurrogate() && foldClassSize(ch.unicode()) == 1;
+    const bool holdsSeparator = plainSeparator && text.contains(split);
+    if (holdsSeparator && !quoteAware) {
+        // Split at every separator: no value holds the text.
+        f.m_all = false;
+        f.finish();
+        return f;
+    }
     Needles needles;
-    if (!longestPiece(text, layout.getCodec(), layout.getClearQuotes() ? Cut::Csv : Cut::Text, &needles))
+    if (!longestPiece(text, codec, layout.getClearQuotes() ? Cut::Csv : Cut::Text, &needles))
         return f;
     f.m_all = false;
-    // A CSV record is not cut at known places: the text is looked for anywhere.
+    f.m_reading = CharacterStarts::readingOf(codec);
+    // A CSV record is not cut at known places: the text is looked for anywhere; the
+    // record is decoded whole, and its characters read from its first byte.
     f.addRoad(needles, {});
+    Road &road = f.m_roads.last();
+    road.walkRecord = CharacterStarts::steps(f.m_reading);
+    if (holdsSeparator && standsForItsBytes(QLatin1Char('"'), promiseOf(codec), codec)) {
+        road.needsQuote = true;
+        // Where the piece holds the separator at the start of a character.
+        const QByteArray separator = TextSlices::encode(codec, split);
+        const Needle &piece = road.needles.first();
+        for (int at = 0; at + separator.size() <= piece.bytes.size() && road.separatorAt < 0 && !separator.isEmpty(); ++at) {
+            if (piece.starts.at(at) && !piece.eitherCase.at(at)
+                && std::memcmp(piece.bytes.constData() + at, separator.constData(), size_t(separator.size())) == 0)
+                road.separatorAt = at;
+        }
+        road.separatorSize = separator.size();
+    }
     f.finish();
     return f;
 }
@@ -629,7 +722,7 @@ CellSearchFilter CellSearchFilter::forDbf(const QString &text, const DbfFileDefi
         const char typeChar = table.fieldTypeChar(i);
         const Span span{1 + table.fieldOffset(i), 1 + table.fieldOffset(i) + shape.field(i).length()};
         if ((stored == DbfField::Character || stored == DbfField::Undefined) && asText) {
-            texts.append(span);
+            texts.append({span.begin, span.end, true}); // decoded from its bytes with the codec
         } else if (stored == DbfField::Date && asText) {
             dates.append(span);
         } else if ((typeChar == 'N' || typeChar == 'F') && !asText && shown != DbfField::Logical) {
@@ -654,6 +747,7 @@ CellSearchFilter CellSearchFilter::forDbf(const QString &text, const DbfFileDefi
         }
     }
     f.m_all = false;
+    f.m_reading = CharacterStarts::readingOf(codec);
     if (!texts.isEmpty()) {
         Needles needles;
         if (!longestPiece(text, codec, Cut::Text, &needles))
@@ -850,8 +944,16 @@ bool CellSearchFilter::roadMatches(const Road &road, const char *data, int size,
             return false;
     }
     *absent = false;
-    if (road.within.isEmpty())
-        return true;
+    if (road.within.isEmpty()) {
+        if (!road.walkRecord && !road.needsQuote)
+            return true;
+        for (; at >= 0; at = find(first, data, size, at + 1)) {
+            const Hit hit = hitAt(road, data, size, at);
+            if (hit != Hit::NotHere)
+                return hit == Hit::Counts;
+        }
+        return false;
+    }
     // Where the fields are counted in characters, a byte is known to be in a field
     // only before the first byte of a character that is no ASCII.
     auto known = [&]() {
@@ -868,10 +970,18 @@ bool CellSearchFilter::roadMatches(const Road &road, const char *data, int size,
         // The needle at each place it is, until one lies inside a field.
         const int m = first.bytes.size();
         for (; at >= 0; at = find(first, data, size, at + 1)) {
-            if (m_inCharacters && at + m > known())
+            if (m_inCharacters && at + m > known()) {
+                // Which field holds the place is not known; one inside a character
+                // is still none.
+                if (road.walkRecord && hitAt(road, data, size, at) == Hit::NotHere)
+                    continue;
                 return true;
-            if (at < reach && at + m <= road.reach.at(at))
-                return true;
+            }
+            if (at < reach && at + m <= road.reach.at(at)) {
+                const Hit hit = hitAt(road, data, size, at);
+                if (hit != Hit::NotHere)
+                    return hit == Hit::Counts;
+            }
         }
         return false;
     }
@@ -888,6 +998,43 @@ bool CellSearchFilter::roadMatches(const Road &road, const char *data, int size,
             return true;
     }
     return false;
+}
+
+CellSearchFilter::Hit CellSearchFilter::hitAt(const Road &road, const char *data, int size, int at) const
+{
+    if (road.needsQuote && !std::memchr(data, '"', size_t(size)))
+        return Hit::NotInRecord;
+    // The characters of the place's field (of the record), read from its first
+    // byte up to the place.
+    int from = -1;
+    int end = size;
+    if (road.walkRecord) {
+        from = 0;
+    } else if (at < road.walkFrom.size()) {
+        from = road.walkFrom.at(at);
+        end = qMin(size, road.reach.at(at));
+    }
+    if (from >= 0) {
+        const int start = CharacterStarts::startOf(m_reading, data, from, at, end);
+        if (start < 0)
+            return Hit::Counts; // bytes not read for sure: the record is decoded
+        if (start < at)
+            return Hit::NotHere;
+    }
+    if (road.separatorAt >= 0) {
+        // The separator is inside a value where an odd number of quotes follow
+        // it. Quote bytes are quote characters where the record reads as
+        // characters to its end.
+        const bool read = m_reading == CharacterStarts::Reading::Synchronised
+                          || (from == 0 && CharacterStarts::startOf(m_reading, data, at, size, size) == size);
+        if (!read)
+            return Hit::Counts;
+        const char *p = data + at + road.separatorAt + road.separatorSize;
+        const int quotes = int(std::count(p, data + size, '"'));
+        if (quotes % 2 == 0)
+            return Hit::NotHere;
+    }
+    return Hit::Counts;
 }
 
 bool CellSearchFilter::mayMatch(const char *data, int size) const
@@ -941,21 +1088,33 @@ qint64 CellSearchFilter::scanRun(const char *bytes, int size, Records &records, 
         const int m = needle.bytes.size();
         records.rewind(downwards);
         int at = downwards ? find(needle, bytes, size) : findBack(needle, bytes, size, size - m);
-        for (; at >= 0; at = downwards ? find(needle, bytes, size, at + 1) : findBack(needle, bytes, size, at - 1)) {
+        while (at >= 0) {
             // Past the record found for another road.
             if (any && (downwards ? at >= bestBegin : at < bestEnd))
                 break;
             qint64 key = 0;
             int begin = 0;
             int length = 0;
-            if (records.locate(at, &key, &begin, &length) && at + m <= begin + length && mayCountAt(road, at - begin)
-                && mayMatch(bytes + begin, length)) {
+            Hit hit = Hit::NotHere;
+            if (records.locate(at, &key, &begin, &length) && at + m <= begin + length && mayCountAt(road, at - begin)) {
+                // A road alone tells from this place; any other from the record.
+                if (road.alone)
+                    hit = hitAt(road, bytes + begin, length, at - begin);
+                else
+                    hit = mayMatch(bytes + begin, length) ? Hit::Counts : Hit::NotInRecord;
+            }
+            if (hit == Hit::Counts) {
                 any = true;
                 found = key;
                 bestBegin = begin;
                 bestEnd = begin + length;
                 break;
             }
+            // The next place, past the record where none of it counts.
+            if (downwards)
+                at = find(needle, bytes, size, hit == Hit::NotInRecord ? begin + length : at + 1);
+            else
+                at = findBack(needle, bytes, size, hit == Hit::NotInRecord ? begin - 1 : at - 1);
         }
     }
     return any ? found : -1;

@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include "model/dbfrowmap.h"
+#include "view/characterstarts.h"
 
 class CsvFileDefinition;
 class DbfFileDefinition;
@@ -46,6 +47,17 @@ class QTextCodec;
 //   made from "YYYYMMDD"; a DBF date or number that is none, and a DBF number
 //   shown as text, keeps its stored text, read as Latin-1 (a text road of its
 //   own).
+// A piece found where it starts in the middle of a character of its field (灰,
+// "BB D2", inside 交易确认) is no hit there: where the codec's characters can be
+// told from the bytes (GB18030, GBK, Big5), the field's characters are stepped
+// over from its first byte (a CSV record's from the record's first byte, as the
+// record is decoded whole) to the place, and a place inside one is passed over.
+// Where the stepping meets bytes it cannot read for sure, the place counts.
+// A CSV text that holds the separator is shown only by a value that was quoted
+// (the quotes cleared, one separator of one character): a record without a quote
+// character shows it nowhere, and in one with quotes a separator is inside a
+// value only where an odd number of quotes follow it. Where the values are split
+// at every separator, no value holds it.
 // A DBF number that does not hold a plain decimal within its decimals (it is
 // rounded, or shown from a double) makes its record pass when the text could be
 // part of a number; for a text with a point and a decimal other than 0 after it,
@@ -103,6 +115,7 @@ private:
         bool anyCase = false;  // some byte is
         int anchor1 = 0;       // the two rarest places, searched for first
         int anchor2 = 0;
+        QByteArray starts;     // 1 where a character of the text starts
     };
     using Needles = QVector<Needle>;
     // The bytes of one field in a record, a DBF record's deletion mark counted
@@ -111,6 +124,9 @@ private:
     {
         int begin = 0;
         int end = 0;
+        // The field's characters are read with the codec from its first byte on,
+        // so that a place inside one of them is no hit (see CharacterStarts).
+        bool characters = false;
     };
     // A way a cell can show the text: every needle is there, inside the bytes of
     // one field of `within` (anywhere in the record when it names none). A cell
@@ -129,7 +145,27 @@ private:
         // (scanReach as reach; anywhere with scanAnywhere).
         QVector<int> scanReach;
         bool scanAnywhere = false;
+        // walkFrom[p]: the first byte of the field of `within` that holds byte p,
+        // from which the field's characters are read (-1: none is stepped over,
+        // such as a number's or a date's bytes read as Latin-1, or two fields
+        // hold the byte).
+        QVector<int> walkFrom;
+        // The record's characters are read from its first byte (a CSV record, or
+        // fields counted in characters): a place of the first needle inside one
+        // is no hit.
+        bool walkRecord = false;
+        // A CSV text that holds the separator: the record must hold a quote, and
+        // the separator (separatorSize bytes, separatorAt into the first needle;
+        // -1: the needle holds none) must have an odd number of quotes after it.
+        bool needsQuote = false;
+        int separatorAt = -1;
+        int separatorSize = 0;
+        // One needle, and no other road's scan goes through this one's: a place of
+        // it tells by itself whether the record is let through (hitAt).
+        bool alone = false;
     };
+    // What a place of a road's first needle, inside a field of the road, tells.
+    enum class Hit { Counts, NotHere, NotInRecord };
 
     // A DBF number field whose shown text is made from its bytes only when they
     // hold a plain decimal of at most `decimals` places; other bytes make the
@@ -158,7 +194,8 @@ private:
     // False when no such number can hold the text.
     static bool numberRoad(const QString &text, QTextCodec *codec, bool padded, Needles *road);
     static bool dateRoad(const QString &text, Needles *road);
-    static Needle makeNeedle(const QByteArray &bytes, const QByteArray &eitherCase);
+    // `starts`: 1 where a character starts (empty: at every byte).
+    static Needle makeNeedle(const QByteArray &bytes, const QByteArray &eitherCase, const QByteArray &starts = {});
 
     // Adds a road whose needles must all be inside one of the fields `within`
     // (anywhere when it names none); a road with no needle (nothing to look for)
@@ -180,6 +217,11 @@ private:
     // Where the needle last starts at or before `last`; -1 when nowhere.
     static int findBack(const Needle &needle, const char *data, int size, int last);
     bool roadMatches(const Road &road, const char *data, int size, int *asciiPrefix, bool *absent) const;
+    // Whether the place `at` of the road's first needle (whole in the record, and
+    // inside a field of the road where it names fields) is one where the road's
+    // cell can show the text: not inside a character, and for a text with the
+    // CSV separator, inside quotes.
+    Hit hitAt(const Road &road, const char *data, int size, int at) const;
     // Whether a place of the road's first needle, `at` bytes into a record, can
     // be one where the road matches: inside one of its fields.
     bool mayCountAt(const Road &road, int at) const;
@@ -203,6 +245,8 @@ private:
     qint64 firstCandidateInMemory(const QList<QByteArray> &records, qint64 from, qint64 to, bool downwards) const;
 
     bool m_all = true;
+    // How the codec's characters lie in the bytes of the text fields.
+    CharacterStarts::Reading m_reading = CharacterStarts::Reading::Unknown;
     // The fields are counted in characters: their bytes are known only where the
     // record's bytes before them are ASCII.
     bool m_inCharacters = false;

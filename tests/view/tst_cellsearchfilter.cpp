@@ -13,7 +13,9 @@
 #include "support/dbftables.h"
 #include "support/testfiles.h"
 #include "support/testlayouts.h"
+#include "model/textslices.h"
 #include "view/cellsearchfilter.h"
+#include "view/characterstarts.h"
 
 namespace {
 
@@ -79,6 +81,10 @@ private slots:
     void dbfNumberShownAsTextKeepsItsStoredText();
     void dbfNumbersShownOtherwiseThanStored();
     void dbfRoundedNumbersFoundFromTheirDigits();
+    void readsCharactersAsTheCodecDoes_data();
+    void readsCharactersAsTheCodecDoes();
+    void findsTheStartOfTheCharacterThatHoldsAByte_data();
+    void findsTheStartOfTheCharacterThatHoldsAByte();
 
 private:
     QList<Kind> kinds;
@@ -213,6 +219,13 @@ void TestCellSearchFilter::letsThroughEveryRecordWithAHit_data()
     QTest::newRow("across a number and a code") << QStringLiteral("45A1B") << true;
     QTest::newRow("across a text and a number") << QStringLiteral("esk  -0") << true;
     QTest::newRow("across a date and a logical") << QStringLiteral("0115T") << true;
+    // Bytes of two characters next to each other that read as a third one: 成长
+    // is "B3 C9" "B3 A4" in GB18030, and "C9 B3" is 沙.
+    QTest::newRow("across two characters") << QStringLiteral("沙") << true;
+    // The separator of a CSV record between two values, in no value; inside a
+    // quoted value it is found.
+    QTest::newRow("separator between values") << QStringLiteral(",12345,") << true;
+    QTest::newRow("separator inside quotes") << QStringLiteral("q,r") << false;
     QTest::newRow("blank") << QStringLiteral(" ") << false;
     QTest::newRow("point") << QStringLiteral(".") << false;
     QTest::newRow("date") << QStringLiteral("2024-01") << false;
@@ -464,6 +477,133 @@ void TestCellSearchFilter::dbfRoundedNumbersFoundFromTheirDigits()
     }
     // (Letting every rounded number through turns down about 45,000 here.)
     QVERIFY2(turnedDown > 30 * records.size(), qPrintable(QString::number(turnedDown)));
+}
+
+void TestCellSearchFilter::readsCharactersAsTheCodecDoes_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<int>("reading");
+    using CharacterStarts::Reading;
+    QTest::newRow("GB18030") << QByteArray("GB18030") << int(Reading::Gb18030);
+    QTest::newRow("GBK") << QByteArray("GBK") << int(Reading::Gbk);
+    QTest::newRow("GB2312") << QByteArray("GB2312") << int(Reading::Gbk);
+    QTest::newRow("Big5") << QByteArray("Big5") << int(Reading::Big5);
+    QTest::newRow("UTF-8") << QByteArray("UTF-8") << int(Reading::Synchronised);
+    QTest::newRow("ISO-8859-1") << QByteArray("ISO-8859-1") << int(Reading::Synchronised);
+    QTest::newRow("Windows-1252") << QByteArray("Windows-1252") << int(Reading::Synchronised);
+    // Their pairs are not all read alike: nothing is stepped over.
+    QTest::newRow("Big5-HKSCS") << QByteArray("Big5-HKSCS") << int(Reading::Unknown);
+    QTest::newRow("Shift-JIS") << QByteArray("Shift-JIS") << int(Reading::Unknown);
+}
+
+void TestCellSearchFilter::readsCharactersAsTheCodecDoes()
+{
+    // Every character of several bytes that the reading steps over is one
+    // character of the codec, as the decoders read it, whatever follows it: each
+    // one the reading takes (every pair of bytes, and every four-byte sequence of
+    // GB18030) followed by an ASCII letter, a digit and a character of two bytes.
+    QFETCH(QByteArray, codec);
+    QFETCH(int, reading);
+    QTextCodec *c = QTextCodec::codecForName(codec);
+    QVERIFY(c);
+    const auto r = CharacterStarts::readingOf(c);
+    QCOMPARE(int(r), reading);
+    if (!CharacterStarts::steps(r))
+        return;
+    const QByteArray followers[] = {QByteArrayLiteral("A"), QByteArrayLiteral("0"), QByteArrayLiteral("\xa4\x40")};
+    int taken = 0;
+    auto check = [&](const QByteArray &bytes, int follower) {
+        const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+        if (CharacterStarts::lengthAt(r, p, bytes.size()) != bytes.size())
+            return true;
+        ++taken;
+        const QString one = TextSlices::decode(c, bytes);
+        const QByteArray &after = followers[follower];
+        const bool single = one.size() == 1 || (one.size() == 2 && one.at(0).isHighSurrogate());
+        return single && TextSlices::decode(c, bytes + after) == one + TextSlices::decode(c, after);
+    };
+    auto bytesOf = [](std::initializer_list<int> values) {
+        QByteArray b;
+        for (const int v : values)
+            b += char(v);
+        return b;
+    };
+    for (int b = 0x80; b <= 0xff; ++b) {
+        QVERIFY(CharacterStarts::lengthAt(r, reinterpret_cast<const uchar *>(bytesOf({b}).constData()), 1) == 0);
+        for (int t = 0; t <= 0xff; ++t) {
+            const QByteArray pair = bytesOf({b, t});
+            for (int f = 0; f < 3; ++f)
+                QVERIFY2(check(pair, f), qPrintable(QString::fromLatin1(pair.toHex())));
+        }
+    }
+    if (r == CharacterStarts::Reading::Gb18030) {
+        int n = 0;
+        for (int b1 = 0x81; b1 <= 0xfe; ++b1) {
+            for (int b2 = 0x30; b2 <= 0x39; ++b2) {
+                for (int b3 = 0x81; b3 <= 0xfe; ++b3) {
+                    for (int b4 = 0x30; b4 <= 0x39; ++b4) {
+                        const QByteArray four = bytesOf({b1, b2, b3, b4});
+                        if (!check(four, n++ % 3))
+                            QFAIL(qPrintable(QString::fromLatin1(four.toHex())));
+                    }
+                }
+            }
+        }
+    }
+    QVERIFY(taken > 20000);
+}
+
+void TestCellSearchFilter::findsTheStartOfTheCharacterThatHoldsAByte_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::newRow("GB18030") << QByteArray("GB18030");
+    QTest::newRow("GBK") << QByteArray("GBK");
+    QTest::newRow("Big5") << QByteArray("Big5");
+}
+
+void TestCellSearchFilter::findsTheStartOfTheCharacterThatHoldsAByte()
+{
+    // Texts of random characters of the codec, each encoded on its own, so that
+    // where each starts is known, and now and then a byte that starts none: the
+    // start of the character that holds each byte, read from the first byte (or
+    // from any character's start); no answer past a byte that starts none.
+    QFETCH(QByteArray, codec);
+    QTextCodec *c = QTextCodec::codecForName(codec);
+    QVERIFY(c);
+    const auto reading = CharacterStarts::readingOf(c);
+    QRandomGenerator rng(29);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes;
+        QVector<int> startOfByte;
+        int broken = -1; // where the first byte that starts no character is
+        const int count = 1 + rng.bounded(40);
+        for (int i = 0; i < count; ++i) {
+            QByteArray ch;
+            if (broken < 0 && rng.bounded(60) == 0) {
+                ch = QByteArray(1, char(0x80 + rng.bounded(2) * 0x7f)); // 0x80 or 0xFF
+                broken = bytes.size();
+            } else if (rng.bounded(4) == 0) {
+                ch = QByteArray(1, char(rng.bounded(0x20, 0x7f)));
+            } else {
+                const uint u = rng.bounded(4) == 0 ? uint(rng.bounded(0x80, 0x10000)) : uint(rng.bounded(0x4e00, 0x9fa6));
+                if (QChar::isSurrogate(u))
+                    continue;
+                const QString text = QString(QChar(ushort(u)));
+                ch = TextSlices::encode(c, text);
+                if (ch.size() < 2 || TextSlices::decode(c, ch) != text)
+                    continue;
+            }
+            for (int k = 0; k < ch.size(); ++k)
+                startOfByte << bytes.size();
+            bytes += ch;
+        }
+        const int end = bytes.size();
+        for (int at = 0; at < end; ++at) {
+            const int from = startOfByte.at(rng.bounded(at + 1));
+            const int start = CharacterStarts::startOf(reading, bytes.constData(), from, at, end);
+            QCOMPARE(start, broken >= from && broken < at ? -1 : startOfByte.at(at));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCellSearchFilter)
