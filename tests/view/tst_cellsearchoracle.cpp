@@ -33,6 +33,11 @@ const QStringList kPieces = {
     QStringLiteral("5"),  QStringLiteral("."),  QStringLiteral("-"),  QStringLiteral(" "),   QStringLiteral(","),
     QStringLiteral("\""), QStringLiteral("华"), QStringLiteral("夏"), QStringLiteral("€"),   QStringLiteral("ａ"),
     QString(QChar(0x212a)), QStringLiteral("é"), QStringLiteral("É"), QStringLiteral("𠀀"), QStringLiteral("债券"),
+    // Characters whose bytes next to each other's read as other characters: 成长
+    // ("B3 C9" "B3 A4", with 沙 "C9 B3" between), 乙, 丁 and 華 (second bytes that
+    // are ASCII letters in Big5 or GB18030), ¥ and ß (four bytes in GB18030:
+    // "81 30 84 36" "81 30 89 38", with "84 36 81 30" between).
+    QStringLiteral("成长"), QStringLiteral("乙丁"), QStringLiteral("華"), QStringLiteral("¥ß"),
 };
 
 QString randomText(QRandomGenerator &rng, int maxPieces)
@@ -139,6 +144,73 @@ QString otherCaseNowAndThen(QRandomGenerator &rng, const QString &t)
     return rng.bounded(4) == 0 ? t.toUpper() : t;
 }
 
+// The text of `bytes` where the codec reads them as characters that encode back
+// to the same bytes (empty where not).
+QString textOfBytes(QTextCodec *codec, const QByteArray &bytes)
+{
+    const QString text = codec->toUnicode(bytes);
+    if (text.contains(QChar(QChar::ReplacementCharacter)) || codec->fromUnicode(text) != bytes)
+        return QString();
+    return text;
+}
+
+// A text of one to five bytes of a record from anywhere in [begin, end) (within a
+// field, or the whole record): often from inside a character, so that its bytes
+// read as characters that no cell shows there.
+QString fromInsideCharacters(QRandomGenerator &rng, QTextCodec *codec, const QByteArray &record, int begin, int end)
+{
+    end = qMin(end, record.size());
+    if (end <= begin)
+        return QString();
+    // After a byte that is no ASCII where there is one: the middle of a character
+    // of two or four bytes as often as not.
+    int from = begin + rng.bounded(end - begin);
+    for (int tries = 0; tries < 8 && !(from > begin && uchar(record.at(from - 1)) >= 0x81); ++tries)
+        from = begin + rng.bounded(end - begin);
+    const QString text = textOfBytes(codec, record.mid(from, qMin(end - from, 1 + rng.bounded(5))));
+    return text.trimmed().isEmpty() ? QString() : text;
+}
+
+// The bytes of a field of a record (its edges: where each field but the first
+// starts) as fromInsideCharacters takes them.
+QString insideAField(QRandomGenerator &rng, QTextCodec *codec, const QByteArray &record, const QList<int> &edges)
+{
+    const int field = rng.bounded(edges.size());
+    return fromInsideCharacters(rng, codec, record, field == 0 ? 0 : edges.at(field - 1), edges.at(field));
+}
+
+// A text of a CSV record's bytes around one of its separators (a comma), now and
+// then with a quote.
+QString aroundASeparator(QRandomGenerator &rng, QTextCodec *codec, const QByteArray &record)
+{
+    QList<int> commas;
+    for (int i = 0; i < record.size(); ++i) {
+        if (record.at(i) == ',')
+            commas << i;
+    }
+    if (commas.isEmpty())
+        return QString();
+    const int comma = commas.at(rng.bounded(commas.size()));
+    const int from = qMax(0, comma - rng.bounded(6));
+    return textOfBytes(codec, record.mid(from, comma + 1 + rng.bounded(6) - from));
+}
+
+// Texts cut from a record's bytes that a cell need not show where they are:
+// across the edge of two fields, from inside a character, holding the CSV
+// separator. Records whose bytes hold such a text and no cell of which shows it
+// are turned down, as the search has no need to decode them: at least
+// `turnedDown` of them over all the texts made, and at least `share` of those
+// records (the rest hold the text's pieces elsewhere: a digit of a character of
+// four bytes in a number, a letter of a text whose other characters do not stand
+// for their bytes in Big5).
+struct ByteTexts
+{
+    QString what;
+    std::function<QString(QRandomGenerator &)> make;
+    int turnedDown = 0;
+    double share = 0;
+};
+
 bool holds(const QStringList &values, const QString &text)
 {
     for (const QString &v : values) {
@@ -163,10 +235,11 @@ QByteArray le32(qint64 v)
 
 using DbfSpec = DbfTables::Field;
 
-// A dBase III table in code page GB18030 of these fields and records.
-QByteArray dbfFile(const QList<DbfSpec> &fields, const QList<QByteArray> &records)
+// A dBase III table in code page GB18030 (0x7A) of these fields and records, or
+// in another one.
+QByteArray dbfFile(const QList<DbfSpec> &fields, const QList<QByteArray> &records, char languageDriver = '\x7a')
 {
-    return DbfTables::fieldsTable(fields, records, '\x7a');
+    return DbfTables::fieldsTable(fields, records, languageDriver);
 }
 
 // The layout of an open table: its fields' types, the decimals of `fields`.
@@ -265,6 +338,30 @@ QList<QByteArray> laidOut(QRandomGenerator &rng, const QList<QByteArray> &record
     return out;
 }
 
+// The row where a search through `rows` rows of one page stops (-1: none), from
+// the first cell downwards or the last one upwards, as the search walks: runs of
+// rows told from their bytes at once, the rest decoded.
+qint64 searchStop(const QString &text, int rows, int columns, const std::function<QStringList(int)> &decode,
+                  const CellSearchFilter &filter,
+                  const std::function<qint64(const CellSearchFilter &, qint64, qint64, bool)> &candidate, bool down)
+{
+    TableWalk::FilteredValueMatcher matcher(
+        [&](qint64 r) { return candidate(filter, r, r, true) == r; }, [&](qint64 r) { return decode(int(r)); },
+        [&](const QString &v) { return v.contains(text, Qt::CaseInsensitive); },
+        [&](qint64 from, qint64 last, bool downwards) { return candidate(filter, from, last, downwards); });
+    TableWalk::Start start;
+    start.downwards = down;
+    start.pageRowSize = rows;
+    start.rowCount = rows;
+    start.columnCount = columns;
+    start.row = down ? 0 : rows - 1;
+    start.column = down ? 0 : columns - 1;
+    TableWalk::Hooks hooks;
+    hooks.pageRows = [rows](int) { return rows; };
+    const TableWalk::Result result = TableWalk::run(start, matcher, hooks);
+    return result.status == TableWalk::Result::Found ? result.row : -1;
+}
+
 } // namespace
 
 class TestCellSearchOracle : public QObject
@@ -277,18 +374,19 @@ private slots:
     void datesShownAsQtShowsThem();
     void longRunsAsRecordByRecord_data();
     void longRunsAsRecordByRecord();
+    void nearestHitOfTwoRoadsOfOneRecordKept();
+    void dbfUpwardsAcrossABlockEdge();
 
 private:
     // Compares, for random texts, the filter and the walk over the records with
     // decoding every record. `records` are the rows' bytes as the filter sees
     // them, `candidate` the filter's first candidate from a row to a row.
-    // `acrossEdge` makes a text of the bytes around the edge of two fields of a
-    // record; records that hold such a text's bytes but no cell with the text
-    // must be turned down now and then.
+    // `byteTexts` make texts of a record's bytes (150 of each) that a cell need
+    // not show, and `bytesHold` tells whether a row's bytes hold a text.
     void compare(quint32 seed, int rows, const std::function<QStringList(int)> &decode,
                  const std::function<CellSearchFilter(const QString &)> &filterFor,
                  const std::function<qint64(const CellSearchFilter &, qint64, qint64, bool)> &candidate,
-                 int minTurnedDown = 50, const std::function<QString(QRandomGenerator &)> &acrossEdge = {},
+                 int minTurnedDown = 50, const QList<ByteTexts> &byteTexts = {},
                  const std::function<bool(int, const QString &)> &bytesHold = {});
 };
 
@@ -297,8 +395,8 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("compressLevel");
-    for (const char *kind : {"OFD", "FIXED bytes UTF-8", "FIXED characters GB18030", "CSV quoted", "CSV plain", "DBF",
-                             "DBF filtered view"}) {
+    for (const char *kind : {"OFD", "FIXED bytes UTF-8", "FIXED bytes Big5", "FIXED characters GB18030", "CSV quoted",
+                             "CSV quoted GB18030", "CSV plain", "DBF", "DBF Big5", "DBF filtered view"}) {
         for (quint32 seed : {1u, 2u, 3u}) {
             const int level = seed == 3 ? 6 : 0;
             QTest::newRow(qPrintable(QStringLiteral("%1, seed %2, level %3").arg(QLatin1String(kind)).arg(seed).arg(level)))
@@ -310,7 +408,7 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord_data()
 void TestCellSearchOracle::compare(quint32 seed, int rows, const std::function<QStringList(int)> &decode,
                                    const std::function<CellSearchFilter(const QString &)> &filterFor,
                                    const std::function<qint64(const CellSearchFilter &, qint64, qint64, bool)> &candidate,
-                                   int minTurnedDown, const std::function<QString(QRandomGenerator &)> &acrossEdge,
+                                   int minTurnedDown, const QList<ByteTexts> &byteTexts,
                                    const std::function<bool(int, const QString &)> &bytesHold)
 {
     QList<QStringList> shown;
@@ -319,10 +417,18 @@ void TestCellSearchOracle::compare(quint32 seed, int rows, const std::function<Q
     QRandomGenerator rng(seed * 7919u + 1u);
     int searchesWithHits = 0;
     int turnedDown = 0;
-    int acrossTurnedDown = 0; // records whose bytes hold an edge text that no cell holds
-    const int terms = acrossEdge ? 400 : 250;
+    // Of each kind of byte texts: records whose bytes hold such a text that no
+    // cell shows, and those of them turned down.
+    QVector<int> heldNotShown(byteTexts.size(), 0);
+    QVector<int> byteTextsTurnedDown(byteTexts.size(), 0);
+    const int terms = 250 + 150 * byteTexts.size();
     for (int t = 0; t < terms; ++t) {
-        QString term = t < 250 ? randomTerm(rng, shown) : acrossEdge(rng);
+        const int kind = t < 250 ? -1 : (t - 250) / 150;
+        QString term;
+        if (kind < 0)
+            term = randomTerm(rng, shown);
+        for (int tries = 0; kind >= 0 && term.isEmpty() && tries < 20; ++tries)
+            term = byteTexts.at(kind).make(rng);
         if (term.isEmpty())
             term = QStringLiteral("0");
         const CellSearchFilter filter = filterFor(term);
@@ -336,7 +442,10 @@ void TestCellSearchOracle::compare(quint32 seed, int rows, const std::function<Q
                                                  .arg(r)
                                                  .arg(shown.at(r).join(QLatin1Char('|')))));
             turnedDown += !may;
-            acrossTurnedDown += t >= 250 && !may && bytesHold(r, term);
+            if (kind >= 0 && !may && !hit && bytesHold(r, term))
+                ++byteTextsTurnedDown[kind];
+            if (kind >= 0 && !hit && bytesHold(r, term))
+                ++heldNotShown[kind];
             if (hit && firstDown < 0)
                 firstDown = r;
             if (hit)
@@ -388,11 +497,14 @@ void TestCellSearchOracle::compare(quint32 seed, int rows, const std::function<Q
     QVERIFY(searchesWithHits > 50);
     // (The DBF tables have an integer field, which any digits may be shown in.)
     QVERIFY(turnedDown > rows * minTurnedDown);
-    // A text whose bytes run across the edge of two fields is no hit there: such
-    // records are turned down (fewer where fields are counted in characters and
-    // a record holds other than ASCII before the text).
-    if (acrossEdge)
-        QVERIFY2(acrossTurnedDown > rows / 2, qPrintable(QString::number(acrossTurnedDown)));
+    // A text whose bytes run across the edge of two fields, start inside a
+    // character or hold the separator between two values is no hit there: such
+    // records are turned down.
+    for (int k = 0; k < byteTexts.size(); ++k) {
+        const int down = byteTextsTurnedDown.at(k);
+        QVERIFY2(down >= byteTexts.at(k).turnedDown && down >= byteTexts.at(k).share * heldNotShown.at(k),
+                 qPrintable(QStringLiteral("%1: %2 of %3").arg(byteTexts.at(k).what).arg(down).arg(heldNotShown.at(k))));
+    }
 }
 
 void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
@@ -412,7 +524,9 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
                                                   {QStringLiteral("X"), 4}};
         const bool ofd = kind == QLatin1String("OFD");
         const bool characters = kind.contains(QLatin1String("characters"));
-        QTextCodec *codec = kind.contains(QLatin1String("UTF-8")) ? utf8 : gb;
+        QTextCodec *codec = kind.contains(QLatin1String("UTF-8")) ? utf8
+                            : kind.contains(QLatin1String("Big5")) ? QTextCodec::codecForName("Big5")
+                                                                    : gb;
         OFDFileDefinition ofdLayout = TestLayouts::ofd(fields);
         FIXEDFileDefinition fixedLayout =
             TestLayouts::fixed(fields, characters ? 1 : 0, QString::fromLatin1(codec->name()));
@@ -456,12 +570,24 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
                     return f.firstCandidate(stored, compressLevel, from, last, down);
                 },
                 50,
-                [&](QRandomGenerator &g) {
-                    const QByteArray rec = plain(g.bounded(rows));
-                    if (characters)
-                        return otherCaseNowAndThen(g, acrossAnEdge(g, codec->toUnicode(rec), edges));
-                    return otherCaseNowAndThen(g, codec->toUnicode(acrossAnEdge(g, rec, edges)));
-                },
+                {{QStringLiteral("across an edge"),
+                  [&](QRandomGenerator &g) {
+                      const QByteArray rec = plain(g.bounded(rows));
+                      if (characters)
+                          return otherCaseNowAndThen(g, acrossAnEdge(g, codec->toUnicode(rec), edges));
+                      return otherCaseNowAndThen(g, codec->toUnicode(acrossAnEdge(g, rec, edges)));
+                  },
+                  // (Fewer where fields are counted in characters and a record
+                  // holds other than ASCII before the text.)
+                  rows / 2},
+                 // (UTF-8: no character starts inside another.)
+                 {QStringLiteral("inside characters"),
+                  [&](QRandomGenerator &g) {
+                      const QByteArray rec = plain(g.bounded(rows));
+                      return characters ? fromInsideCharacters(g, codec, rec, 0, rec.size())
+                                        : insideAField(g, codec, rec, edges);
+                  },
+                  0, codec == utf8 ? 0.0 : 1.0 / 3}},
                 [&](int r, const QString &t) { return plain(r).contains(codec->fromUnicode(t)); });
         return;
     }
@@ -470,6 +596,9 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
         CsvFileDefinition layout = TestLayouts::csv({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
                                                      QStringLiteral("d"), QStringLiteral("e")});
         const bool quoted = kind.contains(QLatin1String("quoted"));
+        if (kind.contains(QLatin1String("GB18030")))
+            layout.setEcoding(QStringLiteral("GB18030"));
+        QTextCodec *codec = layout.getCodec();
         layout.setClearQuotes(quoted);
         layout.setTrim(quoted);
         if (!quoted) {
@@ -497,6 +626,7 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
         }
         if (compressLevel == 0)
             stored = laidOut(rng, stored, &arena);
+        auto plain = [&](int r) { return StoredRecord::plain(stored.at(r), compressLevel); };
         compare(seed, rows,
                 [&](int r) {
                     return Utils::getRowCsvValuesFromcsvFileContentQStringList(&stored, &layout, compressLevel, r);
@@ -504,7 +634,17 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
                 [&](const QString &t) { return CellSearchFilter::forCsv(t, layout); },
                 [&](const CellSearchFilter &f, qint64 from, qint64 last, bool down) {
                     return f.firstCandidate(stored, compressLevel, from, last, down);
-                });
+                },
+                50,
+                {{QStringLiteral("around a separator"),
+                  [&](QRandomGenerator &g) { return aroundASeparator(g, codec, plain(g.bounded(rows))); }, 0, 0.9},
+                 {QStringLiteral("inside characters"),
+                  [&](QRandomGenerator &g) {
+                      const QByteArray rec = plain(g.bounded(rows));
+                      return fromInsideCharacters(g, codec, rec, 0, rec.size());
+                  },
+                  0, 1.0 / 3}},
+                [&](int r, const QString &t) { return plain(r).contains(codec->fromUnicode(t)); });
         return;
     }
 
@@ -517,30 +657,33 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
     int at = 1;
     for (const DbfSpec &f : fields)
         edges << (at += f.length);
+    // The table's code page: GB18030 (language driver 0x7A), or Big5 (0x78).
+    const bool big5 = kind.contains(QLatin1String("Big5"));
+    QTextCodec *codec = big5 ? QTextCodec::codecForName("Big5") : gb;
     QList<QByteArray> records;
     for (int r = 0; r < rows; ++r) {
         QByteArray rec(1, rng.bounded(6) == 0 ? '*' : ' ');
-        rec += textField(rng, gb, 12);
+        rec += textField(rng, codec, 12);
         rec += dbfNumber(rng, 10);
         rec += dbfNumber(rng, 8);
         rec += dbfNumber(rng, 9);
         rec += dbfDate(rng);
         rec += "TtFfYN? "[rng.bounded(8)];
         rec += le32(rng.bounded(4) == 0 ? -qint64(rng.bounded(100000)) : qint64(rng.bounded(100000)));
-        rec += textField(rng, gb, 5);
+        rec += textField(rng, codec, 5);
         records << rec;
     }
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("T.DBF"));
-    QVERIFY(TestFiles::write(path, dbfFile(fields, records)));
+    QVERIFY(TestFiles::write(path, dbfFile(fields, records, big5 ? '\x78' : '\x7a')));
     DbfTable table;
     QVERIFY2(table.open(path), qPrintable(table.errorString()));
     DbfFileDefinition layout = layoutOf(table, fields);
     // The view's rows: every record, or a filtered view (the deleted ones left
     // out, the rest in their order).
     DbfRowMap rowRecords;
-    if (kind == QLatin1String("DBF")) {
+    if (!kind.contains(QLatin1String("filtered"))) {
         rowRecords = DbfRowMap::identity(rows);
     } else {
         for (int r = 0; r < rows; ++r) {
@@ -548,6 +691,7 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
                 QVERIFY(rowRecords.append(r));
         }
     }
+    QCOMPARE(table.textCodec(), codec);
     const int trim = int(seed % 4);
     compare(seed, rowRecords.size(),
             [&](int row) {
@@ -558,10 +702,22 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
                 return f.firstCandidate(table, rowRecords, from, last, down);
             },
             20,
-            [&](QRandomGenerator &g) {
-                return otherCaseNowAndThen(g, gb->toUnicode(acrossAnEdge(g, records.at(g.bounded(rows)), edges)));
-            },
-            [&](int row, const QString &t) { return records.at(rowRecords.value(row)).contains(gb->fromUnicode(t)); });
+            {{QStringLiteral("across an edge"),
+              [&](QRandomGenerator &g) {
+                  return otherCaseNowAndThen(g, codec->toUnicode(acrossAnEdge(g, records.at(g.bounded(rows)), edges)));
+              },
+              rowRecords.size() / 2},
+             {QStringLiteral("inside characters"),
+              [&](QRandomGenerator &g) {
+                  // In NAME or CODE.
+                  const QByteArray &rec = records.at(g.bounded(rows));
+                  return g.bounded(2) ? fromInsideCharacters(g, codec, rec, edges.at(0), edges.at(1))
+                                      : fromInsideCharacters(g, codec, rec, edges.at(7), edges.at(8));
+              },
+              0, 0.4}},
+            [&](int row, const QString &t) {
+                return records.at(rowRecords.value(row)).contains(codec->fromUnicode(t));
+            });
 }
 
 void TestCellSearchOracle::datesShownAsQtShowsThem()
@@ -600,7 +756,7 @@ void TestCellSearchOracle::longRunsAsRecordByRecord_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<quint32>("seed");
-    for (const char *kind : {"OFD", "DBF", "DBF filtered view"}) {
+    for (const char *kind : {"OFD", "CSV", "DBF", "DBF filtered view"}) {
         for (quint32 seed : {1u, 2u})
             QTest::newRow(qPrintable(QStringLiteral("%1, seed %2").arg(QLatin1String(kind)).arg(seed)))
                 << QString::fromLatin1(kind) << seed;
@@ -651,9 +807,33 @@ void TestCellSearchOracle::longRunsAsRecordByRecord()
         candidate = [&](const CellSearchFilter &f, qint64 from, qint64 to, bool down) {
             return f.firstCandidate(stored, 0, from, to, down);
         };
+    } else if (kind == QLatin1String("CSV")) {
+        // 7,000 rows in GB18030, quotes cleared: values quoted now and then,
+        // separators and quotes inside them.
+        static CsvFileDefinition layout;
+        layout = TestLayouts::csv();
+        layout.setEcoding(QStringLiteral("GB18030"));
+        layout.setClearQuotes(true);
+        for (int r = 0; r < 7000; ++r) {
+            QStringList values;
+            for (int c = 1 + rng.bounded(6); c > 0; --c) {
+                QString v = randomText(rng, 4);
+                if (rng.bounded(3) == 0)
+                    v = QLatin1Char('"') + v.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+                values << v;
+            }
+            records << gb->fromUnicode(values.join(QLatin1Char(',')));
+        }
+        stored = laidOut(rng, records, &arena);
+        rows = stored.size();
+        filterFor = [](const QString &t) { return CellSearchFilter::forCsv(t, layout); };
+        mayMatch = [&](const CellSearchFilter &f, qint64 r) { return f.mayMatch(stored.at(int(r))); };
+        candidate = [&](const CellSearchFilter &f, qint64 from, qint64 to, bool down) {
+            return f.firstCandidate(stored, 0, from, to, down);
+        };
     } else {
-        // 4,000 records of 58 bytes (no integer field, in which any digits may be
-        // shown): 232 KB, four blocks as the table reads them;
+        // 20,000 records of 58 bytes (no integer field, in which any digits may be
+        // shown): 1.16 MB, two blocks as the table reads them (1 MiB each);
         // numbers shown otherwise than stored in few of them, so that the records
         // the byte test lets through for them are not most.
         auto number = [&](int length, int decimals) {
@@ -667,7 +847,7 @@ void TestCellSearchOracle::longRunsAsRecordByRecord()
         const QList<DbfSpec> fields = {{"NAME", 'C', 12, 0}, {"AMOUNT", 'N', 10, 2}, {"COUNT", 'N', 8, 0},
                                        {"RATE", 'F', 9, 3},  {"DAY", 'D', 8, 0},     {"FLAG", 'L', 1, 0},
                                        {"NOTE", 'C', 4, 0},  {"CODE", 'C', 5, 0}};
-        for (int r = 0; r < 4000; ++r) {
+        for (int r = 0; r < 20000; ++r) {
             QByteArray rec(1, rng.bounded(6) == 0 ? '*' : ' ');
             rec += textField(rng, gb, 12);
             rec += number(10, 2);
@@ -703,12 +883,14 @@ void TestCellSearchOracle::longRunsAsRecordByRecord()
 
     int rangesWithCandidates = 0;
     for (int t = 0; t < 40; ++t) {
-        // A piece of a record's bytes, across the edge of two fields or not, or a
-        // number.
+        // A piece of a record's bytes (across the edge of two fields or of a
+        // character, or not), one around a CSV separator, or a number.
         QString term;
         const QByteArray &rec = records.at(rng.bounded(records.size()));
         if (t % 4 == 3) {
             term = QString::fromLatin1(digits(rng, 2 + rng.bounded(4)));
+        } else if (t % 4 == 2 && kind == QLatin1String("CSV")) {
+            term = aroundASeparator(rng, gb, rec);
         } else {
             const int from = rng.bounded(rec.size());
             term = gb->toUnicode(rec.mid(from, 2 + rng.bounded(8))).trimmed();
@@ -744,6 +926,69 @@ void TestCellSearchOracle::longRunsAsRecordByRecord()
         }
     }
     QVERIFY(rangesWithCandidates > 40);
+}
+
+void TestCellSearchOracle::nearestHitOfTwoRoadsOfOneRecordKept()
+{
+    // A text and a date: "2024-01" is found in a date field from its digits
+    // "202401" (one road) and in a text field as it is (another). Record 2 holds
+    // the date, record 5 the text: the search downwards stops at record 2, the one
+    // upwards at record 5, whichever road is scanned first.
+    const QList<DbfSpec> fields = {{"NAME", 'C', 12, 0}, {"DAY", 'D', 8, 0}};
+    const QList<QByteArray> records = {" abc         20230301", " x           20240115", " y           20221231",
+                                       " z           20221130", " 2024-01     20220101", " w           20200101"};
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("D.DBF"));
+    QVERIFY(TestFiles::write(path, dbfFile(fields, records)));
+    DbfTable table;
+    QVERIFY2(table.open(path), qPrintable(table.errorString()));
+    DbfFileDefinition layout = layoutOf(table, fields);
+    const DbfRowMap rows = DbfRowMap::identity(records.size());
+    const QString text = QStringLiteral("2024-01");
+    auto decode = [&](int row) { return Utils::getFormatRowValuesFromdbfTableFile(&table, &layout, row, &rows, false, 0); };
+    QCOMPARE(decode(1).value(1), QStringLiteral("2024-01-15"));
+    const CellSearchFilter filter = CellSearchFilter::forDbf(text, layout, table);
+    auto candidate = [&](const CellSearchFilter &f, qint64 from, qint64 last, bool down) {
+        return f.firstCandidate(table, rows, from, last, down);
+    };
+    QCOMPARE(searchStop(text, records.size(), fields.size(), decode, filter, candidate, true), qint64(1));
+    QCOMPARE(searchStop(text, records.size(), fields.size(), decode, filter, candidate, false), qint64(4));
+}
+
+void TestCellSearchOracle::dbfUpwardsAcrossABlockEdge()
+{
+    // 20,000 records of 100 bytes: two blocks as the table reads them (1 MiB
+    // each). A text only in record 10 (row 9) is found upwards from the last row,
+    // and one only in the last record before the edge (row 10,484) as well: the
+    // runs of rows told at once stop at the edge of the block in hand.
+    const QList<DbfSpec> fields = {{"NAME", 'C', 99, 0}};
+    const int count = 20000;
+    const int lastOfFirstBlock = (1 << 20) / 100 - 1;
+    QList<QByteArray> records;
+    for (int r = 0; r < count; ++r) {
+        const QByteArray name = r == 9 ? QByteArray("ten") : r == lastOfFirstBlock ? QByteArray("edge") : "rec" + QByteArray::number(r);
+        records << " " + name.leftJustified(99, ' ');
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("B.DBF"));
+    QVERIFY(TestFiles::write(path, dbfFile(fields, records)));
+    DbfTable table;
+    QVERIFY2(table.open(path), qPrintable(table.errorString()));
+    QCOMPARE(table.recordLength(), 100);
+    DbfFileDefinition layout = layoutOf(table, fields);
+    const DbfRowMap rows = DbfRowMap::identity(count);
+    auto decode = [&](int row) { return Utils::getFormatRowValuesFromdbfTableFile(&table, &layout, row, &rows, false, 0); };
+    auto candidate = [&](const CellSearchFilter &f, qint64 from, qint64 last, bool down) {
+        return f.firstCandidate(table, rows, from, last, down);
+    };
+    for (const auto &[text, row] : {std::make_pair(QStringLiteral("ten"), 9), std::make_pair(QStringLiteral("edge"), lastOfFirstBlock)}) {
+        const CellSearchFilter filter = CellSearchFilter::forDbf(text, layout, table);
+        QCOMPARE(filter.firstCandidate(table, rows, count - 1, 0, false), qint64(row));
+        QCOMPARE(searchStop(text, count, 1, decode, filter, candidate, false), qint64(row));
+        QCOMPARE(searchStop(text, count, 1, decode, filter, candidate, true), qint64(row));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCellSearchOracle)
