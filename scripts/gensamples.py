@@ -14,6 +14,9 @@
     gensamples.py --big-dbf N OUT    N records of the QUOTE*.DBF table layout;
                                      --maturity-date adds a second date field
                                      (DQRQ, a different day in each record)
+    --plant N=TEXT                   with --big-*: record N (1-based) shows TEXT
+                                     in its Summary (OFD), customer name (FIXED),
+                                     fund name (CSV) or ZQJC (DBF); repeatable
     gensamples.py --templates [DIR]  write the template sets of the OFD test-file
                                      generator into DIR (default <repo>/config/template)
     --config DIR                     read the layouts from DIR (default <repo>/config)
@@ -525,12 +528,25 @@ def _big_ofd_templates(section, fields):
     raise ValueError("no big-file templates for section %s (04 and 05 have them)" % section)
 
 
-def write_big_ofd(count, out_path, config_dir, section="04", duplicates=0):
+def _plant(record, offsets, name, text, codec):
+    """Writes text into field `name` of a fixed-width record, padded with blanks."""
+    at, length = offsets[name]
+    data = text.encode(codec)
+    if len(data) > length:
+        raise ValueError("%r is longer than field %s (%d bytes)" % (text, name, length))
+    record[at:at + length] = data.ljust(length, b" ")
+
+
+def write_big_ofd(count, out_path, config_dir, section="04", duplicates=0, plants=None):
     """N records of one OFD layout, streamed in blocks. With duplicates K (2 or
     more), every K-th record is sent twice: record i with i % K == K - 1 takes the
-    serial numbers of the record before it, so its key repeats that record's."""
+    serial numbers of the record before it, so its key repeats that record's.
+    plants: {record index: text} for the field Summary (04) or the first text
+    field of the layout."""
+    plants = plants or {}
     fields = ofd_layout(config_dir, "22", section)
     offsets = _offsets(fields)
+    plant_field = "Summary" if "Summary" in offsets else next(f.name for f in fields if f.type == "C")
     templates, serials = _big_ofd_templates(section, fields)
     patches = [(offsets[name][0], offsets[name][1], pattern) for name, pattern in serials]
     sender, receiver = "98", "001"
@@ -544,6 +560,8 @@ def write_big_ofd(count, out_path, config_dir, section="04", duplicates=0):
                 serial = i - 1 if duplicates >= 2 and i % duplicates == duplicates - 1 else i
                 for at, length, pattern in patches:
                     _patch(record, at, length, pattern % serial)
+                if i in plants:
+                    _plant(record, offsets, plant_field, plants[i], OFD_CODEC)
                 chunk.append(bytes(record))
             out.write(CRLF.join(chunk) + CRLF)
             written += len(chunk)
@@ -559,16 +577,26 @@ def _write_rows(out, count, make_row):
         written += len(rows)
 
 
-def write_big_csv(count, out_path):
-    """N rows of the NAV_*.CSV layout: GB18030, comma separated, a quoted name with a comma."""
+def _csv_value(text):
+    """A CSV value as written: quoted (quotes doubled) where it holds a comma or a quote."""
+    if "," in text or '"' in text:
+        return '"' + text.replace('"', '""') + '"'
+    return text
+
+
+def write_big_csv(count, out_path, plants=None):
+    """N rows of the NAV_*.CSV layout: GB18030, comma separated, a quoted name with a comma.
+    plants: {row index: text} for the fund name."""
+    plants = plants or {}
     names = [name for _code, name, _t, _n, _a in FUNDS] + ['"样例双利债券A,C份额"']
     title = "基金代码,基金名称,净值日期,单位净值,累计净值,基金规模(元),基金状态".encode("gb18030")
     encoded = [n.encode("gb18030") for n in names]
 
     def row(i):
         nav = 10000 + (i * 7919) % 20000
+        name = _csv_value(plants[i]).encode("gb18030") if i in plants else encoded[i % len(encoded)]
         return b"%06d,%s,%s,%d.%04d,%d.%04d,%d.%02d,%d" % (
-            i % 1000000, encoded[i % len(encoded)], DATE.encode(), nav // 10000, nav % 10000,
+            i % 1000000, name, DATE.encode(), nav // 10000, nav % 10000,
             nav // 8000, nav % 10000, 1000000 + (i * 104729) % 900000000, i % 100, i % 7)
 
     with open(out_path, "wb") as out:
@@ -577,8 +605,10 @@ def write_big_csv(count, out_path):
     print("%s: %d rows" % (out_path, count))
 
 
-def write_big_fixed(count, out_path, config_dir):
-    """N records of the BANKSHARE_*.TXT layout, both record lengths mixed."""
+def write_big_fixed(count, out_path, config_dir, plants=None):
+    """N records of the BANKSHARE_*.TXT layout, both record lengths mixed.
+    plants: {record index: text} for the customer name."""
+    plants = plants or {}
     groups = read_ini(os.path.join(config_dir, "FIXED_bank.ini"))
     group = groups["BANKSHARE_*.TXT|V1.0"]
     counts = [int(c) for c in group["fieldcount"].split("|") if c]
@@ -599,6 +629,8 @@ def write_big_fixed(count, out_path, config_dir):
     def record(i):
         r = bytearray(templates[i % len(templates)])
         _patch(r, at, length, "6222%016d" % i)
+        if i in plants:
+            _plant(r, offsets, "CustName", plants[i], codec)
         return bytes(r)
 
     with open(out_path, "wb") as out:
@@ -608,9 +640,13 @@ def write_big_fixed(count, out_path, config_dir):
     print("%s: %d records" % (out_path, count))
 
 
-def write_big_dbf(count, out_path, maturity_date=False):
+def write_big_dbf(count, out_path, maturity_date=False, plants=None):
     """N records of the QUOTE*.DBF layout, written as a plain dBASE III table;
-    with maturity_date a second date field DQRQ follows, ten years of days in turn."""
+    with maturity_date a second date field DQRQ follows, ten years of days in turn.
+    plants: {record index: text} for the short name ZQJC."""
+    plants = {i: t.encode("gb18030") for i, t in (plants or {}).items()}
+    if any(len(t) > 16 for t in plants.values()):
+        raise ValueError("a planted ZQJC is longer than 16 bytes")
     import datetime
     import struct
     fields = [("ZQDM", "C", 6, 0), ("ZQJC", "C", 16, 0), ("ZQLB", "C", 2, 0), ("ZRSP", "N", 11, 3),
@@ -638,7 +674,7 @@ def write_big_dbf(count, out_path, maturity_date=False):
             for i in range(written, min(count, written + BLOCK)):
                 price = 1000 + (i * 7919) % 90000
                 chunk.append(b" %06d%s%s%11s%11s%11s%15d%18s20240102%s" % (
-                    i % 1000000, names[i % 5].ljust(16), kinds[i % 5],
+                    i % 1000000, plants.get(i, names[i % 5]).ljust(16), kinds[i % 5],
                     b"%d.%03d" % (price // 1000, price % 1000), b"%d.%03d" % (price // 1000, (price + 5) % 1000),
                     b"%d.%03d" % ((price + 7) // 1000, (price + 7) % 1000), (i * 104729) % 99999999,
                     b"%d.%02d" % ((i * 7919) % 999999999, i % 100),
@@ -663,6 +699,9 @@ def main(argv):
     parser.add_argument("--big-dbf", nargs=2, metavar=("N", "OUT"), help="write N QUOTE records to OUT")
     parser.add_argument("--maturity-date", action="store_true",
                         help="--big-dbf: a second date field (DQRQ) after the trade date")
+    parser.add_argument("--plant", action="append", default=[], metavar="N=TEXT",
+                        help="--big-*: record N (1-based) shows TEXT in its Summary (OFD), customer name (FIXED), "
+                             "fund name (CSV, quoted where it holds a comma or a quote) or ZQJC (DBF); repeatable")
     parser.add_argument("--templates", nargs="?", const=os.path.join(REPO, "config", "template"), metavar="DIR",
                         help="write the generator's template sets into DIR (default config/template)")
     args = parser.parse_args(argv)
@@ -671,18 +710,24 @@ def main(argv):
         return 0
     big = [(a, v) for a, v in (("ofd", args.big_ofd), ("csv", args.big_csv), ("fixed", args.big_fixed),
                                ("dbf", args.big_dbf)) if v]
+    plants = {}
+    for plant in args.plant:
+        number, sep, text = plant.partition("=")
+        if not sep or not number.isdigit() or int(number) < 1:
+            parser.error("--plant takes N=TEXT with N a record number from 1")
+        plants[int(number) - 1] = text
     for kind, (n, out_path) in big:
         count = int(n)
         if count < 0 or count > 99999999:
             parser.error("N must lie between 0 and 99999999")
         if kind == "ofd":
-            write_big_ofd(count, out_path, args.config, args.section, args.duplicates)
+            write_big_ofd(count, out_path, args.config, args.section, args.duplicates, plants)
         elif kind == "csv":
-            write_big_csv(count, out_path)
+            write_big_csv(count, out_path, plants)
         elif kind == "fixed":
-            write_big_fixed(count, out_path, args.config)
+            write_big_fixed(count, out_path, args.config, plants)
         else:
-            write_big_dbf(count, out_path, args.maturity_date)
+            write_big_dbf(count, out_path, args.maturity_date, plants)
     if not big:
         write_samples(args.out, args.config)
     return 0

@@ -17,6 +17,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Where the processor has AVX2 (asked when the program starts), the scan tests 32
+// start positions at a time.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAVRELLO_SEARCH_AVX2 1
+#include <immintrin.h>
+#endif
 
 #if defined(TAVRELLO_SEARCH_CODE_PAD) && TAVRELLO_SEARCH_CODE_PAD > 0
 // Code put before the scan when checking that its speed does not depend on where
@@ -1068,6 +1074,256 @@ bool CellSearchFilter::mayCountAt(const Road &road, int at) const
     return at < road.scanReach.size() && at + m <= road.scanReach.at(at);
 }
 
+namespace
+{
+// A needle over one stretch of bytes, as find and findBack test it: the two
+// anchor bytes first (16 start positions at a time where SSE2 is there), the
+// whole needle only where both are.
+struct NeedleScan
+{
+    template<typename Needle>
+    NeedleScan(const Needle &needle, const char *data)
+        : hay(reinterpret_cast<const uchar *>(data))
+        , nb(reinterpret_cast<const uchar *>(needle.bytes.constData()))
+        , ci(needle.eitherCase.constData())
+        , m(needle.bytes.size())
+        , a1(needle.anchor1)
+        , a2(needle.anchor2)
+        , or1(ci[a1] ? 0x20 : 0)
+        , or2(ci[a2] ? 0x20 : 0)
+        , anyCase(needle.anyCase)
+#if defined(__SSE2__)
+        , v1(_mm_set1_epi8(char(nb[a1])))
+        , m1(_mm_set1_epi8(char(or1)))
+        , v2(_mm_set1_epi8(char(nb[a2])))
+        , m2(_mm_set1_epi8(char(or2)))
+#endif
+    {
+    }
+    bool anchorsAt(int i) const { return uchar(hay[i + a1] | or1) == nb[a1] && uchar(hay[i + a2] | or2) == nb[a2]; }
+    bool matchesAt(int i) const
+    {
+        if (!anyCase)
+            return std::memcmp(hay + i, nb, size_t(m)) == 0;
+        for (int j = 0; j < m; ++j) {
+            const uchar b = ci[j] ? uchar(hay[i + j] | 0x20) : hay[i + j];
+            if (b != nb[j])
+                return false;
+        }
+        return true;
+    }
+#if defined(__SSE2__)
+    // Bit k: both anchors are there for the start position at + k.
+    unsigned candidates(int at) const
+    {
+        const __m128i x = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + at + a1)), m1);
+        const __m128i y = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + at + a2)), m2);
+        return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, v1), _mm_cmpeq_epi8(y, v2))));
+    }
+#endif
+
+    const uchar *hay;
+    const uchar *nb;
+    const char *ci;
+    int m;
+    int a1;
+    int a2;
+    uchar or1;
+    uchar or2;
+    bool anyCase;
+#if defined(__SSE2__)
+    __m128i v1;
+    __m128i m1;
+    __m128i v2;
+    __m128i m2;
+#endif
+};
+#if defined(TAVRELLO_SEARCH_AVX2)
+const bool kAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// The anchors of a needle 32 start positions at a time.
+struct WideAnchors
+{
+    __attribute__((target("avx2"))) explicit WideAnchors(const NeedleScan &scan)
+        : hay(scan.hay)
+        , a1(scan.a1)
+        , a2(scan.a2)
+        , v1(_mm256_set1_epi8(char(scan.nb[scan.a1])))
+        , m1(_mm256_set1_epi8(char(scan.or1)))
+        , v2(_mm256_set1_epi8(char(scan.nb[scan.a2])))
+        , m2(_mm256_set1_epi8(char(scan.or2)))
+    {
+    }
+    // Bit k: both anchors are there for the start position at + k.
+    __attribute__((target("avx2"))) quint32 candidates(int at) const
+    {
+        const __m256i x = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(hay + at + a1)), m1);
+        const __m256i y = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(hay + at + a2)), m2);
+        return quint32(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(x, v1), _mm256_cmpeq_epi8(y, v2))));
+    }
+
+    const uchar *hay;
+    int a1;
+    int a2;
+    __m256i v1;
+    __m256i m1;
+    __m256i v2;
+    __m256i m2;
+};
+
+// find() from `from` over the start positions that whole blocks of 32 reach;
+// *next gets the first position not tested.
+__attribute__((target("avx2"))) int findWide(const NeedleScan &scan, int from, int last, int *next)
+{
+    const WideAnchors wide(scan);
+    int i = from;
+    for (; i + 31 <= last; i += 32) {
+        quint32 bits = wide.candidates(i);
+        while (bits) {
+            const int k = __builtin_ctz(bits);
+            if (scan.matchesAt(i + k))
+                return i + k;
+            bits &= bits - 1;
+        }
+    }
+    *next = i;
+    return -1;
+}
+
+// findBack() down from `last` over whole blocks of 32; *next gets the highest
+// position not tested.
+__attribute__((target("avx2"))) int findBackWide(const NeedleScan &scan, int last, int *next)
+{
+    const WideAnchors wide(scan);
+    int i = last;
+    for (; i >= 31; i -= 32) {
+        quint32 bits = wide.candidates(i - 31);
+        while (bits) {
+            const int k = 31 - __builtin_clz(bits);
+            if (scan.matchesAt(i - 31 + k))
+                return i - 31 + k;
+            bits &= ~(quint32(1) << k);
+        }
+    }
+    *next = i;
+    return -1;
+}
+#endif
+
+// The places of a needle in one stretch of bytes, asked for one after another:
+// the needle is made ready for the scan once.
+class NeedlePlaces
+{
+public:
+    template <typename Needle>
+    NeedlePlaces(const Needle &needle, const char *data, int size) : scan(needle, data), size(size), m(scan.m)
+    {
+    }
+    // Where the needle first starts at or after `from`; -1 when nowhere.
+    int next(int from) const;
+    // Where it last starts at or before `last`; -1 when nowhere.
+    int previous(int last) const;
+
+private:
+    const NeedleScan scan;
+    const int size;
+    const int m;
+};
+
+int NeedlePlaces::next(int from) const
+{
+    if (from < 0 || m > size - from)
+        return -1;
+    const int last = size - m; // last start position
+    int i = from;
+#if defined(TAVRELLO_SEARCH_AVX2)
+    if (kAvx2) {
+        const int at = findWide(scan, from, last, &i);
+        if (at >= 0)
+            return at;
+    }
+#endif
+#if defined(__SSE2__)
+    // The two anchor bytes of the needle, 16 start positions at a time; only
+    // where both are there is the rest compared.
+    for (; i + 15 <= last; i += 16) {
+        unsigned bits = scan.candidates(i);
+        while (bits) {
+            const int k = __builtin_ctz(bits);
+            if (scan.matchesAt(i + k))
+                return i + k;
+            bits &= bits - 1;
+        }
+    }
+    if (i <= last && last >= 15) {
+        // The last positions: one block that ends at the last one, its positions
+        // before i tested already.
+        const int at = last - 15;
+        unsigned bits = scan.candidates(at) & (0xffffu << (i - at)) & 0xffffu;
+        while (bits) {
+            const int k = __builtin_ctz(bits);
+            if (scan.matchesAt(at + k))
+                return at + k;
+            bits &= bits - 1;
+        }
+        return -1;
+    }
+#endif
+    for (; i <= last; ++i) {
+        if (scan.anchorsAt(i) && scan.matchesAt(i))
+            return i;
+    }
+    return -1;
+}
+
+int NeedlePlaces::previous(int last) const
+{
+    last = qMin(last, size - m);
+    if (last < 0)
+        return -1;
+    int i = last; // the highest start position not tested yet
+#if defined(TAVRELLO_SEARCH_AVX2)
+    if (kAvx2) {
+        const int at = findBackWide(scan, last, &i);
+        if (at >= 0)
+            return at;
+    }
+#endif
+#if defined(__SSE2__)
+    // As find, from the end: 16 start positions at a time, the highest first.
+    for (; i >= 15; i -= 16) {
+        unsigned bits = scan.candidates(i - 15);
+        while (bits) {
+            const int k = 31 - __builtin_clz(bits);
+            if (scan.matchesAt(i - 15 + k))
+                return i - 15 + k;
+            bits &= ~(1u << k);
+        }
+    }
+    if (i >= 0 && size - m >= 15) {
+        // The first positions: the block at 0, its positions above i tested already.
+        unsigned bits = scan.candidates(0) & ((2u << i) - 1);
+        while (bits) {
+            const int k = 31 - __builtin_clz(bits);
+            if (scan.matchesAt(k))
+                return k;
+            bits &= ~(1u << k);
+        }
+        return -1;
+    }
+#endif
+    for (; i >= 0; --i) {
+        if (scan.anchorsAt(i) && scan.matchesAt(i))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 // `Records` answers locate(at, &key, &begin, &length): the record of place `at`
 // of the bytes, what firstCandidate answers for it (`key`) and where its bytes
 // lie; false for a place in no record of the view. rewind(downwards) readies it
@@ -1087,7 +1343,8 @@ qint64 CellSearchFilter::scanRun(const char *bytes, int size, Records &records, 
         const Needle &needle = road.needles.first();
         const int m = needle.bytes.size();
         records.rewind(downwards);
-        int at = downwards ? find(needle, bytes, size) : findBack(needle, bytes, size, size - m);
+        const NeedlePlaces places(needle, bytes, size);
+        int at = downwards ? places.next(0) : places.previous(size - m);
         while (at >= 0) {
             // Past the record found for another road.
             if (any && (downwards ? at >= bestBegin : at < bestEnd))
@@ -1112,9 +1369,9 @@ qint64 CellSearchFilter::scanRun(const char *bytes, int size, Records &records, 
             }
             // The next place, past the record where none of it counts.
             if (downwards)
-                at = find(needle, bytes, size, hit == Hit::NotInRecord ? begin + length : at + 1);
+                at = places.next(hit == Hit::NotInRecord ? begin + length : at + 1);
             else
-                at = findBack(needle, bytes, size, hit == Hit::NotInRecord ? begin - 1 : at - 1);
+                at = places.previous(hit == Hit::NotInRecord ? begin - 1 : at - 1);
         }
     }
     return any ? found : -1;
@@ -1300,147 +1557,12 @@ qint64 CellSearchFilter::firstCandidate(DbfTable &table, const DbfRowMap &rowRec
     return to + step;
 }
 
-namespace
-{
-// A needle over one stretch of bytes, as find and findBack test it: the two
-// anchor bytes first (16 start positions at a time where SSE2 is there), the
-// whole needle only where both are.
-struct NeedleScan
-{
-    template<typename Needle>
-    NeedleScan(const Needle &needle, const char *data)
-        : hay(reinterpret_cast<const uchar *>(data))
-        , nb(reinterpret_cast<const uchar *>(needle.bytes.constData()))
-        , ci(needle.eitherCase.constData())
-        , m(needle.bytes.size())
-        , a1(needle.anchor1)
-        , a2(needle.anchor2)
-        , or1(ci[a1] ? 0x20 : 0)
-        , or2(ci[a2] ? 0x20 : 0)
-        , anyCase(needle.anyCase)
-#if defined(__SSE2__)
-        , v1(_mm_set1_epi8(char(nb[a1])))
-        , m1(_mm_set1_epi8(char(or1)))
-        , v2(_mm_set1_epi8(char(nb[a2])))
-        , m2(_mm_set1_epi8(char(or2)))
-#endif
-    {
-    }
-    bool anchorsAt(int i) const { return uchar(hay[i + a1] | or1) == nb[a1] && uchar(hay[i + a2] | or2) == nb[a2]; }
-    bool matchesAt(int i) const
-    {
-        if (!anyCase)
-            return std::memcmp(hay + i, nb, size_t(m)) == 0;
-        for (int j = 0; j < m; ++j) {
-            const uchar b = ci[j] ? uchar(hay[i + j] | 0x20) : hay[i + j];
-            if (b != nb[j])
-                return false;
-        }
-        return true;
-    }
-#if defined(__SSE2__)
-    // Bit k: both anchors are there for the start position at + k.
-    unsigned candidates(int at) const
-    {
-        const __m128i x = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + at + a1)), m1);
-        const __m128i y = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + at + a2)), m2);
-        return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, v1), _mm_cmpeq_epi8(y, v2))));
-    }
-#endif
-
-    const uchar *hay;
-    const uchar *nb;
-    const char *ci;
-    int m;
-    int a1;
-    int a2;
-    uchar or1;
-    uchar or2;
-    bool anyCase;
-#if defined(__SSE2__)
-    __m128i v1;
-    __m128i m1;
-    __m128i v2;
-    __m128i m2;
-#endif
-};
-} // namespace
-
 int CellSearchFilter::find(const Needle &needle, const char *data, int size, int from)
 {
-    const NeedleScan scan(needle, data);
-    const int m = scan.m;
-    if (from < 0 || m > size - from)
-        return -1;
-    const int last = size - m; // last start position
-    int i = from;
-#if defined(__SSE2__)
-    // The two anchor bytes of the needle, 16 start positions at a time; only
-    // where both are there is the rest compared.
-    for (; i + 15 <= last; i += 16) {
-        unsigned bits = scan.candidates(i);
-        while (bits) {
-            const int k = __builtin_ctz(bits);
-            if (scan.matchesAt(i + k))
-                return i + k;
-            bits &= bits - 1;
-        }
-    }
-    if (i <= last && last >= 15) {
-        // The last positions: one block that ends at the last one, its positions
-        // before i tested already.
-        const int at = last - 15;
-        unsigned bits = scan.candidates(at) & (0xffffu << (i - at)) & 0xffffu;
-        while (bits) {
-            const int k = __builtin_ctz(bits);
-            if (scan.matchesAt(at + k))
-                return at + k;
-            bits &= bits - 1;
-        }
-        return -1;
-    }
-#endif
-    for (; i <= last; ++i) {
-        if (scan.anchorsAt(i) && scan.matchesAt(i))
-            return i;
-    }
-    return -1;
+    return NeedlePlaces(needle, data, size).next(from);
 }
 
 int CellSearchFilter::findBack(const Needle &needle, const char *data, int size, int last)
 {
-    const NeedleScan scan(needle, data);
-    const int m = scan.m;
-    last = qMin(last, size - m);
-    if (last < 0)
-        return -1;
-    int i = last; // the highest start position not tested yet
-#if defined(__SSE2__)
-    // As find, from the end: 16 start positions at a time, the highest first.
-    for (; i >= 15; i -= 16) {
-        unsigned bits = scan.candidates(i - 15);
-        while (bits) {
-            const int k = 31 - __builtin_clz(bits);
-            if (scan.matchesAt(i - 15 + k))
-                return i - 15 + k;
-            bits &= ~(1u << k);
-        }
-    }
-    if (i >= 0 && size - m >= 15) {
-        // The first positions: the block at 0, its positions above i tested already.
-        unsigned bits = scan.candidates(0) & ((2u << i) - 1);
-        while (bits) {
-            const int k = 31 - __builtin_clz(bits);
-            if (scan.matchesAt(k))
-                return k;
-            bits &= ~(1u << k);
-        }
-        return -1;
-    }
-#endif
-    for (; i >= 0; --i) {
-        if (scan.anchorsAt(i) && scan.matchesAt(i))
-            return i;
-    }
-    return -1;
+    return NeedlePlaces(needle, data, size).previous(last);
 }
