@@ -18,7 +18,8 @@
 #include <emmintrin.h>
 #endif
 // Where the processor has AVX2 (asked when the program starts), the scan tests 32
-// start positions at a time.
+// start positions at a time; TAVRELLO_SEARCH_SSE2 set in the environment keeps it
+// to 16 (the tests run the scan both ways).
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TAVRELLO_SEARCH_AVX2 1
 #include <immintrin.h>
@@ -1141,7 +1142,7 @@ struct NeedleScan
 #if defined(TAVRELLO_SEARCH_AVX2)
 const bool kAvx2 = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    return __builtin_cpu_supports("avx2") != 0 && !qEnvironmentVariableIsSet("TAVRELLO_SEARCH_SSE2");
 }();
 
 // The anchors of a needle 32 start positions at a time.
