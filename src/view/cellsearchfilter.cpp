@@ -939,6 +939,43 @@ bool CellSearchFilter::anyPlainNumberBroken(const char *data, int size) const
     return false;
 }
 
+inline CellSearchFilter::Hit CellSearchFilter::hitAt(const Road &road, const char *data, int size, int at) const
+{
+    if (road.needsQuote && !std::memchr(data, '"', size_t(size)))
+        return Hit::NotInRecord;
+    // The characters of the place's field (of the record), read from its first
+    // byte up to the place.
+    int from = -1;
+    int end = size;
+    if (road.walkRecord) {
+        from = 0;
+    } else if (at < road.walkFrom.size()) {
+        from = road.walkFrom.at(at);
+        end = qMin(size, road.reach.at(at));
+    }
+    if (from >= 0) {
+        const int start = CharacterStarts::startOf(m_reading, data, from, at, end);
+        if (start < 0)
+            return Hit::Counts; // bytes not read for sure: the record is decoded
+        if (start < at)
+            return Hit::NotHere;
+    }
+    if (road.separatorAt >= 0) {
+        // The separator is inside a value where an odd number of quotes follow
+        // it. Quote bytes are quote characters where the record reads as
+        // characters to its end.
+        const bool read = m_reading == CharacterStarts::Reading::Synchronised
+                          || (from == 0 && CharacterStarts::startOf(m_reading, data, at, size, size) == size);
+        if (!read)
+            return Hit::Counts;
+        const char *p = data + at + road.separatorAt + road.separatorSize;
+        const int quotes = int(std::count(p, data + size, '"'));
+        if (quotes % 2 == 0)
+            return Hit::NotHere;
+    }
+    return Hit::Counts;
+}
+
 bool CellSearchFilter::roadMatches(const Road &road, const char *data, int size, int *asciiPrefix, bool *absent) const
 {
     *absent = true;
@@ -1007,43 +1044,6 @@ bool CellSearchFilter::roadMatches(const Road &road, const char *data, int size,
     return false;
 }
 
-CellSearchFilter::Hit CellSearchFilter::hitAt(const Road &road, const char *data, int size, int at) const
-{
-    if (road.needsQuote && !std::memchr(data, '"', size_t(size)))
-        return Hit::NotInRecord;
-    // The characters of the place's field (of the record), read from its first
-    // byte up to the place.
-    int from = -1;
-    int end = size;
-    if (road.walkRecord) {
-        from = 0;
-    } else if (at < road.walkFrom.size()) {
-        from = road.walkFrom.at(at);
-        end = qMin(size, road.reach.at(at));
-    }
-    if (from >= 0) {
-        const int start = CharacterStarts::startOf(m_reading, data, from, at, end);
-        if (start < 0)
-            return Hit::Counts; // bytes not read for sure: the record is decoded
-        if (start < at)
-            return Hit::NotHere;
-    }
-    if (road.separatorAt >= 0) {
-        // The separator is inside a value where an odd number of quotes follow
-        // it. Quote bytes are quote characters where the record reads as
-        // characters to its end.
-        const bool read = m_reading == CharacterStarts::Reading::Synchronised
-                          || (from == 0 && CharacterStarts::startOf(m_reading, data, at, size, size) == size);
-        if (!read)
-            return Hit::Counts;
-        const char *p = data + at + road.separatorAt + road.separatorSize;
-        const int quotes = int(std::count(p, data + size, '"'));
-        if (quotes % 2 == 0)
-            return Hit::NotHere;
-    }
-    return Hit::Counts;
-}
-
 bool CellSearchFilter::mayMatch(const char *data, int size) const
 {
     if (m_all)
@@ -1066,7 +1066,7 @@ bool CellSearchFilter::mayMatch(const char *data, int size) const
     return !m_plainNumbers.isEmpty() && plainNumbersPass(data, size);
 }
 
-bool CellSearchFilter::mayCountAt(const Road &road, int at) const
+inline bool CellSearchFilter::mayCountAt(const Road &road, int at) const
 {
     // Where the fields are counted in characters, mayMatch tells.
     if (road.scanAnywhere || m_inCharacters)
@@ -1093,6 +1093,7 @@ struct NeedleScan
         , or1(ci[a1] ? 0x20 : 0)
         , or2(ci[a2] ? 0x20 : 0)
         , anyCase(needle.anyCase)
+        , covered(m == 1 || (m == 2 && a1 != a2))
 #if defined(__SSE2__)
         , v1(_mm_set1_epi8(char(nb[a1])))
         , m1(_mm_set1_epi8(char(or1)))
@@ -1104,6 +1105,8 @@ struct NeedleScan
     bool anchorsAt(int i) const { return uchar(hay[i + a1] | or1) == nb[a1] && uchar(hay[i + a2] | or2) == nb[a2]; }
     bool matchesAt(int i) const
     {
+        if (covered)
+            return true;
         if (!anyCase)
             return std::memcmp(hay + i, nb, size_t(m)) == 0;
         for (int j = 0; j < m; ++j) {
@@ -1132,6 +1135,7 @@ struct NeedleScan
     uchar or1;
     uchar or2;
     bool anyCase;
+    bool covered; // the anchors are the whole needle
 #if defined(__SSE2__)
     __m128i v1;
     __m128i m1;
