@@ -1080,6 +1080,14 @@ namespace
 // A needle over one stretch of bytes, as find and findBack test it: the two
 // anchor bytes first (16 start positions at a time where SSE2 is there), the
 // whole needle only where both are.
+template <typename Word>
+inline Word word(const uchar *p)
+{
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
 struct NeedleScan
 {
     template<typename Needle>
@@ -1107,8 +1115,16 @@ struct NeedleScan
     {
         if (covered)
             return true;
-        if (!anyCase)
+        if (!anyCase) {
+            // Short needles as two words that overlap, longer ones with memcmp.
+            if (m >= 8 && m <= 16)
+                return word<quint64>(hay + i) == word<quint64>(nb)
+                       && word<quint64>(hay + i + m - 8) == word<quint64>(nb + m - 8);
+            if (m >= 4 && m < 8)
+                return word<quint32>(hay + i) == word<quint32>(nb)
+                       && word<quint32>(hay + i + m - 4) == word<quint32>(nb + m - 4);
             return std::memcmp(hay + i, nb, size_t(m)) == 0;
+        }
         for (int j = 0; j < m; ++j) {
             const uchar b = ci[j] ? uchar(hay[i + j] | 0x20) : hay[i + j];
             if (b != nb[j])
@@ -1349,6 +1365,10 @@ qint64 CellSearchFilter::scanRun(const char *bytes, int size, Records &records, 
         const int m = needle.bytes.size();
         records.rewind(downwards);
         const NeedlePlaces places(needle, bytes, size);
+        // Where a road needs a quote in the record: downwards the first quote at or
+        // after the record the scan is in, upwards the last one before its end
+        // (looked for once over records without one; -1 or size: none).
+        int quote = downwards ? -1 : size;
         int at = downwards ? places.next(0) : places.previous(size - m);
         while (at >= 0) {
             // Past the record found for another road.
@@ -1359,8 +1379,15 @@ qint64 CellSearchFilter::scanRun(const char *bytes, int size, Records &records, 
             int length = 0;
             Hit hit = Hit::NotHere;
             if (records.locate(at, &key, &begin, &length) && at + m <= begin + length && mayCountAt(road, at - begin)) {
+                if (road.needsQuote && (downwards ? quote < begin : quote >= begin + length)) {
+                    const void *q = downwards ? std::memchr(bytes + begin, '"', size_t(size - begin))
+                                              : memrchr(bytes, '"', size_t(begin + length));
+                    quote = q ? int(static_cast<const char *>(q) - bytes) : (downwards ? size : -1);
+                }
                 // A road alone tells from this place; any other from the record.
-                if (road.alone)
+                if (road.needsQuote && (quote < begin || quote >= begin + length))
+                    hit = Hit::NotInRecord;
+                else if (road.alone)
                     hit = hitAt(road, bytes + begin, length, at - begin);
                 else
                     hit = mayMatch(bytes + begin, length) ? Hit::Counts : Hit::NotInRecord;
@@ -1392,20 +1419,35 @@ struct ListRecords
     qint64 low;
     qint64 high;
     qint64 at = 0;
+    // Where the bytes of record `at` lie.
+    int atBegin = 0;
+    int atEnd = 0;
 
-    void rewind(bool downwards) { at = downwards ? low : high; }
+    void rewind(bool downwards)
+    {
+        at = downwards ? low : high;
+        hold();
+    }
+    void hold()
+    {
+        const QByteArray &record = list.at(int(at));
+        atBegin = int(record.constData() - bytes);
+        atEnd = atBegin + record.size();
+    }
     bool locate(int place, qint64 *key, int *begin, int *length)
     {
-        const char *p = bytes + place;
-        while (at < high && p >= list.at(int(at + 1)).constData())
+        while (at < high && place >= atEnd && place >= int(list.at(int(at + 1)).constData() - bytes)) {
             ++at;
-        while (at > low && p < list.at(int(at)).constData())
+            hold();
+        }
+        while (at > low && place < atBegin) {
             --at;
-        const QByteArray &record = list.at(int(at));
+            hold();
+        }
         *key = at;
-        *begin = int(record.constData() - bytes);
-        *length = record.size();
-        return p < record.constData() + record.size(); // else between it and the next
+        *begin = atBegin;
+        *length = atEnd - atBegin;
+        return place < atEnd; // else between it and the next
     }
 };
 
