@@ -85,6 +85,8 @@ private slots:
     void readsCharactersAsTheCodecDoes();
     void findsTheStartOfTheCharacterThatHoldsAByte_data();
     void findsTheStartOfTheCharacterThatHoldsAByte();
+    void csvSeparatorThatIsASecondByte_data();
+    void csvSeparatorThatIsASecondByte();
 
 private:
     QList<Kind> kinds;
@@ -604,6 +606,48 @@ void TestCellSearchFilter::findsTheStartOfTheCharacterThatHoldsAByte()
             QCOMPARE(start, broken >= from && broken < at ? -1 : startOfByte.at(at));
         }
     }
+}
+
+void TestCellSearchFilter::csvSeparatorThatIsASecondByte_data()
+{
+    // GB18030 values split at "|" (0x7C), the second byte of 皘 ("B0 7C"): a "|"
+    // shown in a value is one inside quotes, never the second byte of a
+    // character, and a separator after the quotes shows none.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("decoded"); // the records the test lets through
+    QTest::addColumn<QList<int>>("found");   // those with a cell that shows the text
+    QTest::newRow("separator") << QStringLiteral("|") << QList<int>{1} << QList<int>{1};
+    QTest::newRow("separator and a letter") << QStringLiteral("|b") << QList<int>{} << QList<int>{};
+    QTest::newRow("inside quotes") << QStringLiteral("x|y") << QList<int>{1} << QList<int>{1};
+    QTest::newRow("character of the second byte") << QStringLiteral("皘") << QList<int>{0, 2} << QList<int>{0, 2};
+}
+
+void TestCellSearchFilter::csvSeparatorThatIsASecondByte()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, decoded);
+    QFETCH(QList<int>, found);
+    CsvFileDefinition layout = TestLayouts::csv();
+    layout.setEcoding(QStringLiteral("GB18030"));
+    layout.setSplit(QStringLiteral("|"));
+    layout.setClearQuotes(true);
+    QList<QByteArray> records = {enc(QStringLiteral("皘A|b")), enc(QStringLiteral("\"x|y\"|b")),
+                                 enc(QStringLiteral("\"皘\"|c"))};
+    QVERIFY(records.at(0).contains("\xb0\x7c"));
+    const CellSearchFilter filter = CellSearchFilter::forCsv(text, layout);
+    QList<int> passed;
+    QList<int> hits;
+    for (int r = 0; r < records.size(); ++r) {
+        passed << r;
+        if (!filter.mayMatch(records.at(r)))
+            passed.removeLast();
+        if (Utils::getRowCsvValuesFromcsvFileContentQStringList(&records, &layout, 0, r)
+                .join(QLatin1Char('\n'))
+                .contains(text, Qt::CaseInsensitive))
+            hits << r;
+    }
+    QCOMPARE(hits, found);
+    QCOMPARE(passed, decoded);
 }
 
 QTEST_GUILESS_MAIN(TestCellSearchFilter)

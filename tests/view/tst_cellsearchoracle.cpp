@@ -395,7 +395,7 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("compressLevel");
-    for (const char *kind : {"OFD", "FIXED bytes UTF-8", "FIXED bytes Big5", "FIXED characters GB18030", "CSV quoted",
+    for (const char *kind : {"OFD", "FIXED bytes UTF-8", "FIXED bytes Big5", "FIXED bytes GBK", "FIXED characters GB18030", "CSV quoted",
                              "CSV quoted GB18030", "CSV plain", "DBF", "DBF Big5", "DBF filtered view"}) {
         for (quint32 seed : {1u, 2u, 3u}) {
             const int level = seed == 3 ? 6 : 0;
@@ -524,9 +524,10 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
                                                   {QStringLiteral("X"), 4}};
         const bool ofd = kind == QLatin1String("OFD");
         const bool characters = kind.contains(QLatin1String("characters"));
-        QTextCodec *codec = kind.contains(QLatin1String("UTF-8")) ? utf8
+        QTextCodec *codec = kind.contains(QLatin1String("UTF-8"))  ? utf8
                             : kind.contains(QLatin1String("Big5")) ? QTextCodec::codecForName("Big5")
-                                                                    : gb;
+                            : kind.contains(QLatin1String("GBK"))  ? QTextCodec::codecForName("GBK")
+                                                                   : gb;
         OFDFileDefinition ofdLayout = TestLayouts::ofd(fields);
         FIXEDFileDefinition fixedLayout =
             TestLayouts::fixed(fields, characters ? 1 : 0, QString::fromLatin1(codec->name()));
@@ -580,14 +581,15 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
                   // (Fewer where fields are counted in characters and a record
                   // holds other than ASCII before the text.)
                   rows / 2},
-                 // (UTF-8: no character starts inside another.)
+                 // (UTF-8: no character starts inside another; GBK: a text with a
+                 // character other than ASCII lets every record through.)
                  {QStringLiteral("inside characters"),
                   [&](QRandomGenerator &g) {
                       const QByteArray rec = plain(g.bounded(rows));
                       return characters ? fromInsideCharacters(g, codec, rec, 0, rec.size())
                                         : insideAField(g, codec, rec, edges);
                   },
-                  0, codec == utf8 ? 0.0 : 1.0 / 3}},
+                  0, codec == utf8 || kind.contains(QLatin1String("GBK")) ? 0.0 : 1.0 / 3}},
                 [&](int r, const QString &t) { return plain(r).contains(codec->fromUnicode(t)); });
         return;
     }
