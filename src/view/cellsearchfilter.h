@@ -70,12 +70,13 @@ class QTextCodec;
 // passes.
 //
 // Pieces are looked for with the rarest two of their bytes (by a fixed guess of
-// how often bytes come in such files) sixteen places at a time. Records that lie
-// one after another in memory (a file's records as read, a DBF table's block)
-// are scanned together, each road's first piece across all of them at once, in
-// either direction; only a record with a place of it inside a field of the road
-// is tested whole. The numbers that make a DBF record pass are told apart from
-// plain decimals sixteen bytes at a time.
+// how often bytes come in such files) sixteen places at a time (32 with AVX2).
+// Records that lie one after another in memory (a file's records as read, a DBF
+// table's block) are scanned together, each road's first piece across all of
+// them at once, in either direction; a place of a road's only piece inside one
+// of its fields tells by itself whether the record is let through (that of a
+// road of several pieces has the record tested whole). The numbers that make a
+// DBF record pass are told apart from plain decimals sixteen bytes at a time.
 class CellSearchFilter
 {
 public:
