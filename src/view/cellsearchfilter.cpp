@@ -1214,6 +1214,64 @@ __attribute__((target("avx2"))) int findWide(const NeedleScan &scan, int from, i
     return -1;
 }
 
+// The places from `i` on over whole blocks of 32, each verified place handed to
+// visit(at, &resume) until it returns false; it sets where to go on from (past
+// at). The first position not tested, or -1 when visit stopped.
+template <typename Visit>
+__attribute__((target("avx2"))) int eachWide(const NeedleScan &scan, int i, int last, Visit &visit)
+{
+    const WideAnchors wide(scan);
+    while (i + 31 <= last) {
+        quint32 bits = wide.candidates(i);
+        int resume = i + 32;
+        while (bits) {
+            const int at = i + __builtin_ctz(bits);
+            bits &= bits - 1;
+            if (!scan.matchesAt(at))
+                continue;
+            int from = at + 1;
+            if (!visit(at, &from))
+                return -1;
+            if (from >= i + 32) {
+                resume = from;
+                break;
+            }
+            bits &= ~quint32(0) << (from - i);
+        }
+        i = resume;
+    }
+    return i;
+}
+
+// As eachWide, downwards from `i`; resume is the highest position to go on
+// from. The highest position not tested (-1: none), or -2 when visit stopped.
+template <typename Visit>
+__attribute__((target("avx2"))) int eachBackWide(const NeedleScan &scan, int i, Visit &visit)
+{
+    const WideAnchors wide(scan);
+    while (i >= 31) {
+        quint32 bits = wide.candidates(i - 31);
+        int resume = i - 32;
+        while (bits) {
+            const int k = 31 - __builtin_clz(bits);
+            bits &= ~(quint32(1) << k);
+            const int at = i - 31 + k;
+            if (!scan.matchesAt(at))
+                continue;
+            int from = at - 1;
+            if (!visit(at, &from))
+                return -2;
+            if (from <= i - 32) {
+                resume = from;
+                break;
+            }
+            bits &= (quint32(2) << (from - (i - 31))) - 1;
+        }
+        i = resume;
+    }
+    return i;
+}
+
 // findBack() down from `last` over whole blocks of 32; *next gets the highest
 // position not tested.
 __attribute__((target("avx2"))) int findBackWide(const NeedleScan &scan, int last, int *next)
@@ -1247,6 +1305,41 @@ public:
     int next(int from) const;
     // Where it last starts at or before `last`; -1 when nowhere.
     int previous(int last) const;
+    // Each place from `from` on (down from `last`), in order, handed to
+    // visit(at, &resume) until it returns false; resume (at + 1, at - 1
+    // upwards, unless visit moves it further) is where to go on from.
+    template <typename Visit>
+    void eachNext(int from, Visit &&visit) const
+    {
+#if defined(TAVRELLO_SEARCH_AVX2)
+        if (kAvx2 && from >= 0) {
+            from = eachWide(scan, from, size - m, visit);
+            if (from < 0)
+                return;
+        }
+#endif
+        for (int at = next(from); at >= 0; at = next(from)) {
+            from = at + 1;
+            if (!visit(at, &from))
+                return;
+        }
+    }
+    template <typename Visit>
+    void eachPrevious(int last, Visit &&visit) const
+    {
+#if defined(TAVRELLO_SEARCH_AVX2)
+        if (kAvx2) {
+            last = eachBackWide(scan, qMin(last, size - m), visit);
+            if (last == -2)
+                return;
+        }
+#endif
+        for (int at = previous(last); at >= 0; at = previous(last)) {
+            last = at - 1;
+            if (!visit(at, &last))
+                return;
+        }
+    }
 
 private:
     const NeedleScan scan;
@@ -1369,11 +1462,12 @@ qint64 CellSearchFilter::scanRun(const char *bytes, int size, Records &records, 
         // after the record the scan is in, upwards the last one before its end
         // (looked for once over records without one; -1 or size: none).
         int quote = downwards ? -1 : size;
-        int at = downwards ? places.next(0) : places.previous(size - m);
-        while (at >= 0) {
+        // Each place in turn: false stops the scan for this road; *resume is where
+        // it goes on from.
+        auto visit = [&](int at, int *resume) {
             // Past the record found for another road.
             if (any && (downwards ? at >= bestBegin : at < bestEnd))
-                break;
+                return false;
             qint64 key = 0;
             int begin = 0;
             int length = 0;
@@ -1397,14 +1491,17 @@ qint64 CellSearchFilter::scanRun(const char *bytes, int size, Records &records, 
                 found = key;
                 bestBegin = begin;
                 bestEnd = begin + length;
-                break;
+                return false;
             }
-            // The next place, past the record where none of it counts.
-            if (downwards)
-                at = places.next(hit == Hit::NotInRecord ? begin + length : at + 1);
-            else
-                at = places.previous(hit == Hit::NotInRecord ? begin - 1 : at - 1);
-        }
+            // Past the record where none of it counts.
+            if (hit == Hit::NotInRecord)
+                *resume = downwards ? begin + length : begin - 1;
+            return true;
+        };
+        if (downwards)
+            places.eachNext(0, visit);
+        else
+            places.eachPrevious(size - m, visit);
     }
     return any ? found : -1;
 }
