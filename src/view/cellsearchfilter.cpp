@@ -1445,8 +1445,10 @@ int NeedlePlaces::previous(int last) const
 template <typename Records>
 qint64 CellSearchFilter::scanRun(const char *bytes, int size, Records &records, bool downwards) const
 {
-    // Each road's first needle across all the records at once; only a record
-    // with a place of it inside a field the road is looked for in is tested whole.
+    // Each road's first needle across all the records at once. A place of it
+    // inside a field the road is looked for in tells by itself where the road
+    // has that needle alone (hitAt); else the record is tested whole. A record
+    // that cannot be let through is passed over to its end.
     qint64 found = -1;
     bool any = false;
     int bestBegin = 0;
