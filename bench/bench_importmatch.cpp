@@ -167,6 +167,16 @@ bool match(const Table &t, bool ownCodes)
             b << encoded(shown(t.field(t.rows, k, c)));
         return b;
     };
+    records.recordBytes = [&t](int r) { return QByteArray(t.field(t.records, r, 0), kFields * kWidth); };
+    records.rowRecordBytes = [&t](int k) {
+        QByteArray b;
+        b.reserve(kFields * kWidth);
+        for (int c = 0; c < kFields; ++c)
+            b += encoded(shown(t.field(t.rows, k, c)));
+        return b;
+    };
+    for (int c = 0; c < kFields; ++c)
+        records.fieldSpans.emplace_back(c * kWidth, kWidth);
     ImportMatch m(std::move(records));
     for (int k = 0; k < t.count; ++k) {
         if (m.addRow(TableRow(t, k)) != -1)
