@@ -411,28 +411,41 @@ QString confirmationText(const Result &result, const Layout &layout)
     return parts.join(QStringLiteral(";\r\n")) + QStringLiteral("。\r\n是否继续导入?选择\"否\"则当前文件保持不变");
 }
 
+namespace
+{
+// The readers of the open file's records for the match: all values of a record,
+// of a record of a list, and one value, through the layout's decoders.
+template <typename Definition>
+void readRecordsWith(Layout *layout, const QList<QByteArray> &records, const Definition &definition,
+                     int compressLevel,
+                     QStringList (*rowValues)(QList<QByteArray> *, Definition *, int, int),
+                     QString (*value)(QList<QByteArray> *, Definition *, int, int, int))
+{
+    if (records.isEmpty())
+        return;
+    layout->records = records;
+    layout->recordValues = [records = QList<QByteArray>(records), definition = Definition(definition), compressLevel,
+                            rowValues](int record) mutable {
+        return rowValues(&records, &definition, compressLevel, record);
+    };
+    layout->valuesIn = [definition = Definition(definition), compressLevel, rowValues](const QList<QByteArray> &list,
+                                                                                      int index) mutable {
+        return rowValues(const_cast<QList<QByteArray> *>(&list), &definition, compressLevel, index);
+    };
+    layout->valueIn = [definition = Definition(definition), compressLevel, value](const QList<QByteArray> &list,
+                                                                                 int index, int field) mutable {
+        return value(const_cast<QList<QByteArray> *>(&list), &definition, compressLevel, index, field);
+    };
+}
+} // namespace
+
 Layout layoutOf(const OFDFileDefinition &definition, QTextCodec *codec, int compressLevel,
                 const QList<QByteArray> &records)
 {
     Layout layout;
-    if (!records.isEmpty()) {
-        layout.records = records;
-        layout.recordValues = [records = QList<QByteArray>(records), definition = OFDFileDefinition(definition),
-                                compressLevel](int record) mutable {
-            return Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&records, &definition, compressLevel,
-                                                                              record);
-        };
-        layout.valuesIn = [definition = OFDFileDefinition(definition), compressLevel](const QList<QByteArray> &list,
-                                                                                     int index) mutable {
-            return Utils::getFormatRowValuesFromofdFileContentQByteArrayList(const_cast<QList<QByteArray> *>(&list),
-                                                                              &definition, compressLevel, index);
-        };
-        layout.valueIn = [definition = OFDFileDefinition(definition), compressLevel](const QList<QByteArray> &list,
-                                                                                    int index, int field) mutable {
-            return Utils::getFormatValuesFromofdFileContentQByteArrayList(const_cast<QList<QByteArray> *>(&list),
-                                                                           &definition, compressLevel, index, field);
-        };
-    }
+    readRecordsWith<OFDFileDefinition>(&layout, records, definition, compressLevel,
+                                       &Utils::getFormatRowValuesFromofdFileContentQByteArrayList,
+                                       &Utils::getFormatValuesFromofdFileContentQByteArrayList);
     for (const OFDFieldDefinition &f : definition.getFieldList())
         layout.fields << fieldTypeOf(f);
     layout.codec = codec;
@@ -444,24 +457,9 @@ Layout layoutOf(const OFDFileDefinition &definition, QTextCodec *codec, int comp
 Layout layoutOf(const FIXEDFileDefinition &definition, int compressLevel, const QList<QByteArray> &records)
 {
     Layout layout;
-    if (!records.isEmpty()) {
-        layout.records = records;
-        layout.recordValues = [records = QList<QByteArray>(records), definition = FIXEDFileDefinition(definition),
-                                compressLevel](int record) mutable {
-            return Utils::getFormatRowValuesFromfixedFileContentQStringList(&records, &definition, compressLevel,
-                                                                           record);
-        };
-        layout.valuesIn = [definition = FIXEDFileDefinition(definition), compressLevel](const QList<QByteArray> &list,
-                                                                                       int index) mutable {
-            return Utils::getFormatRowValuesFromfixedFileContentQStringList(const_cast<QList<QByteArray> *>(&list),
-                                                                           &definition, compressLevel, index);
-        };
-        layout.valueIn = [definition = FIXEDFileDefinition(definition), compressLevel](const QList<QByteArray> &list,
-                                                                                      int index, int field) mutable {
-            return Utils::getFormatValuesFromfixedFileContentQStringList(const_cast<QList<QByteArray> *>(&list),
-                                                                        &definition, compressLevel, index, field);
-        };
-    }
+    readRecordsWith<FIXEDFileDefinition>(&layout, records, definition, compressLevel,
+                                         &Utils::getFormatRowValuesFromfixedFileContentQStringList,
+                                         &Utils::getFormatValuesFromfixedFileContentQStringList);
     int length = 0;
     for (const FixedFieldDefinition &f : definition.getFieldList()) {
         layout.fields << fieldTypeOf(f);

@@ -184,7 +184,7 @@ Case generate(quint32 seed, int minRecords, int maxRecords, bool inPlace = false
     int fresh = 0;
     for (int op = 0; op < operations; ++op) {
         const int n = c.rows.size();
-        switch (pick(11)) {
+        switch (pick(12)) {
         case 0: { // sort by a column
             const int f = pick(kFields);
             const bool descending = pick(2);
@@ -232,6 +232,14 @@ Case generate(quint32 seed, int minRecords, int maxRecords, bool inPlace = false
                     value.remove(QChar(QChar::ReplacementCharacter));
                     c.rows[k].texts[f] = value;
                 }
+            }
+            break;
+        case 8: // the values of one field of two rows exchanged in place (two codes)
+            if (n >= 2) {
+                const int a = pick(n);
+                const int b = pick(n);
+                const int f = pick(3) ? 0 : pick(kFields);
+                std::swap(c.rows[a].texts[f], c.rows[b].texts[f]);
             }
             break;
         default: { // cells edited: another value of the pool, or a new one
@@ -851,6 +859,8 @@ private slots:
     void stopsAmongRowsOfManyRecords();
     void indexGivesTheRule_data();
     void indexGivesTheRule();
+    void indexGivesTheRuleAtSizes_data();
+    void indexGivesTheRuleAtSizes();
     void boundOnlyAsks_data();
     void boundOnlyAsks();
     void recordsShownAlikeAreGivenBackInTurn_data();
@@ -1243,6 +1253,70 @@ void TestImportMatch::indexGivesTheRule()
                      qPrintable(where));
         }
     }
+}
+
+// Past the sizes where the index changes its way (a sample of 2,048 records, 64
+// shapes of fields changed, three fields changed, a shape worth a pass where it
+// holds a sixteenth of the rows): tables of a few thousand records that share most
+// values, every row edited, matched through the index and row by row alike.
+void TestImportMatch::indexGivesTheRuleAtSizes_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("order");   // 0 in step, 1 reversed, 2 shuffled
+    QTest::addColumn<int>("changes"); // values changed a row: 1 the memo, n up to n random fields
+    QTest::newRow("reversed, the memo of every row") << 3000 << 1 << 1;
+    QTest::newRow("in step, up to three fields a row (many shapes)") << 2500 << 0 << 3;
+    QTest::newRow("reversed, up to five fields a row") << 2500 << 1 << 5;
+    QTest::newRow("shuffled, up to two fields a row") << 2500 << 2 << 2;
+}
+
+void TestImportMatch::indexGivesTheRuleAtSizes()
+{
+    QFETCH(int, count);
+    QFETCH(int, order);
+    QFETCH(int, changes);
+    std::mt19937 random(quint32(count * 7 + order * 3 + changes));
+    const auto pick = [&](int n) { return int(random() % quint32(n)); };
+    const QList<QByteArray> names{"ZW", "ZW~", "AB", "AB~~", "CDa^", "CDa`", "EF", "  GH"};
+    const QList<QByteArray> dates{"240102", "240102~", "240103"};
+    Case c;
+    for (int i = 0; i < count; ++i) {
+        Record r;
+        r.fields << QByteArray("C" + QByteArray::number(pick(count / 20 + 1), 36)).leftJustified(kWidth, ' ')
+                 << names.at(pick(names.size())).leftJustified(kWidth, ' ')
+                 << QByteArray::number(pick(40)).rightJustified(6, '0').leftJustified(kWidth, ' ')
+                 << QByteArray("M" + QByteArray::number(pick(30))).leftJustified(kWidth, ' ')
+                 << dates.at(pick(dates.size())).leftJustified(kWidth, ' ')
+                 << QByteArray(pick(2) ? "156" : "156~").leftJustified(kWidth, ' ')
+                 << QByteArray(pick(4) ? "0000" : "-0000").leftJustified(kWidth, ' ');
+        c.records << r;
+    }
+    std::vector<int> rows(static_cast<size_t>(count));
+    std::iota(rows.begin(), rows.end(), 0);
+    if (order == 1)
+        std::reverse(rows.begin(), rows.end());
+    else if (order == 2)
+        std::shuffle(rows.begin(), rows.end(), random);
+    for (const int r : rows) {
+        TableRow row{c.records.at(r).texts(), r};
+        if (changes == 1) {
+            row.texts[3] = QStringLiteral("E%1").arg(pick(count));
+        } else {
+            for (int k = 1 + pick(changes); k > 0; --k) {
+                const int f = pick(kFields);
+                row.texts[f] = pick(2) ? QStringLiteral("e%1").arg(pick(50)) : c.records.at(pick(count)).texts().at(f);
+            }
+        }
+        c.rows << row;
+    }
+    const Outcome slow = importRows(c, true);
+    const Outcome fast = importRows(c);
+    QVERIFY(fast.unproven.empty());
+    QVERIFY(fast.rows == slow.rows && fast.fault == slow.fault);
+    QVERIFY(fast.deleted == slow.deleted && fast.lost == slow.lost);
+    QCOMPARE(fast.unsure.size(), slow.unsure.size());
+    for (size_t i = 0; i < slow.unsure.size(); ++i)
+        QVERIFY(fast.unsure[i].records == slow.unsure[i].records && fast.unsure[i].lost == slow.unsure[i].lost);
 }
 
 // Where proving which records a row shows most of would pass more records than the
