@@ -142,21 +142,9 @@ void setStoredBytesOfOpenFile(MainWindow *w, ExportTable &table)
             const auto fields = w->fixedFileDefinition.getFieldList();
             if (column < 0 || column >= fields.size())
                 return QByteArray();
-            const int begin = fields.at(column).getRowBeginIndex();
-            const int length = fields.at(column).getLength();
-            const QString text = FixedRecordText::characters(codec, bytes);
-            if (begin < 0 || length < 0 || text.size() < begin + length)
-                return QByteArray();
-            const int from = TextSlices::bytesOfChars(codec, bytes, text, begin);
-            if (from < 0)
-                return QByteArray();
-            // The field from its first byte on (a character's start), so that only
-            // its own bytes are tried.
-            const QByteArray rest = bytes.mid(from);
-            const int size = TextSlices::bytesOfChars(codec, rest, FixedRecordText::characters(codec, rest), length);
-            if (size < 0)
-                return QByteArray();
-            return TextSlices::shownBytes(codec, rest.left(size), shown);
+            const QByteArray field = FixedRecordText::fieldBytes(codec, bytes, fields.at(column).getRowBeginIndex(),
+                                                                 fields.at(column).getLength());
+            return field.isEmpty() ? QByteArray() : TextSlices::shownBytes(codec, field, shown);
         };
         break;
     }

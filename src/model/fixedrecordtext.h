@@ -28,6 +28,11 @@ inline int length(QTextCodec *codec, bool countsCharacters, const QByteArray &re
 {
     return length(codec, countsCharacters, record.constData(), record.size());
 }
+
+// The bytes of the characters [begin, begin + length) of the record: a field's
+// own bytes, a character cut at its end whole (all the bytes its U+FFFD stands
+// for in characters()). Null when the record is shorter, or cannot be cut there.
+QByteArray fieldBytes(QTextCodec *codec, const QByteArray &record, int begin, int length);
 } // namespace FixedRecordText
 
 #endif // FIXEDRECORDTEXT_H

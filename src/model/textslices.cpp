@@ -474,24 +474,83 @@ QByteArray TextSlices::shownBytes(QTextCodec *codec, const QByteArray &stored, c
     return decode(codec, bytes) == shown ? bytes : QByteArray();
 }
 
-int TextSlices::bytesOfChars(QTextCodec *codec, const QByteArray &bytes, const QString &decoded, int chars)
+namespace {
+// The most bytes one character takes in the encodings read here.
+constexpr int kLongestCharacter = 4;
+// The bytes after a U+FFFD that are decoded first to tell how many bytes it
+// stands for; only when they leave that open is the rest of the text decoded.
+constexpr int kLookAhead = 16;
+} // namespace
+
+QVector<int> TextSlices::characterStarts(QTextCodec *codec, const QByteArray &bytes, const QString &decoded)
 {
-    if (!codec || chars < 0 || chars > decoded.size())
-        return -1;
-    const QString wanted = decoded.left(chars);
-    // Characters that are all text encode to their own bytes.
-    if (!wanted.contains(QChar(QChar::ReplacementCharacter))) {
-        const QByteArray own = encode(codec, wanted);
-        if (bytes.startsWith(own) && decode(codec, bytes.constData(), own.size()) == wanted)
-            return own.size();
+    if (!codec)
+        return QVector<int>();
+    const char *p = bytes.constData();
+    const int n = bytes.size();
+    const int size = decoded.size();
+    const bool ascii = readsAsciiAsAscii(codec);
+    const QChar replacement(QChar::ReplacementCharacter);
+    // Whether the bytes from `at` on may decode to the characters from `k` on, as
+    // far as the next `limit` bytes tell: their text but its last character, which
+    // may be one they cut, starts the characters; up to the end, it is them.
+    auto restAgrees = [&](int at, int k, int limit) {
+        const int end = int(qMin<qint64>(n, qint64(at) + limit));
+        QString rest = decode(codec, p + at, end - at);
+        const QStringRef wanted = decoded.midRef(k);
+        if (end == n)
+            return rest == wanted;
+        rest.chop(1);
+        return wanted.startsWith(rest);
+    };
+
+    QVector<int> starts(size + 1, -1);
+    int at = 0;
+    int k = 0;
+    while (k < size) {
+        starts[k] = at;
+        const QChar c = decoded.at(k);
+        if (ascii && c.unicode() < 0x80 && at < n && uchar(p[at]) == c.unicode()) {
+            ++at;
+            ++k;
+            continue;
+        }
+        const int units = c.isHighSurrogate() && k + 1 < size && decoded.at(k + 1).isLowSurrogate() ? 2 : 1;
+        const QStringRef wanted = decoded.midRef(k, units);
+        // A character that is text is its shortest bytes that decode to it. A
+        // U+FFFD may be one to four of them: "E4 B8" and its "E4" alone decode to
+        // one each; the bytes that follow tell which the whole text read.
+        int lengths[kLongestCharacter];
+        int found = 0;
+        for (int m = 1; m <= kLongestCharacter && at + m <= n; ++m) {
+            if (decode(codec, p + at, m) == wanted) {
+                lengths[found++] = m;
+                if (c != replacement)
+                    break;
+            }
+        }
+        int length = found == 1 ? lengths[0] : -1;
+        if (found > 1) {
+            for (const int limit : {kLookAhead, n}) {
+                int agreeing = 0;
+                for (int i = 0; i < found; ++i) {
+                    if (restAgrees(at + lengths[i], k + units, limit)) {
+                        length = lengths[i];
+                        ++agreeing;
+                    }
+                }
+                if (agreeing == 1)
+                    break;
+                length = -1;
+            }
+        }
+        if (length < 0)
+            return QVector<int>();
+        at += length;
+        k += units;
     }
-    // Else every start that may hold them is tried: each character is one to four
-    // bytes (a start that cuts a character gives a U+FFFD per byte or one for
-    // them all, so the number of characters does not grow with the bytes).
-    const int last = int(qMin<qint64>(bytes.size(), qint64(chars) * 4));
-    for (int n = chars; n <= last; ++n) {
-        if (decode(codec, bytes.constData(), n) == wanted)
-            return n;
-    }
-    return -1;
+    if (at != n)
+        return QVector<int>();
+    starts[size] = n;
+    return starts;
 }
