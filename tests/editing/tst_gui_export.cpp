@@ -23,6 +23,7 @@
 #include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "editing/dialogchooseexporttype.h"
@@ -40,6 +41,7 @@
 #include "support/fulldisk.h"
 #include "support/heldpool.h"
 #include "support/launcherdouble.h"
+#include "support/progressclock.h"
 #include "support/testfiles.h"
 #include "support/testlayouts.h"
 #include "support/windowfixture.h"
@@ -212,6 +214,8 @@ private slots:
     void htmlDeclaresTheCharsetBrowsersKnow();
     void changedDbfTableStopsTheExport_data();
     void changedDbfTableStopsTheExport();
+    void dbfTableChangedDuringTheExport_data();
+    void dbfTableChangedDuringTheExport();
     void openInSpreadsheet_data();
     void openInSpreadsheet();
     void screenshot();
@@ -1155,6 +1159,80 @@ void TestGuiExport::changedDbfTableStopsTheExport()
         left << "QUOTE.DBT";
     QCOMPARE(QDir(fixture->dataPath(QString())).entryList(QDir::Files | QDir::Hidden), left);
     QVERIFY(!window->xlsxDocument->isStarted());
+}
+
+// Another program rewrites records of the DBF table in place, the modification
+// time put back, while the CSV export runs, with 12000 of the 40000 records
+// written (blocks of reads of 10381 records: the second block is in hand). A
+// record the export took already, of the block in hand or of one passed before,
+// makes its records those of no table that ever was: it stops, says the table
+// changed, and the CSV of an earlier export stays as it was. A record of a block
+// not read yet is exported as the file holds it now, and so is every other: the
+// CSV is the table on disk, as after a change of the permissions alone.
+void TestGuiExport::dbfTableChangedDuringTheExport_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QList<int>>("records"); // rewritten
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("a record of the block in hand") << "rewrite" << QList<int>{12005} << true;
+    QTest::newRow("a record of a block passed before") << "rewrite" << QList<int>{5} << true;
+    QTest::newRow("records 5 and 39995") << "rewrite" << QList<int>{5, 39994} << true;
+    QTest::newRow("permissions, and a record of a block passed before") << "chmod+rewrite" << QList<int>{5}
+                                                                        << true;
+    QTest::newRow("a record of a block not read yet") << "rewrite" << QList<int>{39994} << false;
+    QTest::newRow("permissions only") << "chmod" << QList<int>{} << false;
+}
+
+void TestGuiExport::dbfTableChangedDuringTheExport()
+{
+    QFETCH(QString, change);
+    QFETCH(QList<int>, records);
+    QFETCH(bool, changed);
+    const int count = 40000;
+    const QString path = fixture->writeDataFile("QUOTE.DBF", DbfTables::wideTable(count));
+    QHash<int, QByteArray> names;
+    for (const int r : records)
+        names.insert(r, "THEIRS");
+    const QByteArray theirs = DbfTables::wideTable(count, names);
+    const QString target = fixture->writeDataFile("quote.csv", "an earlier export");
+    window->initFile(path, false, false, false);
+    QCOMPARE(window->currentOpenFileType, int(FileType::DbfFile));
+    QCOMPARE(window->recordCountOfOpenFile(), count);
+
+    // Every progress point lets events through; the change comes at the one of
+    // 12000 records.
+    EveryProgressPointShown shown;
+    bool applied = false;
+    QTimer changer;
+    changer.setInterval(0);
+    connect(&changer, &QTimer::timeout, window, [&]() {
+        if (!applied && status().contains(QStringLiteral("已导出12000行"))) {
+            applied = true;
+            QVERIFY(FileChanges::apply(change, path, theirs));
+        }
+    });
+    changer.start();
+    answers.entry = 4;
+    answers.saveAs = QStringLiteral("quote.csv");
+    window->ui->pushButtonExport->click();
+    changer.stop();
+    QVERIFY(applied);
+
+    if (changed) {
+        QCOMPARE(status(), QStringLiteral("数据导出已停止,没有写入任何文件:") + DbfReadWatch::changedMessage());
+        QCOMPARE(answers.boxTexts, QStringList{status()});
+        QCOMPARE(TestFiles::read(target), QByteArray("an earlier export"));
+        QCOMPARE(QDir(fixture->dataPath(QString())).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"quote.csv", "QUOTE.DBF"}));
+        return;
+    }
+    QCOMPARE(status(), QStringLiteral("数据成功导出到%1").arg(target));
+    const QList<QByteArray> lines = TestFiles::read(target).split('\n');
+    QCOMPARE(lines.size(), count + 2);
+    for (const int r : {5, 12005, 39994}) {
+        const QByteArray name = names.value(r, "rec" + QByteArray::number(r + 1));
+        QVERIFY2(lines.at(r + 1).endsWith("," + name + "\r"), lines.at(r + 1).constData());
+    }
 }
 
 void TestGuiExport::openInSpreadsheet_data()
