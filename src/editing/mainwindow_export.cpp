@@ -132,19 +132,31 @@ void setStoredBytesOfOpenFile(MainWindow *w, ExportTable &table)
             break;
         table.storedCodec = codec;
         const bool countsCharacters = w->fixedFileDefinition.getFieldlengthtype() == 1;
-        table.storedBytes = [w, codec, countsCharacters](int record, int column, const QString &shown) {
+        // Fields counted in characters: where the characters of the record last
+        // asked for start, found once for all its values.
+        struct Starts
+        {
+            int record = -1;
+            QVector<int> starts;
+        };
+        auto last = std::make_shared<Starts>();
+        table.storedBytes = [w, codec, countsCharacters, last](int record, int column, const QString &shown) {
             if (record < 0 || record >= w->fileContentList.size())
                 return QByteArray();
             const QByteArray bytes = StoredRecord::plain(w->fileContentList.at(record), w->compressLevel);
             if (!countsCharacters)
                 return fixedWidthStoredBytes(w->fixedFileDefinition, codec, bytes, column, shown);
-            // Fields counted in characters: the bytes of the field's characters.
             const auto fields = w->fixedFileDefinition.getFieldList();
             if (column < 0 || column >= fields.size())
                 return QByteArray();
-            const QByteArray field = FixedRecordText::fieldBytes(codec, bytes, fields.at(column).getRowBeginIndex(),
-                                                                 fields.at(column).getLength());
-            return field.isEmpty() ? QByteArray() : TextSlices::shownBytes(codec, field, shown);
+            if (last->record != record) {
+                last->starts = FixedRecordText::characterStarts(codec, bytes);
+                last->record = record;
+            }
+            const auto &field = fields.at(column);
+            const QByteArray own =
+                FixedRecordText::fieldBytes(bytes, last->starts, field.getRowBeginIndex(), field.getLength());
+            return own.isEmpty() ? QByteArray() : TextSlices::shownBytes(codec, own, shown);
         };
         break;
     }

@@ -3,6 +3,8 @@
 #include "model/asciibytes.h"
 #include "model/textslices.h"
 
+#include <numeric>
+
 namespace FixedRecordText
 {
 QString characters(QTextCodec *codec, const char *p, int n)
@@ -21,18 +23,26 @@ int length(QTextCodec *codec, bool countsCharacters, const char *p, int n)
     return characters(codec, p, n).size();
 }
 
-QByteArray fieldBytes(QTextCodec *codec, const QByteArray &record, int begin, int length)
+QVector<int> characterStarts(QTextCodec *codec, const QByteArray &record)
 {
-    if (!codec || begin < 0 || length < 0)
+    if (!codec)
+        return QVector<int>();
+    if (TextSlices::readsAsciiAsAscii(codec) && isAsciiBytes(record.constData(), record.size())) {
+        QVector<int> starts(record.size() + 1);
+        std::iota(starts.begin(), starts.end(), 0);
+        return starts;
+    }
+    return TextSlices::characterStarts(codec, record, characters(codec, record));
+}
+
+QByteArray fieldBytes(const QByteArray &record, const QVector<int> &starts, int begin, int length)
+{
+    if (begin < 0 || length < 0 || qint64(begin) + length >= starts.size())
         return QByteArray();
-    if (TextSlices::readsAsciiAsAscii(codec) && isAsciiBytes(record.constData(), record.size()))
-        return qint64(begin) + length <= record.size() ? record.mid(begin, length) : QByteArray();
-    const QString text = characters(codec, record);
-    if (qint64(begin) + length > text.size())
+    const int from = starts.at(begin);
+    const int to = starts.at(begin + length);
+    if (from < 0 || to < 0)
         return QByteArray();
-    const QVector<int> starts = TextSlices::characterStarts(codec, record, text);
-    if (starts.isEmpty() || starts.at(begin) < 0 || starts.at(begin + length) < 0)
-        return QByteArray();
-    return record.mid(starts.at(begin), starts.at(begin + length) - starts.at(begin));
+    return record.mid(from, to - from);
 }
 } // namespace FixedRecordText
