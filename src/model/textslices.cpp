@@ -479,6 +479,7 @@ namespace {
 constexpr int kLongestCharacter = 4;
 // The bytes after a U+FFFD that are decoded first to tell how many bytes it
 // stands for; only when they leave that open is the rest of the text decoded.
+// A codec looks at most a character ahead to end one.
 constexpr int kLookAhead = 16;
 } // namespace
 
@@ -491,17 +492,14 @@ QVector<int> TextSlices::characterStarts(QTextCodec *codec, const QByteArray &by
     const int size = decoded.size();
     const bool ascii = readsAsciiAsAscii(codec);
     const QChar replacement(QChar::ReplacementCharacter);
-    // Whether the bytes from `at` on may decode to the characters from `k` on, as
-    // far as the next `limit` bytes tell: their text but its last character, which
-    // may be one they cut, starts the characters; up to the end, it is them.
-    auto restAgrees = [&](int at, int k, int limit) {
-        const int end = int(qMin<qint64>(n, qint64(at) + limit));
-        QString rest = decode(codec, p + at, end - at);
-        const QStringRef wanted = decoded.midRef(k);
-        if (end == n)
-            return rest == wanted;
-        rest.chop(1);
-        return wanted.startsWith(rest);
+    // Whether `length` bytes from `at` are a character of the text, as far as the
+    // next `limit` bytes tell: the bytes up to there decode to that character and
+    // what the bytes after it decode to on their own.
+    auto endsACharacter = [&](int at, int length, const QStringRef &character, int limit) {
+        const int end = int(qMin<qint64>(n, qint64(at) + length + limit));
+        const QString whole = decode(codec, p + at, end - at);
+        return whole.size() >= character.size() && whole.midRef(0, character.size()) == character
+               && whole.midRef(character.size()) == decode(codec, p + at + length, end - at - length);
     };
 
     QVector<int> starts(size + 1, -1);
@@ -518,8 +516,11 @@ QVector<int> TextSlices::characterStarts(QTextCodec *codec, const QByteArray &by
         const int units = c.isHighSurrogate() && k + 1 < size && decoded.at(k + 1).isLowSurrogate() ? 2 : 1;
         const QStringRef wanted = decoded.midRef(k, units);
         // A character that is text is its shortest bytes that decode to it. A
-        // U+FFFD may be one to four of them: "E4 B8" and its "E4" alone decode to
-        // one each; the bytes that follow tell which the whole text read.
+        // U+FFFD may be one to four of them: UTF-8 "E4 B8" and its "E4" alone
+        // decode to one each, and so do GB18030 "81 30" and "81". The bytes that
+        // follow tell which the whole text read: one U+FFFD for "E4 B8" before
+        // "A", but one for "81" and a "0" for "81 30" before "0". A few of them
+        // first, all of them when those leave it open.
         int lengths[kLongestCharacter];
         int found = 0;
         for (int m = 1; m <= kLongestCharacter && at + m <= n; ++m) {
@@ -534,7 +535,7 @@ QVector<int> TextSlices::characterStarts(QTextCodec *codec, const QByteArray &by
             for (const int limit : {kLookAhead, n}) {
                 int agreeing = 0;
                 for (int i = 0; i < found; ++i) {
-                    if (restAgrees(at + lengths[i], k + units, limit)) {
+                    if (endsACharacter(at, lengths[i], wanted, limit)) {
                         length = lengths[i];
                         ++agreeing;
                     }
