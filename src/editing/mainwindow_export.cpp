@@ -132,31 +132,31 @@ void setStoredBytesOfOpenFile(MainWindow *w, ExportTable &table)
             break;
         table.storedCodec = codec;
         const bool countsCharacters = w->fixedFileDefinition.getFieldlengthtype() == 1;
-        table.storedBytes = [w, codec, countsCharacters](int record, int column, const QString &shown) {
+        // Fields counted in characters: where the characters of the record last
+        // asked for start, found once for all its values.
+        struct Starts
+        {
+            int record = -1;
+            QVector<int> starts;
+        };
+        auto last = std::make_shared<Starts>();
+        table.storedBytes = [w, codec, countsCharacters, last](int record, int column, const QString &shown) {
             if (record < 0 || record >= w->fileContentList.size())
                 return QByteArray();
             const QByteArray bytes = StoredRecord::plain(w->fileContentList.at(record), w->compressLevel);
             if (!countsCharacters)
                 return fixedWidthStoredBytes(w->fixedFileDefinition, codec, bytes, column, shown);
-            // Fields counted in characters: the bytes of the field's characters.
             const auto fields = w->fixedFileDefinition.getFieldList();
             if (column < 0 || column >= fields.size())
                 return QByteArray();
-            const int begin = fields.at(column).getRowBeginIndex();
-            const int length = fields.at(column).getLength();
-            const QString text = FixedRecordText::characters(codec, bytes);
-            if (begin < 0 || length < 0 || text.size() < begin + length)
-                return QByteArray();
-            const int from = TextSlices::bytesOfChars(codec, bytes, text, begin);
-            if (from < 0)
-                return QByteArray();
-            // The field from its first byte on (a character's start), so that only
-            // its own bytes are tried.
-            const QByteArray rest = bytes.mid(from);
-            const int size = TextSlices::bytesOfChars(codec, rest, FixedRecordText::characters(codec, rest), length);
-            if (size < 0)
-                return QByteArray();
-            return TextSlices::shownBytes(codec, rest.left(size), shown);
+            if (last->record != record) {
+                last->starts = FixedRecordText::characterStarts(codec, bytes);
+                last->record = record;
+            }
+            const auto &field = fields.at(column);
+            const QByteArray own =
+                FixedRecordText::fieldBytes(bytes, last->starts, field.getRowBeginIndex(), field.getLength());
+            return own.isEmpty() ? QByteArray() : TextSlices::shownBytes(codec, own, shown);
         };
         break;
     }
