@@ -25,14 +25,16 @@
 //    unchanged less values changed, not below 0) among those not given back, where
 //    it shows that one more than any other and no other such row shows it most;
 //    no value is proof on its own. Otherwise the row is in doubt between the
-//    records it shows most of. Records shown alike count as one: rows that show
-//    them most, as many as the records, take them in file order; so do rows that
-//    gave back one of them not at its place, where their bytes differ.
+//    records it shows most of. A row that gave back one of records shown alike
+//    whose bytes differ, not at its place, is in doubt with the rows that show
+//    them most; where only such rows show them, as many as they, they take them
+//    in file order.
 // 3. A row keeps the bytes of the values it shows unchanged from its record. A row
-//    in doubt keeps a value's bytes where every record it might be holds the same
-//    and no more rows keep them than records hold them; any other such value is
-//    written as shown (a character that is no text as a blank) and the bytes it
-//    does not keep are named. A record that no row might be is deleted.
+//    in doubt keeps a value's bytes where every record it might be holds the same,
+//    so does every other row that might be one of them, and those rows are no more
+//    than those records; any other such value is written as shown (a character
+//    that is no text as a blank) and the bytes it does not keep are named. A
+//    record that no row might be is deleted.
 // 4. Where proving which records a row shows most of would pass more records than a
 //    bound, the row is in doubt between those found; one that shows a value whose
 //    bytes the table does not show is named.
