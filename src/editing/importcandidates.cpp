@@ -477,14 +477,14 @@ private:
             m_digests.reset(static_cast<quint16 *>(memory));
             m_digested.assign(size_t(s.recordCount), false);
         }
-        quint16 *own = m_digests.get() + size_t(record) * fields;
+        quint16 *digests = m_digests.get() + size_t(record) * fields;
         if (!m_digested[size_t(record)]) {
             const QStringList values = s.recordValues(record);
             for (int c = 0; c < s.fields; ++c)
-                own[c] = digestOf(values.value(c));
+                digests[c] = digestOf(values.value(c));
             m_digested[size_t(record)] = true;
         }
-        return own;
+        return digests;
     }
 
     struct Want

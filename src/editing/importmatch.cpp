@@ -577,10 +577,10 @@ void ImportMatch::keepFromRecord(int row, int record)
     const QStringList values = m_records.rowValues(row);
     const QStringList recordValues = m_records.comparedValues(record);
     const QList<QByteArray> bytes = m_records.fieldBytes(record);
-    const QList<QByteArray> own = m_records.rowBytes(row);
+    const QList<QByteArray> encoded = m_records.rowBytes(row);
     for (int c = 0; c < m_records.fields; ++c) {
         const QByteArray held = bytes.value(c);
-        if (!held.isNull() && values.value(c) == recordValues.value(c) && own.value(c) != held)
+        if (!held.isNull() && values.value(c) == recordValues.value(c) && encoded.value(c) != held)
             m_kept.push_back({row, record, c});
     }
 }
@@ -590,8 +590,8 @@ void ImportMatch::keepFromRecord(int row, int record)
 void ImportMatch::keepBesideChanged(int row, int record, const std::vector<int> &changed)
 {
     const auto unchanged = [&changed](int c) { return std::find(changed.cbegin(), changed.cend(), c) == changed.cend(); };
-    const QByteArray own = m_records.rowRecordBytes ? m_records.rowRecordBytes(row) : QByteArray();
-    if (own.isNull() || int(m_records.fieldSpans.size()) < m_records.fields || !m_records.recordBytes) {
+    const QByteArray built = m_records.rowRecordBytes ? m_records.rowRecordBytes(row) : QByteArray();
+    if (built.isNull() || int(m_records.fieldSpans.size()) < m_records.fields || !m_records.recordBytes) {
         const QList<QByteArray> bytes = m_records.fieldBytes(record);
         const QList<QByteArray> ownFields = m_records.rowBytes(row);
         for (int c = 0; c < m_records.fields; ++c) {
@@ -606,8 +606,8 @@ void ImportMatch::keepBesideChanged(int row, int record, const std::vector<int> 
         const auto span = m_records.fieldSpans[size_t(c)];
         if (span.first + span.second > bytes.size() || !unchanged(c))
             continue;
-        if (span.first + span.second > own.size()
-            || std::memcmp(own.constData() + span.first, bytes.constData() + span.first, size_t(span.second)) != 0)
+        if (span.first + span.second > built.size()
+            || std::memcmp(built.constData() + span.first, bytes.constData() + span.first, size_t(span.second)) != 0)
             m_kept.push_back({row, record, c});
     }
 }

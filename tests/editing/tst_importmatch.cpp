@@ -381,30 +381,14 @@ Outcome importRows(const Case &c, bool withoutIndex = false, quint64 workPerRow 
 // Whether a row shows more of the values (not empty) unchanged than changed.
 bool showsMostOf(const QStringList &row, const QStringList &values)
 {
-    int unchanged = 0;
-    int changed = 0;
-    for (int f = 0; f < kFields; ++f) {
-        if (row.value(f) != values.value(f))
-            ++changed;
-        else if (!values.value(f).isEmpty())
-            ++unchanged;
-    }
-    return unchanged > changed;
+    return margin(row, values) > 0;
 }
 
 // Whether a row might be a record: it shows at least as many of its values (not
 // empty) unchanged as changed.
 bool mightBe(const QStringList &row, const QStringList &values)
 {
-    int unchanged = 0;
-    int changed = 0;
-    for (int f = 0; f < kFields; ++f) {
-        if (row.value(f) != values.value(f))
-            ++changed;
-        else if (!values.value(f).isEmpty())
-            ++unchanged;
-    }
-    return unchanged >= changed;
+    return margin(row, values) >= 0;
 }
 
 // How much of a record a row shows: values (not empty) unchanged less changed.
