@@ -486,15 +486,8 @@ bool ImportMatch::finish()
         settle(setRows, setRecords);
         begin = end;
     }
-    // Rows of records shown alike that every record of them is given back by: copies.
-    for (size_t i = 0, p = 0; i < rows; ++i) {
-        if (m_askedShown[i] < 0)
-            continue;
-        while (provisional[p] != m_asked[i])
-            ++p;
-        if (m_mightStart[i] == m_mightStart[i + 1])
-            settleCopy(i, alikeSets[size_t(setOf[p])]);
-    }
+    // Rows of records shown alike that every record of them is given back by are
+    // copies of the first, as they gave it back.
     if (!doubtRivalledByUnproven() || !nameUnproven(freeRecords))
         return false;
     m_settled = std::vector<Settled>();
@@ -773,30 +766,6 @@ void ImportMatch::settle(const std::vector<size_t> &rows, const std::vector<int>
     } else {
         m_lost.insert(m_lost.end(), lost.cbegin(), lost.cend());
     }
-}
-
-// A row of records shown alike that are all given back: a copy. It keeps the bytes
-// they all hold; where they differ, its value is written as shown.
-void ImportMatch::settleCopy(size_t place, const std::vector<int> &alike)
-{
-    const int row = m_asked[place];
-    const QStringList values = m_records.comparedValues(m_askedShown[place]);
-    std::vector<QList<QByteArray>> bytes;
-    for (const int r : alike)
-        bytes.push_back(m_records.fieldBytes(r));
-    for (int c = 0; c < m_records.fields; ++c) {
-        const QByteArray held = bytes.front().value(c);
-        bool agree = !held.isNull();
-        for (size_t j = 1; j < bytes.size() && agree; ++j)
-            agree = bytes[j].value(c) == held;
-        if (agree) {
-            if (held != m_records.encoded(c, values.value(c)))
-                m_kept.push_back({row, alike.front(), c});
-        } else if (FieldValidation::unstorableCharacterAt(values.value(c)) >= 0) {
-            m_blanked.emplace_back(row, c);
-        }
-    }
-    rebuild(place, -1);
 }
 
 // Rows whose records could not be proved within the bound that show a value some

@@ -171,7 +171,6 @@ private:
     void settle(const std::vector<size_t> &rows, const std::vector<int> &records);
     void keepFromRecord(int row, int record);
     void keepBesideChanged(int row, int record, const std::vector<int> &changed);
-    void settleCopy(size_t place, const std::vector<int> &alike);
     bool nameUnproven(const std::vector<int> &freeRecords);
     bool doubtRivalledByUnproven();
     void rebuild(size_t place, int record);

@@ -906,18 +906,17 @@ void TestImportMatch::rule_data()
         << QList<QByteArray>{"A1|ZW~|000001|", "X1|AB|000002|", "A1|ZW|000001|"}
         << QStringList{"X1|AB|000002|", "A1|ZW|000001|", "A1|ZW|000001|"} << QList<int>{1, 2, 0} << QList<int>()
         << none << none << none << none;
-    // The rows at their places are their records; the third is a copy, written as
-    // shown where the two differ.
-    QTest::newRow("alike, one copied: the copy is written as shown")
-        << alike << QStringList{"A1|ZW|000001|", "A1|ZW|000001|", "A1|ZW|000001|"} << QList<int>{0, 1, -1}
+    // The rows at their places are their records; the third is a copy of the first.
+    QTest::newRow("alike, one copied: a copy of the first")
+        << alike << QStringList{"A1|ZW|000001|", "A1|ZW|000001|", "A1|ZW|000001|"} << QList<int>{0, 1, 0}
         << QList<int>() << none << none << none << none;
     QTest::newRow("alike with cut characters of other bytes, the row at its place")
         << QList<QByteArray>{"A1|ZWa^|000001|", "A1|ZWa`|000001|"} << QStringList{"A1|ZWa" + cut + "|000001|"}
         << QList<int>{0} << QList<int>{1} << none << none << none << none;
-    QTest::newRow("alike, a copy of a cut character: blanks in its place")
+    QTest::newRow("alike, a copy of cut characters of other bytes")
         << QList<QByteArray>{"A1|ZWa^|000001|", "A1|ZWa`|000001|"}
         << QStringList{"A1|ZWa" + cut + "|000001|", "A1|ZWa" + cut + "|000001|", "A1|ZWa" + cut + "|000001|"}
-        << QList<int>{0, 1, -1} << QList<int>() << none << none << none << QStringList{"2,1"};
+        << QList<int>{0, 1, 0} << QList<int>() << none << none << none << none;
     // Row 1 shows record 3 exactly and is that record; record 2's row is edited.
     QTest::newRow("a row showing a record exactly is that record, beside an edited one")
         << QList<QByteArray>{"A1|ZW~|000001|", "A1|ZW|000001|", "B1|ZW~|000005|m", "B1|ZW|000006|m", "C1|AB|000006|"}
@@ -1109,12 +1108,13 @@ void TestImportMatch::generatedTables()
     // And tables of other seeds that once went wrong: a value typed that only
     // another record shows, while the row shows its own with fewer values changed;
     // a new row that might be a record whose own row is edited (470954); a value
-    // only another record shows, typed, with as many values changed (992302).
+    // only another record shows, typed, with as many values changed (992302); a
+    // copy of records shown alike whose bytes differ (142763).
     std::vector<quint32> seeds;
     for (quint32 seed = from; seed <= to; ++seed)
         seeds.push_back(seed);
     if (!qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEED") && !qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEEDS"))
-        seeds.insert(seeds.end(), {128673, 224029, 330805, 402769, 470954, 992302});
+        seeds.insert(seeds.end(), {128673, 142763, 224029, 330805, 402769, 470954, 992302});
     int passedOver = 0;
     for (const quint32 seed : seeds) {
         // Every fourth table only edited in place.
