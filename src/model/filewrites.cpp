@@ -129,7 +129,7 @@ namespace
 {
 // The causes said in words of their own; every other error number keeps the
 // system's text.
-const int kKnownErrors[] = {ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EISDIR, ENAMETOOLONG, EFBIG, ENOENT, ENOTDIR, EEXIST};
+const int kKnownErrors[] = {ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EISDIR, ENAMETOOLONG, EFBIG, ENOENT, ENOTDIR, EEXIST, EIO};
 
 QString knownReason(int error)
 {
@@ -153,6 +153,8 @@ QString knownReason(int error)
         return QObject::tr("所在文件夹不存在");
     case EEXIST:
         return QObject::tr("同名文件已存在");
+    case EIO:
+        return QObject::tr("磁盘读写错误");
     default:
         return QString();
     }
@@ -163,6 +165,13 @@ QString failureReason(int error)
 {
     const QString known = knownReason(error);
     return known.isEmpty() ? errnoText(error) : known;
+}
+
+QString folderFailureReason(const QString &folder, int error)
+{
+    if (error == EACCES || error == EPERM)
+        return QObject::tr("无权限在所在文件夹%1中创建文件").arg(QDir::toNativeSeparators(folder));
+    return failureReason(error);
 }
 
 QString failureReasonOfText(const QString &systemText)
@@ -198,8 +207,10 @@ QString openFailureReason(const QString &path, const QString &fallback)
         return failureReason(errno);
     if (!S_ISDIR(dir.st_mode))
         return failureReason(ENOTDIR);
+    // The new content is written beside the file: a folder that takes no new
+    // file refuses the save of a file that may be written.
     if (::access(folder.constData(), W_OK | X_OK) != 0)
-        return failureReason(errno);
+        return folderFailureReason(QFile::decodeName(folder), errno);
     return failureReasonOfText(fallback);
 }
 
@@ -319,7 +330,7 @@ bool NewFileAt::open()
     if (m_fd < 0) {
         const int error = errno;
         m_temp.clear();
-        return fail(failureReason(error));
+        return fail(folderFailureReason(QFileInfo(m_target).absolutePath(), error));
     }
     if (!m_file.open(m_fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         return fail(failureReasonOfText(m_file.errorString()));

@@ -77,8 +77,13 @@ QString errnoText(int error);
 // Why a file could not be written, said to the user: the causes this program
 // knows in words of its own (a full disk, a read-only file system, no permission,
 // a folder at the file's name, a name too long, a file too large, a missing
-// folder), the system's text for every other error number.
+// folder, an input/output error of the disk), the system's text for every other
+// error number.
 QString failureReason(int error);
+
+// Why a new file could not be made in `folder`: no permission there is said of
+// the folder, every other cause as failureReason says it.
+QString folderFailureReason(const QString &folder, int error);
 
 // The same for a failure a Qt file device reported. Such a device keeps only the
 // system's text of the error number (or a text of its own), never the number: a
@@ -93,8 +98,9 @@ QString failureReasonOfText(const QString &systemText);
 QString followLinks(const QString &path);
 
 // Why a new file at `path` could not be begun: the target is a folder or may not
-// be written, or its folder is missing or may not be written. `fallback` (the
-// text of the device that failed to open) when none of these holds.
+// be written, or its folder is missing or takes no new file (said of the folder:
+// the new content is written beside the target). `fallback` (the text of the
+// device that failed to open) when none of these holds.
 QString openFailureReason(const QString &path, const QString &fallback);
 
 // Puts a save file's content in place: everything written reaches the disk first
