@@ -1043,11 +1043,12 @@ QStringList listLeftoverTemporaryFiles(const QString &folder)
     QStringList names = sortedEntries(folder, QDir::Files | QDir::Hidden | QDir::System);
     names.erase(std::remove_if(names.begin(), names.end(),
                                [&](const QString &name) {
-                                   // Made with O_EXCL and O_NOFOLLOW: never a link.
+                                   // Made with O_EXCL and O_NOFOLLOW: never a link. One that
+                                   // another run is writing right now is no leftover.
                                    const QFileInfo info(folder + name);
                                    return info.isSymLink() || !info.isFile() ||
-                                          !(FileWrites::isTemporaryName(name, FileWrites::TemporaryPrefix) ||
-                                            FileWrites::isTemporaryName(name, OkMarker::TemporaryPrefix));
+                                          !FileWrites::isProgramTemporaryName(QFile::encodeName(name)) ||
+                                          FileWrites::isHeldTemporary(QFile::encodeName(folder + name));
                                }),
                 names.end());
     return names;
