@@ -446,6 +446,7 @@ bool NewFileAt::open()
 {
     cancel();
     m_reason.clear();
+    m_accessNote.clear();
     const QByteArray name = QFile::encodeName(m_target);
     struct stat atName;
     const bool present = ::lstat(name.constData(), &atName) == 0;

@@ -190,31 +190,43 @@ QString takeAccessOf(int fd, const QString &target)
             break;
         }
     }
-    // A list the new file took from its folder's default has no place on a file
-    // that had none.
-    if (accessList.isEmpty())
-        (void)::fremovexattr(fd, kAccessList);
-
     // Set-id bits only when the owner was taken over too: never a program of one user
     // turned into one of another. A file system without permission bits refuses the
     // mode: the new file keeps the one it was made with. With an access control
     // list the group's bits are its mask, set again with the list.
     const mode_t mode = old.st_mode & (ownerTaken ? 07777 : 01777);
-    (void)::fchmod(fd, mode);
+    QStringList notes;
+    // A list the new file took from its folder's default has no place on a file
+    // that had none (nor on one whose list cannot be given): the users it names
+    // would have what the mask allows them.
+    auto dropInheritedList = [&]() {
+        if (::fremovexattr(fd, kAccessList) == 0 || errno == ENODATA || errno == ENOTSUP)
+            return true;
+        notes << QObject::tr("未能去除新文件从所在文件夹继承的访问控制列表(%1),新文件的组用户权限已收紧")
+                     .arg(FileWrites::failureReason(errno));
+        return false;
+    };
+    if (accessList.isEmpty() && !dropInheritedList()) {
+        // The list's named users have at most the mask (the group's bits): no more
+        // than the others had.
+        (void)::fchmod(fd, (mode & ~mode_t(070)) | (mode & 070 & (mode & 07) << 3));
+    } else {
+        (void)::fchmod(fd, mode);
+    }
 
     const FileWrites::Operations &operations = FileWrites::operations();
-    QStringList notes;
     if (!accessList.isEmpty() && !holds(fd, accessListName, accessList)
         && operations.setAttribute(fd, accessListName, accessList) != 0) {
         const int error = errno;
-        // The bits alone would give the owning group what the list's mask allowed
-        // any of its entries: only what every one of them had is given.
-        unsigned narrowed = 0;
-        if (accessListName != kAccessList || !accessNarrowed(accessList, mode, &narrowed))
-            narrowed = mode & 07700;
-        (void)::fchmod(fd, mode_t(narrowed));
         notes << QObject::tr("未能保留原文件的访问控制列表(%1),新文件的组用户和其他用户权限已收紧")
                      .arg(FileWrites::failureReason(error));
+        // The bits alone would give the owning group what the list's mask allowed
+        // any of its entries: only what every one of them had is given. A list
+        // that cannot go leaves nothing to guess by: the owner's bits only.
+        unsigned narrowed = 0;
+        if (!dropInheritedList() || accessListName != kAccessList || !accessNarrowed(accessList, mode, &narrowed))
+            narrowed = mode & 07700;
+        (void)::fchmod(fd, mode_t(narrowed));
     }
 
     // The other attributes: the names that could not be given, by cause.

@@ -226,6 +226,10 @@ void TestFileWrites::accessOfTheReplacedFile_data()
     QTest::newRow("the list refused")
         << "list" << false << FileAccess::kAccessList << 0640
         << QStringLiteral("未能保留原文件的访问控制列表(%1),新文件的组用户和其他用户权限已收紧").arg(eio);
+    // The folder's list would name a user the old file did not: it goes too.
+    QTest::newRow("the list refused in a folder that gives lists")
+        << "list" << true << FileAccess::kAccessList << 0640
+        << QStringLiteral("未能保留原文件的访问控制列表(%1),新文件的组用户和其他用户权限已收紧").arg(eio);
     QTest::newRow("the attribute refused")
         << "list" << false << "user.tag" << 0660 << QStringLiteral("未能保留原文件的扩展属性user.tag(%1)").arg(eio);
     // The new file had a list from its folder that the old one never had: it goes.
