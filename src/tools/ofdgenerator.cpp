@@ -800,6 +800,8 @@ FileResult generateFile(const QString &templatePath, const QString &targetPath, 
     }
     if (result.status != FileStatus::Written) {
         target.cancel();
+    } else {
+        result.accessNote = target.accessNote();
     }
     return result;
 }
@@ -1137,6 +1139,8 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
 
     // Only files written in full are listed and get a marker.
     QStringList reported;
+    // Files put in place of earlier ones that could not take all of their access.
+    QStringList accessNotes;
     for (int i = 0; i < templates.size(); ++i) {
         const QString &name = templates.at(i);
         const QString &targetName = targetNames.at(i);
@@ -1157,6 +1161,9 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
         }
         result.dataFiles << targetPath;
         reported << targetName;
+        if (!file.accessNote.isEmpty()) {
+            accessNotes << targetPath + QStringLiteral(" [") + file.accessNote + QStringLiteral("]");
+        }
     }
 
     QStringList markerFailures;
@@ -1187,6 +1194,9 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
     // A marker that could not be written is no success: say so below the list.
     for (const QString &failure : qAsConst(markerFailures)) {
         result.message += failure + QStringLiteral("\r\n");
+    }
+    for (const QString &note : qAsConst(accessNotes)) {
+        result.message += QObject::tr("注意:") + note + QStringLiteral("\r\n");
     }
     return result;
 }

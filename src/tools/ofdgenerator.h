@@ -116,6 +116,7 @@ struct FileResult
     qint64 badLine = 0; // 1-based line that does not decode or is too long (NotDecodable, LineTooLong)
     qint64 maxLineBytes = 0; // the limit a line broke (LineTooLong)
     QString reason;          // why the target could not be written (WriteFailed), from the one list of causes
+    QString accessNote;      // what of a replaced file's access the new one could not take (Written)
 };
 
 // Generates one data file: every line of the template (up to LF; a CR right before
