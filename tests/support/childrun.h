@@ -49,7 +49,8 @@ enum class Setup {
 
 struct Outcome
 {
-    // False when the child could not be set up (no right to make mounts, no fork).
+    // False when the child could not be set up (no right to make mounts, no fork,
+    // failing writes under the address sanitizer).
     bool ran = false;
     int code = -1;
     QString text;
@@ -90,8 +91,15 @@ inline bool failCalls(std::initializer_list<int> calls, int spared)
 
 inline bool setUp(Setup setup, const QByteArray &folder, int spared)
 {
-    if (setup == Setup::WritesFail)
+    if (setup == Setup::WritesFail) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The address sanitizer checks memory by writing it to a pipe of its own,
+        // and stops the program when that write fails otherwise than it expects.
+        return false;
+#else
         return failCalls({SYS_write, SYS_pwrite64, SYS_writev, SYS_pwritev, SYS_pwritev2}, spared);
+#endif
+    }
     if (setup == Setup::SyncsFail)
         return failCalls({SYS_fsync, SYS_fdatasync}, spared);
     if (setup == Setup::AsOtherUser) {
