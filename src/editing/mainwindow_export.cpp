@@ -27,6 +27,7 @@
 #include "model/filewrites.h"
 #include "model/fixedrecordtext.h"
 #include "model/logcategories.h"
+#include "model/replacedfile.h"
 #include "model/storedrecord.h"
 #include "model/textslices.h"
 #include "model/utils.h"
@@ -308,6 +309,8 @@ void runTextExport(MainWindow *w, const QString &path, int page, bool utf8, cons
         w->statusBar_disPlayMessage(textExportFailed(FileWrites::openFailureReason(path, file.errorString())));
         return;
     }
+    // A file replaced keeps its access: a list of who may read it, its attributes.
+    const QString accessNote = ReplacedFile::takeAccessOf(file, path);
     WindowTaskProgress progress(w, [](qint64 done) {
         return MainWindow::tr("文件导出中,请勿进行其他操作,已导出%1行").arg(done);
     });
@@ -336,7 +339,8 @@ void runTextExport(MainWindow *w, const QString &path, int page, bool utf8, cons
         w->statusBar_disPlayMessage(textExportFailed(unsynced.isEmpty() ? file.errorString() : unsynced));
         return;
     }
-    w->statusBar_disPlayMessage(MainWindow::tr("数据成功导出到%1").arg(path) + changed.notice(table.titles));
+    w->statusBar_disPlayMessage(MainWindow::tr("数据成功导出到%1").arg(path) + changed.notice(table.titles)
+                                + ReplacedFile::notice(accessNote));
 }
 } // namespace
 
@@ -444,6 +448,8 @@ bool MainWindow::save2XlxsFile()
     try {
         saved = xlsxDocument->save(&poolJobStopped);
         save2XlsxError = saved ? QString() : xlsxDocument->errorText();
+        if (saved)
+            save2XlsxNotice += ReplacedFile::notice(xlsxDocument->accessNote());
     } catch (const std::exception &e) {
         xlsxDocument->discard();
         save2XlsxError = QStringLiteral("内存不足");
@@ -535,6 +541,8 @@ void MainWindow::on_actionscreen_triggered()
         statusBar_disPlayMessage(tr("放弃保存截图..."));
         return;
     }
-    const QString failure = ScreenshotFile::save(pixmap.toImage(), path);
-    statusBar_disPlayMessage(failure.isEmpty() ? tr("截图保存在:") + path : tr("截图失败...") + failure);
+    QString accessNote;
+    const QString failure = ScreenshotFile::save(pixmap.toImage(), path, &accessNote);
+    statusBar_disPlayMessage(failure.isEmpty() ? tr("截图保存在:") + path + ReplacedFile::notice(accessNote)
+                                               : tr("截图失败...") + failure);
 }
