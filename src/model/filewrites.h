@@ -155,7 +155,7 @@ bool isProgramTemporaryName(const QByteArray &name);
 // it has not changed for LeftoverAgeSeconds, which covers the moment between the
 // making of a file and its lock, a writer of an earlier version of the program
 // that took no lock, and a file system whose locks other computers do not see.
-constexpr int LeftoverAgeSeconds = 600;
+constexpr int LeftoverAgeSeconds = 60;
 // Removes the leftovers in the folder open as `folderFd` (or AT_FDCWD); how many.
 int clearLeftoversAt(int folderFd);
 int clearLeftoversIn(const QByteArray &folder);
