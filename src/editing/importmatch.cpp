@@ -687,7 +687,9 @@ void ImportMatch::settle(const std::vector<size_t> &rows, const std::vector<int>
                 }
                 differ = differ || bytes.isNull() || bytes != held;
             }
-            agreeing[t] = !showsAny ? -1 : differ ? -2 : int(first);
+            // A row whose records could not be proved keeps nothing: others it was not
+            // compared with may hold other bytes.
+            agreeing[t] = !showsAny ? -1 : differ || m_askedUnproven[rows[t]] ? -2 : int(first);
             keeps[t] = false;
             visited[t] = 0;
         }

@@ -1232,6 +1232,24 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
         << false << 0 << thousands << exchanged.mid(2, 500) << QStringList() << thousands.mid(2, 500) << QStringList()
         << QStringLiteral("当前文件有5000条记录,导入后将有500条记录;\r\n当前文件第1行、第2行、第503行、第504行、第505行等共4500条记录")
                + kDeleted + ask;
+    // 5,000 records alike but for their codes, every code typed over: which record
+    // each row is would take comparing each with all of them, past the match's
+    // bound: the rows are named, and keep none of the bytes the table does not show.
+    QList<QByteArray> alikeButCodes;
+    QList<QByteArray> codesTyped;
+    for (int i = 0; i < 5000; ++i) {
+        alikeButCodes << codeNameRecord("S" + QByteArray::number(i).rightJustified(5, '0'), kNameBlank, 7);
+        codesTyped << codeNameRecord("X     ", kNamePlain, 7);
+    }
+    QList<int> inOrder;
+    for (int i = 0; i < 5000; ++i)
+        inOrder << i;
+    QTest::newRow("5,000 records alike but for their codes, every code typed over")
+        << false << 0 << alikeButCodes << inOrder << QStringList{"-1,0,X"} << codesTyped << QStringList()
+        << QStringLiteral("Excel第2行、第3行、第4行、第5行、第6行等共5000行与当前文件中太多记录相似,无法确定各是哪一条记录,"
+                          "其中表格显示不出的字节将不保留;\r\n当前文件第1行[名称]末尾的全角空格、第2行[名称]末尾的全角空格、"
+                          "第3行[名称]末尾的全角空格、第4行[名称]末尾的全角空格、第5行[名称]末尾的全角空格等共5000处将不保留")
+               + ask;
 }
 
 void TestXlsxImport::movedRowsKeepTheirRecordsBytes()
