@@ -437,21 +437,25 @@ private:
         if (inBest(i, record))
             return true;
         const int least = std::max(m_bestMargin[i], 0);
-        const quint16 *recordDigests = digestsOf(record);
         if (m_rowCache.empty()) {
             m_rowCacheValues = s.rowValues((*m_rows)[i]);
             for (int c = 0; c < s.fields; ++c)
                 m_rowCache.push_back(digestOf(m_rowCacheValues.value(c)));
         }
-        int most = 0;
-        for (int c = 0; c < s.fields; ++c) {
-            if (m_rowCache[size_t(c)] != recordDigests[c])
-                --most;
-            else if (recordDigests[c] != 0)
-                ++most;
+        // Digests pay where many rows meet the same records; a few rows compare
+        // each record found at once, in no memory of a record's.
+        if (m_rows->size() * 4 >= s.records->size()) {
+            const quint16 *recordDigests = digestsOf(record);
+            int most = 0;
+            for (int c = 0; c < s.fields; ++c) {
+                if (m_rowCache[size_t(c)] != recordDigests[c])
+                    --most;
+                else if (recordDigests[c] != 0)
+                    ++most;
+            }
+            if (most < least)
+                return true;
         }
-        if (most < least)
-            return true;
         const int margin = ImportCandidates::shown(m_rowCacheValues, s.recordValues(record), s.fields);
         if (margin < least)
             return true;
