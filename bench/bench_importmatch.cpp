@@ -192,7 +192,7 @@ bool match(const Table &t, bool ownCodes)
     for (const ImportMatch::Unsure &u : m.unsure())
         named.insert(named.end(), u.lost.cbegin(), u.lost.cend());
     std::sort(named.begin(), named.end());
-    const std::vector<ImportMatch::KeptField> &kept = m.keptFields(); // by row and field
+    const ImportMatch::KeptFields &kept = m.keptFields(); // by row and field
     size_t next = 0;
     for (int k = 0; k < t.count; ++k) {
         const int record = t.count - 1 - k;

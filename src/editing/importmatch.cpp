@@ -913,7 +913,7 @@ bool ImportMatch::doubtRivalledByUnproven()
             m_rowRecord[size_t(row)] = -1;
         }
     }
-    std::vector<KeptField> kept;
+    KeptFields kept;
     for (size_t k = 0; k < m_kept.size(); ++k) {
         if (!dropped[k])
             kept.push_back(m_kept[k]);

@@ -2,6 +2,7 @@
 #define IMPORTMATCH_H
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -136,8 +137,11 @@ public:
     const std::vector<int> &rowsRebuilt() const { return m_rebuilt; }
     // The record whose values a row of rowsRebuilt() shows exactly.
     int shownRecordOfRow(int row) const;
-    // Fields of rows encoded as shown that keep a record's bytes, by row and field.
-    const std::vector<KeptField> &keptFields() const { return m_kept; }
+    // Fields of rows encoded as shown that keep a record's bytes, by row and field
+    // (in pieces: a file of many rows may keep many values, and the list does not
+    // grow by copying itself).
+    using KeptFields = std::deque<KeptField>;
+    const KeptFields &keptFields() const { return m_kept; }
     // Fields of rows encoded as shown whose value shows a character that is no text
     // where a record it might be shows it too: written with a blank in its place
     // (the bytes are in doubt and named), not refused. (row, field), ascending.
@@ -224,7 +228,7 @@ private:
 
     std::vector<int> m_rebuilt;
     std::vector<int> m_rebuiltShown; // the record each row of m_rebuilt shows
-    std::vector<KeptField> m_kept;
+    KeptFields m_kept;
     std::vector<std::pair<int, int>> m_blanked;
     std::vector<std::pair<int, int>> m_lost;
     std::vector<Unsure> m_unsure;

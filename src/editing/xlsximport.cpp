@@ -914,7 +914,7 @@ public:
             return false;
         // A waiting fault of a value that keeps no bytes, nor is written with blanks
         // in place of what is no text, is the row's.
-        const std::vector<ImportMatch::KeptField> &kept = m_match->keptFields();
+        const ImportMatch::KeptFields &kept = m_match->keptFields();
         const std::vector<std::pair<int, int>> &blanked = m_match->blankedFields();
         const auto before = [](const ImportMatch::KeptField &a, const ImportMatch::KeptField &b) {
             return a.row != b.row ? a.row < b.row : a.field < b.field;
