@@ -254,11 +254,11 @@ int ImportMatch::shownRecordOfRow(int row) const
 bool ImportMatch::reopenAlike(std::vector<int> *provisional, std::vector<std::vector<int>> *sets,
                               std::vector<int> *setOf)
 {
-    // Of each set of records shown alike met: its values, and whether its bytes
-    // differ (each set is looked at once, however many rows give it back).
+    // Of each set of records shown alike met: its first record, and whether its
+    // bytes differ (each set is looked at once, however many rows give it back).
     struct Alike
     {
-        QStringList values;
+        int first = -1;
         bool bytesDiffer = false;
         int set = -1; // in `sets`, where bytesDiffer
     };
@@ -276,11 +276,13 @@ bool ImportMatch::reopenAlike(std::vector<int> *provisional, std::vector<std::ve
             continue;
         const QStringList values = m_records.comparedValues(record);
         std::vector<Alike> &known = met[key];
-        auto set = std::find_if(known.begin(), known.end(), [&values](const Alike &a) { return a.values == values; });
+        auto set = std::find_if(known.begin(), known.end(), [&](const Alike &a) {
+            return a.first == record || m_records.comparedValues(a.first) == values;
+        });
         if (set == known.end()) {
             const std::vector<int> alike = alikeOf(record);
             Alike a;
-            a.values = values;
+            a.first = alike.front();
             const QList<QByteArray> bytes = m_records.fieldBytes(alike.front());
             for (size_t i = 1; i < alike.size() && !a.bytesDiffer; ++i)
                 a.bytesDiffer = m_records.fieldBytes(alike[i]) != bytes;
