@@ -1,7 +1,8 @@
 // Importing an xlsx workbook over the open file, as a user does through the import
 // command.
 //
-//   bench_gui_import FILE [--config DIR] [--order unchanged|reversed|shuffled|reversed-edited] [common options]
+//   bench_gui_import FILE [--config DIR] [--order unchanged|reversed|shuffled|reversed-edited]
+//                    [--time-goal X] [common options]
 //
 // The file is opened in the real main window and exported once to a workbook by
 // the program's xlsx export (not timed), its rows in the file's order, reversed (as
@@ -12,15 +13,21 @@
 // Figure 1: the import of that workbook (at most 1,000,000 records: the command,
 // the job on the pool reading and checking every cell and building the records,
 // until its finished slot has put them in place) against the xlsx export of the
-// same records (the export command, until its finished slot). Goal: 1.3 x.
+// same records (the export command, until its finished slot). Goal: 1.3 x
+// (--time-goal: 2 for the file of shared values below).
 // Figure 2: the window's whole road, as a user waits for it: the file opened
 // (first page painted), the workbook imported and the first page of the new
 // records shown, against the file opened and exported. Goal: 1.5 x.
 // Figure 3: peak memory of the same import against that of the export. Goal: the
-// export's plus 20 bytes a record.
+// export's plus 20 bytes a record; reversed and edited, plus the new records' own
+// bytes and 32 bytes a record.
 //
-// Every import run checks that each record came back byte for byte: the open
-// file's records in the workbook's order, the edited value written in.
+// Every import run checks that each record came back byte for byte (the open
+// file's records in the workbook's order, the edited value written in) and that
+// nothing was asked.
+//
+// With bench/make_export_file.py --shared no record has a value of its own (the
+// road of rows that share most values with many records).
 //
 // bench/make_export_file.py N DIR writes a file of N records of 10 fields and its
 // layout folder (DIR/config) for the figures of bench/README.md.
@@ -45,14 +52,22 @@
 namespace {
 
 // The import command with its question answered "是" and the workbook chosen; true
-// when every record came back as `expected` (plain records), byte for byte.
-bool importXlsx(MainWindow &w, const QString &path, const QList<QByteArray> &expected)
+// when every record came back as `expected` (plain records), byte for byte, and
+// nothing was asked before the records were replaced (no record of these
+// workbooks is deleted, and every byte the table does not show comes back).
+bool importXlsx(Bench::Window &window, const QString &path, const QList<QByteArray> &expected)
 {
+    MainWindow &w = window.main();
     ModalRunner::setFileHandler([path](const QString &) { return QStringList{path}; });
+    const int dialogsBefore = window.dialogs().size();
     w.on_actionimportfromexcel_triggered();
     if (!w.taskRunning)
         return false;
     Bench::waitFor(w.importFromXlsxWatcher);
+    if (window.dialogs().mid(dialogsBefore).contains(QStringLiteral("从Excel导入数据确认"))) {
+        std::fprintf(stderr, "the import asked: %s\n", qPrintable(w.importExcelQuestion));
+        return false;
+    }
     if (w.taskRunning || !w.fileModified || w.recordCountOfOpenFile() != expected.size())
         return false;
     for (int i = 0; i < expected.size(); ++i) {
@@ -95,8 +110,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Bench::Harness bench(QStringLiteral("bench_gui_import FILE [--config DIR] [--order unchanged|reversed|shuffled]"),
-                         {QStringLiteral("--order")});
+    Bench::Harness bench(
+        QStringLiteral("bench_gui_import FILE [--config DIR] [--order unchanged|reversed|shuffled|reversed-edited] "
+                       "[--time-goal X]"),
+        {QStringLiteral("--order"), QStringLiteral("--time-goal")});
     const QString order = bench.option(QStringLiteral("--order"), QStringLiteral("unchanged"));
     const QStringList orders{QStringLiteral("unchanged"), QStringLiteral("reversed"), QStringLiteral("shuffled"),
                              QStringLiteral("reversed-edited")};
@@ -150,7 +167,7 @@ int main(int argc, char **argv)
     import.name = QStringLiteral("xlsx import");
     import.freshProcess = true;
     import.prepare = openWindow;
-    import.run = [&]() { return importXlsx(window->main(), workbook, expected); };
+    import.run = [&]() { return importXlsx(*window, workbook, expected); };
 
     Bench::Figure time;
     time.title = QStringLiteral("xlsx import of %1").arg(name);
@@ -159,7 +176,7 @@ int main(int argc, char **argv)
     time.reference.freshProcess = true;
     time.reference.prepare = openWindow;
     time.reference.run = [&]() { return Bench::exportXlsx(window->main(), exported, 1); };
-    time.timeGoal = 1.3;
+    time.timeGoal = bench.option(QStringLiteral("--time-goal"), QStringLiteral("1.3")).toDouble();
     time.bytes = QFileInfo(file).size();
     bench.compare(time);
 
@@ -178,7 +195,7 @@ int main(int argc, char **argv)
     road.program.freshProcess = true;
     road.program.prepare = unopenedWindow;
     road.program.run = [&]() {
-        return unopened->open(file) && importXlsx(unopened->main(), workbook, expected)
+        return unopened->open(file) && importXlsx(*unopened, workbook, expected)
                && unopened->main().tableWidget->rowCount() > 0;
     };
     road.reference.name = QStringLiteral("open, xlsx export of the same records");
@@ -194,9 +211,20 @@ int main(int argc, char **argv)
     memory.program = import;
     memory.reference = time.reference;
     // 20 bytes a record; the records counted as the file's lines (a header line or
-    // two more than records at most), at most one workbook's.
+    // two more than records at most), at most one workbook's. A workbook edited in
+    // every row gives every record anew: their own bytes (each in a block of the
+    // allocator with its header, and its place in the list) and 32 bytes a record.
     const qint64 lines = Bench::readAndCountLines(file);
-    memory.memoryExtraMb = 20.0 * double(qMin<qint64>(lines, XlsxExport::kMaxRecords)) / 1048576.0;
+    const double records = double(qMin<qint64>(lines, XlsxExport::kMaxRecords));
+    memory.memoryExtraMb = 20.0 * records / 1048576.0;
+    if (order == QLatin1String("reversed-edited")) {
+        if (!openWindow())
+            return 1;
+        double own = 0;
+        for (const QByteArray &record : qAsConst(expected))
+            own += double(qMax(32, (int(sizeof(QArrayData)) + record.size() + 1 + 8 + 15) & ~15) + int(sizeof(void *)));
+        memory.memoryExtraMb = (own + 32.0 * records) / 1048576.0;
+    }
     bench.compare(memory);
     return bench.finish();
 }

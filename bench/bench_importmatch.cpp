@@ -10,21 +10,17 @@
 // show (a trailing full-width blank, written '~'; "-0000" shown as "0"). The table
 // holds every record reversed with its memo edited (every row an edited row):
 //
-// --codes own (default): every record's code is its own; each row is found as the
-// record whose code it shows (one field looked up) and checked against the other
-// records it might be.
-// --codes shared: the codes repeat and no value a row shows is a record's own: each
-// row is found through the rarest groups of its values (single values, and pairs
-// of fields where single values would pass very many records), the road of rows
-// that show no code of their own. Every record that shows a whole group is passed
-// to the digests of its values, so the cost still grows with the square of the
-// records, with a small factor: see bench/README.md.
+// --codes own (default): every record's code is its own.
+// --codes shared: the codes repeat and no value a row shows is a record's own; rows
+// are proved beside the record at their place all the same, and the few that
+// records shown alike but for the memo rival are looked up group by group.
 //
 // Figure: the match (every row added, then finish(), which finds the records each
 // edited row might be) against reading every record's and every row's values once,
 // as any match must (each in a fresh process). Peak memory: the match's against the
-// same reading; goal the reading's plus 20 bytes a record. No time goal: the ratio
-// says what the index costs over one look at every value.
+// same reading; goal the reading's plus 32 bytes a record and the bytes kept (12
+// bytes a value). No time goal: the ratio says what the index costs over one look
+// at every value; the window's import has the goals (bench_gui_import).
 #include <algorithm>
 #include <cstdio>
 
@@ -167,6 +163,16 @@ bool match(const Table &t, bool ownCodes)
             b << encoded(shown(t.field(t.rows, k, c)));
         return b;
     };
+    records.recordBytes = [&t](int r) { return QByteArray(t.field(t.records, r, 0), kFields * kWidth); };
+    records.rowRecordBytes = [&t](int k) {
+        QByteArray b;
+        b.reserve(kFields * kWidth);
+        for (int c = 0; c < kFields; ++c)
+            b += encoded(shown(t.field(t.rows, k, c)));
+        return b;
+    };
+    for (int c = 0; c < kFields; ++c)
+        records.fieldSpans.emplace_back(c * kWidth, kWidth);
     ImportMatch m(std::move(records));
     for (int k = 0; k < t.count; ++k) {
         if (m.addRow(TableRow(t, k)) != -1)
@@ -174,29 +180,32 @@ bool match(const Table &t, bool ownCodes)
     }
     if (!m.finish())
         return false;
-    // Shared codes: each row shows all but one value of the record it was made
-    // from, so that no record is deleted, whatever else is asked.
-    if (!ownCodes)
-        return m.deletedRecords().empty();
-    if (!m.lostFields().empty() || !m.unsure().empty() || !m.deletedRecords().empty())
+    // Every row shows all but one value of the record it was made from: no record
+    // is deleted, and every byte of a value shown unchanged comes back, kept from
+    // that record, or from one shown alike that holds the same bytes (codes of
+    // their own: nothing is asked), unless the question names it.
+    if (!m.deletedRecords().empty() || !m.unprovenRows().empty())
         return false;
-    // Every hidden byte of a value shown unchanged is kept, by the record it came from.
-    size_t kept = 0;
-    for (const ImportMatch::KeptField &f : m.keptFields()) {
-        if (f.record != t.count - 1 - f.row)
-            return false;
-        ++kept;
-    }
-    size_t hidden = 0;
-    for (int r = 0; r < t.count; ++r) {
+    if (ownCodes && (!m.lostFields().empty() || !m.unsure().empty()))
+        return false;
+    std::vector<std::pair<int, int>> named = m.lostFields();
+    for (const ImportMatch::Unsure &u : m.unsure())
+        named.insert(named.end(), u.lost.cbegin(), u.lost.cend());
+    std::sort(named.begin(), named.end());
+    const ImportMatch::KeptFields &kept = m.keptFields(); // by row and field
+    size_t next = 0;
+    for (int k = 0; k < t.count; ++k) {
+        const int record = t.count - 1 - k;
         for (int c = 0; c < kFields; ++c) {
-            if (c != 3 && encoded(shown(t.field(t.records, r, c))) != QByteArray(t.field(t.records, r, c), kWidth))
-                ++hidden;
+            QByteArray written = encoded(shown(t.field(t.rows, k, c)));
+            if (next < kept.size() && kept[next].row == k && kept[next].field == c)
+                written = QByteArray(t.field(t.records, kept[next++].record, c), kWidth);
+            if (c == 3 || written == QByteArray(t.field(t.records, record, c), kWidth)
+                || std::binary_search(named.cbegin(), named.cend(), std::make_pair(record, c)))
+                continue;
+            std::fprintf(stderr, "row %d field %d: bytes of record %d lost unnamed\n", k, c, record);
+            return false;
         }
-    }
-    if (kept != hidden) {
-        std::fprintf(stderr, "%zu hidden values kept of %zu\n", kept, hidden);
-        return false;
     }
     return true;
 }
@@ -244,7 +253,17 @@ int main(int argc, char **argv)
     figure.reference.freshProcess = true;
     figure.reference.prepare = make;
     figure.reference.run = [&]() { return readValues(table); };
-    figure.memoryExtraMb = 20.0 * count / 1048576.0;
+    // The match's own memory within 32 bytes a record, beside the bytes it keeps
+    // (12 bytes each, as keptFields() gives them).
+    make();
+    quint64 hidden = 0;
+    for (int r = 0; r < table.count; ++r) {
+        for (int c = 0; c < kFields; ++c) {
+            const char *bytes = table.field(table.records, r, c);
+            hidden += c != 3 && encoded(shown(bytes)) != QByteArray(bytes, kWidth) ? 1 : 0;
+        }
+    }
+    figure.memoryExtraMb = (32.0 * count + 12.0 * double(hidden)) / 1048576.0;
     bench.compare(figure);
     return bench.finish();
 }

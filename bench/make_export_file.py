@@ -1,17 +1,21 @@
 #!/usr/bin/python3
 """Data for bench_gui_export: a FIXED file of N records of 10 fields and its layout.
 
-    make_export_file.py N DIR [--hidden]
+    make_export_file.py N DIR [--hidden | --shared]
 
 writes DIR/config/FIXED_export.ini (one layout of 10 fields: codes with leading
 zeros, an 18-digit account, Chinese names in every third record, a date, three
 amounts with 2 and 4 decimals, a flag and a memo that is often empty) and
 DIR/EXPORT_20240102.TXT (GB18030, CRLF, 137 bytes a record). With --hidden every
 fifth name ends with a full-width blank, which the table does not show (for
-bench_gui_import: the import must keep it). Standard library only.
+bench_gui_import: the import must keep it). With --shared no record has a value of
+its own: accounts from 2,000, names from 40 (half of them ending with a full-width
+blank), volumes from 50, every other field alike (a file of trades of few
+accounts). Standard library only.
 """
 
 import os
+import random
 import sys
 
 LAYOUT = """[EXPORT_*.TXT|V1.0]
@@ -63,9 +67,30 @@ def record(i, hidden=False):
     return b"".join(parts)
 
 
+SHARED_NAMES = ["客户%02d" % k + ("\u3000" if k % 2 else "") for k in range(40)]
+
+
+def shared_record(rnd):
+    account = rnd.randrange(2000)
+    parts = [
+        field("%012d" % (account * 7919 + 100000), 12),
+        field("%018d" % (account * 104729), 18),
+        field("000001", 6),
+        field(SHARED_NAMES[rnd.randrange(40)], 20),
+        field("20240102", 8),
+        ("%016d" % (rnd.randrange(50) * 100000)).encode("ascii"),
+        ("%016d" % 0).encode("ascii"),
+        ("%010d" % 10000).encode("ascii"),
+        field("A", 1),
+        field("REMARK", 30),
+    ]
+    return b"".join(parts)
+
+
 def main(argv):
     hidden = "--hidden" in argv[1:]
-    argv = [a for a in argv if a != "--hidden"]
+    shared = "--shared" in argv[1:]
+    argv = [a for a in argv if a not in ("--hidden", "--shared")]
     if len(argv) != 3:
         sys.exit(__doc__)
     count, folder = int(argv[1]), argv[2]
@@ -76,8 +101,13 @@ def main(argv):
     with open(path, "wb") as out:
         out.write("导出基准数据\r\n".encode("gb18030"))
         block = 50000
+        rnd = random.Random(20240102)
         for start in range(0, count, block):
-            out.write(b"".join(record(i, hidden) + b"\r\n" for i in range(start, min(count, start + block))))
+            end = min(count, start + block)
+            if shared:
+                out.write(b"".join(shared_record(rnd) + b"\r\n" for _ in range(start, end)))
+            else:
+                out.write(b"".join(record(i, hidden) + b"\r\n" for i in range(start, end)))
     print(path)
 
 

@@ -15,6 +15,7 @@
 #include "frame/mainwindow_progress.h"
 #include "frame/modalrunner.h"
 #include "model/filewrites.h"
+#include "model/replacedfile.h"
 #include "model/logcategories.h"
 #include "model/selectedfieldsdecoder.h"
 #include "view/dialogshowtablecompareview.h"
@@ -179,6 +180,8 @@ void MainWindow::primaryCheck(int mode, QString path, int type, int openChoice)
                                  FileWrites::openFailureReason(path, file.errorString()) + QStringLiteral(")"));
         return;
     }
+    // A report put in place of a file keeps that file's access.
+    const QString accessNote = ReplacedFile::takeAccessOf(file, path);
     ReportWriter writer(&file, type, PrimaryKeyCheck::reportNumberColumns());
     WindowTaskProgress writing(this, [conflicts](qint64 written) {
         return QStringLiteral("主键冲突检查报告导出中,请勿进行其他操作,已写入%1行,共计%2行").arg(written).arg(conflicts);
@@ -204,7 +207,7 @@ void MainWindow::primaryCheck(int mode, QString path, int type, int openChoice)
                                  (reason.isEmpty() ? QString() : QStringLiteral("(") + reason + QStringLiteral(")")));
         return;
     }
-    statusBar_disPlayMessage(QStringLiteral("报告成功导出到%1").arg(path));
+    statusBar_disPlayMessage(QStringLiteral("报告成功导出到%1").arg(path) + ReplacedFile::notice(accessNote));
     if (openChoice == 1 && !DesktopLauncher::instance()->openUrl(QUrl::fromLocalFile(path)))
         statusBar_disPlayMessage(QStringLiteral("文件打开失败,请尝试手工打开~~~"));
 }

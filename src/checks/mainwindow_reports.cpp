@@ -11,6 +11,7 @@
 #include "frame/mainwindow_progress.h"
 #include "frame/modalrunner.h"
 #include "model/filewrites.h"
+#include "model/replacedfile.h"
 #include "model/ruletext.h"
 #include "model/utils.h"
 #include "view/dialogshowtablerow.h"
@@ -135,6 +136,8 @@ void MainWindow::getFieldExportConfig(QMap<QString, int> config)
         return;
     }
 
+    // A report put in place of a file keeps that file's access.
+    const QString accessNote = ReplacedFile::takeAccessOf(file, path);
     ReportWriter writer(&file, type, FieldCheckReport::numberColumns());
     auto evaluate = [this](int record, QMap<int, QString> &failures) {
         QStringList row = formattedRecordValues(record);
@@ -169,7 +172,7 @@ void MainWindow::getFieldExportConfig(QMap<QString, int> config)
         return;
     }
 
-    statusBar_disPlayMessage(QStringLiteral("报告成功导出到%1").arg(path));
+    statusBar_disPlayMessage(QStringLiteral("报告成功导出到%1").arg(path) + ReplacedFile::notice(accessNote));
     if (openAfterwards && !DesktopLauncher::instance()->openUrl(QUrl::fromLocalFile(path)))
         statusBar_disPlayMessage(QStringLiteral("文件打开失败,请尝试手工打开~~~"));
 }

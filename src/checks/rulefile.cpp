@@ -621,12 +621,12 @@ WriteResult writeSection(const QString &path, const QString &group, const QList<
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return writeFailed(FileWrites::openFailureReason(path, file.errorString()));
-    ReplacedFile::takeAccessOf(file, path);
+    const QString accessNote = ReplacedFile::takeAccessOf(file, path);
     QString reason;
     if (!FileWrites::finishWrite(file, !FileWrites::writeAll(&file, data), &reason))
         return writeFailed(reason);
     result.ok = true;
-    result.message = pathMessage(path, QStringLiteral("]更新完毕..."));
+    result.message = pathMessage(path, QStringLiteral("]更新完毕...")) + ReplacedFile::notice(accessNote);
     return result;
 }
 } // namespace RuleFile

@@ -136,8 +136,9 @@ bool noSecondNameHere(int linkError)
 // copy is on the disk before it counts: right after it the save renames the new
 // content over the original, and a copy still in the cache would be all that is
 // left of it after a crash. 0, or the error number of the step that failed; a
-// copy that failed is removed.
-int copyAsBackup(const QString &path, const QString &backup)
+// copy that failed is removed. What of the old file's access the copy could not
+// take is said in *accessNote.
+int copyAsBackup(const QString &path, const QString &backup, QString *accessNote)
 {
     const QByteArray to = QFile::encodeName(backup);
     const int in = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -166,7 +167,7 @@ int copyAsBackup(const QString &path, const QString &backup)
     if (error == 0) {
         QFile copy;
         if (copy.open(out, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-            ReplacedFile::takeAccessOf(copy, path);
+            *accessNote = ReplacedFile::takeAccessOf(copy, path);
         if (FileWrites::operations().sync(out) != 0)
             error = errno;
     }
@@ -181,8 +182,9 @@ int copyAsBackup(const QString &path, const QString &backup)
 // Keeps the file at `path` under the first free name of `wanted` (backupCandidate)
 // without touching it: a second name for the same file where the file system
 // allows, a copy otherwise. An existing file is never overwritten. *kept gets the
-// name used.
-bool keepAsBackup(const QString &path, const QString &wanted, QString *kept, QString *errorText)
+// name used; *accessNote what of the file's access a copy could not take.
+bool keepAsBackup(const QString &path, const QString &wanted, QString *kept, QString *errorText,
+                  QString *accessNote)
 {
     const QByteArray from = QFile::encodeName(path);
     for (int n = 1; n <= FileSaver::MaxBackupsPerSecond; ++n) {
@@ -202,7 +204,7 @@ bool keepAsBackup(const QString &path, const QString &wanted, QString *kept, QSt
             return false;
         }
         // No second name possible here (a file system without hard links): a copy.
-        const int copyError = copyAsBackup(path, backup);
+        const int copyError = copyAsBackup(path, backup, accessNote);
         if (copyError == 0) {
             *kept = backup;
             return true;
@@ -249,7 +251,7 @@ bool FileSaver::buildFileBytes(const Content &content, QByteArray *bytes)
 
 FileSaver::Result FileSaver::write(const QString &linkPath, const Content &content, const QString &backupPath,
                                    TaskProgress *progress, QString *errorText, QString *backupKept,
-                                   FileChecksum *written)
+                                   FileChecksum *written, QString *accessNote)
 {
     const QString path = FileWrites::followLinks(linkPath);
     const bool makeBackup = !backupPath.isEmpty() && QFileInfo(path).isFile();
@@ -263,7 +265,8 @@ FileSaver::Result FileSaver::write(const QString &linkPath, const Content &conte
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return fail(Result::OpenFailed, FileWrites::openFailureReason(path, file.errorString()));
-    ReplacedFile::takeAccessOf(file, path);
+    QStringList notes;
+    notes << ReplacedFile::takeAccessOf(file, path);
 
     bool writeFailed = false;
     FileChecksum checksum;
@@ -290,7 +293,8 @@ FileSaver::Result FileSaver::write(const QString &linkPath, const Content &conte
     // The new content is complete in the temporary file; keep the old file before
     // it is replaced.
     QString kept;
-    if (makeBackup && !keepAsBackup(path, backupPath, &kept, errorText)) {
+    QString backupNote;
+    if (makeBackup && !keepAsBackup(path, backupPath, &kept, errorText, &backupNote)) {
         file.cancelWriting();
         return Result::BackupFailed;
     }
@@ -306,5 +310,10 @@ FileSaver::Result FileSaver::write(const QString &linkPath, const Content &conte
         *backupKept = kept;
     if (written)
         *written = checksum;
+    if (!backupNote.isEmpty())
+        notes << QObject::tr("备份文件") + backupNote;
+    notes.removeAll(QString());
+    if (accessNote)
+        *accessNote = notes.join(QStringLiteral(";"));
     return Result::Saved;
 }

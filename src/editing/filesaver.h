@@ -27,7 +27,8 @@ class TaskProgress;
 // under the backup name (a hard link to it, or a copy where links are not
 // possible) and the temporary file renamed over the target in one step. Whatever
 // fails, the file at the target path is left as it was. The new file takes the
-// old one's permissions, and its owner and group where the process may set them.
+// old one's permissions, access control list and extended attributes, and its
+// owner and group where the process may set them.
 class FileSaver
 {
 public:
@@ -97,10 +98,14 @@ public:
     // (FileWrites::failureReason: a known cause in words of its own, else the
     // system's text; empty when there is none, as for a stored record that cannot
     // be uncompressed). *written (optional) gets the checksum of the bytes written,
-    // the whole new file.
+    // the whole new file. *accessNote (optional) gets, after a save, what of the old
+    // file's access (its access control list, its extended attributes) the new file
+    // or the backup copy could not take (ReplacedFile::takeAccessOf); empty when
+    // they took all of it.
     static Result write(const QString &path, const Content &content, const QString &backupPath,
                         TaskProgress *progress = nullptr, QString *errorText = nullptr,
-                        QString *backupKept = nullptr, FileChecksum *written = nullptr);
+                        QString *backupKept = nullptr, FileChecksum *written = nullptr,
+                        QString *accessNote = nullptr);
 };
 
 #endif // FILESAVER_H

@@ -2,6 +2,7 @@
 #define IMPORTMATCH_H
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -9,29 +10,40 @@
 #include <QString>
 #include <QStringList>
 
+#include "editing/importcandidates.h"
+
 // Which rows of an imported table are which records of the open file, and so which
 // bytes of the file each new record keeps. The table shows a record's values, not
 // always its bytes (trailing full-width blanks, a character cut at the field's end,
 // "-0", leading blanks of a number): a value encoded anew may not give the bytes
 // back. The rule, at every size:
 //
-// 1. A row that shows every value of a record is that record and keeps its bytes:
-//    the record after the last one given back, else the first not given back, else
-//    a copy. Records shown alike whose bytes differ, which fewer rows show or a row
-//    copies, are not given back: each of those rows might be any of them.
-// 2. Any other row might be each record not given back of which it shows more
-//    values (not empty) unchanged than changed; a tie is none. A value no other
-//    record shows points it at that record alone, unless another row points there
-//    too, or it shows a record no row points at with no more values changed, and
-//    another row might be the first or that one has no value of its own in the
-//    field (the value may have been typed). A row of 1 with no such value might
-//    also be a record an edited row might be (the two may have been swapped).
-// 3. Rows and the records they might be form sets. A row keeps a value's bytes
-//    where every record it might be shows it with the same bytes, so does every row
-//    that might be one of them, and those rows are no more than those records (a
-//    value that cannot be stored takes the first such record's bytes). Other bytes
-//    of a record that a row which might be it shows are named, as in doubt where a
-//    set has fewer rows than records; a record no row might be is deleted.
+// 1. A row that shows every value of a record is that record and keeps its bytes.
+//    Records shown alike are taken in file order: the record after the last one
+//    given back (the row stands at its place), else the first not given back, else
+//    the row is a copy of the first.
+// 2. Any other row is the record it shows most of (ImportCandidates::shown: values
+//    unchanged less values changed, not below 0) among those not given back, where
+//    it shows that one more than any other and no other such row shows it most;
+//    no value is proof on its own. Otherwise the row is in doubt between the
+//    records it shows most of. A row that gave back one of records shown alike
+//    whose bytes differ, not at its place, is in doubt with the rows that show
+//    them most; where only such rows show them, as many as they, they take them
+//    in file order.
+// 3. A row keeps the bytes of the values it shows unchanged from its record. A row
+//    in doubt keeps a value's bytes where every record it might be holds the same,
+//    so does every other row that might be one of them, and those rows are no more
+//    than those records; any other such value is written as shown (a character
+//    that is no text as a blank) and the bytes it does not keep are named. A
+//    record that no row might be is deleted.
+// 4. Where proving which records a row shows most of would pass more records than a
+//    bound, the row is in doubt between those found; one that shows a value whose
+//    bytes the table does not show is named.
+//
+// Only a value that stands somewhere in the file for other bytes than its own
+// encoding needs to know which record its row is; the others give the same bytes
+// whichever record the row is, and a row of such values only decides which records
+// are deleted.
 //
 // The class knows nothing of workbooks or encodings: the caller describes the
 // records and each row through the callbacks below.
@@ -56,22 +68,26 @@ public:
         // The bytes a shown value of the field is encoded to; null when it cannot be.
         std::function<QByteArray(int field, const QString &value)> encoded;
         // Of a row that keeps no record whole (asked in finish()): the values it
-        // shows as compared with records', one of them, and the bytes of each field of the record built from
-        // it (null where its value cannot be encoded).
+        // shows as compared with records', one of them, and the bytes of each field
+        // of the record built from it (null where its value cannot be encoded).
         std::function<QStringList(int row)> rowValues;
         std::function<QString(int row, int field)> rowValue;
         std::function<QList<QByteArray>(int row)> rowBytes;
+        // The bytes of a record, and of the record built from a row (null where a
+        // value the row shows is not in them), and where each field stands in them
+        // ((begin, length)). Optional: fields of equal bytes show equal values, and
+        // are not decoded to be compared.
+        std::function<QByteArray(int record)> recordBytes;
+        std::function<QByteArray(int row)> rowRecordBytes;
+        std::vector<std::pair<int, int>> fieldSpans;
         // Polled through long passes; true ends them (the match is then unusable).
         std::function<bool()> stopped;
-        // How many (row, record) pairs to compare are gathered at a time, at most:
-        // rows that share most of their values with very many records are looked
-        // up a run of rows at a time, so that the pairs do not grow with the
-        // square of the records. Any number gives the same match.
-        quint64 pairsPerRun = quint64(1) << 23;
-        // Whether rows are also looked up by the values of two fields together: 1
-        // always, 0 never, -1 where single values would pass very many records.
-        // Any choice gives the same match.
-        int pairsOfFields = -1;
+        // Records a row may pass while its best records are proved (the bound of
+        // rule 4).
+        quint64 workPerRow = 4096;
+        // Every row compared with every record instead of through the index: the
+        // slow reading of rule 2 that tests hold the index to.
+        bool withoutIndex = false;
     };
 
     // One row of the table.
@@ -95,38 +111,50 @@ public:
         int field = 0;
     };
 
-    // Records that cannot be told apart, and how many rows might be them.
+    // Records that rows in doubt might be, where the rows are fewer than they.
     struct Unsure
     {
         std::vector<int> records; // ascending
         int rows = 0;
-        // Of the bytes the table does not show, those that are in doubt: (record,
-        // field), ascending.
+        // Their bytes the table does not show that no row keeps: (record, field),
+        // ascending.
         std::vector<std::pair<int, int>> lost;
     };
 
     explicit ImportMatch(Records records);
 
     // The next row. Returns the record whose bytes the row keeps whole (until
-    // finish() may take them back), or -1: the row is encoded as shown. -2: stopped.
+    // finish() may settle otherwise), or -1: the row is encoded as shown. -2: stopped.
     int addRow(const Row &row);
     // After the last row. False when stopped.
     bool finish();
 
     // After finish():
-    // Rows that keep a record whole but are encoded as shown after all, from the
-    // record's values (records shown alike that hold other bytes).
-    const std::vector<int> &rowsEncodedAsShown() const { return m_rowsAsShown; }
-    // The record whose bytes a row keeps whole (-1: none), before rowsEncodedAsShown.
+    // The record whose bytes a row keeps whole, -1: none.
     int recordOfRow(int row) const { return m_rowRecord.at(size_t(row)); }
-    // Fields of rows encoded as shown that keep a record's bytes, by row and field.
-    const std::vector<KeptField> &keptFields() const { return m_kept; }
+    // Rows that kept a record whole in addRow() whose new record is another after
+    // all: recordOfRow() whole, or (-1) the values of shownRecordOfRow() encoded.
+    const std::vector<int> &rowsRebuilt() const { return m_rebuilt; }
+    // The record whose values a row of rowsRebuilt() shows exactly.
+    int shownRecordOfRow(int row) const;
+    // Fields of rows encoded as shown that keep a record's bytes, by row and field
+    // (in pieces: a file of many rows may keep many values, and the list does not
+    // grow by copying itself).
+    using KeptFields = std::deque<KeptField>;
+    const KeptFields &keptFields() const { return m_kept; }
+    // Fields of rows encoded as shown whose value shows a character that is no text
+    // where a record it might be shows it too: written with a blank in its place
+    // (the bytes are in doubt and named), not refused. (row, field), ascending.
+    const std::vector<std::pair<int, int>> &blankedFields() const { return m_blanked; }
     // Records that stay, whose bytes in a field no row keeps: (record, field), by
     // record.
     const std::vector<std::pair<int, int>> &lostFields() const { return m_lost; }
-    // Records that cannot be told apart where rows are fewer than they, by their
+    // Records rows in doubt might be, where they are more than those rows, by their
     // first record.
     const std::vector<Unsure> &unsure() const { return m_unsure; }
+    // Rows that show a value whose bytes the table does not show, whose records
+    // could not be proved within the bound (rule 4), ascending.
+    const std::vector<int> &unprovenRows() const { return m_unproven; }
     // Records that no row might be, ascending.
     const std::vector<int> &deletedRecords() const { return m_deleted; }
     // Whether the record's values are all empty.
@@ -140,32 +168,24 @@ private:
     size_t firstOfKey(quint64 key) const;
     size_t nextFree(size_t position);
     size_t nextSet(size_t level, size_t position) const;
-    void take(int record, int row, bool copy);
+    void take(int record, int row, bool copy, bool inStep);
     bool stopped(size_t i) const;
-    bool settleAlike(std::vector<std::vector<int>> *groups);
-    bool indexField(int field, const std::vector<int> *records, std::vector<quint64> *index) const;
-    bool indexGroup(int first, int second, const std::vector<int> *records, std::vector<quint64> *index) const;
-    bool shownMost(size_t queries, const std::function<QString(size_t, int)> &valueOf,
-                   const std::function<QStringList(size_t)> &valuesOf, bool queriesAreRecords,
-                   const std::vector<int> &universe, std::vector<quint32> *start, std::vector<int> *found);
-    bool rowsShowMost(const std::vector<int> &edited, const std::vector<int> &places, const std::vector<int> &universe,
-                      std::vector<quint32> *start, std::vector<int> *found);
-    bool unpinRivalled(const std::vector<int> &edited, const std::vector<bool> &isOpen, const std::vector<bool> &wanted,
-                       const std::vector<quint32> &pinnedBy, std::vector<int> *pinned, std::vector<int> *unpinned);
-    bool findCandidates(const std::vector<int> &edited, const std::vector<int> &open);
-    bool findLookAlikes(const std::vector<int> &wanted, const std::vector<int> &classOf,
-                        std::vector<std::pair<int, int>> *pairs);
     std::vector<int> alikeOf(int record);
-    bool rowShowsMostOf(int row, int record, std::vector<int> *kept, int *changedCount = nullptr);
-    void settlePair(int e, int row, int record);
-    bool settleComponents(const std::vector<int> &edited,
-                          const std::vector<std::pair<int, std::vector<int>>> &doubtful,
-                          const std::vector<int> &freeRecords);
+    bool reopenAlike(std::vector<int> *provisional, std::vector<std::vector<int>> *sets, std::vector<int> *setOf);
+    void settle(const std::vector<size_t> &rows, const std::vector<int> &records);
+    void keepFromRecord(int row, int record);
+    void keepBesideChanged(int row, int record, const std::vector<int> &changed);
+    bool nameUnproven(const std::vector<int> &freeRecords);
+    bool doubtRivalledByUnproven();
+    void rebuild(size_t place, int record);
+    bool compareAll(const ImportCandidates::Source &source, const std::vector<int> &rows,
+                    ImportCandidates::Found *found) const;
 
     Records m_records;
     int m_rows = 0;
     std::vector<int> m_rowRecord;
     std::vector<bool> m_copy;
+    std::vector<bool> m_inStep;  // gave back the record after the last one given back
     std::vector<bool> m_claimed; // given back by a row showing it
     int m_anchorRecord = -1;     // the last record given back, and its row
     int m_anchorRow = -1;
@@ -184,19 +204,35 @@ private:
     size_t m_freeBits[kFreeLevels] = {};
     int m_cachedRecord = -1;
     QStringList m_cachedValues;
-    // The records each edited row might be (by its place in the list of edited
-    // rows): m_candidates[m_candidateStart[i] .. m_candidateStart[i + 1]).
-    std::vector<quint32> m_candidateStart;
-    std::vector<int> m_candidates;
-    std::vector<bool> m_pinned; // by a value only that record shows
-    // Of the pinned rows (by their place among the edited rows), the fields of other
-    // bytes they show unchanged: (place, field), ascending.
-    std::vector<std::pair<int, int>> m_pinnedKept;
 
-    std::vector<int> m_rowsAsShown;
-    std::vector<KeptField> m_kept;
+    // The rows in question in finish(), ascending: edited rows, and rows of records
+    // shown alike not at their place; the records each might be:
+    // m_might[m_mightStart[i] .. m_mightStart[i + 1]).
+    std::vector<int> m_asked;
+    std::vector<quint32> m_mightStart;
+    std::vector<int> m_might;
+    std::vector<bool> m_askedUnproven;
+    std::vector<int> m_askedShown; // the record a row of records shown alike gave back, else -1
+    // Rows that are a record (whole: a row of records shown alike), kept while rows
+    // whose records could not be proved might rival them.
+    struct Settled
+    {
+        int row;
+        int record;
+        bool whole;
+    };
+    std::vector<Settled> m_settled;
+    // Rows whose records could not be proved within the bound, and how much they
+    // show of those found.
+    std::vector<std::pair<int, int>> m_unprovenRows;
+
+    std::vector<int> m_rebuilt;
+    std::vector<int> m_rebuiltShown; // the record each row of m_rebuilt shows
+    KeptFields m_kept;
+    std::vector<std::pair<int, int>> m_blanked;
     std::vector<std::pair<int, int>> m_lost;
     std::vector<Unsure> m_unsure;
+    std::vector<int> m_unproven;
     std::vector<int> m_deleted;
 };
 

@@ -27,6 +27,7 @@
 #include "model/filewrites.h"
 #include "model/fixedrecordtext.h"
 #include "model/logcategories.h"
+#include "model/replacedfile.h"
 #include "model/storedrecord.h"
 #include "model/textslices.h"
 #include "model/utils.h"
@@ -132,31 +133,31 @@ void setStoredBytesOfOpenFile(MainWindow *w, ExportTable &table)
             break;
         table.storedCodec = codec;
         const bool countsCharacters = w->fixedFileDefinition.getFieldlengthtype() == 1;
-        table.storedBytes = [w, codec, countsCharacters](int record, int column, const QString &shown) {
+        // Fields counted in characters: where the characters of the record last
+        // asked for start, found once for all its values.
+        struct Starts
+        {
+            int record = -1;
+            QVector<int> starts;
+        };
+        auto last = std::make_shared<Starts>();
+        table.storedBytes = [w, codec, countsCharacters, last](int record, int column, const QString &shown) {
             if (record < 0 || record >= w->fileContentList.size())
                 return QByteArray();
             const QByteArray bytes = StoredRecord::plain(w->fileContentList.at(record), w->compressLevel);
             if (!countsCharacters)
                 return fixedWidthStoredBytes(w->fixedFileDefinition, codec, bytes, column, shown);
-            // Fields counted in characters: the bytes of the field's characters.
             const auto fields = w->fixedFileDefinition.getFieldList();
             if (column < 0 || column >= fields.size())
                 return QByteArray();
-            const int begin = fields.at(column).getRowBeginIndex();
-            const int length = fields.at(column).getLength();
-            const QString text = FixedRecordText::characters(codec, bytes);
-            if (begin < 0 || length < 0 || text.size() < begin + length)
-                return QByteArray();
-            const int from = TextSlices::bytesOfChars(codec, bytes, text, begin);
-            if (from < 0)
-                return QByteArray();
-            // The field from its first byte on (a character's start), so that only
-            // its own bytes are tried.
-            const QByteArray rest = bytes.mid(from);
-            const int size = TextSlices::bytesOfChars(codec, rest, FixedRecordText::characters(codec, rest), length);
-            if (size < 0)
-                return QByteArray();
-            return TextSlices::shownBytes(codec, rest.left(size), shown);
+            if (last->record != record) {
+                last->starts = FixedRecordText::characterStarts(codec, bytes);
+                last->record = record;
+            }
+            const auto &field = fields.at(column);
+            const QByteArray own =
+                FixedRecordText::fieldBytes(bytes, last->starts, field.getRowBeginIndex(), field.getLength());
+            return own.isEmpty() ? QByteArray() : TextSlices::shownBytes(codec, own, shown);
         };
         break;
     }
@@ -308,6 +309,8 @@ void runTextExport(MainWindow *w, const QString &path, int page, bool utf8, cons
         w->statusBar_disPlayMessage(textExportFailed(FileWrites::openFailureReason(path, file.errorString())));
         return;
     }
+    // A file replaced keeps its access: a list of who may read it, its attributes.
+    const QString accessNote = ReplacedFile::takeAccessOf(file, path);
     WindowTaskProgress progress(w, [](qint64 done) {
         return MainWindow::tr("文件导出中,请勿进行其他操作,已导出%1行").arg(done);
     });
@@ -336,7 +339,8 @@ void runTextExport(MainWindow *w, const QString &path, int page, bool utf8, cons
         w->statusBar_disPlayMessage(textExportFailed(unsynced.isEmpty() ? file.errorString() : unsynced));
         return;
     }
-    w->statusBar_disPlayMessage(MainWindow::tr("数据成功导出到%1").arg(path) + changed.notice(table.titles));
+    w->statusBar_disPlayMessage(MainWindow::tr("数据成功导出到%1").arg(path) + changed.notice(table.titles)
+                                + ReplacedFile::notice(accessNote));
 }
 } // namespace
 
@@ -444,6 +448,8 @@ bool MainWindow::save2XlxsFile()
     try {
         saved = xlsxDocument->save(&poolJobStopped);
         save2XlsxError = saved ? QString() : xlsxDocument->errorText();
+        if (saved)
+            save2XlsxNotice += ReplacedFile::notice(xlsxDocument->accessNote());
     } catch (const std::exception &e) {
         xlsxDocument->discard();
         save2XlsxError = QStringLiteral("内存不足");
@@ -535,6 +541,8 @@ void MainWindow::on_actionscreen_triggered()
         statusBar_disPlayMessage(tr("放弃保存截图..."));
         return;
     }
-    const QString failure = ScreenshotFile::save(pixmap.toImage(), path);
-    statusBar_disPlayMessage(failure.isEmpty() ? tr("截图保存在:") + path : tr("截图失败...") + failure);
+    QString accessNote;
+    const QString failure = ScreenshotFile::save(pixmap.toImage(), path, &accessNote);
+    statusBar_disPlayMessage(failure.isEmpty() ? tr("截图保存在:") + path + ReplacedFile::notice(accessNote)
+                                               : tr("截图失败...") + failure);
 }

@@ -13,6 +13,7 @@
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "model/logcategories.h"
+#include "model/replacedfile.h"
 #include "model/utils.h"
 
 namespace {
@@ -217,8 +218,9 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
         return MainWindow::tr("文件保存中,请勿进行其他操作,已导出%1行").arg(written);
     });
     FileChecksum written;
+    QString accessNote;
     const FileSaver::Result result =
-        FileSaver::write(path, content, backupPath, &progress, &reason, nullptr, &written);
+        FileSaver::write(path, content, backupPath, &progress, &reason, nullptr, &written, &accessNote);
     busy.hideWaitCursor();
 
     if (result == FileSaver::Result::Cancelled) {
@@ -257,7 +259,7 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
     }
     openFileStamp = FileStamp::of(path);
     openFileStamp.setContent(written);
-    statusBar_disPlayMessage(tr("文件保存完毕,保存在%1").arg(path));
+    statusBar_disPlayMessage(tr("文件保存完毕,保存在%1").arg(path) + ReplacedFile::notice(accessNote));
     setWindowTitle(mainWindowTitle + "-" + currentOpenFileName);
     currentOpenFilePath = path;
     ui->currentOpenFilePathLineText->setText(path);

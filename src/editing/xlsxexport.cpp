@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <locale.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QTextCodec>
 
 #include <xlsxwriter.h>
@@ -18,6 +18,7 @@
 #include "loading/ziparchive.h"
 #include "model/filewrites.h"
 #include "model/logcategories.h"
+#include "model/replacedfile.h"
 #include "model/taskprogress.h"
 
 namespace
@@ -109,40 +110,6 @@ QByteArray cellBytes(const QString &text)
         out += text.at(i);
     }
     return out.toUtf8();
-}
-
-// Read and write for the owner, as the umask leaves them for a new file.
-QFileDevice::Permissions defaultPermissions()
-{
-    unsigned mask = 022;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> lines = status.readAll().split('\n');
-        for (const QByteArray &line : lines) {
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const unsigned value = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    mask = value;
-                break;
-            }
-        }
-    }
-    const unsigned mode = 0666u & ~mask;
-    QFileDevice::Permissions permissions;
-    if (mode & 0400)
-        permissions |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-    if (mode & 0200)
-        permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    if (mode & 0040)
-        permissions |= QFileDevice::ReadGroup;
-    if (mode & 0020)
-        permissions |= QFileDevice::WriteGroup;
-    if (mode & 0004)
-        permissions |= QFileDevice::ReadOther;
-    if (mode & 0002)
-        permissions |= QFileDevice::WriteOther;
-    return permissions;
 }
 
 // The reason for the last failed call, for the user: a cause the program knows in
@@ -246,6 +213,11 @@ struct XlsxWorkbookWriter::Private
     QString target;
     QString temporary;
     QByteArray temporaryName;
+    // The package's temporary file stays open here from its making to its rename
+    // or removal: its lock tells other runs it is no leftover.
+    int temporaryLock = -1;
+    // What of the replaced file's access the new one could not take.
+    QString accessNote;
     QByteArray tmpdir;
     bool zip64 = false;
     int records = 0;
@@ -274,6 +246,14 @@ struct XlsxWorkbookWriter::Private
         if (!temporary.isEmpty())
             QFile::remove(temporary);
         temporary.clear();
+        releaseTemporary();
+    }
+
+    void releaseTemporary()
+    {
+        if (temporaryLock >= 0)
+            ::close(temporaryLock);
+        temporaryLock = -1;
     }
 
     bool fail(const QString &text)
@@ -347,17 +327,22 @@ bool XlsxWorkbookWriter::begin(const QString &targetPath, const ExportTable &tab
     d->utf8Locale = localeIsUtf8();
     d->numberWidth = table.numberWidth;
 
+    d->accessNote.clear();
+
     const QFileInfo target(d->target);
     const QString folder = target.absolutePath();
-    // The package is written under a hidden name in the target's folder, so that the
-    // final rename never crosses file systems.
-    QTemporaryFile reserved(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    reserved.setAutoRemove(false);
-    if (!reserved.open())
-        return d->fail(QStringLiteral("无法在目标文件夹创建临时文件:") + FileWrites::failureReasonOfText(reserved.errorString()));
-    d->temporary = reserved.fileName();
-    reserved.close();
-    d->temporaryName = QFile::encodeName(d->temporary);
+    const QByteArray folderName = QFile::encodeName(folder);
+    // What a killed export left there goes first.
+    FileWrites::clearLeftoversIn(folderName);
+    // The package is written under a hidden name of the program's temporary files
+    // in the target's folder, so that the final rename never crosses file systems.
+    d->temporaryLock = FileWrites::createTemporaryIn(folderName, FileWrites::TemporaryPrefix, &d->temporaryName);
+    if (d->temporaryLock < 0) {
+        const int error = errno;
+        d->temporaryName.clear();
+        return d->fail(QStringLiteral("无法在目标文件夹创建临时文件:") + FileWrites::failureReason(error));
+    }
+    d->temporary = QFile::decodeName(d->temporaryName);
     // Rows go to a temporary file in the same folder too (not /tmp, which may be
     // held in memory).
     d->tmpdir = QFile::encodeName(folder);
@@ -512,8 +497,9 @@ bool XlsxWorkbookWriter::save(const std::atomic<bool> *stop)
         return false;
     }
 
-    const QFileInfo existing(d->target);
-    QFile::setPermissions(d->temporary, existing.exists() ? existing.permissions() : defaultPermissions());
+    // A file replaced keeps its access; a new one has what every new file of the
+    // process gets, as the temporary file was made.
+    d->accessNote = ReplacedFile::takeAccessOf(d->temporaryLock, d->target);
     // rename() puts the complete file in place of the old one in one step.
     if (::rename(d->temporaryName.constData(), QFile::encodeName(d->target).constData()) != 0) {
         const QString reason = FileWrites::failureReason(errno);
@@ -521,6 +507,7 @@ bool XlsxWorkbookWriter::save(const std::atomic<bool> *stop)
         return d->fail(QStringLiteral("无法替换目标文件:") + reason);
     }
     d->temporary.clear();
+    d->releaseTemporary();
     return true;
 }
 
@@ -553,6 +540,11 @@ QVector<int> XlsxWorkbookWriter::columnWidths() const
 QString XlsxWorkbookWriter::errorText() const
 {
     return d->error;
+}
+
+QString XlsxWorkbookWriter::accessNote() const
+{
+    return d->accessNote;
 }
 
 namespace XlsxExport

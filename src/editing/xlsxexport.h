@@ -20,8 +20,10 @@ class TaskProgress;
 // It is written with libxlsxwriter in its constant-memory mode: every row goes to a
 // temporary file beside the target as soon as the next one starts, so memory stays
 // flat whatever the number of records. The package is written to a temporary file
-// in the target's folder and renamed over the target only once it is complete: a
-// failed or cancelled export leaves an existing file of that name as it was.
+// in the target's folder (a name of the program's temporary files, whose leftovers
+// of a killed export the next export into that folder clears) and renamed over
+// the target only once it is complete: a failed or cancelled export leaves an
+// existing file of that name as it was. A file replaced keeps its access.
 //
 // Filling (begin, addRecord) and saving (save) may run on different threads, one
 // after the other, never at the same time.
@@ -59,6 +61,9 @@ public:
     QVector<int> columnWidths() const;
     // Why the last call failed, for the user.
     QString errorText() const;
+    // After a save over an existing file: what of its access the new file could not
+    // take (ReplacedFile::takeAccessOf); empty when it took all of it.
+    QString accessNote() const;
 
 private:
     struct Private;

@@ -392,6 +392,17 @@ QString confirmationText(const Result &result, const Layout &layout)
     }
     if (result.unsureCount > result.unsure.size())
         parts << QStringLiteral("另有%1组记录同样无法分辨").arg(result.unsureCount - result.unsure.size());
+    const UnprovenRows &unproven = result.unproven;
+    if (unproven.count > 0) {
+        QStringList texts;
+        for (const int row : unproven.listed)
+            texts << QStringLiteral("第%1行").arg(qint64(row) + 2);
+        QString where = texts.join(QStringLiteral("、"));
+        if (unproven.count > unproven.listed.size())
+            where += QStringLiteral("等共%1行").arg(unproven.count);
+        parts << QStringLiteral("Excel") + where
+                     + QStringLiteral("与当前文件中太多记录相似,无法确定各是哪一条记录,其中表格显示不出的字节将不保留");
+    }
     const LostBytes &lost = result.lostBytes;
     if (lost.count > 0)
         parts << QStringLiteral("当前文件") + placeList(lost.listed, lost.what, lost.count) + QStringLiteral("将不保留");
@@ -400,28 +411,41 @@ QString confirmationText(const Result &result, const Layout &layout)
     return parts.join(QStringLiteral(";\r\n")) + QStringLiteral("。\r\n是否继续导入?选择\"否\"则当前文件保持不变");
 }
 
+namespace
+{
+// The readers of the open file's records for the match: all values of a record,
+// of a record of a list, and one value, through the layout's decoders.
+template <typename Definition>
+void readRecordsWith(Layout *layout, const QList<QByteArray> &records, const Definition &definition,
+                     int compressLevel,
+                     QStringList (*rowValues)(QList<QByteArray> *, Definition *, int, int),
+                     QString (*value)(QList<QByteArray> *, Definition *, int, int, int))
+{
+    if (records.isEmpty())
+        return;
+    layout->records = records;
+    layout->recordValues = [records = QList<QByteArray>(records), definition = Definition(definition), compressLevel,
+                            rowValues](int record) mutable {
+        return rowValues(&records, &definition, compressLevel, record);
+    };
+    layout->valuesIn = [definition = Definition(definition), compressLevel, rowValues](const QList<QByteArray> &list,
+                                                                                      int index) mutable {
+        return rowValues(const_cast<QList<QByteArray> *>(&list), &definition, compressLevel, index);
+    };
+    layout->valueIn = [definition = Definition(definition), compressLevel, value](const QList<QByteArray> &list,
+                                                                                 int index, int field) mutable {
+        return value(const_cast<QList<QByteArray> *>(&list), &definition, compressLevel, index, field);
+    };
+}
+} // namespace
+
 Layout layoutOf(const OFDFileDefinition &definition, QTextCodec *codec, int compressLevel,
                 const QList<QByteArray> &records)
 {
     Layout layout;
-    if (!records.isEmpty()) {
-        layout.records = records;
-        layout.recordValues = [records = QList<QByteArray>(records), definition = OFDFileDefinition(definition),
-                                compressLevel](int record) mutable {
-            return Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&records, &definition, compressLevel,
-                                                                              record);
-        };
-        layout.valuesIn = [definition = OFDFileDefinition(definition), compressLevel](const QList<QByteArray> &list,
-                                                                                     int index) mutable {
-            return Utils::getFormatRowValuesFromofdFileContentQByteArrayList(const_cast<QList<QByteArray> *>(&list),
-                                                                              &definition, compressLevel, index);
-        };
-        layout.valueIn = [definition = OFDFileDefinition(definition), compressLevel](const QList<QByteArray> &list,
-                                                                                    int index, int field) mutable {
-            return Utils::getFormatValuesFromofdFileContentQByteArrayList(const_cast<QList<QByteArray> *>(&list),
-                                                                           &definition, compressLevel, index, field);
-        };
-    }
+    readRecordsWith<OFDFileDefinition>(&layout, records, definition, compressLevel,
+                                       &Utils::getFormatRowValuesFromofdFileContentQByteArrayList,
+                                       &Utils::getFormatValuesFromofdFileContentQByteArrayList);
     for (const OFDFieldDefinition &f : definition.getFieldList())
         layout.fields << fieldTypeOf(f);
     layout.codec = codec;
@@ -433,24 +457,9 @@ Layout layoutOf(const OFDFileDefinition &definition, QTextCodec *codec, int comp
 Layout layoutOf(const FIXEDFileDefinition &definition, int compressLevel, const QList<QByteArray> &records)
 {
     Layout layout;
-    if (!records.isEmpty()) {
-        layout.records = records;
-        layout.recordValues = [records = QList<QByteArray>(records), definition = FIXEDFileDefinition(definition),
-                                compressLevel](int record) mutable {
-            return Utils::getFormatRowValuesFromfixedFileContentQStringList(&records, &definition, compressLevel,
-                                                                           record);
-        };
-        layout.valuesIn = [definition = FIXEDFileDefinition(definition), compressLevel](const QList<QByteArray> &list,
-                                                                                       int index) mutable {
-            return Utils::getFormatRowValuesFromfixedFileContentQStringList(const_cast<QList<QByteArray> *>(&list),
-                                                                           &definition, compressLevel, index);
-        };
-        layout.valueIn = [definition = FIXEDFileDefinition(definition), compressLevel](const QList<QByteArray> &list,
-                                                                                      int index, int field) mutable {
-            return Utils::getFormatValuesFromfixedFileContentQStringList(const_cast<QList<QByteArray> *>(&list),
-                                                                        &definition, compressLevel, index, field);
-        };
-    }
+    readRecordsWith<FIXEDFileDefinition>(&layout, records, definition, compressLevel,
+                                         &Utils::getFormatRowValuesFromfixedFileContentQStringList,
+                                         &Utils::getFormatValuesFromfixedFileContentQStringList);
     int length = 0;
     for (const FixedFieldDefinition &f : definition.getFieldList()) {
         layout.fields << fieldTypeOf(f);
@@ -617,10 +626,59 @@ QString cellText(const XlsxReader::Cell &cell, const fieldType &field)
     return cell.text;
 }
 
+namespace
+{
+// Whether an "N" value comes back from its cell as it stands: a plain decimal with
+// exactly the field's decimals, no leading zero, at most 15 significant digits and
+// no sign on a zero (most values a file shows).
+bool givenBackAsIs(const QString &value, int decimals)
+{
+    const QChar *t = value.constData();
+    const int n = value.size();
+    int i = t[0] == QLatin1Char('-') ? 1 : 0;
+    const int intStart = i;
+    while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
+        ++i;
+    const int intLength = i - intStart;
+    if (intLength == 0 || intLength > 300 || (intLength > 1 && t[intStart] == QLatin1Char('0')))
+        return false;
+    if (decimals > 0) {
+        if (i == n || t[i] != QLatin1Char('.'))
+            return false;
+        const int fracStart = ++i;
+        while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
+            ++i;
+        if (i - fracStart != decimals)
+            return false;
+    }
+    if (i != n)
+        return false;
+    int first = -1;
+    int last = -1;
+    for (int k = intStart; k < n; ++k) {
+        if (t[k].unicode() >= '1' && t[k].unicode() <= '9') {
+            if (first < 0)
+                first = k;
+            last = k;
+        }
+    }
+    if (first < 0)
+        return intStart == 0; // a zero, and no sign
+    const int point = decimals > 0 ? intStart + intLength : n;
+    const int significant = last - first + 1 - (first < point && last > point ? 1 : 0);
+    return significant <= 15;
+}
+} // namespace
+
 QString exportedCellText(const QString &value, const fieldType &field)
 {
     if (value.isEmpty())
         return QString();
+    // A text cell of a field that is no number gives its text back.
+    if (field.type != QLatin1String("N"))
+        return value;
+    if (givenBackAsIs(value, field.decimals))
+        return value;
     XlsxReader::Cell cell;
     double number = 0;
     if (field.type == QLatin1String("N") && XlsxExport::numberOf(value, &number)) {
@@ -712,6 +770,16 @@ private:
     quint64 m_hash = 0xcbf29ce484222325ULL;
 };
 
+// A value whose bytes are in doubt, as written: a character that is no text becomes
+// a blank.
+QString withBlanks(QString value)
+{
+    for (int at = FieldValidation::unstorableCharacterAt(value); at >= 0;
+         at = FieldValidation::unstorableCharacterAt(value))
+        value[at] = QLatin1Char(' ');
+    return value;
+}
+
 // What the table does not show of a field's bytes, as the question names it after
 // the field: "末尾的全角空格", "末尾被截断的字符", "的负号", ...
 QString whatGoes(const fieldType &field, QTextCodec *codec, const QByteArray &bytes, const QString &shown)
@@ -775,6 +843,10 @@ public:
         records.rowValues = [this](int row) { return rowValues(row); };
         records.rowValue = [this](int row, int field) { return rowValue(row, field); };
         records.rowBytes = [this](int row) { return rowFieldBytes(row); };
+        records.recordBytes = [this](int record) { return plainRecord(record); };
+        records.rowRecordBytes = [this](int row) { return rowRecordBytes(row); };
+        for (const fieldType &field : m_layout.fields)
+            records.fieldSpans.emplace_back(qMax(0, field.rowBeginIndex), qMax(0, field.length));
         records.stopped = [this]() { return stopped(); };
         m_match = std::make_unique<ImportMatch>(std::move(records));
     }
@@ -840,8 +912,10 @@ public:
             return true;
         if (!m_match->finish())
             return false;
-        // A waiting fault of a value that keeps no bytes is the row's.
-        const std::vector<ImportMatch::KeptField> &kept = m_match->keptFields();
+        // A waiting fault of a value that keeps no bytes, nor is written with blanks
+        // in place of what is no text, is the row's.
+        const ImportMatch::KeptFields &kept = m_match->keptFields();
+        const std::vector<std::pair<int, int>> &blanked = m_match->blankedFields();
         const auto before = [](const ImportMatch::KeptField &a, const ImportMatch::KeptField &b) {
             return a.row != b.row ? a.row < b.row : a.field < b.field;
         };
@@ -849,14 +923,21 @@ public:
             ImportMatch::KeptField field;
             field.row = waiting.row;
             field.field = waiting.field;
-            if (!std::binary_search(kept.cbegin(), kept.cend(), field, before))
+            if (!std::binary_search(kept.cbegin(), kept.cend(), field, before)
+                && !std::binary_search(blanked.cbegin(), blanked.cend(), std::make_pair(waiting.row, waiting.field)))
                 m_result->errors << waiting.errors;
         }
         capErrors(&m_result->errors, &m_unlisted);
         if (!m_result->errors.isEmpty())
             return true;
-        for (const int row : m_match->rowsEncodedAsShown()) {
-            const QStringList values = m_layout.recordValues(m_match->recordOfRow(row));
+        const std::vector<int> &rebuilt = m_match->rowsRebuilt();
+        for (const int row : rebuilt) {
+            const int record = m_match->recordOfRow(row);
+            if (record >= 0) {
+                m_result->records[row] = m_layout.records.at(record);
+                continue;
+            }
+            const QStringList values = m_layout.recordValues(m_match->shownRecordOfRow(row));
             for (int c = 0; c < m_n; ++c) {
                 FieldValue &value = m_values[c];
                 value.text = exportedCellText(values.value(c), m_layout.fields.at(c));
@@ -868,7 +949,8 @@ public:
             QStringList errors;
             for (int c = 0; c < m_n; ++c) {
                 FieldValue &value = m_values[c];
-                // A value that cannot be stored keeps the bytes the match gives it.
+                // A value that cannot be stored keeps the bytes the match gives it, or
+                // is written with blanks.
                 if (FieldValidation::unstorableCharacterAt(value.text) >= 0) {
                     value.bytes = QByteArray(qMax(0, m_layout.fields.at(c).length), ' ');
                     value.kept = true;
@@ -884,17 +966,38 @@ public:
         capErrors(&m_result->errors, &m_unlisted);
         if (!m_result->errors.isEmpty())
             return true;
-        for (size_t i = 0; i < kept.size();) {
-            const int row = kept[i].row;
+        // The bytes kept and the values written with blanks, row by row.
+        size_t k = 0;
+        size_t b = 0;
+        while (k < kept.size() || b < blanked.size()) {
+            const int row = b == blanked.size() || (k < kept.size() && kept[k].row < blanked[b].first) ? kept[k].row
+                                                                                                      : blanked[b].first;
             QByteArray record = StoredRecord::plain(m_result->records.at(row), m_layout.compressLevel);
-            for (; i < kept.size() && kept[i].row == row; ++i) {
-                const fieldType &field = m_layout.fields.at(kept[i].field);
-                const QByteArray bytes = fieldBytesOf(kept[i].record).value(kept[i].field);
+            for (; k < kept.size() && kept[k].row == row; ++k) {
+                const fieldType &field = m_layout.fields.at(kept[k].field);
+                const QByteArray bytes = fieldBytesOf(kept[k].record).value(kept[k].field);
                 if (holdsField(record, field) && bytes.size() == field.length)
                     std::memcpy(record.data() + field.rowBeginIndex, bytes.constData(), size_t(bytes.size()));
             }
+            const int shownRecord = std::binary_search(rebuilt.cbegin(), rebuilt.cend(), row)
+                                        ? m_match->shownRecordOfRow(row)
+                                        : -1;
+            for (; b < blanked.size() && blanked[b].first == row; ++b) {
+                const int c = blanked[b].second;
+                const fieldType &field = m_layout.fields.at(c);
+                const QString text = shownRecord >= 0 ? m_layout.valueIn(m_layout.records, shownRecord, c)
+                                                      : rowValue(row, c);
+                const QByteArray bytes = encodedValue(c, withBlanks(text));
+                if (!holdsField(record, field) || bytes.size() != field.length) {
+                    m_result->errors << QStringLiteral("Excel第[%1]行数据导入时生成行数据异常,请重试...").arg(row + 2);
+                    continue;
+                }
+                std::memcpy(record.data() + field.rowBeginIndex, bytes.constData(), size_t(bytes.size()));
+            }
             m_result->records[row] = m_compressor ? m_compressor->store(record) : record;
         }
+        if (!m_result->errors.isEmpty())
+            return true;
         LostBytes &lost = m_result->lostBytes;
         lost.count = int(m_match->lostFields().size());
         for (const auto &field : m_match->lostFields()) {
@@ -918,6 +1021,13 @@ public:
                 unsure.what << whatGoes(set.lost[i].first, set.lost[i].second);
             }
             m_result->unsure << unsure;
+        }
+        UnprovenRows &unproven = m_result->unproven;
+        unproven.count = int(m_match->unprovenRows().size());
+        for (const int row : m_match->unprovenRows()) {
+            if (unproven.listed.size() >= UnprovenRows::kListed)
+                break;
+            unproven.listed << row;
         }
         Deleted &deleted = m_result->deleted;
         deleted.count = int(m_match->deletedRecords().size());
@@ -1006,6 +1116,19 @@ private:
                 fields[c] = QByteArray();
         }
         return fields;
+    }
+
+    // The bytes of the record built from a row; null where a value the row shows is
+    // not in them (one that waits for the bytes the match gives it) or none was built.
+    QByteArray rowRecordBytes(int row) const
+    {
+        if (row < 0 || row >= m_result->records.size() || m_result->records.at(row).isEmpty())
+            return QByteArray();
+        const auto waiting = std::lower_bound(m_waiting.cbegin(), m_waiting.cend(), row,
+                                              [](const Waiting &w, int r) { return w.row < r; });
+        if (waiting != m_waiting.cend() && waiting->row == row)
+            return QByteArray();
+        return StoredRecord::plain(m_result->records.at(row), m_layout.compressLevel);
     }
 
     // The values a row that keeps no record whole shows, as a record would show them.
@@ -1261,6 +1384,7 @@ Result runUnguarded(const QString &path, const Layout &layout, TaskProgress *pro
         result.unsure.clear();
         result.unsureCount = 0;
         result.deleted = Deleted();
+        result.unproven = UnprovenRows();
     }
     result.outcome = result.errors.isEmpty() ? TaskResult::Success : TaskResult::Error;
     return result;

@@ -108,6 +108,15 @@ struct Unsure
     int lostCount = 0;
 };
 
+// Rows whose records could not be told within the bound of the match and that
+// show values whose bytes the table does not show: the first kListed of them.
+struct UnprovenRows
+{
+    static constexpr int kListed = 5;
+    QVector<int> listed; // 0-based data rows, ascending
+    int count = 0;
+};
+
 struct Result
 {
     TaskResult outcome = TaskResult::Error;
@@ -134,11 +143,13 @@ struct Result
     // On Success: sets of records that fewer rows might be, and how many sets.
     QVector<Unsure> unsure;
     int unsureCount = 0;
+    // On Success: rows in doubt because telling their records would take too long.
+    UnprovenRows unproven;
 };
 
 // What the user confirms before the records of a successful import take the place
 // of the open file's: the record count when it changes, the records deleted, those
-// that cannot be told apart and the values of `lostBytes`. Empty when there is
+// that cannot be told apart, the rows in doubt and the values of `lostBytes`. Empty when there is
 // nothing to confirm.
 QString confirmationText(const Result &result, const Layout &layout);
 

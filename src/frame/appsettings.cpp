@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 #include <QSettings>
 #include <QVariant>
 
@@ -52,17 +53,39 @@ QMap<QString, QString> valuesOf(const QString &path)
 }
 
 // A new temporary file name beside `target`, nothing standing at it (its file
-// made and removed at once: a QSettings writes there through a save file of its own).
-QByteArray freeTemporaryName(const QString &target)
+// made and removed at once: a QSettings writes there through a save file of its
+// own). Empty with the system's error number in *error when none can be made.
+QByteArray freeTemporaryName(const QString &target, int *error)
 {
     QByteArray name;
     const int fd = FileWrites::createTemporaryIn(QFile::encodeName(QFileInfo(target).absolutePath()),
                                                  QByteArrayLiteral(".tavrello-settings-"), &name);
-    if (fd < 0)
+    if (fd < 0) {
+        *error = errno;
         return QByteArray();
+    }
     ::close(fd);
     ::unlink(name.constData());
     return name;
+}
+
+// Why a QSettings could not write its file into `folder`: it keeps no cause of
+// its own, so a file of some size is written there and brought to the disk as it
+// did, and the cause of that failure is given; empty when that works.
+QString writeProbeFailure(const QString &folder)
+{
+    QByteArray name;
+    const int fd = FileWrites::createTemporaryIn(QFile::encodeName(folder), QByteArrayLiteral(".tavrello-settings-"),
+                                                 &name);
+    if (fd < 0)
+        return FileWrites::folderFailureReason(folder, errno);
+    const QByteArray bytes(4096, '\n');
+    int error = FileWrites::writeAllTo(fd, bytes.constData(), bytes.size());
+    if (error == 0 && FileWrites::operations().sync(fd) != 0)
+        error = errno;
+    ::close(fd);
+    ::unlink(name.constData());
+    return error == 0 ? QString() : FileWrites::failureReason(error);
 }
 
 // Writes the settings as the file at `path` and every other group and key it
@@ -71,17 +94,22 @@ QByteArray freeTemporaryName(const QString &target)
 // (a QSettings trusts what it wrote, and its save file does not see a last write
 // that failed), brought to the disk and only then renamed over the file. A link
 // at the path stays a link: the file it leads to is replaced. Whatever fails, the
-// file stays as it was.
-bool writeWhole(const QString &linkPath, const AppSettings &settings)
+// file stays as it was. Empty when written, else why not, from the one list of
+// causes.
+QString writeWhole(const QString &linkPath, const AppSettings &settings)
 {
     const QString path = FileWrites::followLinks(linkPath);
-    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir() || QFileInfo(path).isDir())
-        return false;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return FileWrites::failureReason(ENOENT);
+    if (QFileInfo(path).isDir())
+        return FileWrites::failureReason(EISDIR);
 
-    const QByteArray written = freeTemporaryName(path);
-    const QByteArray checked = freeTemporaryName(path);
+    int error = 0;
+    const QByteArray written = freeTemporaryName(path, &error);
+    const QByteArray checked = written.isEmpty() ? QByteArray() : freeTemporaryName(path, &error);
     if (written.isEmpty() || checked.isEmpty())
-        return false;
+        return FileWrites::folderFailureReason(folder, error);
     const QString writtenPath = QFile::decodeName(written);
     const QString checkedPath = QFile::decodeName(checked);
     auto removeBoth = [&]() {
@@ -89,28 +117,45 @@ bool writeWhole(const QString &linkPath, const AppSettings &settings)
         ::unlink(checked.constData());
     };
 
-    bool ok = true;
+    QString reason;
     if (QFileInfo(path).isFile()) {
         QFile old(path);
         QFile copy(writtenPath);
-        ok = old.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-        if (ok)
+        if (!old.open(QIODevice::ReadOnly)) {
+            reason = FileWrites::failureReasonOfText(old.errorString());
+        } else if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            reason = FileWrites::failureReasonOfText(copy.errorString());
+        } else {
             ReplacedFile::takeAccessOf(copy, path);
-        ok = ok && FileWrites::writeAll(&copy, old.readAll()) && old.error() == QFileDevice::NoError;
+            const QByteArray bytes = old.readAll();
+            if (old.error() != QFileDevice::NoError)
+                reason = FileWrites::failureReasonOfText(old.errorString());
+            else if (!FileWrites::writeAll(&copy, bytes))
+                reason = FileWrites::failureReasonOfText(FileWrites::writeFailureReason(copy));
+        }
     }
     QMap<QString, QString> expected;
-    if (ok) {
+    if (reason.isEmpty()) {
         QSettings ini(writtenPath, QSettings::IniFormat);
         ini.setIniCodec("UTF-8");
-        ok = writeAll(ini, settings) == QSettings::NoError;
-        expected = valuesOf(ini);
+        if (writeAll(ini, settings) == QSettings::NoError) {
+            expected = valuesOf(ini);
+        } else {
+            reason = writeProbeFailure(folder);
+            if (reason.isEmpty())
+                reason = QObject::tr("写入失败");
+        }
     }
-    int error = 0;
-    ok = ok && ::rename(written.constData(), checked.constData()) == 0 && valuesOf(checkedPath) == expected
-         && FileWrites::syncFile(checked, &error)
-         && ::rename(checked.constData(), QFile::encodeName(path).constData()) == 0;
+    if (reason.isEmpty() && ::rename(written.constData(), checked.constData()) != 0)
+        reason = FileWrites::failureReason(errno);
+    if (reason.isEmpty() && valuesOf(checkedPath) != expected)
+        reason = QObject::tr("写入的内容读回时不一致");
+    if (reason.isEmpty() && !FileWrites::syncFile(checked, &error))
+        reason = FileWrites::failureReason(error);
+    if (reason.isEmpty() && ::rename(checked.constData(), QFile::encodeName(path).constData()) != 0)
+        reason = FileWrites::failureReason(errno);
     removeBoth();
-    return ok;
+    return reason;
 }
 
 // Exactly one of the texts "0".."max" gives its number; anything else gives 0.
@@ -197,12 +242,15 @@ SettingsFile::ReadResult SettingsFile::readOrCreate(const QString &path, AppSett
     defaults.defaultViewMode = settings.defaultViewMode;
     defaults.defaultNewFileMode = settings.defaultNewFileMode;
     defaults.defaultPageSizeType = settings.defaultPageSizeType;
-    return writeWhole(path, defaults) ? ReadResult::CreatedWithDefaults : ReadResult::NotWritable;
+    return writeWhole(path, defaults).isEmpty() ? ReadResult::CreatedWithDefaults : ReadResult::NotWritable;
 }
 
-bool SettingsFile::write(const QString &path, const AppSettings &settings)
+bool SettingsFile::write(const QString &path, const AppSettings &settings, QString *reason)
 {
-    return writeWhole(path, settings);
+    const QString failure = writeWhole(path, settings);
+    if (reason)
+        *reason = failure;
+    return failure.isEmpty();
 }
 
 int SettingsFile::pageRowSizeForType(int pageSizeType)

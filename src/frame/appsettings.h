@@ -45,8 +45,10 @@ enum class ReadResult {
 // (settings keep their start values). A missing configuration folder is not created.
 ReadResult readOrCreate(const QString &path, AppSettings &settings, const QStringList &installedFamilies);
 
-// Rewrites every key from `settings`; false when the file could not be written.
-bool write(const QString &path, const AppSettings &settings);
+// Rewrites every key from `settings`; false when the file could not be written,
+// with the cause in *reason (from the one list of causes of a failed write: a
+// read-only or full disk, a folder that takes no new file, ...).
+bool write(const QString &path, const AppSettings &settings, QString *reason = nullptr);
 
 // Rows per page and the page label for a page-size type; any value outside 0..4 counts as 0.
 int pageRowSizeForType(int pageSizeType);

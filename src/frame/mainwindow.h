@@ -807,7 +807,8 @@ public:
     // Why the last save job failed (written by the job, read by its finished slot).
     QString save2XlsxError;
     // Said with the outcome of the running xlsx export: where values hold bytes that
-    // are no text in the file's encoding (empty when none do).
+    // are no text in the file's encoding, and (added by the save job) what of a
+    // replaced file's access the new one could not take (empty when nothing is).
     QString save2XlsxNotice;
     bool openXlsxAfterSave = false;
     int excelMaxRowCount = 1000000;

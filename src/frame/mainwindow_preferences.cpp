@@ -196,6 +196,8 @@ void MainWindow::on_actionpreference_triggered()
         }
     }
 
+    // Why the settings in force could not be written to the file (empty: written).
+    QString notSaved;
     if (changed) {
         Utils::setDefaultWindowFonts(this, true);
         Utils::setDefaultWindowFonts(statusLabelMessage, false);
@@ -221,8 +223,13 @@ void MainWindow::on_actionpreference_triggered()
         settings.firstUIFont = firstUIFontGlobal;
         settings.firstRareCharactersFont = firstRareCharactersFontGlobal;
         const QString path = SettingsFile::settingsFilePath(Utils::getConfigPath());
-        if (!SettingsFile::write(path, settings))
-            qCWarning(lcFrame) << "无法写入设置文件" << path;
+        QString reason;
+        if (!SettingsFile::write(path, settings, &reason)) {
+            qCWarning(lcFrame) << "无法写入设置文件" << path << reason;
+            // In force now, gone at the next start: the user has to know.
+            notSaved = tr("首选项已生效,但无法保存到设置文件%1,下次启动将恢复原设置").arg(path)
+                       + QStringLiteral("(") + reason + QStringLiteral(")");
+        }
     }
 
     if (reread) {
@@ -233,9 +240,12 @@ void MainWindow::on_actionpreference_triggered()
             // linked to it.
             initFile(currentOpenFilePath, false, false, fileFromZip);
         }
-        statusBar_disPlayMessage(tr("打开或者关闭压缩功能,已重载文件..."));
+        statusBar_disPlayMessage(tr("打开或者关闭压缩功能,已重载文件...") + notSaved);
     } else if (converted) {
-        statusBar_disPlayMessage(tr("打开或者关闭压缩功能,当前文件有未保存的修改,已在内存中转换数据,修改均已保留..."));
+        statusBar_disPlayMessage(tr("打开或者关闭压缩功能,当前文件有未保存的修改,已在内存中转换数据,修改均已保留...")
+                                 + notSaved);
+    } else if (!notSaved.isEmpty()) {
+        statusBar_disPlayMessage(notSaved);
     }
 }
 

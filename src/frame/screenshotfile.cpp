@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "model/filewrites.h"
+#include "model/replacedfile.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -25,7 +26,7 @@ QString proposedPath(const QDateTime &now)
            QStringLiteral(".png");
 }
 
-QString save(const QImage &image, const QString &path)
+QString save(const QImage &image, const QString &path, QString *accessNote)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir())
@@ -47,6 +48,9 @@ QString save(const QImage &image, const QString &path)
             return QStringLiteral("没有写入文件夹的权限:") + QDir::toNativeSeparators(folder);
         return QStringLiteral("无法创建文件:") + FileWrites::openFailureReason(path, file.errorString());
     }
+    const QString note = ReplacedFile::takeAccessOf(file, path);
+    if (accessNote)
+        *accessNote = note;
     QString reason;
     if (!FileWrites::finishWrite(file, !FileWrites::writeAll(&file, png.data()), &reason))
         return QStringLiteral("无法写入文件:") + reason;

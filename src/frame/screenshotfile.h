@@ -16,8 +16,10 @@ namespace ScreenshotFile
 QString proposedPath(const QDateTime &now = QDateTime::currentDateTime());
 
 // Writes the picture as PNG through a temporary file beside the target. "" when it
-// was written; otherwise why not, to be shown after "截图失败...".
-QString save(const QImage &image, const QString &path);
+// was written; otherwise why not, to be shown after "截图失败...". A file replaced
+// keeps its access; what of it the new file could not take goes to *accessNote
+// (ReplacedFile::takeAccessOf).
+QString save(const QImage &image, const QString &path, QString *accessNote = nullptr);
 
 } // namespace ScreenshotFile
 

@@ -471,12 +471,16 @@ public:
             return false;
         Utils::UpdateFileTime(m_fd, modified);
         int error = ::fsync(m_fd) == 0 ? 0 : errno;
+        // Held until it has its name: a closed temporary file is no leftover yet.
+        const int lock = FileWrites::keepLockOf(m_fd);
         if (::close(m_fd) != 0 && error == 0)
             error = errno;
         m_fd = -1;
         QIODevice::close();
         if (error == 0 && ::renameat(m_folder, m_temp.constData(), m_folder, m_name.constData()) != 0)
             error = errno;
+        if (lock >= 0)
+            ::close(lock);
         if (error != 0) {
             m_error = error;
             discard();
@@ -914,6 +918,8 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
 
     const QStringList targets = extractedNames(request.entries);
     const QSet<QString> replaceOnly(request.replaceOnly.cbegin(), request.replaceOnly.cend());
+    // The temporary files a killed extraction left in a folder written to go.
+    FileWrites::LeftoverSweep leftovers;
     QHash<QByteArray, int> firstOfName;
     int written = 0;
     bool chosenWritten = false;
@@ -987,6 +993,7 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
         } else if (!compare) {
             // Through a temporary file: a failed or stopped entry leaves no partial
             // file behind and an earlier extraction of the same name intact.
+            leftovers.clearAt(folderFd.get(), QFile::encodeName(folder));
             NewEntryFile out(folderFd.get(), fileName);
             if (!out.open(QIODevice::WriteOnly))
                 return writeFailed(out.failure());

@@ -137,13 +137,95 @@ constexpr qint64 kMemoChunk = 65536;
 // The longest memo text read; a longer one does not fit in one byte array.
 constexpr qint64 kLargestMemo = qint64(std::numeric_limits<int>::max()) - 4096;
 
-// The checksum of a block of records as read; 0 stands for a block not read yet.
-quint64 blockChecksum(const QByteArray &block)
+// The checksum of a piece of a file as read; 0 stands for a piece not read yet.
+quint64 pieceChecksum(const char *bytes, qint64 size)
 {
-    return qMax<quint64>(1, FileChecksum::of(block.constData(), block.size()).value());
+    return qMax<quint64>(1, FileChecksum::of(bytes, size).value());
 }
 
 } // namespace
+
+// A file read in pieces of one size, one piece in hand at a time: the blocks of
+// records of a table, the chunks of its memo file. The checksum of every piece is
+// kept when it is first read. A piece read again must hold the bytes it held then:
+// the file may have been rewritten with its modification time put back. And when
+// the file's change time moves, which such a rewrite and a change of its
+// permissions, owner or links all do, every piece read so far is read again and
+// compared, the one in hand and those passed before alike: a job that went over
+// them must not have handed out bytes the file no longer holds.
+class CheckedPieces
+{
+public:
+    // The bytes [begin, begin + size) of the file (as many as it held when it
+    // was opened), in pieces of pieceSize bytes.
+    void setUp(qint64 begin, qint64 size, qint64 pieceSize)
+    {
+        m_begin = begin;
+        m_size = size;
+        m_pieceSize = qMax<qint64>(1, pieceSize);
+        m_sums.fill(0, int((size + m_pieceSize - 1) / m_pieceSize));
+        m_bytes.clear();
+        m_held = -1;
+    }
+    qint64 pieceSize() const { return m_pieceSize; }
+
+    // Makes piece `index` the one in hand. False when the file no longer holds it
+    // whole (every byte counted at the open was there then: it was cut since) or
+    // holds other bytes than when it was first read; no piece is in hand then.
+    bool hold(const QFile &file, qint64 index)
+    {
+        if (index == m_held)
+            return true;
+        m_held = -1;
+        // Read into the memory of the piece read before, in one call.
+        const qint64 size = sizeOf(index);
+        m_bytes.resize(int(size));
+        if (readNowInto(file, m_begin + index * m_pieceSize, m_bytes.data(), size) < size) {
+            m_bytes.clear();
+            return false;
+        }
+        quint64 &sum = m_sums[int(index)];
+        const quint64 now = pieceChecksum(m_bytes.constData(), size);
+        if (sum != 0 && sum != now) {
+            m_bytes.clear();
+            return false;
+        }
+        sum = now;
+        m_held = index;
+        return true;
+    }
+
+    // The piece in hand (-1 for none) and its bytes.
+    qint64 heldIndex() const { return m_held; }
+    const QByteArray &bytes() const { return m_bytes; }
+
+    // Whether every piece read so far still holds on disk the bytes it held when
+    // it was read.
+    bool readPiecesUnchanged(const QFile &file) const
+    {
+        QByteArray now;
+        for (int index = 0; index < m_sums.size(); ++index) {
+            if (m_sums.at(index) == 0)
+                continue;
+            const qint64 size = sizeOf(index);
+            now.resize(int(size));
+            if (readNowInto(file, m_begin + index * m_pieceSize, now.data(), size) < size
+                || pieceChecksum(now.constData(), size) != m_sums.at(index))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    qint64 sizeOf(qint64 index) const { return qMin(m_pieceSize, m_size - index * m_pieceSize); }
+
+    qint64 m_begin = 0;
+    qint64 m_size = 0;
+    qint64 m_pieceSize = 1;
+    QVector<quint64> m_sums;
+    QByteArray m_bytes;
+    qint64 m_held = -1;
+};
 
 // Everything read from the header, shared by the table and the records taken from it.
 struct DbfTableData
@@ -169,22 +251,16 @@ struct DbfTableData
     mutable bool changed = false;
     // The memo file the same way: its text is read whenever a memo value is asked
     // for, so a change of it is a change of the table's records. It is read in
-    // chunks of kMemoChunk bytes, and a chunk read again must hold the bytes it held
-    // the first time (the checksum of each, 0 for a chunk not read yet), as the
-    // blocks of records must. Its header as read, and the chunk in hand, stand for
-    // the bytes held when only its change time moves.
+    // chunks of kMemoChunk bytes, checked as the blocks of records are. Its header
+    // as read, and the chunks read, stand for the bytes held when only its change
+    // time moves.
     QString memoPath;
     mutable FileStamp memoStamp;
     QByteArray memoHeader;
     qint64 memoSize = 0; // when the table was opened
-    mutable QVector<quint64> memoChunkSums;
-    mutable QByteArray memoChunk;
-    mutable qint64 memoChunkIndex = -1;
-    // The header as read (up to the first record), and the checksum of every block
-    // of records when it was first read (0 for a block not read yet): a block read
-    // again must hold the same bytes.
+    mutable CheckedPieces memoChunks;
+    // The header as read (up to the first record), which must stay as it was.
     QByteArray headerBytes;
-    mutable QVector<quint64> blockSums;
     MemoKind memoKind = NoMemo;
     int memoBlockSize = 512;
     uchar version = 0;
@@ -198,12 +274,16 @@ struct DbfTableData
     int nullFlagsOffset = -1;
     int nullFlagsLength = 0;
 
-    // Records are read from the file in blocks, so a scan over the table costs one
-    // read per block rather than one per record.
-    mutable QByteArray block;
-    mutable int blockFirst = -1;
-    mutable int blockCount = 0;
+    // Records are read from the file in blocks of recordsPerBlock records, so a
+    // scan over the table costs one read per block rather than one per record.
+    mutable CheckedPieces blocks;
     int recordsPerBlock = 1;
+    // The first record of the block in hand (-1 for none), and how many it holds.
+    int blockFirst() const
+    {
+        return blocks.heldIndex() < 0 ? -1 : int(blocks.heldIndex() * recordsPerBlock);
+    }
+    int blockCount() const { return blocks.heldIndex() < 0 ? 0 : blocks.bytes().size() / recordLength; }
 
     bool readRecord(int index, QByteArray *out) const;
     // Makes the block of record `index` the one in hand.
@@ -230,8 +310,7 @@ bool DbfTableData::verifyFile() const
         return false;
     const FileStamp now = FileStamp::of(path);
     // Only the change time moved: the file's permissions, owner or links may have
-    // changed and no byte. The header and the block in hand must be as read; every
-    // other block is compared with its checksum when it is read again.
+    // changed and no byte. The header and every block read so far must be as read.
     if (now != stamp) {
         if (!stamp.sameButChangeTime(now) || !heldBytesUnchanged() || FileStamp::of(path) != now) {
             changed = true;
@@ -264,23 +343,19 @@ bool DbfTableData::memoUnchanged() const
 
 bool DbfTableData::heldMemoBytesUnchanged() const
 {
-    if (readNow(memoFile, 0, memoHeader.size()) != memoHeader)
-        return false;
-    return memoChunkIndex < 0 || readNow(memoFile, memoChunkIndex * kMemoChunk, memoChunk.size()) == memoChunk;
+    return readNow(memoFile, 0, memoHeader.size()) == memoHeader && memoChunks.readPiecesUnchanged(memoFile);
 }
 
 bool DbfTableData::heldBytesUnchanged() const
 {
-    if (readNow(file, 0, headerBytes.size()) != headerBytes)
-        return false;
-    return blockFirst < 0 || readNow(file, headerLength + qint64(blockFirst) * recordLength, block.size()) == block;
+    return readNow(file, 0, headerBytes.size()) == headerBytes && blocks.readPiecesUnchanged(file);
 }
 
 bool DbfTableData::readRecord(int index, QByteArray *out) const
 {
     if (!holdBlockOf(index))
         return false;
-    *out = block.mid((index - blockFirst) * recordLength, recordLength);
+    *out = blocks.bytes().mid((index - blockFirst()) * recordLength, recordLength);
     return true;
 }
 
@@ -288,36 +363,15 @@ bool DbfTableData::holdBlockOf(int index) const
 {
     if (changed || index < 0 || index >= recordCount)
         return false;
-    if (blockFirst < 0 || index < blockFirst || index >= blockFirst + blockCount) {
-        const int first = index - index % recordsPerBlock;
-        const int count = qMin(recordsPerBlock, recordCount - first);
-        blockFirst = -1;
-        // One look at the file per block read: the records of a file changed since
-        // it was opened are not the ones the table counted.
-        if (!verifyFile())
-            return false;
-        // Every record counted at the open was whole then: a failed or short read
-        // means the file was cut since. The block is read into the memory of the
-        // one read before, in one call.
-        const qint64 wanted = qint64(count) * recordLength;
-        block.resize(int(wanted));
-        if (readNowInto(file, headerLength + qint64(first) * recordLength, block.data(), wanted) < wanted) {
-            block.clear();
-            changed = true;
-            return false;
-        }
-        // A block read before must come back as it was: the file may have been
-        // rewritten with its modification time put back.
-        quint64 &sum = blockSums[first / recordsPerBlock];
-        const quint64 now = blockChecksum(block);
-        if (sum != 0 && sum != now) {
-            block.clear();
-            changed = true;
-            return false;
-        }
-        sum = now;
-        blockFirst = first;
-        blockCount = count;
+    const qint64 block = index / recordsPerBlock;
+    if (block == blocks.heldIndex())
+        return true;
+    // One look at the file per block read, the block in hand still held: the
+    // records of a file changed since it was opened are not the ones the table
+    // counted, and those handed out before must still be the file's.
+    if (!verifyFile() || !blocks.hold(file, block)) {
+        changed = true;
+        return false;
     }
     return true;
 }
@@ -345,31 +399,10 @@ QByteArray DbfTableData::readMemo(quint32 blockNumber) const
 
 bool DbfTableData::holdMemoChunk(qint64 index) const
 {
-    if (index == memoChunkIndex)
+    if (memoChunks.hold(memoFile, index))
         return true;
-    memoChunkIndex = -1;
-    const qint64 first = index * kMemoChunk;
-    const qint64 size = qMin<qint64>(kMemoChunk, memoSize - first);
-    memoChunk = readNow(memoFile, first, size);
-    // Every byte counted at the open was there then: a short read means the file
-    // was cut since.
-    if (memoChunk.size() != size) {
-        memoChunk.clear();
-        changed = true;
-        return false;
-    }
-    // A chunk read before must come back as it was: the file may have been
-    // rewritten with its modification time put back.
-    quint64 &sum = memoChunkSums[int(index)];
-    const quint64 now = blockChecksum(memoChunk);
-    if (sum != 0 && sum != now) {
-        memoChunk.clear();
-        changed = true;
-        return false;
-    }
-    sum = now;
-    memoChunkIndex = index;
-    return true;
+    changed = true;
+    return false;
 }
 
 bool DbfTableData::appendMemoBytes(qint64 pos, qint64 size, QByteArray *out) const
@@ -379,9 +412,10 @@ bool DbfTableData::appendMemoBytes(qint64 pos, qint64 size, QByteArray *out) con
         const qint64 index = at / kMemoChunk;
         if (!holdMemoChunk(index))
             return false;
+        const QByteArray &chunk = memoChunks.bytes();
         const int from = int(at - index * kMemoChunk);
-        const int n = int(qMin<qint64>(memoChunk.size() - from, end - at));
-        out->append(memoChunk.constData() + from, n);
+        const int n = int(qMin<qint64>(chunk.size() - from, end - at));
+        out->append(chunk.constData() + from, n);
         at += n;
     }
     return true;
@@ -416,14 +450,15 @@ bool DbfTableData::readMemoAt(qint64 pos, QByteArray *text) const
         const qint64 index = at / kMemoChunk;
         if (!holdMemoChunk(index))
             return false;
+        const QByteArray &chunk = memoChunks.bytes();
         const int from = int(at - index * kMemoChunk);
-        const int end = memoChunk.indexOf('\x1A', from);
-        const int stop = end >= 0 ? end : memoChunk.size();
+        const int end = chunk.indexOf('\x1A', from);
+        const int stop = end >= 0 ? end : chunk.size();
         if (qint64(text->size()) + (stop - from) > kLargestMemo) {
             text->clear();
             return true;
         }
-        text->append(memoChunk.constData() + from, stop - from);
+        text->append(chunk.constData() + from, stop - from);
         if (end >= 0)
             break;
         at = (index + 1) * kMemoChunk;
@@ -792,8 +827,9 @@ bool DbfTable::open(const QString &path)
     // read per block, and the table holds no more of its records than that block.
     data->recordsPerBlock = qMax(1, (1 << 20) / data->recordLength);
     data->headerBytes = head + header;
-    // Counted in 64 bits: a table of nearly 2^31 records would overflow the sum.
-    data->blockSums.fill(0, int((qint64(data->recordCount) + data->recordsPerBlock - 1) / data->recordsPerBlock));
+    // Counted in 64 bits: a table of nearly 2^31 records would overflow the product.
+    data->blocks.setUp(data->headerLength, qint64(data->recordCount) * data->recordLength,
+                       qint64(data->recordsPerBlock) * data->recordLength);
 
     // Memo file beside the table: same base name, ".fpt" or ".dbt" in any letter case.
     bool hasMemoField = false;
@@ -833,7 +869,7 @@ bool DbfTable::open(const QString &path)
             data->memoStamp = memoStamp;
             data->memoHeader = mh;
             data->memoSize = data->memoFile.size();
-            data->memoChunkSums.fill(0, int((data->memoSize + kMemoChunk - 1) / kMemoChunk));
+            data->memoChunks.setUp(0, data->memoSize, kMemoChunk);
             break;
         }
     }
@@ -992,16 +1028,16 @@ const char *DbfTable::peekRecord(int index) const
 {
     if (!d || !d->holdBlockOf(index))
         return nullptr;
-    return d->block.constData() + qint64(index - d->blockFirst) * d->recordLength;
+    return d->blocks.bytes().constData() + qint64(index - d->blockFirst()) * d->recordLength;
 }
 
 const char *DbfTable::peekBlock(int index, int *first, int *count) const
 {
     if (!d || !d->holdBlockOf(index))
         return nullptr;
-    *first = d->blockFirst;
-    *count = d->blockCount;
-    return d->block.constData();
+    *first = d->blockFirst();
+    *count = d->blockCount();
+    return d->blocks.bytes().constData();
 }
 
 int DbfTable::recordLength() const

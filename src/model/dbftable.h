@@ -156,11 +156,13 @@ public:
     // than when it was first read, or a read that gives fewer bytes than the file
     // held then, marks the file changed, and from then on no record is given (seek
     // answers false) until the table is opened again. A new change time alone
-    // (permissions, owner, a hard link) is no change while the header and the
-    // block in hand still hold the bytes read. The memo file is looked at the
-    // same way before every memo read, and a piece of it read again must hold the
-    // bytes it held the first time (a memo of a changed memo file is empty text,
-    // and the table is marked changed).
+    // (permissions, owner, a hard link) is no change while the header and every
+    // block read so far (the one in hand and those passed before) still hold the
+    // bytes read: they are read again then, and compared with the checksums taken
+    // when they were first read. The memo file is looked at the same way before
+    // every memo read, and a piece of it read again must hold the bytes it held
+    // the first time (a memo of a changed memo file is empty text, and the table
+    // is marked changed).
     bool seek(int index);
     // Whether the file was found changed since the table was opened.
     bool fileChanged() const;

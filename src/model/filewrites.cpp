@@ -2,8 +2,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -11,6 +15,7 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QList>
 #include <QObject>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -37,6 +42,9 @@ Operations Operations::system()
     };
     operations.rename = [](const QByteArray &from, const QByteArray &to) {
         return ::rename(from.constData(), to.constData());
+    };
+    operations.setAttribute = [](int fd, const QByteArray &name, const QByteArray &value) {
+        return ::fsetxattr(fd, name.constData(), value.constData(), size_t(value.size()), 0);
     };
     return operations;
 }
@@ -129,7 +137,7 @@ namespace
 {
 // The causes said in words of their own; every other error number keeps the
 // system's text.
-const int kKnownErrors[] = {ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EISDIR, ENAMETOOLONG, EFBIG, ENOENT, ENOTDIR, EEXIST};
+const int kKnownErrors[] = {ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EISDIR, ENAMETOOLONG, EFBIG, ENOENT, ENOTDIR, EEXIST, EIO};
 
 QString knownReason(int error)
 {
@@ -153,6 +161,8 @@ QString knownReason(int error)
         return QObject::tr("所在文件夹不存在");
     case EEXIST:
         return QObject::tr("同名文件已存在");
+    case EIO:
+        return QObject::tr("磁盘读写错误");
     default:
         return QString();
     }
@@ -163,6 +173,13 @@ QString failureReason(int error)
 {
     const QString known = knownReason(error);
     return known.isEmpty() ? errnoText(error) : known;
+}
+
+QString folderFailureReason(const QString &folder, int error)
+{
+    if (error == EACCES || error == EPERM)
+        return QObject::tr("无权限在所在文件夹%1中创建文件").arg(QDir::toNativeSeparators(folder));
+    return failureReason(error);
 }
 
 QString failureReasonOfText(const QString &systemText)
@@ -198,8 +215,10 @@ QString openFailureReason(const QString &path, const QString &fallback)
         return failureReason(errno);
     if (!S_ISDIR(dir.st_mode))
         return failureReason(ENOTDIR);
+    // The new content is written beside the file: a folder that takes no new
+    // file refuses the save of a file that may be written.
     if (::access(folder.constData(), W_OK | X_OK) != 0)
-        return failureReason(errno);
+        return folderFailureReason(QFile::decodeName(folder), errno);
     return failureReasonOfText(fallback);
 }
 
@@ -234,7 +253,13 @@ int createTemporaryAt(int folderFd, const QByteArray &prefix, QByteArray *tempNa
         *tempName = prefix + QByteArray::number(QRandomGenerator::global()->generate(), 16);
         const int fd =
             ::openat(folderFd, tempName->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd >= 0) {
+            // Held while it is written: a file system without locks leaves it
+            // unlocked, and then no other run can take its lock either.
+            (void)::flock(fd, LOCK_EX | LOCK_NB);
+            return fd;
+        }
+        if (errno != EEXIST)
             return fd;
     }
     errno = EEXIST;
@@ -246,10 +271,16 @@ int createTemporaryIn(const QByteArray &folder, const QByteArray &prefix, QByteA
     return createTemporaryAt(AT_FDCWD, folder + '/' + prefix, tempPath);
 }
 
-bool isTemporaryName(const QString &name, const QByteArray &prefix)
+int keepLockOf(int fd)
+{
+    return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
+namespace
+{
+bool isTemporaryBytes(const QByteArray &bytes, const QByteArray &prefix)
 {
     // QByteArray::number(quint32, 16): one to eight digits, no leading zero.
-    const QByteArray bytes = QFile::encodeName(name);
     if (!bytes.startsWith(prefix))
         return false;
     const QByteArray number = bytes.mid(prefix.size());
@@ -260,6 +291,112 @@ bool isTemporaryName(const QString &name, const QByteArray &prefix)
             return false;
     }
     return true;
+}
+
+// Whether the regular file open as `fd` is locked by a live process: its lock
+// cannot be taken. A lock taken here is let go at once.
+bool lockHeld(int fd)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        (void)::flock(fd, LOCK_UN);
+        return false;
+    }
+    // EWOULDBLOCK: held; any other error (no locks on this file system): not known
+    // to be free, so held as far as a clearing is concerned.
+    return true;
+}
+
+// Removes the file `name` of the folder open as `folderFd` when it is a leftover
+// (see clearLeftoversAt).
+bool removeIfLeftover(int folderFd, const QByteArray &name)
+{
+    // Non-blocking: a pipe of that name must not hold the run.
+    const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat file;
+    bool dead = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && file.st_nlink == 1 && file.st_uid == ::geteuid()
+                && ::time(nullptr) - file.st_mtime >= LeftoverAgeSeconds
+                && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    // Still the file looked at: removed while the lock is held here.
+    struct stat atName;
+    dead = dead && ::fstatat(folderFd, name.constData(), &atName, AT_SYMLINK_NOFOLLOW) == 0
+           && atName.st_dev == file.st_dev && atName.st_ino == file.st_ino;
+    const bool removed = dead && ::unlinkat(folderFd, name.constData(), 0) == 0;
+    ::close(fd);
+    return removed;
+}
+} // namespace
+
+bool isTemporaryName(const QString &name, const QByteArray &prefix)
+{
+    return isTemporaryBytes(QFile::encodeName(name), prefix);
+}
+
+bool isProgramTemporaryName(const QByteArray &name)
+{
+    return isTemporaryBytes(name, TemporaryPrefix) || isTemporaryBytes(name, MarkerTemporaryPrefix);
+}
+
+int clearLeftoversAt(int folderFd)
+{
+    // A descriptor of its own for the listing, which the listing closes.
+    const int listed = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return 0;
+    DIR *folder = ::fdopendir(listed);
+    if (!folder) {
+        ::close(listed);
+        return 0;
+    }
+    QList<QByteArray> names;
+    while (const dirent *entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (isProgramTemporaryName(name))
+            names.append(name);
+    }
+    ::closedir(folder);
+    int removed = 0;
+    for (const QByteArray &name : qAsConst(names))
+        removed += removeIfLeftover(folderFd, name) ? 1 : 0;
+    return removed;
+}
+
+int clearLeftoversIn(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const int removed = clearLeftoversAt(fd);
+    ::close(fd);
+    return removed;
+}
+
+bool isHeldTemporary(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat file;
+    const bool held = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && lockHeld(fd);
+    ::close(fd);
+    return held;
+}
+
+void LeftoverSweep::clearIn(const QByteArray &folder)
+{
+    if (m_cleared.contains(folder))
+        return;
+    m_cleared.insert(folder);
+    clearLeftoversIn(folder);
+}
+
+void LeftoverSweep::clearAt(int folderFd, const QByteArray &key)
+{
+    if (m_cleared.contains(key))
+        return;
+    m_cleared.insert(key);
+    clearLeftoversAt(folderFd);
 }
 
 int makeFolderPath(const QString &path)
@@ -309,6 +446,7 @@ bool NewFileAt::open()
 {
     cancel();
     m_reason.clear();
+    m_accessNote.clear();
     const QByteArray name = QFile::encodeName(m_target);
     struct stat atName;
     const bool present = ::lstat(name.constData(), &atName) == 0;
@@ -319,13 +457,13 @@ bool NewFileAt::open()
     if (m_fd < 0) {
         const int error = errno;
         m_temp.clear();
-        return fail(failureReason(error));
+        return fail(folderFailureReason(QFileInfo(m_target).absolutePath(), error));
     }
     if (!m_file.open(m_fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         return fail(failureReasonOfText(m_file.errorString()));
     // A regular file rewritten keeps its access; a link there is no such file.
     if (present && S_ISREG(atName.st_mode))
-        ReplacedFile::takeAccessOf(m_file, m_target);
+        m_accessNote = ReplacedFile::takeAccessOf(m_file, m_target);
     return true;
 }
 
@@ -348,11 +486,20 @@ bool NewFileAt::commit()
     m_file.close();
     const int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0)
-        return fail(failureReason(errno));
+    // Held until it has its name: a closed temporary file is no leftover yet.
+    const int lock = keepLockOf(fd);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        if (lock >= 0)
+            ::close(lock);
+        return fail(failureReason(error));
+    }
     // rename() replaces whatever stands at the name, a link as a link.
-    if (operations().rename(m_temp, QFile::encodeName(m_target)) != 0)
-        return fail(failureReason(errno));
+    const int renamed = operations().rename(m_temp, QFile::encodeName(m_target)) == 0 ? 0 : errno;
+    if (lock >= 0)
+        ::close(lock);
+    if (renamed != 0)
+        return fail(failureReason(renamed));
     m_temp.clear();
     return true;
 }

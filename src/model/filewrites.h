@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QSet>
 #include <QString>
 
 class QFileDevice;
@@ -25,6 +26,9 @@ struct Operations
     std::function<int(const QByteArray &from, const QByteArray &to)> link;
     // rename(2) of a finished temporary file to its name: 0, or -1 with errno set.
     std::function<int(const QByteArray &from, const QByteArray &to)> rename;
+    // fsetxattr(2): an extended attribute (an access control list among them) given
+    // to an open file; 0, or -1 with errno set.
+    std::function<int(int fd, const QByteArray &name, const QByteArray &value)> setAttribute;
 
     static Operations system();
 };
@@ -77,8 +81,13 @@ QString errnoText(int error);
 // Why a file could not be written, said to the user: the causes this program
 // knows in words of its own (a full disk, a read-only file system, no permission,
 // a folder at the file's name, a name too long, a file too large, a missing
-// folder), the system's text for every other error number.
+// folder, an input/output error of the disk), the system's text for every other
+// error number.
 QString failureReason(int error);
+
+// Why a new file could not be made in `folder`: no permission there is said of
+// the folder, every other cause as failureReason says it.
+QString folderFailureReason(const QString &folder, int error);
 
 // The same for a failure a Qt file device reported. Such a device keeps only the
 // system's text of the error number (or a text of its own), never the number: a
@@ -93,8 +102,9 @@ QString failureReasonOfText(const QString &systemText);
 QString followLinks(const QString &path);
 
 // Why a new file at `path` could not be begun: the target is a folder or may not
-// be written, or its folder is missing or may not be written. `fallback` (the
-// text of the device that failed to open) when none of these holds.
+// be written, or its folder is missing or takes no new file (said of the folder:
+// the new content is written beside the target). `fallback` (the text of the
+// device that failed to open) when none of these holds.
 QString openFailureReason(const QString &path, const QString &fallback);
 
 // Puts a save file's content in place: everything written reaches the disk first
@@ -109,19 +119,63 @@ QString commitFailure(QSaveFile &file);
 bool finishWrite(QSaveFile &file, bool writeFailed, QString *reason);
 
 // The prefix of the temporary file a new file is written to beside its name
-// (NewFileAt, the zip extraction).
+// (NewFileAt, the zip extraction, the xlsx export).
 constexpr char TemporaryPrefix[] = ".tavrello-";
+// The prefix of the temporary file an OK marker is written to beside its name.
+constexpr char MarkerTemporaryPrefix[] = ".okmarker-";
 
 // Creates a new, empty file of a hidden name of its own (`prefix` and a random
 // number) in `folder`, never through a link at that name, with the access every
-// new file of the process gets. The descriptor, or -1 with errno set.
+// new file of the process gets. The descriptor, or -1 with errno set. The file is
+// locked (flock) through the descriptor, and stays locked while the descriptor or
+// a duplicate of it is open: its writer keeps one open until the file has its
+// name or is removed, so that no other run takes it for a leftover
+// (clearLeftoversAt).
 int createTemporaryIn(const QByteArray &folder, const QByteArray &prefix, QByteArray *tempPath);
 // The same in the folder open as `folderFd` (or AT_FDCWD): `*tempName` is the
 // new file's name relative to it.
 int createTemporaryAt(int folderFd, const QByteArray &prefix, QByteArray *tempName);
+// A second descriptor of the same open temporary file, which keeps its lock while
+// the first one is closed (and its error looked at) before the rename; -1 when
+// none could be made.
+int keepLockOf(int fd);
 // True when `name` (without folder) is exactly a name createTemporaryAt makes
 // with `prefix`: the prefix and the random number in lower-case hex.
 bool isTemporaryName(const QString &name, const QByteArray &prefix);
+// True when `name` is a name of one of the program's temporary files
+// (TemporaryPrefix, MarkerTemporaryPrefix).
+bool isProgramTemporaryName(const QByteArray &name);
+
+// A temporary file left by a run that was killed (or lost its power) stays
+// beside the file it was to become; each road clears the leftovers of the folder
+// it writes. A leftover is a file of a program's temporary name (never a link, a
+// folder, a file of another owner or one with a second name) that is surely
+// dead: no process holds its lock (every writer holds it from the file's making
+// until its rename or removal; the lock ends with the process that held it), and
+// it has not changed for LeftoverAgeSeconds, which covers the moment between the
+// making of a file and its lock, a writer of an earlier version of the program
+// that took no lock, and a file system whose locks other computers do not see.
+constexpr int LeftoverAgeSeconds = 60;
+// Removes the leftovers in the folder open as `folderFd` (or AT_FDCWD); how many.
+int clearLeftoversAt(int folderFd);
+int clearLeftoversIn(const QByteArray &folder);
+// True when a live process holds the lock of the file at `path` (a temporary
+// file being written); false for anything else.
+bool isHeldTemporary(const QByteArray &path);
+
+// The folders whose leftovers one run has cleared: a run that writes many files
+// into one folder looks through it once.
+class LeftoverSweep
+{
+public:
+    // Clears the folder at `folder` (a path), once.
+    void clearIn(const QByteArray &folder);
+    // Clears the folder open as `folderFd`, once for `key` (its path, for instance).
+    void clearAt(int folderFd, const QByteArray &key);
+
+private:
+    QSet<QByteArray> m_cleared;
+};
 
 // Makes the folder `path` and every missing folder above it: 0 when a folder
 // stands there afterwards (a link to a folder counts), else the system's error
@@ -162,6 +216,9 @@ public:
 
     QString reason() const { return m_reason; }
     QString target() const { return m_target; }
+    // What of the replaced file's access the new one could not take
+    // (ReplacedFile::takeAccessOf); empty when it took all of it.
+    QString accessNote() const { return m_accessNote; }
 
 private:
     bool fail(const QString &reason);
@@ -171,6 +228,7 @@ private:
     QFile m_file;
     int m_fd = -1;
     QString m_reason;
+    QString m_accessNote;
 };
 } // namespace FileWrites
 

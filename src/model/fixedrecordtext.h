@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 
 class QTextCodec;
 
@@ -28,6 +29,16 @@ inline int length(QTextCodec *codec, bool countsCharacters, const QByteArray &re
 {
     return length(codec, countsCharacters, record.constData(), record.size());
 }
+
+// Where each of the record's characters() starts in its bytes, and its size after
+// the last (TextSlices::characterStarts): a character cut short is all the bytes
+// its U+FFFD stands for. Empty when the bytes cannot be cut so.
+QVector<int> characterStarts(QTextCodec *codec, const QByteArray &record);
+
+// The bytes of the characters [begin, begin + length) of the record whose
+// characterStarts() are `starts`: a field's own bytes. Null when the record is
+// shorter, or cannot be cut there.
+QByteArray fieldBytes(const QByteArray &record, const QVector<int> &starts, int begin, int length);
 } // namespace FixedRecordText
 
 #endif // FIXEDRECORDTEXT_H

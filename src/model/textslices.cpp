@@ -474,24 +474,84 @@ QByteArray TextSlices::shownBytes(QTextCodec *codec, const QByteArray &stored, c
     return decode(codec, bytes) == shown ? bytes : QByteArray();
 }
 
-int TextSlices::bytesOfChars(QTextCodec *codec, const QByteArray &bytes, const QString &decoded, int chars)
+namespace {
+// The most bytes one character takes in the encodings read here.
+constexpr int kLongestCharacter = 4;
+// The bytes after a U+FFFD that are decoded first to tell how many bytes it
+// stands for; only when they leave that open is the rest of the text decoded.
+// A codec looks at most a character ahead to end one.
+constexpr int kLookAhead = 16;
+} // namespace
+
+QVector<int> TextSlices::characterStarts(QTextCodec *codec, const QByteArray &bytes, const QString &decoded)
 {
-    if (!codec || chars < 0 || chars > decoded.size())
-        return -1;
-    const QString wanted = decoded.left(chars);
-    // Characters that are all text encode to their own bytes.
-    if (!wanted.contains(QChar(QChar::ReplacementCharacter))) {
-        const QByteArray own = encode(codec, wanted);
-        if (bytes.startsWith(own) && decode(codec, bytes.constData(), own.size()) == wanted)
-            return own.size();
+    if (!codec)
+        return QVector<int>();
+    const char *p = bytes.constData();
+    const int n = bytes.size();
+    const int size = decoded.size();
+    const bool ascii = readsAsciiAsAscii(codec);
+    const QChar replacement(QChar::ReplacementCharacter);
+    // Whether `length` bytes from `at` are a character of the text, as far as the
+    // next `limit` bytes tell: the bytes up to there decode to that character and
+    // what the bytes after it decode to on their own.
+    auto endsACharacter = [&](int at, int length, const QStringRef &character, int limit) {
+        const int end = int(qMin<qint64>(n, qint64(at) + length + limit));
+        const QString whole = decode(codec, p + at, end - at);
+        return whole.size() >= character.size() && whole.midRef(0, character.size()) == character
+               && whole.midRef(character.size()) == decode(codec, p + at + length, end - at - length);
+    };
+
+    QVector<int> starts(size + 1, -1);
+    int at = 0;
+    int k = 0;
+    while (k < size) {
+        starts[k] = at;
+        const QChar c = decoded.at(k);
+        if (ascii && c.unicode() < 0x80 && at < n && uchar(p[at]) == c.unicode()) {
+            ++at;
+            ++k;
+            continue;
+        }
+        const int units = c.isHighSurrogate() && k + 1 < size && decoded.at(k + 1).isLowSurrogate() ? 2 : 1;
+        const QStringRef wanted = decoded.midRef(k, units);
+        // A character that is text is its shortest bytes that decode to it. A
+        // U+FFFD may be one to four of them: UTF-8 "E4 B8" and its "E4" alone
+        // decode to one each, and so do GB18030 "81 30" and "81". The bytes that
+        // follow tell which the whole text read: one U+FFFD for "E4 B8" before
+        // "A", but one for "81" and a "0" for "81 30" before "0". A few of them
+        // first, all of them when those leave it open.
+        int lengths[kLongestCharacter];
+        int found = 0;
+        for (int m = 1; m <= kLongestCharacter && at + m <= n; ++m) {
+            if (decode(codec, p + at, m) == wanted) {
+                lengths[found++] = m;
+                if (c != replacement)
+                    break;
+            }
+        }
+        int length = found == 1 ? lengths[0] : -1;
+        if (found > 1) {
+            for (const int limit : {kLookAhead, n}) {
+                int agreeing = 0;
+                for (int i = 0; i < found; ++i) {
+                    if (endsACharacter(at, lengths[i], wanted, limit)) {
+                        length = lengths[i];
+                        ++agreeing;
+                    }
+                }
+                if (agreeing == 1)
+                    break;
+                length = -1;
+            }
+        }
+        if (length < 0)
+            return QVector<int>();
+        at += length;
+        k += units;
     }
-    // Else every start that may hold them is tried: each character is one to four
-    // bytes (a start that cuts a character gives a U+FFFD per byte or one for
-    // them all, so the number of characters does not grow with the bytes).
-    const int last = int(qMin<qint64>(bytes.size(), qint64(chars) * 4));
-    for (int n = chars; n <= last; ++n) {
-        if (decode(codec, bytes.constData(), n) == wanted)
-            return n;
-    }
-    return -1;
+    if (at != n)
+        return QVector<int>();
+    starts[size] = n;
+    return starts;
 }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 
 class QTextCodec;
 
@@ -58,12 +59,15 @@ void chopTrailingSpace(QString &text, bool cutAtEnd);
 // `shown` is no such text of `stored`, or its bytes would not decode to it.
 QByteArray shownBytes(QTextCodec *codec, const QByteArray &stored, const QString &shown);
 
-// The number of bytes at the start of `bytes` that decode to the first `chars`
-// characters of `decoded` (decode() of all of `bytes`); -1 when no such start
-// decodes to exactly those characters. For slicing a record whose fields are
-// counted in characters back into its bytes; characters holding U+FFFD are
-// found by trying every length (short texts, such as a field, only).
-int bytesOfChars(QTextCodec *codec, const QByteArray &bytes, const QString &decoded, int chars);
+// Where each character of `decoded` (decode() of all of `bytes`) starts in
+// `bytes`: decoded.size() + 1 offsets, the last one bytes.size(); -1 for the
+// second half of a surrogate pair, which starts no character. Empty when the
+// bytes cannot be cut into pieces that decode to the characters one by one.
+// For slicing a record whose fields are counted in characters back into its
+// bytes. A U+FFFD stands for as many bytes as the whole text gives it: a
+// character cut inside the text ("E4 B8" before "A" in UTF-8) is all its bytes,
+// though its first byte alone decodes to U+FFFD too.
+QVector<int> characterStarts(QTextCodec *codec, const QByteArray &bytes, const QString &decoded);
 
 // Whether a text that the codec's own call decoded holds a character the codec
 // gives for a byte its encoding does not define (which decode() gives as U+FFFD).

@@ -800,6 +800,8 @@ FileResult generateFile(const QString &templatePath, const QString &targetPath, 
     }
     if (result.status != FileStatus::Written) {
         target.cancel();
+    } else {
+        result.accessNote = target.accessNote();
     }
     return result;
 }
@@ -1043,11 +1045,12 @@ QStringList listLeftoverTemporaryFiles(const QString &folder)
     QStringList names = sortedEntries(folder, QDir::Files | QDir::Hidden | QDir::System);
     names.erase(std::remove_if(names.begin(), names.end(),
                                [&](const QString &name) {
-                                   // Made with O_EXCL and O_NOFOLLOW: never a link.
+                                   // Made with O_EXCL and O_NOFOLLOW: never a link. One that
+                                   // another run is writing right now is no leftover.
                                    const QFileInfo info(folder + name);
                                    return info.isSymLink() || !info.isFile() ||
-                                          !(FileWrites::isTemporaryName(name, FileWrites::TemporaryPrefix) ||
-                                            FileWrites::isTemporaryName(name, OkMarker::TemporaryPrefix));
+                                          !FileWrites::isProgramTemporaryName(QFile::encodeName(name)) ||
+                                          FileWrites::isHeldTemporary(QFile::encodeName(folder + name));
                                }),
                 names.end());
     return names;
@@ -1136,6 +1139,8 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
 
     // Only files written in full are listed and get a marker.
     QStringList reported;
+    // Files put in place of earlier ones that could not take all of their access.
+    QStringList accessNotes;
     for (int i = 0; i < templates.size(); ++i) {
         const QString &name = templates.at(i);
         const QString &targetName = targetNames.at(i);
@@ -1156,6 +1161,9 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
         }
         result.dataFiles << targetPath;
         reported << targetName;
+        if (!file.accessNote.isEmpty()) {
+            accessNotes << targetPath + QStringLiteral(" [") + file.accessNote + QStringLiteral("]");
+        }
     }
 
     QStringList markerFailures;
@@ -1186,6 +1194,9 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
     // A marker that could not be written is no success: say so below the list.
     for (const QString &failure : qAsConst(markerFailures)) {
         result.message += failure + QStringLiteral("\r\n");
+    }
+    for (const QString &note : qAsConst(accessNotes)) {
+        result.message += QObject::tr("注意:") + note + QStringLiteral("\r\n");
     }
     return result;
 }

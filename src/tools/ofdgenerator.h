@@ -116,6 +116,7 @@ struct FileResult
     qint64 badLine = 0; // 1-based line that does not decode or is too long (NotDecodable, LineTooLong)
     qint64 maxLineBytes = 0; // the limit a line broke (LineTooLong)
     QString reason;          // why the target could not be written (WriteFailed), from the one list of causes
+    QString accessNote;      // what of a replaced file's access the new one could not take (Written)
 };
 
 // Generates one data file: every line of the template (up to LF; a CR right before
@@ -214,7 +215,8 @@ QString readTemplateSet(const QString &setFolder, const Placeholders &values, QS
 
 // Names of the temporary files of the program's own writes in a folder (a data
 // file or a marker of a run that was killed): regular files of exactly the
-// names those writes give them.
+// names those writes give them that no live run holds (one being written by
+// another window or instance is not listed).
 QStringList listLeftoverTemporaryFiles(const QString &folder);
 
 // The question asked when the output folder holds files.

@@ -128,6 +128,8 @@ MarkerBatch::FileOperations MarkerBatch::FileOperations::system()
     operations.rename = [](const QByteArray &from, const QByteArray &to) {
         return ::rename(from.constData(), to.constData());
     };
+    operations.status = [](const QByteArray &path, struct stat *status) { return ::lstat(path.constData(), status); };
+    operations.remove = [](const QByteArray &path) { return ::unlink(path.constData()); };
     return operations;
 }
 
@@ -145,6 +147,10 @@ void MarkerBatch::discard(Entry &entry, int error)
     if (entry.fd >= 0) {
         ::close(entry.fd);
         entry.fd = -1;
+    }
+    if (entry.lock >= 0) {
+        ::close(entry.lock);
+        entry.lock = -1;
     }
     if (!entry.temp.isEmpty()) {
         ::unlink(entry.temp.constData());
@@ -187,6 +193,7 @@ MarkerBatch::Entry MarkerBatch::newEntry(const QString &markerPath)
     entry.target = QFile::encodeName(markerPath);
     const QByteArray folder = QFile::encodeName(QFileInfo(markerPath).absolutePath());
     const QByteArray content = markerContent();
+    m_leftovers.clearIn(folder);
     // Short and hidden, and telling what it is for while it lives.
     entry.fd = FileWrites::createTemporaryIn(folder, TemporaryPrefix, &entry.temp);
     if (entry.fd < 0) {
@@ -199,24 +206,21 @@ MarkerBatch::Entry MarkerBatch::newEntry(const QString &markerPath)
     return entry;
 }
 
-namespace
-{
 // The old marker of another spelling goes once the new one has its name: 0, or
 // the system's error number. Where letter case does not count in names, both
 // names are the new marker itself, which stays.
-int removeReplacedMarker(const QByteArray &replaced, const QByteArray &marker)
+int MarkerBatch::removeReplacedMarker(const QByteArray &replaced, const QByteArray &marker) const
 {
     struct stat old;
     struct stat added;
-    if (::lstat(replaced.constData(), &old) != 0)
+    if (m_operations.status(replaced, &old) != 0)
         return errno == ENOENT ? 0 : errno;
-    if (::lstat(marker.constData(), &added) == 0 && old.st_dev == added.st_dev && old.st_ino == added.st_ino)
+    if (m_operations.status(marker, &added) == 0 && old.st_dev == added.st_dev && old.st_ino == added.st_ino)
         return 0;
-    if (::unlink(replaced.constData()) != 0 && errno != ENOENT)
+    if (m_operations.remove(replaced) != 0 && errno != ENOENT)
         return errno;
     return 0;
 }
-} // namespace
 
 QVector<CreateResult> MarkerBatch::commit()
 {
@@ -227,6 +231,8 @@ QVector<CreateResult> MarkerBatch::commit()
             continue;
         }
         int error = m_operations.sync(entry.fd) == 0 ? 0 : errno;
+        // Held until it has its name: a closed temporary file is no leftover yet.
+        entry.lock = FileWrites::keepLockOf(entry.fd);
         if (::close(entry.fd) != 0 && error == 0) {
             error = errno;
         }
@@ -242,6 +248,7 @@ QVector<CreateResult> MarkerBatch::commit()
             // rename() replaces a link at the marker's name, never the file it points to.
             if (m_operations.rename(entry.temp, entry.target) == 0) {
                 entry.temp.clear();
+                discard(entry, 0);
                 entry.result.status = CreateStatus::Created;
                 if (const int error = entry.replaced.isEmpty() ? 0 : removeReplacedMarker(entry.replaced, entry.target)) {
                     entry.result.status = CreateStatus::RemoveFailed;

@@ -8,6 +8,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include <sys/stat.h>
+
+#include "model/filewrites.h"
+
 // OK marker files: a data file P is marked ready by a file named P + ".OK" (or any
 // other letter case of the suffix) whose content is exactly CR LF. These helpers
 // work on the file system only; the tool windows put their results on screen.
@@ -18,7 +22,7 @@ namespace OkMarker
 QByteArray markerContent();
 
 // The prefix of the hidden temporary file a marker is written to beside its name.
-constexpr char TemporaryPrefix[] = ".okmarker-";
+inline constexpr auto &TemporaryPrefix = FileWrites::MarkerTemporaryPrefix;
 
 // True when the path itself is a marker name (ends with ".ok" in any letter case).
 bool isMarkerPath(const QString &path);
@@ -85,7 +89,8 @@ CreateResult createOrRefresh(const QString &dataPath, int suffixCase);
 // before its bytes are on disk, a failure leaves no marker (never an empty one)
 // and no temporary file, and a link at a marker's name is replaced by the marker
 // itself, never followed. A batch destroyed before its commit removes its
-// temporary files and names no marker.
+// temporary files and names no marker. The temporary files a killed run left in
+// a folder (FileWrites::clearLeftoversAt) go when the batch first writes there.
 class MarkerBatch
 {
 public:
@@ -101,6 +106,10 @@ public:
         std::function<int(int fd)> sync;
         // rename(2) of a temporary file to its marker's name: 0, or -1 with errno set.
         std::function<int(const QByteArray &from, const QByteArray &to)> rename;
+        // lstat(2) and unlink(2) of the old marker of another spelling, and lstat(2)
+        // of the new one, once it is named: 0, or -1 with errno set.
+        std::function<int(const QByteArray &path, struct stat *status)> status;
+        std::function<int(const QByteArray &path)> remove;
 
         static FileOperations system();
     };
@@ -131,13 +140,17 @@ private:
         QByteArray target;
         QByteArray temp; // empty once the entry has failed
         int fd = -1;
+        int lock = -1; // keeps the temporary file's lock from its sync to its rename
         QByteArray replaced; // an old marker of another name, removed once the new one is named
     };
     void discard(Entry &entry, int error);
     Entry newEntry(const QString &markerPath);
 
+    int removeReplacedMarker(const QByteArray &replaced, const QByteArray &marker) const;
+
     QVector<Entry> m_entries;
     FileOperations m_operations;
+    FileWrites::LeftoverSweep m_leftovers;
 };
 
 enum class DeleteStatus {

@@ -19,6 +19,7 @@
 #include "frame/modalrunner.h"
 #include "frame/msgtoast.h"
 #include "frame/screenshotfile.h"
+#include "model/replacedfile.h"
 #include "model/utils.h"
 #include "view/dialogmagnify.h"
 
@@ -69,9 +70,15 @@ QString savePixmap(const QPixmap &pixmap, QWidget *parent)
         return QString();
     if (!path.endsWith(QLatin1String(".png")))
         path.append(QStringLiteral(".png"));
-    const QString failure = ScreenshotFile::save(pixmap.toImage(), path);
-    if (failure.isEmpty())
+    QString accessNote;
+    const QString failure = ScreenshotFile::save(pixmap.toImage(), path, &accessNote);
+    if (failure.isEmpty()) {
+        // A picture put in place of a file that could not keep all of its access.
+        if (!accessNote.isEmpty())
+            Toast::showMsg(QStringLiteral("截图保存在:") + path + ReplacedFile::notice(accessNote), ToastTime::Notice,
+                           ToastType::Information, parent);
         return path;
+    }
     // Without a word the user would look for a picture that is not there.
     Toast::showMsg(QStringLiteral("截图失败...") + failure, ToastTime::Error, ToastType::Error, parent);
     return QString();

@@ -479,7 +479,8 @@ void TestRuleFile::readOnlyFolderKeepsFile()
         QProcess::execute("chattr", {"-i", folder});
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(!result.ok);
-    QCOMPARE(result.message, "配置文件[" + path + "]写入失败,请重试...(无权限修改)");
+    // The file may be written: the folder, where the new content goes first, is the cause.
+    QCOMPARE(result.message, "配置文件[" + path + "]写入失败,请重试...(无权限在所在文件夹" + folder + "中创建文件)");
     QCOMPARE(TestFiles::read(path), file);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"OFD_1.ini"});
 }

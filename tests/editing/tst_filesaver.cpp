@@ -540,7 +540,9 @@ void TestFileSaver::failedSaveKeepsOriginal_data()
     const auto openFailed = int(FileSaver::Result::OpenFailed);
     // The temporary file cannot be made.
     QTest::newRow("read-only file") << "readonly-file" << openFailed << "无权限修改";
-    QTest::newRow("folder the user may not write") << "readonly-dir" << openFailed << "无权限修改";
+    // The file may be written, its folder takes no new file: the folder is the cause.
+    QTest::newRow("folder the user may not write")
+        << "readonly-dir" << openFailed << "无权限在所在文件夹%1中创建文件";
     QTest::newRow("read-only mount") << "readonly-mount" << openFailed << "文件系统只读";
     QTest::newRow("parent is a file") << "parent-is-file" << openFailed << "所在文件夹不存在";
     QTest::newRow("target is a folder") << "target-is-dir" << openFailed << "文件名处是一个同名文件夹";
@@ -612,7 +614,7 @@ void TestFileSaver::failedSaveKeepsOriginal()
         result = int(FileSaver::write(path, written, backup, {}, &said));
     }
     QCOMPARE(result, expected);
-    QCOMPARE(said, reason);
+    QCOMPARE(said, reason.contains("%1") ? reason.arg(sub) : reason);
     QVERIFY(setMode(sub, 0700));
     if (situation == "folder-at-commit") {
         // The folder stays, and no temporary file is left beside it.
@@ -682,7 +684,8 @@ void TestFileSaver::reasonsOfSystemTexts_data()
     QTest::newRow("quota used up") << EDQUOT << "磁盘空间已满";
     QTest::newRow("not permitted") << EPERM << "无权限修改";
     QTest::newRow("name taken") << EEXIST << "同名文件已存在";
-    QTest::newRow("other cause: the system's text") << EIO << FileWrites::errnoText(EIO);
+    QTest::newRow("input/output error") << EIO << "磁盘读写错误";
+    QTest::newRow("other cause: the system's text") << ETXTBSY << FileWrites::errnoText(ETXTBSY);
 }
 
 // A file device keeps only the system's text of a failure (a failed sync or commit

@@ -23,6 +23,7 @@
 #include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "editing/dialogchooseexporttype.h"
@@ -40,6 +41,7 @@
 #include "support/fulldisk.h"
 #include "support/heldpool.h"
 #include "support/launcherdouble.h"
+#include "support/progressclock.h"
 #include "support/testfiles.h"
 #include "support/testlayouts.h"
 #include "support/windowfixture.h"
@@ -206,10 +208,14 @@ private slots:
     void undecodableBytesAreNamedOrKept();
     void ownEncodingCsvKeepsEveryByte_data();
     void ownEncodingCsvKeepsEveryByte();
+    void cutCharacterKeepsAllItsBytes_data();
+    void cutCharacterKeepsAllItsBytes();
     void htmlDeclaresTheCharsetBrowsersKnow_data();
     void htmlDeclaresTheCharsetBrowsersKnow();
     void changedDbfTableStopsTheExport_data();
     void changedDbfTableStopsTheExport();
+    void dbfTableChangedDuringTheExport_data();
+    void dbfTableChangedDuringTheExport();
     void openInSpreadsheet_data();
     void openInSpreadsheet();
     void screenshot();
@@ -964,6 +970,78 @@ void TestGuiExport::ownEncodingCsvKeepsEveryByte()
     QCOMPARE(read.out.toHex(' '), name.toHex(' '));
 }
 
+// A character cut short in a FIXED record goes out as all the bytes of it that
+// the record holds, whether the layout counts lengths in characters (the record
+// is cut into its fields' bytes by their characters, and the first byte of a cut
+// character alone decodes to the same U+FFFD as all of them) or in bytes: in the
+// middle field, followed by another, and in the last one at the record's end.
+void TestGuiExport::cutCharacterKeepsAllItsBytes_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<int>("lengthType"); // 0 bytes, 1 characters
+    QTest::addColumn<QByteArray>("name"); // 10 bytes or characters
+    QTest::addColumn<QByteArray>("code"); // 6 bytes or characters, the record's end
+    QTest::addColumn<QByteArray>("line"); // the record's line of the CSV
+    QTest::addColumn<QString>("places"); // the values the notice names
+
+    auto row = [](const char *name, const char *encoding, int lengthType, const QByteArray &nameBytes,
+                  const QByteArray &code, const QByteArray &line, const char *places) {
+        QTest::newRow(name) << QString::fromLatin1(encoding) << lengthType << nameBytes << code << line
+                            << QString::fromUtf8(places);
+    };
+    const QByteArray a9("aaaaaaaaa");
+    row("UTF-8 in characters, 2-byte character cut in the middle", "UTF-8", 1, a9 + "\xc3", "AB    ",
+        "0002,\"" + a9 + "\xc3\",AB", "第2行[名称]");
+    row("UTF-8 in characters, 3-byte character cut in the middle", "UTF-8", 1, a9 + "\xe4\xb8", "AB    ",
+        "0002,\"" + a9 + "\xe4\xb8\",AB", "第2行[名称]");
+    row("UTF-8 in characters, 4-byte character cut in the middle", "UTF-8", 1, a9 + "\xf0\x9f\x98", "AB    ",
+        "0002,\"" + a9 + "\xf0\x9f\x98\",AB", "第2行[名称]");
+    row("UTF-8 in characters, 4-byte character cut at the end", "UTF-8", 1, QByteArray("plain     "),
+        "ABCDE\xf0\x9f\x98", "0002,plain,\"ABCDE\xf0\x9f\x98\"", "第2行[代码]");
+    row("UTF-8 in characters, cut in both", "UTF-8", 1, a9 + "\xe4\xb8", "ABCDE\xf0\x9f",
+        "0002,\"" + a9 + "\xe4\xb8\",\"ABCDE\xf0\x9f\"", "第2行[名称]、第2行[代码]");
+    row("GB18030 in characters, 2-byte character cut at the end", "GB18030", 1, QByteArray("plain     "),
+        "ABCDE\x81", "0002,plain,\"ABCDE\x81\"", "第2行[代码]");
+    row("GB18030 in characters, 4-byte character cut after 3 bytes at the end", "GB18030", 1,
+        QByteArray("plain     "), "ABCDE\x81\x30\x81", "0002,plain,\"ABCDE\x81\x30\x81\"", "第2行[代码]");
+    row("GB18030 in characters, 4-byte character cut after 2 bytes at the end", "GB18030", 1,
+        QByteArray("\xd6\xd0\xce\xc4        "), "ABCDE\x81\x30",
+        "0002,\xd6\xd0\xce\xc4,\"ABCDE\x81\x30\"", "第2行[代码]");
+    row("UTF-8 in bytes", "UTF-8", 0, QByteArray("aaaaaaaa\xe4\xb8"), "ABC\xf0\x9f\x98",
+        "0002,\"aaaaaaaa\xe4\xb8\",\"ABC\xf0\x9f\x98\"", "第2行[名称]、第2行[代码]");
+    row("GB18030 in bytes", "GB18030", 0, QByteArray("plain     "), "ABC\x81\x30\x81",
+        "0002,plain,\"ABC\x81\x30\x81\"", "第2行[代码]");
+}
+
+void TestGuiExport::cutCharacterKeepsAllItsBytes()
+{
+    QFETCH(QString, encoding);
+    QFETCH(int, lengthType);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, code);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, places);
+
+    const FIXEDFileDefinition layout = TestLayouts::fixed(
+        {{"C", 4, 0, "Id", "编号"}, {"C", 10, 0, "Name", "名称"}, {"C", 6, 0, "Code", "代码"}}, lengthType, encoding);
+    QVERIFY(layout.getCodec());
+    const QByteArray record = "0002" + name + code;
+    const int length = lengthType == 1 ? TextSlices::decode(layout.getCodec(), record).size() : record.size();
+    QCOMPARE(length, 20);
+    fixture->openFixed(layout, {QByteArray("0001plain     XY    "), record},
+                       fixture->writeDataFile("FIXED_X.TXT", "stand-in"));
+    answers.entry = 4;
+    answers.utf8 = false;
+    answers.saveAs = QStringLiteral("out.csv");
+    window->ui->pushButtonExport->click();
+    const QString path = fixture->dataPath(answers.saveAs);
+    QCOMPARE(status(), QStringLiteral("数据成功导出到%1").arg(path)
+                           + QStringLiteral(",注意:%1含有文件编码无法识别的字节,已按原字节写出").arg(places));
+    const QList<QByteArray> lines = TestFiles::read(path).split('\n');
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.at(2).toHex(' '), (line + "\r").toHex(' '));
+}
+
 void TestGuiExport::htmlDeclaresTheCharsetBrowsersKnow_data()
 {
     QTest::addColumn<QString>("kind");     // "OFD", "DBF" or "FIXED"
@@ -1081,6 +1159,80 @@ void TestGuiExport::changedDbfTableStopsTheExport()
         left << "QUOTE.DBT";
     QCOMPARE(QDir(fixture->dataPath(QString())).entryList(QDir::Files | QDir::Hidden), left);
     QVERIFY(!window->xlsxDocument->isStarted());
+}
+
+// Another program rewrites records of the DBF table in place, the modification
+// time put back, while the CSV export runs, with 12000 of the 40000 records
+// written (blocks of reads of 10381 records: the second block is in hand). A
+// record the export took already, of the block in hand or of one passed before,
+// makes its records those of no table that ever was: it stops, says the table
+// changed, and the CSV of an earlier export stays as it was. A record of a block
+// not read yet is exported as the file holds it now, and so is every other: the
+// CSV is the table on disk, as after a change of the permissions alone.
+void TestGuiExport::dbfTableChangedDuringTheExport_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QList<int>>("records"); // rewritten
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("a record of the block in hand") << "rewrite" << QList<int>{12005} << true;
+    QTest::newRow("a record of a block passed before") << "rewrite" << QList<int>{5} << true;
+    QTest::newRow("records 5 and 39995") << "rewrite" << QList<int>{5, 39994} << true;
+    QTest::newRow("permissions, and a record of a block passed before") << "chmod+rewrite" << QList<int>{5}
+                                                                        << true;
+    QTest::newRow("a record of a block not read yet") << "rewrite" << QList<int>{39994} << false;
+    QTest::newRow("permissions only") << "chmod" << QList<int>{} << false;
+}
+
+void TestGuiExport::dbfTableChangedDuringTheExport()
+{
+    QFETCH(QString, change);
+    QFETCH(QList<int>, records);
+    QFETCH(bool, changed);
+    const int count = 40000;
+    const QString path = fixture->writeDataFile("QUOTE.DBF", DbfTables::wideTable(count));
+    QHash<int, QByteArray> names;
+    for (const int r : records)
+        names.insert(r, "THEIRS");
+    const QByteArray theirs = DbfTables::wideTable(count, names);
+    const QString target = fixture->writeDataFile("quote.csv", "an earlier export");
+    window->initFile(path, false, false, false);
+    QCOMPARE(window->currentOpenFileType, int(FileType::DbfFile));
+    QCOMPARE(window->recordCountOfOpenFile(), count);
+
+    // Every progress point lets events through; the change comes at the one of
+    // 12000 records.
+    EveryProgressPointShown shown;
+    bool applied = false;
+    QTimer changer;
+    changer.setInterval(0);
+    connect(&changer, &QTimer::timeout, window, [&]() {
+        if (!applied && status().contains(QStringLiteral("已导出12000行"))) {
+            applied = true;
+            QVERIFY(FileChanges::apply(change, path, theirs));
+        }
+    });
+    changer.start();
+    answers.entry = 4;
+    answers.saveAs = QStringLiteral("quote.csv");
+    window->ui->pushButtonExport->click();
+    changer.stop();
+    QVERIFY(applied);
+
+    if (changed) {
+        QCOMPARE(status(), QStringLiteral("数据导出已停止,没有写入任何文件:") + DbfReadWatch::changedMessage());
+        QCOMPARE(answers.boxTexts, QStringList{status()});
+        QCOMPARE(TestFiles::read(target), QByteArray("an earlier export"));
+        QCOMPARE(QDir(fixture->dataPath(QString())).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"quote.csv", "QUOTE.DBF"}));
+        return;
+    }
+    QCOMPARE(status(), QStringLiteral("数据成功导出到%1").arg(target));
+    const QList<QByteArray> lines = TestFiles::read(target).split('\n');
+    QCOMPARE(lines.size(), count + 2);
+    for (const int r : {5, 12005, 39994}) {
+        const QByteArray name = names.value(r, "rec" + QByteArray::number(r + 1));
+        QVERIFY2(lines.at(r + 1).endsWith("," + name + "\r"), lines.at(r + 1).constData());
+    }
 }
 
 void TestGuiExport::openInSpreadsheet_data()

@@ -714,12 +714,11 @@ void TestGuiImport::recordsShownAlikeAreAskedAbout_data()
                              records.at(2), records.at(3), records.at(4)};
     QTest::newRow("one of two alike edited, sorted: 否") << QList<int>{1, 0, 2, 3, 4} << "memo" << false << records << lost;
     QTest::newRow("one of two alike edited, sorted: 是") << QList<int>{1, 0, 2, 3, 4} << "memo" << true << edited << lost;
-    const QString unsure = QStringLiteral("当前文件有5条记录,导入后将有4条记录;\r\n当前文件第4行、第5行在Excel中无法分辨,"
-                                          "只有1行可能是它们,导入后将只保留1条,第4行[金额]的负号将不保留")
-                           + ask;
-    QTest::newRow("one of two alike deleted: 否") << QList<int>{0, 1, 2, 3} << QString() << false << records << unsure;
+    // The row left stands at record 4's place: it is that record, and record 5 goes.
+    const QString deleted = QStringLiteral("当前文件有5条记录,导入后将有4条记录;\r\n当前文件第5行不在Excel中,导入后将被删除") + ask;
+    QTest::newRow("one of two alike deleted: 否") << QList<int>{0, 1, 2, 3} << QString() << false << records << deleted;
     QTest::newRow("one of two alike deleted: 是")
-        << QList<int>{0, 1, 2, 3} << QString() << true << (records.mid(0, 3) << records.at(4)) << unsure;
+        << QList<int>{0, 1, 2, 3} << QString() << true << records.mid(0, 4) << deleted;
 }
 
 void TestGuiImport::recordsShownAlikeAreAskedAbout()

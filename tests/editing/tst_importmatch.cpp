@@ -7,6 +7,7 @@
 // TAV_IMPORTMATCH_LONG=N runs N more tables of 10,000 - 20,000 records;
 // TAV_IMPORTMATCH_SEEDS=A-B the small tables of other seeds.
 #include <algorithm>
+#include <cstdio>
 #include <numeric>
 #include <random>
 
@@ -22,7 +23,8 @@ namespace {
 // records share (a date, a currency, a return code), as the records of one
 // interface file do. What a field shows: its bytes without trailing blanks and
 // '~' (a full-width blank the table does not show); "-0000" shows as "0"; a '^'
-// is a character cut at the field's end, shown as U+FFFD, which cannot be stored.
+// or a '`' is a character cut at the field's end (two such of other bytes), shown
+// as U+FFFD, which cannot be stored.
 // Records hold such bytes in several fields at once, the shared ones too.
 constexpr int kFields = 7;
 constexpr int kWidth = 8;
@@ -36,6 +38,7 @@ QString shown(const QByteArray &bytes)
         return QStringLiteral("0");
     QString text = QString::fromLatin1(b);
     text.replace(QLatin1Char('^'), QChar(QChar::ReplacementCharacter));
+    text.replace(QLatin1Char('`'), QChar(QChar::ReplacementCharacter));
     return text;
 }
 
@@ -107,6 +110,8 @@ struct Case
 };
 
 bool showsMostOf(const QStringList &row, const QStringList &values);
+bool mightBe(const QStringList &row, const QStringList &values);
+int margin(const QStringList &row, const QStringList &values);
 
 // `inPlace`: every record shows a code of its own, and the user only edits cells
 // of rows other than the code (one or two each, the row still showing more of its
@@ -179,7 +184,7 @@ Case generate(quint32 seed, int minRecords, int maxRecords, bool inPlace = false
     int fresh = 0;
     for (int op = 0; op < operations; ++op) {
         const int n = c.rows.size();
-        switch (pick(11)) {
+        switch (pick(12)) {
         case 0: { // sort by a column
             const int f = pick(kFields);
             const bool descending = pick(2);
@@ -229,6 +234,14 @@ Case generate(quint32 seed, int minRecords, int maxRecords, bool inPlace = false
                 }
             }
             break;
+        case 8: // the values of one field of two rows exchanged in place (two codes)
+            if (n >= 2) {
+                const int a = pick(n);
+                const int b = pick(n);
+                const int f = pick(3) ? 0 : pick(kFields);
+                std::swap(c.rows[a].texts[f], c.rows[b].texts[f]);
+            }
+            break;
         default: { // cells edited: another value of the pool, or a new one
             const int cells = 1 + pick(3);
             for (int e = 0; e < cells && n > 0; ++e) {
@@ -257,6 +270,7 @@ struct Outcome
     std::vector<int> deleted;
     std::vector<std::pair<int, int>> lost;
     std::vector<ImportMatch::Unsure> unsure;
+    std::vector<int> unproven;
     // Whether the record, or its value in the field, is named by the question.
     bool named(int record, int field) const
     {
@@ -296,39 +310,89 @@ ImportMatch::Records recordsOf(const Case &c)
     records.rowValues = [&c](int row) { return c.rows.at(row).texts; };
     records.rowValue = [&c](int row, int f) { return c.rows.at(row).texts.value(f); };
     records.rowBytes = [&c](int row) { return encodedRow(c.rows.at(row).texts, nullptr); };
+    records.recordBytes = [&c](int r) { return c.records.at(r).fields.join(); };
+    records.rowRecordBytes = [&c](int row) {
+        bool fault = false;
+        const QByteArray bytes = encodedRow(c.rows.at(row).texts, &fault).join();
+        return fault ? QByteArray() : bytes;
+    };
+    for (int f = 0; f < kFields; ++f)
+        records.fieldSpans.emplace_back(f * kWidth, kWidth);
     return records;
 }
 
-Outcome importRows(const Case &c, quint64 pairsPerRun = 0, int pairsOfFields = -1)
+// A value written where its bytes are in doubt: a character that is no text as a blank.
+QString withBlanks(QString value)
 {
-    ImportMatch::Records records = recordsOf(c);
-    if (pairsPerRun > 0)
-        records.pairsPerRun = pairsPerRun;
-    records.pairsOfFields = pairsOfFields;
-    ImportMatch match(records);
+    value.replace(QChar(QChar::ReplacementCharacter), QLatin1Char(' '));
+    return value;
+}
+
+// The new records' fields of a match that has finished, as the import builds them.
+Outcome outcomeOf(const Case &c, const ImportMatch &match, const QList<int> &given)
+{
     Outcome out;
-    for (const TableRow &row : c.rows) {
-        const int record = match.addRow(TextRow(row.texts));
-        out.rows << (record >= 0 ? c.records.at(record).fields : encodedRow(row.texts, &out.fault));
+    for (int k = 0; k < c.rows.size(); ++k)
+        out.rows << (given.at(k) >= 0 ? c.records.at(given.at(k)).fields : encodedRow(c.rows.at(k).texts, nullptr));
+    // The values a row shows, as the record it was built from shows them.
+    QList<QStringList> texts;
+    for (const TableRow &row : c.rows)
+        texts << row.texts;
+    for (const int row : match.rowsRebuilt()) {
+        const int record = match.recordOfRow(row);
+        texts[row] = c.records.at(match.shownRecordOfRow(row)).texts();
+        out.rows[row] = record >= 0 ? c.records.at(record).fields : encodedRow(texts.at(row), nullptr);
     }
-    if (!match.finish())
-        qFatal("the match stopped");
-    for (const int row : match.rowsEncodedAsShown())
-        out.rows[row] = encodedRow(c.records.at(match.recordOfRow(row)).texts(), &out.fault);
     for (const ImportMatch::KeptField &kept : match.keptFields())
         out.rows[kept.row][kept.field] = c.records.at(kept.record).fields.at(kept.field);
+    for (const auto &blanked : match.blankedFields())
+        out.rows[blanked.first][blanked.second] = encoded(withBlanks(texts.at(blanked.first).at(blanked.second)));
     // A value that cannot be stored and keeps no bytes is a fault of its row.
-    out.fault = false;
     for (const auto &fields : qAsConst(out.rows))
         out.fault = out.fault || std::any_of(fields.cbegin(), fields.cend(), [](const QByteArray &b) { return b.isNull(); });
     out.deleted = match.deletedRecords();
     out.lost = match.lostFields();
     out.unsure = match.unsure();
+    out.unproven = match.unprovenRows();
     return out;
+}
+
+// `withoutIndex`: every row compared with every record, the slow reading of the
+// rule; `workPerRow`: the bound of the index (0: as the import has it).
+Outcome importRows(const Case &c, bool withoutIndex = false, quint64 workPerRow = 0, bool bytes = true)
+{
+    ImportMatch::Records records = recordsOf(c);
+    records.withoutIndex = withoutIndex;
+    if (!bytes) {
+        records.recordBytes = nullptr;
+        records.rowRecordBytes = nullptr;
+    }
+    if (workPerRow > 0)
+        records.workPerRow = workPerRow;
+    ImportMatch match(records);
+    QList<int> given;
+    for (const TableRow &row : c.rows)
+        given << match.addRow(TextRow(row.texts));
+    if (!match.finish())
+        qFatal("the match stopped");
+    return outcomeOf(c, match, given);
 }
 
 // Whether a row shows more of the values (not empty) unchanged than changed.
 bool showsMostOf(const QStringList &row, const QStringList &values)
+{
+    return margin(row, values) > 0;
+}
+
+// Whether a row might be a record: it shows at least as many of its values (not
+// empty) unchanged as changed.
+bool mightBe(const QStringList &row, const QStringList &values)
+{
+    return margin(row, values) >= 0;
+}
+
+// How much of a record a row shows: values (not empty) unchanged less changed.
+int margin(const QStringList &row, const QStringList &values)
 {
     int unchanged = 0;
     int changed = 0;
@@ -338,7 +402,7 @@ bool showsMostOf(const QStringList &row, const QStringList &values)
         else if (!values.value(f).isEmpty())
             ++unchanged;
     }
-    return unchanged > changed;
+    return unchanged - changed;
 }
 
 // How many values a row shows changed.
@@ -355,6 +419,23 @@ int changedCount(const QStringList &row, const QStringList &values)
 // came from is deleted, and every value shown unchanged keeps its bytes.
 QString checkInPlace(const Case &c, const Outcome &out)
 {
+    // A code proves nothing on its own: where an edited row shows a record whose row
+    // is gone or edited as much as its own, it is in doubt, and only the general
+    // oracle holds.
+    QSet<int> unchangedRows;
+    for (const TableRow &row : c.rows) {
+        if (row.texts == c.records.at(row.origin).texts())
+            unchangedRows.insert(row.origin);
+    }
+    for (const TableRow &row : c.rows) {
+        if (unchangedRows.contains(row.origin))
+            continue;
+        const int own = margin(row.texts, c.records.at(row.origin).texts());
+        for (int r = 0; r < c.records.size(); ++r) {
+            if (r != row.origin && !unchangedRows.contains(r) && margin(row.texts, c.records.at(r).texts()) >= own)
+                return QString();
+        }
+    }
     if (!out.lost.empty() || !out.unsure.empty())
         return QStringLiteral("asked about bytes: %1 values, %2 sets").arg(out.lost.size()).arg(out.unsure.size());
     std::vector<int> gone;
@@ -382,7 +463,8 @@ QString checkInPlace(const Case &c, const Outcome &out)
 // The oracle's view of where rows came from, where nothing can tell.
 // A row at a record's place that shows it exactly is that record (an edit that
 // made another record look exactly like it tells nothing), and rows made from it
-// that show it no longer are new rows.
+// that show it no longer are new rows. Its place is the record after the one the
+// last row showing a record exactly showed.
 // A record that no row gives back (every row made from it shows another record
 // exactly) is edited in a new row where that row is
 // the only row that might be it and it is the only such record the row might be:
@@ -390,19 +472,51 @@ QString checkInPlace(const Case &c, const Outcome &out)
 // or the row might be two such records, the doubt must be named.
 Case withNewRowsAsEdits(Case c, QList<int> *unclaimedRecords)
 {
-    for (int k = 0; k < c.rows.size() && k < c.records.size(); ++k) {
+    std::vector<bool> taken(size_t(c.records.size()), false);
+    int anchorRecord = -1;
+    int anchorRow = -1;
+    for (int k = 0; k < c.rows.size(); ++k) {
         TableRow &row = c.rows[k];
-        if (row.origin == k || row.texts != c.records.at(k).texts())
+        const int expected = anchorRecord + (k - anchorRow);
+        if (expected >= 0 && expected < c.records.size() && !taken[size_t(expected)]
+            && row.texts == c.records.at(expected).texts()) {
+            for (TableRow &other : c.rows) {
+                if (other.origin == expected && other.texts != c.records.at(expected).texts())
+                    other.origin = -1;
+            }
+            row.origin = expected;
+            taken[size_t(expected)] = true;
+            anchorRecord = expected;
+            anchorRow = k;
             continue;
-        for (TableRow &other : c.rows) {
-            if (other.origin == k && other.texts != c.records.at(k).texts())
-                other.origin = -1;
         }
-        row.origin = k;
+        // Another record shown exactly: the first not taken, else the first (a copy).
+        int shown = -1;
+        for (int r = 0; r < c.records.size(); ++r) {
+            if (c.records.at(r).texts() != row.texts)
+                continue;
+            if (shown < 0)
+                shown = r;
+            if (!taken[size_t(r)]) {
+                shown = r;
+                taken[size_t(r)] = true;
+                break;
+            }
+        }
+        if (shown >= 0) {
+            anchorRecord = shown;
+            anchorRow = k;
+        }
     }
     QSet<quint64> recordKeys;
     for (const Record &record : qAsConst(c.records))
         recordKeys.insert(keyOf(record.texts()));
+    // A row that shows another record exactly is that record (or a copy of it), not
+    // the one it was made from.
+    for (TableRow &row : c.rows) {
+        if (row.origin >= 0 && row.texts != c.records.at(row.origin).texts() && recordKeys.contains(keyOf(row.texts)))
+            row.origin = -1;
+    }
     QSet<int> givenBack; // by a row made from it that shows it, or shows no record exactly
     QList<int> edited;   // rows that show no record exactly
     for (int k = 0; k < c.rows.size(); ++k) {
@@ -420,9 +534,15 @@ Case withNewRowsAsEdits(Case c, QList<int> *unclaimedRecords)
     }
     QHash<int, QList<int>> rowsThatMightBe;
     QHash<int, QList<int>> recordsRowMightBe;
+    // A row might be a record it shows at least as much of as of any other record
+    // not given back, and of the record it was made from.
     for (const int k : qAsConst(edited)) {
+        const QStringList &texts = c.rows.at(k).texts;
+        int most = c.rows.at(k).origin >= 0 ? margin(texts, c.records.at(c.rows.at(k).origin).texts()) : 0;
+        for (const int r : qAsConst(unclaimed))
+            most = std::max(most, margin(texts, c.records.at(r).texts()));
         for (const int r : qAsConst(unclaimed)) {
-            if (showsMostOf(c.rows.at(k).texts, c.records.at(r).texts())) {
+            if (margin(texts, c.records.at(r).texts()) >= most) {
                 rowsThatMightBe[r] << k;
                 recordsRowMightBe[k] << r;
             }
@@ -435,6 +555,41 @@ Case withNewRowsAsEdits(Case c, QList<int> *unclaimedRecords)
     }
     *unclaimedRecords = unclaimed;
     return c;
+}
+
+// Whether each edited row shows the record it was made from more than any other
+// record no row shows exactly: where it shows another as much, the rule takes it
+// for the record it shows most of, or is in doubt, and the oracle below, which
+// knows where rows came from, does not apply (the slow reading of the rule does).
+bool originsAreShownMost(const Case &c)
+{
+    std::vector<bool> exactly(size_t(c.records.size()), false);
+    QSet<quint64> recordKeys;
+    for (const Record &record : qAsConst(c.records))
+        recordKeys.insert(keyOf(record.texts()));
+    for (const TableRow &row : c.rows) {
+        if (!recordKeys.contains(keyOf(row.texts)))
+            continue;
+        for (int r = 0; r < c.records.size(); ++r) {
+            if (!exactly[size_t(r)] && c.records.at(r).texts() == row.texts) {
+                exactly[size_t(r)] = true;
+                break;
+            }
+        }
+    }
+    for (const TableRow &row : c.rows) {
+        if (row.origin < 0 || recordKeys.contains(keyOf(row.texts)))
+            continue;
+        // Its record given back by a row that shows it exactly: that row is the record.
+        if (exactly[size_t(row.origin)])
+            return false;
+        const int own = margin(row.texts, c.records.at(row.origin).texts());
+        for (int r = 0; r < c.records.size(); ++r) {
+            if (r != row.origin && !exactly[size_t(r)] && margin(row.texts, c.records.at(r).texts()) >= own)
+                return false;
+        }
+    }
+    return true;
 }
 
 // The oracle. Returns what is wrong, or an empty text.
@@ -508,7 +663,8 @@ QString check(const Case &generated, const Outcome &out)
                 .arg(k)
                 .arg(row.origin);
         for (int f = 0; f < kFields; ++f) {
-            if (fields.value(f) == encoded(row.texts.at(f)))
+            // Its value as shown, a character that is no text written as a blank.
+            if (fields.value(f) == encoded(row.texts.at(f)) || fields.value(f) == encoded(withBlanks(row.texts.at(f))))
                 continue;
             if (wholeOfAlike)
                 continue;
@@ -523,7 +679,7 @@ QString check(const Case &generated, const Outcome &out)
             for (const int x : qAsConst(unclaimed)) {
                 told = told
                        || (c.records.at(x).fields.value(f) == fields.value(f) && c.records.at(x).texts().at(f) == row.texts.at(f)
-                           && showsMostOf(row.texts, c.records.at(x).texts()));
+                           && mightBe(row.texts, c.records.at(x).texts()));
             }
             for (int r = 0; r < c.records.size() && !told; ++r) {
                 told = c.records.at(r).fields.value(f) == fields.value(f) && c.records.at(r).texts().at(f) == row.texts.at(f)
@@ -539,7 +695,7 @@ QString check(const Case &generated, const Outcome &out)
             for (int x = 0; x < c.records.size() && !told && row.origin < 0; ++x) {
                 const QList<int> own = rowsOf.value(x);
                 if (own.isEmpty() || !holds(x) || recordKeys.contains(keyOf(row.texts))
-                    || !showsMostOf(row.texts, c.records.at(x).texts()))
+                    || !mightBe(row.texts, c.records.at(x).texts()))
                     continue;
                 bool ownEdited = true;
                 for (const int j : own)
@@ -548,7 +704,7 @@ QString check(const Case &generated, const Outcome &out)
                     if (!ownEdited || told || !holds(y))
                         continue;
                     for (const int j : own)
-                        told = told || showsMostOf(c.rows.at(j).texts, c.records.at(y).texts());
+                        told = told || mightBe(c.rows.at(j).texts, c.records.at(y).texts());
                 }
             }
             if (!own && !told)
@@ -582,7 +738,7 @@ QString check(const Case &generated, const Outcome &out)
             const bool exact = rowKeys.contains(keyOf(values));
             QList<int> might;
             for (int k = 0; k < c.rows.size() && !exact; ++k) {
-                if (!recordKeys.contains(keyOf(c.rows.at(k).texts)) && showsMostOf(c.rows.at(k).texts, values))
+                if (!recordKeys.contains(keyOf(c.rows.at(k).texts)) && mightBe(c.rows.at(k).texts, values))
                     might << k;
             }
             if (!exact && might.isEmpty())
@@ -633,6 +789,32 @@ QString check(const Case &generated, const Outcome &out)
     return QString();
 }
 
+QString outcomeText(const Outcome &out)
+{
+    QStringList lines;
+    for (int k = 0; k < out.rows.size(); ++k) {
+        QStringList f;
+        for (const QByteArray &b : out.rows.at(k))
+            f << (b.isNull() ? QStringLiteral("(null)") : QString::fromLatin1(b));
+        lines << QStringLiteral("row %1 written: %2").arg(k).arg(f.join(QLatin1Char('|')));
+    }
+    QStringList named;
+    for (const auto &l : out.lost)
+        named << QStringLiteral("%1,%2").arg(l.first).arg(l.second);
+    for (const int d : out.deleted)
+        named << QStringLiteral("deleted %1").arg(d);
+    for (const ImportMatch::Unsure &u : out.unsure) {
+        QStringList r;
+        for (const int x : u.records)
+            r << QString::number(x);
+        named << QStringLiteral("unsure %1 (%2 rows)").arg(r.join(QLatin1Char(' '))).arg(u.rows);
+    }
+    for (const int k : out.unproven)
+        named << QStringLiteral("unproven row %1").arg(k);
+    lines << QStringLiteral("named: ") + named.join(QStringLiteral("; "));
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString describe(const Case &c)
 {
     QStringList lines;
@@ -659,8 +841,12 @@ private slots:
     void generatedTables();
     void longRun();
     void stopsAmongRowsOfManyRecords();
-    void runsOfRowsGiveTheSameMatch_data();
-    void runsOfRowsGiveTheSameMatch();
+    void indexGivesTheRule_data();
+    void indexGivesTheRule();
+    void indexGivesTheRuleAtSizes_data();
+    void indexGivesTheRuleAtSizes();
+    void boundOnlyAsks_data();
+    void boundOnlyAsks();
     void recordsShownAlikeAreGivenBackInTurn_data();
     void recordsShownAlikeAreGivenBackInTurn();
 };
@@ -674,110 +860,116 @@ void TestImportMatch::rule_data()
     QTest::addColumn<QStringList>("lost");          // "record,field"
     QTest::addColumn<QStringList>("kept");          // "row,record,field"
     QTest::addColumn<QStringList>("unsure");        // "records:rows:record,field", each list joined by ' '
+    QTest::addColumn<QStringList>("blanked");       // "row,field"
 
     const QString cut = QStringLiteral("\uFFFD");
+    const QStringList none;
     const QList<QByteArray> file{"A1    |ZW~   |000001|      ", "A2    |ZW    |000002|      ",
                                  "A3    |AB    |000003|memo  "};
     QTest::newRow("unchanged") << file << QStringList{"A1|ZW|000001|", "A2|ZW|000002|", "A3|AB|000003|memo"}
-                               << QList<int>{0, 1, 2} << QList<int>() << QStringList() << QStringList()
-                               << QStringList();
+                               << QList<int>{0, 1, 2} << QList<int>() << none << none << none << none;
     QTest::newRow("edited in place keeps the blank")
         << file << QStringList{"A1|ZW|000009|", "A2|ZW|000002|", "A3|AB|000003|memo"} << QList<int>{-1, 1, 2}
-        << QList<int>() << QStringList() << QStringList{"0,0,1"} << QStringList();
-    // As many values unchanged as changed: the row might be no record.
-    QTest::newRow("a tie keeps nothing")
+        << QList<int>() << none << QStringList{"0,0,1"} << none << none;
+    // As many values unchanged as changed, and no other record or row competes.
+    QTest::newRow("a tie nothing competes for is the record")
         << file << QStringList{"A1|ZW|000009|m", "A2|ZW|000002|", "A3|AB|000003|memo"} << QList<int>{-1, 1, 2}
-        << QList<int>{0} << QStringList() << QStringList() << QStringList();
-    QTest::newRow("one more unchanged than changed keeps the blank")
-        << file << QStringList{"A1|ZW|000009|", "A2|ZW|000002|", "A3|AB|000003|memo"} << QList<int>{-1, 1, 2}
-        << QList<int>() << QStringList() << QStringList{"0,0,1"} << QStringList();
-    // Each row shows the code of its record, which no other record shows.
+        << QList<int>() << none << QStringList{"0,0,1"} << none << none;
+    // Each row shows more of the record whose code it shows than of the other.
     QTest::newRow("swapped and edited: each keeps its own")
         << file << QStringList{"A2|ZW|000009|", "A1|ZW|000008|", "A3|AB|000003|memo"} << QList<int>{-1, -1, 2}
-        << QList<int>() << QStringList() << QStringList{"1,0,1"} << QStringList();
+        << QList<int>() << none << QStringList{"1,0,1"} << none << none;
     QTest::newRow("edited after a deleted row")
-        << file << QStringList{"A2|ZW|000002|", "A3|AB|000009|memo"} << QList<int>{1, -1} << QList<int>{0}
-        << QStringList() << QStringList() << QStringList();
+        << file << QStringList{"A2|ZW|000002|", "A3|AB|000009|memo"} << QList<int>{1, -1} << QList<int>{0} << none
+        << none << none << none;
     QTest::newRow("a copy keeps the bytes of the record it copies")
         << file << QStringList{"A1|ZW|000001|", "A1|ZW|000001|", "A3|AB|000003|memo"} << QList<int>{0, 0, 2}
-        << QList<int>{1} << QStringList() << QStringList() << QStringList();
-    // Two rows swapped and both edited, the one at record 0's place edited to show
-    // its name: it shows the code of record 1 and is that record, its name typed.
+        << QList<int>{1} << none << none << none << none;
+    // Row 0 shows as much of both records; row 1 shows more of record 0 but row 0
+    // as much: both are in doubt, and the blank no row may keep is named. A code
+    // proves nothing on its own.
     const QList<QByteArray> two{"A1    |ZW~   |000001|      ", "A2    |AB    |000001|      ",
                                 "A3    |AB    |000003|memo  "};
     QTest::newRow("swapped, one edited to show the other's value")
         << two << QStringList{"A2|ZW|000001|", "A1|ZW|000009|", "A3|AB|000003|memo"} << QList<int>{-1, -1, 2}
-        << QList<int>() << QStringList() << QStringList{"1,0,1"} << QStringList();
-    // Both rows show record 0's code; the first may be record 1, its code edited,
-    // or record 0, its name edited, the second then a new row: the blank is in
-    // doubt.
+        << QList<int>() << QStringList{"0,1"} << none << none << none;
     QTest::newRow("two rows of one code, one of them edited to another name")
         << two << QStringList{"A1|AB|000001|", "A1|ZW|000009|", "A3|AB|000003|memo"} << QList<int>{-1, -1, 2}
-        << QList<int>() << QStringList{"0,1"} << QStringList() << QStringList();
+        << QList<int>() << QStringList{"0,1"} << none << none << none;
     const QList<QByteArray> alike{"A1    |ZW~   |000001|      ", "A1    |ZW    |000001|      "};
     QTest::newRow("alike, both given back, reversed")
-        << alike << QStringList{"A1|ZW|000001|", "A1|ZW|000001|"} << QList<int>{0, 1} << QList<int>()
-        << QStringList() << QStringList() << QStringList();
+        << alike << QStringList{"A1|ZW|000001|", "A1|ZW|000001|"} << QList<int>{0, 1} << QList<int>() << none << none
+        << none << none;
     // The first record moved to the end: the rows in step with the file give back
     // the records at their places, the moved row the record left.
     QTest::newRow("alike, the first moved to the end")
         << QList<QByteArray>{"A1|ZW~|000001|", "X1|AB|000002|", "A1|ZW|000001|"}
         << QStringList{"X1|AB|000002|", "A1|ZW|000001|", "A1|ZW|000001|"} << QList<int>{1, 2, 0} << QList<int>()
-        << QStringList() << QStringList() << QStringList();
-    // A row copied: any of the three rows may be the copy, of either record.
-    QTest::newRow("alike, one copied: the bytes they do not share are named")
-        << alike << QStringList{"A1|ZW|000001|", "A1|ZW|000001|", "A1|ZW|000001|"} << QList<int>{-1, -1, -1}
-        << QList<int>() << QStringList{"0,1"} << QStringList() << QStringList();
-    // Cut characters of other bytes shown alike: not refused, the row takes the
-    // first record's, and both are in doubt.
-    QTest::newRow("alike with cut characters of other bytes, one deleted")
-        << QList<QByteArray>{"A1|ZWa^|000001|", "A1|ZWa^~|000001|"} << QStringList{"A1|ZWa" + cut + "|000001|"}
-        << QList<int>{-1} << QList<int>() << QStringList() << QStringList{"0,0,1"} << QStringList{"0 1:1:1,1"};
-    // Record 2's row edited to show record 3, record 3's row edited: the two rows may
-    // have been swapped, also while records 0 and 1, shown alike, are in doubt.
-    QTest::newRow("a row edited to show another record whose row is edited, beside records in doubt")
+        << none << none << none << none;
+    // The rows at their places are their records; the third is a copy of the first.
+    QTest::newRow("alike, one copied: a copy of the first")
+        << alike << QStringList{"A1|ZW|000001|", "A1|ZW|000001|", "A1|ZW|000001|"} << QList<int>{0, 1, 0}
+        << QList<int>() << none << none << none << none;
+    QTest::newRow("alike with cut characters of other bytes, the row at its place")
+        << QList<QByteArray>{"A1|ZWa^|000001|", "A1|ZWa`|000001|"} << QStringList{"A1|ZWa" + cut + "|000001|"}
+        << QList<int>{0} << QList<int>{1} << none << none << none << none;
+    QTest::newRow("alike, a copy of cut characters of other bytes")
+        << QList<QByteArray>{"A1|ZWa^|000001|", "A1|ZWa`|000001|"}
+        << QStringList{"A1|ZWa" + cut + "|000001|", "A1|ZWa" + cut + "|000001|", "A1|ZWa" + cut + "|000001|"}
+        << QList<int>{0, 1, 0} << QList<int>() << none << none << none << none;
+    // Row 1 shows record 3 exactly and is that record; record 2's row is edited.
+    QTest::newRow("a row showing a record exactly is that record, beside an edited one")
         << QList<QByteArray>{"A1|ZW~|000001|", "A1|ZW|000001|", "B1|ZW~|000005|m", "B1|ZW|000006|m", "C1|AB|000006|"}
         << QStringList{"A1|ZW|000001|", "B1|ZW|000006|m", "B1|ZW|000007|m", "C1|AB|000006|"}
-        << QList<int>{-1, -1, -1, 4} << QList<int>() << QStringList{"2,1"} << QStringList()
-        << QStringList{"0 1:1:0,1"};
-    // Row 0 shows the amount only record 1 shows, and record 0 with fewer values
-    // changed; row 1 might be record 1 too: row 0 may be either (the amount typed).
+        << QList<int>{0, 3, -1, 4} << QList<int>{1} << none << QStringList{"2,2,1"} << none << none;
+    // Row 0 shows the amount only record 1 shows, but more of record 0.
     QTest::newRow("a value only another record shows, typed")
         << QList<QByteArray>{"A1|ZW~|000001|m|240102", "A1|ZW|000002|x|240103", "B1|ZW|000003|x|240103"}
         << QStringList{"A1|ZW|000002|m|240102", "A1|ZW|000009|x|240103", "B1|ZW|000003|x|240103"}
-        << QList<int>{-1, -1, 2} << QList<int>() << QStringList{"0,1"} << QStringList() << QStringList();
+        << QList<int>{-1, -1, 2} << QList<int>() << none << QStringList{"0,0,1"} << none << none;
     // Row 0 shows the memo only record 0 shows, typed into record 1's row: it shows
-    // both records with one value changed, and row 1 might be either: record 1's
-    // hidden blank in the name row 0 shows unchanged is named, not dropped unsaid.
+    // both records with one value changed, and row 1 shows more of record 0: both
+    // rows are in doubt, record 1's hidden blank in the name row 0 shows unchanged
+    // is named, and the date both records hold alike is kept.
     QTest::newRow("a value only another record shows, typed, as many values changed")
         << QList<QByteArray>{"B2|ZW|000002|memo|240102~|156|9999", "A1|ZW~|000002||240102~|156|9999",
                              "A1|CD|000009|x|240103|840|0000", "B2|CD|000008|y|240103|840|0000"}
         << QStringList{"A1|ZW|000002|memo|240102|156|9999", "B2|AB|000002|e66|240102|156|9999",
                        "A1|CD|000009|x|240103|840|0000", "B2|CD|000008|y|240103|840|0000"}
-        << QList<int>{-1, -1, 2, 3} << QList<int>() << QStringList{"1,1"} << QStringList{"0,0,4", "1,0,4"}
-        << QStringList();
-    // Row 0 shows its own code and, with fewer values changed, record 1, whose row
-    // is deleted; record 1 holds a code of its own there, and no other row might be
-    // record 0 (row 1 might be record 2 only): row 0 is record 0.
-    QTest::newRow("edited in place, closer to a deleted record")
+        << QList<int>{-1, -1, 2, 3} << QList<int>() << QStringList{"1,1"} << QStringList{"0,0,4", "1,0,4"} << none
+        << none;
+    // Row 0 shows more of record 1, whose row is deleted, than of record 0 whose
+    // code it shows: it is record 1, and record 0 is deleted.
+    QTest::newRow("edited to show more of a deleted record than of its own")
         << QList<QByteArray>{"U1|ZW~|000001|m~|240102|156", "U2|AB|000002|m|240102|156", "B1|CD|000007|k|240103|840",
                              "B1|CD|000007|k|240103|978"}
         << QStringList{"U1|AB|000002|m|240102|156", "B1|CD|000007|k|240103|999", "B1|CD|000007|k|240103|978"}
-        << QList<int>{-1, -1, 3} << QList<int>{1} << QStringList() << QStringList{"0,0,3"} << QStringList();
-    // Rows 0 and 1 might each be records 0 and 1: a value they both changed keeps
-    // none of the records' bytes, though the records hold the same.
-    QTest::newRow("records that cannot be told apart, the same value changed in both rows")
+        << QList<int>{-1, -1, 3} << QList<int>{0} << none << none << none << none;
+    // The memo tells the two rows apart, though both changed the same value.
+    QTest::newRow("the same value changed in two rows, told apart by another")
         << QList<QByteArray>{"A1|ZW~|000001|m|240102|156", "A1|ZW|000001|n|240102|156", "B9|AB|000005|m|240103|840",
                              "B9|AB|000005|n|240103|840"}
         << QStringList{"A1|ZW|000009|m|240102|156", "A1|ZW|000009|n|240102|156", "B9|AB|000005|m|240103|840",
                        "B9|AB|000005|n|240103|840"}
-        << QList<int>{-1, -1, 2, 3} << QList<int>() << QStringList{"0,1"} << QStringList() << QStringList();
+        << QList<int>{-1, -1, 2, 3} << QList<int>() << none << QStringList{"0,0,1"} << none << none;
+    // Both rows show as much of both records: the cut characters, which differ, are
+    // written as blanks and named; the amount both hold alike is kept.
+    QTest::newRow("records that cannot be told apart: a cut character in doubt is written as a blank")
+        << QList<QByteArray>{"A1|ZWa^|-00000|m", "A1|ZWa`|-00000|n"}
+        << QStringList{"A1|ZWa" + cut + "|0|x", "A1|ZWa" + cut + "|0|x"} << QList<int>{-1, -1} << QList<int>()
+        << QStringList{"0,1", "1,1"} << QStringList{"0,0,2", "1,0,2"} << none << QStringList{"0,1", "1,1"};
     QTest::newRow("alike with the same bytes, one deleted")
         << QList<QByteArray>{"A1|ZW~|000001|", "A1|ZW~|000001|"} << QStringList{"A1|ZW|000001|"} << QList<int>{0}
-        << QList<int>{1} << QStringList() << QStringList() << QStringList();
-    QTest::newRow("alike, one deleted: nothing tells which")
-        << alike << QStringList{"A1|ZW|000001|"} << QList<int>{-1} << QList<int>() << QStringList() << QStringList()
-        << QStringList{"0 1:1:0,1"};
+        << QList<int>{1} << none << none << none << none;
+    // The row stands at record 0's place: it is that record, and record 1 goes.
+    QTest::newRow("alike, one deleted: the row at its place")
+        << alike << QStringList{"A1|ZW|000001|"} << QList<int>{0} << QList<int>{1} << none << none << none << none;
+    // Rows 0 and 1 show most of records 0 and 2, fewer rows than records: which goes
+    // is in doubt, and so is the blank.
+    QTest::newRow("records shown alike, fewer edited rows than records")
+        << QList<QByteArray>{"D1|ZW~|000002|", "S2|AB|000001|memo", "D1|ZW|000002|"}
+        << QStringList{"S2|AB|000001|memo", "D1|ZW|000002|x"} << QList<int>{1, -1} << QList<int>() << none << none
+        << QStringList{"0 2:1:0,1"} << none;
 
     // Rows 1 and 2 edited in place, their names of other bytes the table does not
     // show, one a cut character: each keeps its own.
@@ -785,24 +977,54 @@ void TestImportMatch::rule_data()
                                   "S3    |AB    |000003|      "};
     QTest::newRow("several rows edited in place")
         << names << QStringList{"S1|ZWa" + cut + "|000002|m1", "S2|ZW|000001|m2", "S3|AB|000003|"}
-        << QList<int>{-1, -1, 2} << QList<int>() << QStringList() << QStringList{"0,0,1", "1,1,1"} << QStringList();
+        << QList<int>{-1, -1, 2} << QList<int>() << none << QStringList{"0,0,1", "1,1,1"} << none << none;
     QTest::newRow("an unrelated row deleted")
         << names << QStringList{"S1|ZWa" + cut + "|000002|m1", "S2|ZW|000001|"} << QList<int>{-1, 1}
-        << QList<int>{2} << QStringList() << QStringList{"0,0,1"} << QStringList();
-    // Records 1 and 2 shown alike hold the same memo and differ in a hidden "-0":
-    // the row left keeps the memo, the amount is in doubt.
+        << QList<int>{2} << none << QStringList{"0,0,1"} << none << none;
+    // Records 1 and 2 shown alike differ in a hidden "-0": the row at record 1's
+    // place is record 1.
     const QList<QByteArray> minusZero{"S1    |AB    |000001|      ", "S2    |      |-00000|abc^  ",
                                       "S2    |      |0     |abc^  "};
     QTest::newRow("one of two records shown alike deleted")
-        << minusZero << QStringList{"S1|AB|000001|", "S2||0|abc" + cut} << QList<int>{0, -1} << QList<int>()
-        << QStringList() << QStringList{"1,1,3"} << QStringList{"1 2:1:1,2"};
-    // Records 0 and 2 shown alike, record 0 edited and the rows sorted: both stay,
-    // record 0 without its blank.
+        << minusZero << QStringList{"S1|AB|000001|", "S2||0|abc" + cut} << QList<int>{0, 1} << QList<int>{2} << none
+        << none << none << none;
+    // Records 0 and 2 shown alike, record 0 edited and the rows sorted: nothing tells
+    // which of the two rows is which record; the blank is named.
     const QList<QByteArray> alikeSorted{"D1    |ZW~   |000002|      ", "S2    |AB    |000001|memo  ",
                                         "D1    |ZW    |000002|      "};
     QTest::newRow("records shown alike, one edited, sorted")
         << alikeSorted << QStringList{"S2|AB|000001|memo", "D1|ZW|000002|memo", "D1|ZW|000002|"}
-        << QList<int>{1, -1, -1} << QList<int>() << QStringList{"0,1"} << QStringList() << QStringList();
+        << QList<int>{1, -1, -1} << QList<int>() << QStringList{"0,1"} << none << none << none;
+
+    // Two codes exchanged in place: each row shows six of its own record's values
+    // and five of the other's, and keeps its own record's bytes.
+    QTest::newRow("two codes exchanged in place")
+        << QList<QByteArray>{"K1|ZW~|100|ok|240102|156|0000", "K2|x|200|ok~|240102|156|0000",
+                             "K3|y|300|zz|240105|840|9999"}
+        << QStringList{"K2|ZW|100|ok|240102|156|0000", "K1|x|200|ok|240102|156|0000", "K3|y|300|zz|240105|840|9999"}
+        << QList<int>{-1, -1, 2} << QList<int>() << none << QStringList{"0,0,1", "1,1,3"} << none << none;
+    // Records 1 and 3 shown alike with other cut characters; only row 3's currency
+    // is edited, every row at its place: nothing changes, nothing is asked.
+    QTest::newRow("records shown alike at their places, one edited")
+        << QList<QByteArray>{"S2|ZW~|100||240103|156|", "S1|ZWa^|100| ok|240102|156|0000",
+                             "S2|ZWa`|100||240103|156|0000", "S1|ZWa`|100| ok|240102|156|0000"}
+        << QStringList{"S2|ZW|100||240103|156|", "S1|ZWa" + cut + "|100| ok|240102|156|0000",
+                       "S2|ZWa" + cut + "|100||240103|156|0000", "S1|ZWa" + cut + "|100| ok|240102|840|0000"}
+        << QList<int>{0, 1, 2, -1} << QList<int>() << none << QStringList{"3,3,1"} << none << none;
+    // As many values unchanged as changed, and nothing else competes: the record.
+    QTest::newRow("a tie keeps a cut character nobody touched")
+        << QList<QByteArray>{"K1|ZW|100|abc^|240102|156|", "K2|AB|200|x|240103|840|0000"}
+        << QStringList{"K1|ZW|900|abc" + cut + "|240109|978|", "K2|AB|200|x|240103|840|0000"}
+        << QList<int>{-1, 1} << QList<int>() << none << QStringList{"0,0,3"} << none << none;
+    QTest::newRow("a tie keeps a blank nobody touched")
+        << QList<QByteArray>{"K1|ZW~|100|abc|240102|156|", "K2|AB|200|x|240103|840|0000"}
+        << QStringList{"K1|ZW|900|abc|240109|978|", "K2|AB|200|x|240103|840|0000"} << QList<int>{-1, 1}
+        << QList<int>() << none << QStringList{"0,0,1"} << none << none;
+    // A tie with a competitor is in doubt.
+    QTest::newRow("a tie with a competitor is in doubt")
+        << QList<QByteArray>{"K1|ZW~|100|abc", "K1|ZW|200|xyz"} << QStringList{"K1|ZW|300|qqq"} << QList<int>{-1}
+        << QList<int>() << none << none
+        << QStringList{"0 1:1:0,1"} << none;
 }
 
 void TestImportMatch::rule()
@@ -814,6 +1036,7 @@ void TestImportMatch::rule()
     QFETCH(QStringList, lost);
     QFETCH(QStringList, kept);
     QFETCH(QStringList, unsure);
+    QFETCH(QStringList, blanked);
     Case c;
     for (const QByteArray &r : qAsConst(records)) {
         Record record;
@@ -833,8 +1056,8 @@ void TestImportMatch::rule()
     for (const TableRow &row : qAsConst(c.rows))
         got << match.addRow(TextRow(row.texts));
     QVERIFY(match.finish());
-    for (const int row : match.rowsEncodedAsShown())
-        got[row] = -1;
+    for (const int row : match.rowsRebuilt())
+        got[row] = match.recordOfRow(row);
     QCOMPARE(got, taken);
     QCOMPARE(QList<int>(match.deletedRecords().cbegin(), match.deletedRecords().cend()), deleted);
     QStringList gotLost;
@@ -859,6 +1082,11 @@ void TestImportMatch::rule()
         gotUnsure << QStringLiteral("%1:%2:%3").arg(joined(u.records)).arg(u.rows).arg(inDoubt.join(QLatin1Char(' ')));
     }
     QCOMPARE(gotUnsure, unsure);
+    QStringList gotBlanked;
+    for (const auto &b : match.blankedFields())
+        gotBlanked << QStringLiteral("%1,%2").arg(b.first).arg(b.second);
+    QCOMPARE(gotBlanked, blanked);
+    QVERIFY(match.unprovenRows().empty());
 }
 
 void TestImportMatch::generatedTables()
@@ -880,16 +1108,22 @@ void TestImportMatch::generatedTables()
     // And tables of other seeds that once went wrong: a value typed that only
     // another record shows, while the row shows its own with fewer values changed;
     // a new row that might be a record whose own row is edited (470954); a value
-    // only another record shows, typed, with as many values changed (992302).
+    // only another record shows, typed, with as many values changed (992302); a
+    // copy of records shown alike whose bytes differ (142763).
     std::vector<quint32> seeds;
     for (quint32 seed = from; seed <= to; ++seed)
         seeds.push_back(seed);
     if (!qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEED") && !qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEEDS"))
-        seeds.insert(seeds.end(), {128673, 224029, 330805, 402769, 470954, 992302});
+        seeds.insert(seeds.end(), {128673, 142763, 224029, 330805, 402769, 470954, 992302});
+    int passedOver = 0;
     for (const quint32 seed : seeds) {
         // Every fourth table only edited in place.
         const bool inPlace = seed % 4 == 0;
         const Case c = generate(seed, 10, 40, inPlace);
+        if (!originsAreShownMost(c)) {
+            ++passedOver;
+            continue;
+        }
         const Outcome out = importRows(c);
         QString wrong = check(c, out);
         if (wrong.isEmpty() && inPlace)
@@ -902,11 +1136,19 @@ void TestImportMatch::generatedTables()
                 named << QStringLiteral("deleted %1").arg(d);
             for (const ImportMatch::Unsure &u : out.unsure)
                 named << QStringLiteral("unsure from %1 (%2 records)").arg(u.records.front()).arg(u.records.size());
-            QFAIL(qPrintable(QStringLiteral("seed %1: %2\nnamed: %3\n%4")
+            QStringList written;
+            for (int k = 0; k < out.rows.size(); ++k) {
+                QStringList f;
+                for (const QByteArray &b : out.rows.at(k))
+                    f << (b.isNull() ? QStringLiteral("(null)") : QString::fromLatin1(b));
+                written << QStringLiteral("row %1 written: %2").arg(k).arg(f.join(QLatin1Char('|')));
+            }
+            QFAIL(qPrintable(QStringLiteral("seed %1: %2\nnamed: %3\n%4\n%5")
                                  .arg(seed)
-                                 .arg(wrong, named.join(QLatin1Char(' ')), describe(c))));
+                                 .arg(wrong, named.join(QLatin1Char(' ')), describe(c), written.join(QLatin1Char('\n')))));
         }
     }
+    QVERIFY2(passedOver < int(seeds.size()) / 4, qPrintable(QStringLiteral("%1 tables passed over").arg(passedOver)));
 }
 
 void TestImportMatch::longRun()
@@ -918,6 +1160,8 @@ void TestImportMatch::longRun()
         const quint32 seed = 100000 + quint32(run);
         const bool inPlace = run % 4 == 3;
         const Case c = generate(seed, 10000, 20000, inPlace);
+        if (!originsAreShownMost(c))
+            continue;
         const Outcome out = importRows(c);
         QString wrong = check(c, out);
         if (wrong.isEmpty() && inPlace)
@@ -965,38 +1209,159 @@ void TestImportMatch::stopsAmongRowsOfManyRecords()
     QVERIFY2(compared < 20000, qPrintable(QStringLiteral("%1 comparisons before it stopped").arg(compared)));
 }
 
-// The rows whose records are looked for through their values are looked up a run
-// at a time where their pairs would take much memory: runs of a row each (every
-// field's index kept) match as one run does.
-void TestImportMatch::runsOfRowsGiveTheSameMatch_data()
+// The index only chooses which records the rule compares a row with: the match
+// through it gives what comparing every row with every record gives, to the byte.
+void TestImportMatch::indexGivesTheRule_data()
 {
-    // Rows looked up in runs of a row each, or by pairs of fields too, against one
-    // run by single fields.
-    QTest::addColumn<quint64>("pairsPerRun");
-    QTest::addColumn<int>("pairsOfFields");
-    QTest::newRow("runs of a row") << quint64(1) << 0;
-    QTest::newRow("pairs of fields") << quint64(0) << 1;
-    QTest::newRow("runs of a row, pairs of fields") << quint64(1) << 1;
+    // Rows told from records by their values only, or by their bytes first.
+    QTest::addColumn<bool>("bytes");
+    QTest::newRow("values") << false;
+    QTest::newRow("bytes first") << true;
 }
 
-void TestImportMatch::runsOfRowsGiveTheSameMatch()
+void TestImportMatch::indexGivesTheRule()
 {
-    QFETCH(quint64, pairsPerRun);
-    QFETCH(int, pairsOfFields);
-    for (quint32 seed = 1; seed <= 400; ++seed) {
+    QFETCH(bool, bytes);
+    for (quint32 seed = 1; seed <= 3000; ++seed) {
         const Case c = generate(seed, 10, 40, seed % 4 == 0);
-        const Outcome whole = importRows(c, 0, 0);
-        const Outcome runs = importRows(c, pairsPerRun, pairsOfFields);
-        const QString where = QStringLiteral("seed %1").arg(seed);
-        QVERIFY2(runs.rows == whole.rows, qPrintable(where));
-        QVERIFY2(runs.fault == whole.fault && runs.deleted == whole.deleted && runs.lost == whole.lost, qPrintable(where));
-        QCOMPARE(runs.unsure.size(), whole.unsure.size());
-        for (size_t i = 0; i < whole.unsure.size(); ++i) {
-            QVERIFY2(runs.unsure[i].records == whole.unsure[i].records && runs.unsure[i].rows == whole.unsure[i].rows
-                         && runs.unsure[i].lost == whole.unsure[i].lost,
+        const Outcome slow = importRows(c, true);
+        const Outcome fast = importRows(c, false, 0, bytes);
+        const QString where = QStringLiteral("seed %1\n%2").arg(seed).arg(describe(c));
+        QVERIFY2(fast.unproven.empty(), qPrintable(where));
+        QVERIFY2(fast.rows == slow.rows && fast.fault == slow.fault, qPrintable(where));
+        QVERIFY2(fast.deleted == slow.deleted && fast.lost == slow.lost, qPrintable(where));
+        QCOMPARE(fast.unsure.size(), slow.unsure.size());
+        for (size_t i = 0; i < slow.unsure.size(); ++i) {
+            QVERIFY2(fast.unsure[i].records == slow.unsure[i].records && fast.unsure[i].rows == slow.unsure[i].rows
+                         && fast.unsure[i].lost == slow.unsure[i].lost,
                      qPrintable(where));
         }
     }
+}
+
+// Past the sizes where the index changes its way (a sample of 2,048 records, 64
+// shapes of fields changed, three fields changed, a shape worth a pass where it
+// holds a sixteenth of the rows): tables of a few thousand records that share most
+// values, every row edited, matched through the index and row by row alike.
+void TestImportMatch::indexGivesTheRuleAtSizes_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("order");   // 0 in step, 1 reversed, 2 shuffled
+    QTest::addColumn<int>("changes"); // values changed a row: 1 the memo, n up to n random fields
+    QTest::newRow("reversed, the memo of every row") << 3000 << 1 << 1;
+    QTest::newRow("in step, up to three fields a row (many shapes)") << 2500 << 0 << 3;
+    QTest::newRow("reversed, up to five fields a row") << 2500 << 1 << 5;
+    QTest::newRow("shuffled, up to two fields a row") << 2500 << 2 << 2;
+}
+
+void TestImportMatch::indexGivesTheRuleAtSizes()
+{
+    QFETCH(int, count);
+    QFETCH(int, order);
+    QFETCH(int, changes);
+    std::mt19937 random(quint32(count * 7 + order * 3 + changes));
+    const auto pick = [&](int n) { return int(random() % quint32(n)); };
+    const QList<QByteArray> names{"ZW", "ZW~", "AB", "AB~~", "CDa^", "CDa`", "EF", "  GH"};
+    const QList<QByteArray> dates{"240102", "240102~", "240103"};
+    Case c;
+    for (int i = 0; i < count; ++i) {
+        Record r;
+        r.fields << QByteArray("C" + QByteArray::number(pick(count / 20 + 1), 36)).leftJustified(kWidth, ' ')
+                 << names.at(pick(names.size())).leftJustified(kWidth, ' ')
+                 << QByteArray::number(pick(40)).rightJustified(6, '0').leftJustified(kWidth, ' ')
+                 << QByteArray("M" + QByteArray::number(pick(30))).leftJustified(kWidth, ' ')
+                 << dates.at(pick(dates.size())).leftJustified(kWidth, ' ')
+                 << QByteArray(pick(2) ? "156" : "156~").leftJustified(kWidth, ' ')
+                 << QByteArray(pick(4) ? "0000" : "-0000").leftJustified(kWidth, ' ');
+        c.records << r;
+    }
+    std::vector<int> rows(static_cast<size_t>(count));
+    std::iota(rows.begin(), rows.end(), 0);
+    if (order == 1)
+        std::reverse(rows.begin(), rows.end());
+    else if (order == 2)
+        std::shuffle(rows.begin(), rows.end(), random);
+    for (const int r : rows) {
+        TableRow row{c.records.at(r).texts(), r};
+        if (changes == 1) {
+            row.texts[3] = QStringLiteral("E%1").arg(pick(count));
+        } else {
+            for (int k = 1 + pick(changes); k > 0; --k) {
+                const int f = pick(kFields);
+                row.texts[f] = pick(2) ? QStringLiteral("e%1").arg(pick(50)) : c.records.at(pick(count)).texts().at(f);
+            }
+        }
+        c.rows << row;
+    }
+    const Outcome slow = importRows(c, true);
+    const Outcome fast = importRows(c);
+    QVERIFY(fast.unproven.empty());
+    QVERIFY(fast.rows == slow.rows && fast.fault == slow.fault);
+    QVERIFY(fast.deleted == slow.deleted && fast.lost == slow.lost);
+    QCOMPARE(fast.unsure.size(), slow.unsure.size());
+    for (size_t i = 0; i < slow.unsure.size(); ++i)
+        QVERIFY(fast.unsure[i].records == slow.unsure[i].records && fast.unsure[i].lost == slow.unsure[i].lost);
+}
+
+// Where proving which records a row shows most of would pass more records than the
+// bound, the match may only ask more: a value written otherwise than the rule
+// writes it belongs to a row or record the question names, and a match that asks
+// nothing is the rule's.
+void TestImportMatch::boundOnlyAsks_data()
+{
+    QTest::addColumn<quint64>("workPerRow");
+    QTest::newRow("1") << quint64(1);
+    QTest::newRow("4") << quint64(4);
+    QTest::newRow("16") << quint64(16);
+}
+
+void TestImportMatch::boundOnlyAsks()
+{
+    QFETCH(quint64, workPerRow);
+    int asked = 0;
+    for (quint32 seed = 1; seed <= 2000; ++seed) {
+        const Case c = generate(seed, 10, 40, seed % 4 == 0);
+        const Outcome rule = importRows(c, true);
+        const Outcome bounded = importRows(c, false, workPerRow);
+        const QString where = QStringLiteral("seed %1\n%2").arg(seed).arg(describe(c));
+        const bool asks = !bounded.deleted.empty() || !bounded.lost.empty() || !bounded.unsure.empty()
+                          || !bounded.unproven.empty() || bounded.fault;
+        if (!asks) {
+            QVERIFY2(bounded.rows == rule.rows && rule.deleted.empty() && rule.lost.empty() && rule.unsure.empty()
+                         && !rule.fault,
+                     qPrintable(where));
+            continue;
+        }
+        ++asked;
+        if (bounded.fault || rule.fault)
+            continue;
+        for (int k = 0; k < c.rows.size(); ++k) {
+            if (std::binary_search(bounded.unproven.cbegin(), bounded.unproven.cend(), k))
+                continue;
+            for (int f = 0; f < kFields; ++f) {
+                const QByteArray written = bounded.rows.at(k).value(f);
+                const QByteArray byRule = rule.rows.at(k).value(f);
+                if (written == byRule)
+                    continue;
+                // Bytes of a record the rule does not give this row, or not the bytes the
+                // rule gives it: that record is named.
+                const QString shownValue = c.rows.at(k).texts.value(f);
+                const bool plain = written == encoded(shownValue) || written == encoded(withBlanks(shownValue));
+                bool named = false;
+                for (int r = 0; r < c.records.size() && !named; ++r)
+                    named = c.records.at(r).fields.value(f) == (plain ? byRule : written) && bounded.named(r, f);
+                if (!named)
+                    std::fprintf(stderr, "%s\n%s\nthe rule:\n%s\n", qPrintable(where), qPrintable(outcomeText(bounded)),
+                                 qPrintable(outcomeText(rule)));
+                QVERIFY2(named, qPrintable(QStringLiteral("row %1 field %2 wrote \"%3\", the rule \"%4\": ")
+                                               .arg(k)
+                                               .arg(f)
+                                               .arg(QString::fromLatin1(written), QString::fromLatin1(rule.rows.at(k).value(f)))
+                                           + where));
+            }
+        }
+    }
+    QVERIFY(asked > 0);
 }
 
 void TestImportMatch::recordsShownAlikeAreGivenBackInTurn_data()

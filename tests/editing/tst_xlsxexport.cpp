@@ -21,6 +21,7 @@
 #include "loading/ziparchive.h"
 #include "support/externaltool.h"
 #include "support/fulldisk.h"
+#include "support/leftovers.h"
 #include "support/recordingprogress.h"
 #include "support/testfiles.h"
 
@@ -93,6 +94,7 @@ private slots:
     void fullDiskFailsTheExport_data();
     void fullDiskFailsTheExport();
     void replacedFileKeepsItsPermissions();
+    void killedExportLeavesNothingForTheNext();
     void numbersIgnoreTheDecimalComma();
 };
 
@@ -550,6 +552,45 @@ void TestXlsxExport::replacedFileKeepsItsPermissions()
     QCOMPARE(QFileInfo(link).symLinkTarget(), replaced);
     QVERIFY(inodeOf(replaced) != before);
     QCOMPARE(QFileInfo(replaced).permissions(), shared);
+}
+
+// An export killed while its workbook is filled leaves the package's temporary
+// file (a name of the program's temporary files); a later export into the folder
+// takes it away once it is surely dead, and leaves it while it may be another's.
+void TestXlsxExport::killedExportLeavesNothingForTheNext()
+{
+    QTemporaryDir dir;
+    QList<QStringList> rows;
+    for (int i = 0; i < 500; ++i)
+        rows << QStringList{QString::number(i)};
+    const ExportTable table = tableOf({QStringLiteral("值")}, {false}, {0}, rows);
+    const QString target = dir.filePath(QStringLiteral("out.xlsx"));
+    auto exportTo = [&](const QString &path, bool killed) {
+        XlsxWorkbookWriter writer;
+        if (!writer.begin(path, table))
+            return false;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (!writer.addRecord(table.values(i)))
+                return false;
+            if (killed && i == 300)
+                ::raise(SIGKILL);
+        }
+        return writer.save();
+    };
+    QVERIFY(Leftovers::killedDuring([&]() { exportTo(target, true); }));
+    const QStringList left = Leftovers::in(dir.path());
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), left);
+
+    // Right after, it is not known to be dead: it stays.
+    QVERIFY(exportTo(target, false));
+    QCOMPARE(Leftovers::in(dir.path()), left);
+    // Unchanged for long and held by no run: the next export takes it away.
+    Leftovers::age(dir.path());
+    const QString other = dir.filePath(QStringLiteral("other.xlsx"));
+    QVERIFY(exportTo(other, false));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             QStringList({QStringLiteral("other.xlsx"), QStringLiteral("out.xlsx")}));
 }
 
 void TestXlsxExport::numbersIgnoreTheDecimalComma()

@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <random>
+
 #include <QtTest>
 
 #include <xlsxwriter.h>
@@ -130,6 +132,7 @@ private slots:
     void cellText_data();
     void cellText();
     void numberCellsGiveTheTextOfTheirDouble();
+    void exportedTextIsTheTextOfTheExportedCell();
     void valuesAndTheirChecks_data();
     void valuesAndTheirChecks();
     void titles_data();
@@ -287,6 +290,55 @@ void TestXlsxImport::numberCellsGiveTheTextOfTheirDouble()
         QCOMPARE(XlsxImport::cellText(cell, text), shown);
         amount.decimals = int(random.bounded(5));
         QCOMPARE(XlsxImport::cellText(cell, amount), XlsxImport::roundedDecimalText(shown, amount.decimals));
+    }
+}
+
+// exportedCellText() gives most values back at once; each must be what the cell
+// the export writes for it gives: numbers of every length, sign, zero and decimals.
+void TestXlsxImport::exportedTextIsTheTextOfTheExportedCell()
+{
+    std::mt19937 random(7);
+    const auto digits = [&](int n, bool leadingZero) {
+        QString text;
+        for (int k = 0; k < n; ++k)
+            text += QChar('0' + int(random() % 10));
+        if (!leadingZero && n > 1 && text.at(0) == QLatin1Char('0'))
+            text[0] = QLatin1Char('1' + int(random() % 9));
+        return text;
+    };
+    QStringList values{QStringLiteral("0"), QStringLiteral("-0"), QStringLiteral("0.00"), QStringLiteral("-0.00"),
+                       QStringLiteral("00.10"), QStringLiteral("1e5"), QStringLiteral(".5"), QStringLiteral("5."),
+                       QStringLiteral("-"), QStringLiteral("abc"), QStringLiteral("999999999999999.99"),
+                       QStringLiteral("1000000000000000.00"), QStringLiteral("123456789012345.60")};
+    for (int k = 0; k < 20000; ++k) {
+        const QString sign = random() % 4 == 0 ? QStringLiteral("-") : QString();
+        QString text = sign + digits(1 + int(random() % 19), random() % 8 == 0);
+        if (random() % 3 != 0)
+            text += QLatin1Char('.') + digits(int(random() % 6), true);
+        values << text;
+    }
+    for (int decimals = 0; decimals <= 4; ++decimals) {
+        fieldType field;
+        field.type = QStringLiteral("N");
+        field.length = 20;
+        field.decimals = decimals;
+        for (const QString &value : qAsConst(values)) {
+            XlsxReader::Cell cell;
+            double number = 0;
+            if (XlsxExport::numberOf(value, &number)) {
+                cell.type = XlsxReader::Cell::Type::Number;
+                cell.number = number;
+            } else {
+                cell.type = XlsxReader::Cell::Type::Text;
+            }
+            cell.text = value;
+            const QString expected = XlsxImport::cellText(cell, field);
+            if (XlsxImport::exportedCellText(value, field) != expected)
+                QFAIL(qPrintable(QStringLiteral("%1 with %2 decimals: %3, not %4")
+                                     .arg(value)
+                                     .arg(decimals)
+                                     .arg(XlsxImport::exportedCellText(value, field), expected)));
+        }
     }
 }
 
@@ -1137,11 +1189,67 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
     QTest::newRow("5,000 records, every row edited, the first two exchanged, compressed")
         << false << 6 << thousands << exchanged << QStringList{"-1,2,9999"} << thousandsEdited << QStringList()
         << QString();
+    // Two codes exchanged in place: each row shows three of its own record's four
+    // values and two of the other's, and keeps its own record's bytes (a code proves
+    // nothing on its own, but the other values do).
+    const QList<QByteArray> okMemos{codeNameRecord("K00001", kNameBlank, 1, "ok  "),
+                                    "K00002" + gb("x").leftJustified(10, ' ') + "0002ok\xa1\xa1",
+                                    "K00003" + gb("y").leftJustified(10, ' ') + "0003zz  "};
+    QTest::newRow("two codes exchanged in place")
+        << false << 0 << okMemos << QList<int>{0, 1, 2} << QStringList{"0,0,K00002", "1,0,K00001"}
+        << QList<QByteArray>{"K00002" + okMemos.at(0).mid(6), "K00001" + okMemos.at(1).mid(6), okMemos.at(2)}
+        << QStringList() << QString();
+    // Records 2 and 4 shown alike with other cut characters, every row at its place,
+    // only row 4 edited: nothing changes but its amount, nothing is asked.
+    const QList<QByteArray> cutAlike{codeNameRecord("S00002", kNameBlank, 1),
+                                     "S00001" + QByteArray::fromHex("d6d0cec4d7d6b2e26181") + "0001 ok ",
+                                     "S00002" + QByteArray::fromHex("d6d0cec4d7d6b2e26182") + "0001    ",
+                                     "S00001" + QByteArray::fromHex("d6d0cec4d7d6b2e26182") + "0001 ok "};
+    QList<QByteArray> cutAlikeEdited = cutAlike;
+    cutAlikeEdited[3].replace(16, 4, "0009");
+    QTest::newRow("records shown alike at their places, one edited")
+        << false << 0 << cutAlike << QList<int>{0, 1, 2, 3} << QStringList{"3,2,9"} << cutAlikeEdited << QStringList()
+        << QString();
+    // As many values unchanged as changed, and nothing competes: the record, whose
+    // cut character nobody touched is kept, not refused.
+    const QList<QByteArray> tie{"K00001" + gb("中文").leftJustified(10, ' ') + "0001abc\x81",
+                                "K00002" + gb("x").leftJustified(10, ' ') + "0002zz  "};
+    QTest::newRow("a tie nothing competes for keeps a cut character")
+        << false << 0 << tie << QList<int>{0, 1} << QStringList{"0,1,新", "0,2,9"}
+        << QList<QByteArray>{"K00001" + gb("新").leftJustified(10, ' ') + "0009abc\x81", tie.at(1)} << QStringList()
+        << QString();
+    // Both rows show as much of both records: the cut characters, which differ, are
+    // written as blanks in their place, as the question says.
+    const QList<QByteArray> cutDoubt{"A00001" + QByteArray::fromHex("d6d0cec4d7d6b2e26181") + "0001m   ",
+                                     "A00001" + QByteArray::fromHex("d6d0cec4d7d6b2e26182") + "0001n   "};
+    const QByteArray cutBlanked = "A00001" + QByteArray::fromHex("d6d0cec4d7d6b2e26120") + "0001x   ";
+    QTest::newRow("a cut character in doubt is written as a blank")
+        << false << 0 << cutDoubt << QList<int>{0, 1} << QStringList{"-1,3,x"} << QList<QByteArray>{cutBlanked, cutBlanked}
+        << QStringList()
+        << QStringLiteral("当前文件第1行[名称]末尾被截断的字符、第2行[名称]末尾被截断的字符将不保留") + ask;
     // 5,000 records, 4,500 of them deleted: each is named, the list shortened.
     QTest::newRow("4,500 of 5,000 records deleted")
         << false << 0 << thousands << exchanged.mid(2, 500) << QStringList() << thousands.mid(2, 500) << QStringList()
         << QStringLiteral("当前文件有5000条记录,导入后将有500条记录;\r\n当前文件第1行、第2行、第503行、第504行、第505行等共4500条记录")
                + kDeleted + ask;
+    // 5,000 records alike but for their codes, every code typed over: which record
+    // each row is would take comparing each with all of them, past the match's
+    // bound: the rows are named, and keep none of the bytes the table does not show.
+    QList<QByteArray> alikeButCodes;
+    QList<QByteArray> codesTyped;
+    for (int i = 0; i < 5000; ++i) {
+        alikeButCodes << codeNameRecord("S" + QByteArray::number(i).rightJustified(5, '0'), kNameBlank, 7);
+        codesTyped << codeNameRecord("X     ", kNamePlain, 7);
+    }
+    QList<int> inOrder;
+    for (int i = 0; i < 5000; ++i)
+        inOrder << i;
+    QTest::newRow("5,000 records alike but for their codes, every code typed over")
+        << false << 0 << alikeButCodes << inOrder << QStringList{"-1,0,X"} << codesTyped << QStringList()
+        << QStringLiteral("Excel第2行、第3行、第4行、第5行、第6行等共5000行与当前文件中太多记录相似,无法确定各是哪一条记录,"
+                          "其中表格显示不出的字节将不保留;\r\n当前文件第1行[名称]末尾的全角空格、第2行[名称]末尾的全角空格、"
+                          "第3行[名称]末尾的全角空格、第4行[名称]末尾的全角空格、第5行[名称]末尾的全角空格等共5000处将不保留")
+               + ask;
 }
 
 void TestXlsxImport::movedRowsKeepTheirRecordsBytes()

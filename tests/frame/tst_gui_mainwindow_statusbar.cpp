@@ -39,6 +39,7 @@ private slots:
     void messageIsPlainTextAndTooltip();
     void longMessageKeepsItsEnd_data();
     void longMessageKeepsItsEnd();
+    void eachLineOfAMessageIsFitted();
     void clearDisplayInfo();
     void messageMenuOffersJumpOnlyAfterStatistics();
     void gotoFirstNotNumber();
@@ -205,6 +206,37 @@ void TestMainWindowStatusBar::longMessageKeepsItsEnd()
     QCOMPARE(label->toolTip(), message);
     w->copyMessage();
     QCOMPARE(QApplication::clipboard()->text(), message);
+}
+
+// A message of two lines is fitted line by line: a last line that fits does not
+// let the long line before it run past the label.
+void TestMainWindowStatusBar::eachLineOfAMessageIsFitted()
+{
+    w->resize(1400, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QString first = QStringLiteral("数据导出失败,请重试(") + QString(300, QLatin1Char('x')) + QStringLiteral(".csv)");
+    const QString last = QStringLiteral("已停止");
+    w->statusBar_disPlayMessage(first + QLatin1Char('\n') + last);
+    QCoreApplication::processEvents();
+
+    QLabel *label = w->statusLabelMessage;
+    const QVector<DrawnText::Piece> pieces = DrawnText::of(label);
+    // Every line drawn, wherever the label's height puts it.
+    const QStringList lines = DrawnText::within(pieces, QRect(-10000, -10000, 20000, 20000)).split(QLatin1Char('\n'));
+    // The label is one line high: the first line is what is seen (the whole
+    // message is the tooltip).
+    QVERIFY(!lines.isEmpty() && lines.size() <= 2);
+    const QString ellipsis(QChar(0x2026));
+    QVERIFY2(lines.at(0).count(ellipsis) == 1, qPrintable(lines.at(0)));
+    const QString head = lines.at(0).section(ellipsis, 0, 0);
+    const QString tail = lines.at(0).section(ellipsis, 1);
+    QVERIFY2(head.size() > 5 && first.startsWith(head), qPrintable(lines.at(0)));
+    QVERIFY2(tail.size() > 3 && first.endsWith(tail), qPrintable(lines.at(0)));
+    QVERIFY(label->fontMetrics().horizontalAdvance(lines.at(0)) <= label->contentsRect().width());
+    if (lines.size() == 2)
+        QCOMPARE(lines.at(1), last);
+    QCOMPARE(label->toolTip(), first + QLatin1Char('\n') + last);
 }
 
 void TestMainWindowStatusBar::clearDisplayInfo()

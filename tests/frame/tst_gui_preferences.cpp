@@ -27,6 +27,7 @@
 #include "loading/dialogchoosefilefromzip.h"
 #include "loading/fixtures/zip/zipbuilder.h"
 #include "model/utils.h"
+#include "support/childrun.h"
 #include "support/storedrecords.h"
 #include "support/windowfixture.h"
 
@@ -140,6 +141,8 @@ private slots:
     void fieldCheckRerendersOpenFile();
     void pageSizeWithOpenFile();
     void refusedWhileBusy();
+    void unsavedSettingsAreSaid_data();
+    void unsavedSettingsAreSaid();
 
 private:
     // A window (not shown) on the test layout, or on a copy of the shipped ones,
@@ -598,6 +601,71 @@ void TestPreferences::refusedWhileBusy()
     QCOMPARE(answer.shown, 0);
     QCOMPARE(w.statusLabelMessage->text(), QStringLiteral("正在加载数据,请稍后再使用该功能..."));
     w.loadingData = false;
+}
+
+void TestPreferences::unsavedSettingsAreSaid_data()
+{
+    QTest::addColumn<int>("setup"); // ChildRun::Setup
+    QTest::addColumn<bool>("compression");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("read-only configuration folder")
+        << int(ChildRun::Setup::ReadOnlyMount) << false << QStringLiteral("文件系统只读");
+    QTest::newRow("full disk") << int(ChildRun::Setup::SmallDisk) << false << QStringLiteral("磁盘空间已满");
+    // Nothing to copy first: the cause is found after the settings writer failed.
+    QTest::newRow("full disk without the file")
+        << int(ChildRun::Setup::SmallDisk) << true << QStringLiteral("磁盘空间已满");
+    QTest::newRow("failing disk") << int(ChildRun::Setup::WritesFail) << false << QStringLiteral("磁盘读写错误");
+    QTest::newRow("read-only, compression switched on with a file open")
+        << int(ChildRun::Setup::ReadOnlyMount) << true << QStringLiteral("文件系统只读");
+}
+
+// A preference applied while Setting.ini cannot be written takes effect, and the
+// user is told that it will be gone at the next start, and why; a message the
+// command gives anyway comes first.
+void TestPreferences::unsavedSettingsAreSaid()
+{
+    QFETCH(int, setup);
+    QFETCH(bool, compression);
+    QFETCH(QString, cause);
+    MainWindow &w = *window;
+    // On the small disk, where it has no file: the page size.
+    const bool smallDisk = ChildRun::Setup(setup) == ChildRun::Setup::SmallDisk;
+    const bool restore = !(smallDisk && compression);
+    compression = compression && !smallDisk;
+    if (compression) {
+        openOfd({kRecWithMemo, kRecWithoutMemo});
+        QCOMPARE(w.currentOpenFileType, 1);
+    }
+    const QString folder = fixture->configPath().chopped(1);
+    const QByteArray before = readAll(settingsPath());
+    answer.change = [compression](QDialog *dialog) { choose(dialog, compression ? "comboBox" : "comboBox_4", 2); };
+    const ChildRun::Outcome child = ChildRun::run(ChildRun::Setup(setup), folder, [&](QString *text) {
+        if (smallDisk) {
+            // The small disk hides the folder: the file is put back, then the disk filled.
+            QFile copy(settingsPath());
+            if (restore && (!copy.open(QIODevice::WriteOnly) || copy.write(before) != before.size() || !copy.flush()))
+                return 2;
+            copy.close();
+            QFile fill(folder + QStringLiteral("/fill"));
+            if (!fill.open(QIODevice::WriteOnly))
+                return 3;
+            const QByteArray block(4096, 'x');
+            while (fill.write(block) == block.size() && fill.flush()) {
+            }
+        }
+        w.ui->actionpreference->trigger();
+        *text = w.statusLabelMessage->text();
+        return compression ? (w.compressLevel == 1 ? 0 : 1) : (w.defaultPageSizeType == 2 ? 0 : 1);
+    });
+    if (!child.ran)
+        QSKIP("no child process could be set up for this case here");
+    QCOMPARE(child.code, 0);
+    const QString notSaved = QStringLiteral("首选项已生效,但无法保存到设置文件%1,下次启动将恢复原设置(%2)")
+                                 .arg(settingsPath(), cause);
+    QCOMPARE(child.text, compression ? QStringLiteral("打开或者关闭压缩功能,已重载文件...") + notSaved : notSaved);
+    QCOMPARE(readAll(settingsPath()), before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("Setting")),
+             QStringList{QStringLiteral("Setting.ini")});
 }
 
 QTEST_MAIN(TestPreferences)

@@ -18,6 +18,7 @@
 #include "model/utils.h"
 #include "support/childrun.h"
 #include "support/fulldisk.h"
+#include "support/leftovers.h"
 #include "support/recordingprogress.h"
 
 using TestZip::Entry;
@@ -105,6 +106,7 @@ private slots:
     void entriesThatLieAboutTheirSize();
     void largeEntryStreamsInChunks_data();
     void largeEntryStreamsInChunks();
+    void killedExtractionLeavesNothingForTheNext();
     void archivesOfTheZipTool_data();
     void archivesOfTheZipTool();
 
@@ -1002,6 +1004,50 @@ void TestZipArchive::largeEntryStreamsInChunks()
     QCOMPARE(ZipArchive::extract(request, &stopping, &error), TaskResult::Cancelled);
     QCOMPARE(readAll(extractDir + "big.txt"), QByteArray("earlier"));
     QCOMPARE(filesBelow(extractDir), QStringList{ "big.txt" });
+}
+
+// An extraction killed inside an entry leaves that entry's temporary file; a later
+// extraction into the folder takes it away once it is surely dead (no run holds
+// it, unchanged for long), and leaves it while it may still be another's.
+void TestZipArchive::killedExtractionLeavesNothingForTheNext()
+{
+    QByteArray data(3 * 1024 * 1024, 'x');
+    QVERIFY(TestZip::write(archive, {Entry::file("big.txt", data), Entry::file("sub/small.txt", "small")}));
+    const ZipArchive::ExtractRequest request = requestFor(archive, extractDir, "big.txt", true);
+
+    // Killed at the second chunk of the entry.
+    class KillingProgress : public TaskProgress
+    {
+    public:
+        bool step(qint64) override { return true; }
+        bool poll() override
+        {
+            if (++polls == 3)
+                ::raise(SIGKILL);
+            return true;
+        }
+        int polls = 0;
+    };
+    QVERIFY(Leftovers::killedDuring([&]() {
+        KillingProgress killing;
+        QString error;
+        ZipArchive::extract(request, &killing, &error);
+    }));
+    const QStringList left = Leftovers::in(extractDir);
+    QCOMPARE(left.size(), 1);
+    QVERIFY(left.constFirst().startsWith(QLatin1String(".tavrello-")));
+    QVERIFY(QFileInfo(extractDir + left.constFirst()).size() > 0);
+
+    // Right after, it is not known to be dead: it stays.
+    RecordingProgress progress;
+    QString error;
+    QCOMPARE(ZipArchive::extract(request, &progress, &error), TaskResult::Success);
+    QCOMPARE(Leftovers::in(extractDir), left);
+    // Unchanged for long and held by no run: it goes, with nothing of the user's.
+    Leftovers::age(extractDir);
+    QCOMPARE(ZipArchive::extract(request, &progress, &error), TaskResult::Success);
+    QCOMPARE(filesBelow(extractDir), QStringList({"big.txt", "sub/small.txt"}));
+    QCOMPARE(readAll(extractDir + "big.txt"), data);
 }
 
 void TestZipArchive::archivesOfTheZipTool_data()

@@ -44,6 +44,8 @@ private slots:
     void changeTimeAloneIsNoChange_data();
     void changeTimeAloneIsNoChange();
     void readWatchStopsTheJob();
+    void jobSeesEveryBlockItPassed_data();
+    void jobSeesEveryBlockItPassed();
     void memoFileChangeIsAChange_data();
     void memoFileChangeIsAChange();
     void memoReadBeforeComesBackTheSame_data();
@@ -422,7 +424,7 @@ void TestDbfTable::changedFileGivesNoRecords()
 
 // A new change time alone (permissions, owner, a hard link) leaves the records
 // readable; bytes rewritten with the modification time put back do not, in the
-// block in hand or in one read before.
+// block in hand or in one read before, whether it is read again or not.
 void TestDbfTable::changeTimeAloneIsNoChange_data()
 {
     FileChanges::addColumns();
@@ -445,8 +447,7 @@ void TestDbfTable::changeTimeAloneIsNoChange()
 
     // Theirs: the last record (in the block in hand), or the first (a block read
     // before) after a chmod. A look at the file (as a job takes when it starts and
-    // ends) compares the header and the block in hand; a block read before is
-    // compared when it is read again.
+    // ends) compares the header and every block read so far.
     QByteArray theirs = DbfTables::table(200000);
     const bool inHand = change != "chmod+rewrite";
     theirs.replace(int(DbfTables::recordOffset(inHand ? 199999 : 0)) + 1, 8, "   99999");
@@ -455,7 +456,7 @@ void TestDbfTable::changeTimeAloneIsNoChange()
     // The table reads through the descriptor it opened: a read permission taken
     // away since changes nothing.
     FileChanges::ReadsAsOwner owner;
-    QCOMPARE(table.verifyFile(), !changed || !inHand);
+    QCOMPARE(table.verifyFile(), !changed);
     QCOMPARE(table.seek(0) && table.seek(199999), !changed);
     QCOMPARE(table.fileChanged(), changed);
     QCOMPARE(table.seek(90000), !changed);
@@ -510,6 +511,77 @@ void TestDbfTable::readWatchStopsTheJob()
     QVERIFY(!none.fileChanged());
 }
 
+// Another program rewrites records in place, the modification time put back,
+// while a job goes over the table: a record of the block in hand or of a block
+// the job passed before is one the job already took, so the job's records are
+// of no table that ever was, and it is told so. A record of a block not read yet
+// is read as the file now holds it, with every block read before still as the
+// file holds it: the job's records are the file as it is, as after a change of
+// the file's permissions alone.
+void TestDbfTable::jobSeesEveryBlockItPassed_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QList<int>>("records"); // rewritten
+    QTest::addColumn<bool>("changed");
+    // 49932 records of 21 bytes in a block: the job is in the second block, at
+    // record 60000, when the file changes.
+    QTest::newRow("a record of the block in hand") << "rewrite" << QList<int>{60005} << true;
+    QTest::newRow("a record of a block passed before") << "rewrite" << QList<int>{5} << true;
+    QTest::newRow("records of a block passed and of one not read yet")
+        << "rewrite" << QList<int>{5, 199995} << true;
+    QTest::newRow("a record of a block not read yet") << "rewrite" << QList<int>{199995} << false;
+    QTest::newRow("permissions only") << "chmod" << QList<int>{} << false;
+    QTest::newRow("permissions, and a record of a block passed before")
+        << "chmod+rewrite" << QList<int>{5} << true;
+}
+
+void TestDbfTable::jobSeesEveryBlockItPassed()
+{
+    QFETCH(QString, change);
+    QFETCH(QList<int>, records);
+    QFETCH(bool, changed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("quote.dbf");
+    const int count = 200000;
+    QVERIFY(TestFiles::write(path, DbfTables::table(count)));
+    QByteArray theirs = DbfTables::table(count);
+    for (const int r : records)
+        theirs.replace(int(DbfTables::recordOffset(r)) + 1, 8, "   99999");
+
+    DbfTable table(path);
+    QVERIFY(table.seek(0)); // the first page shown
+    RecordingProgress runner;
+    bool applied = false;
+    runner.onStep = [&](qint64 done) {
+        if (done == 60000)
+            applied = FileChanges::apply(change, path, theirs);
+    };
+    DbfReadWatch watch(&table, &runner);
+    QList<QByteArray> ids;
+    for (int r = 0; r < count; ++r) {
+        const char *record = table.peekRecord(r);
+        if (!record)
+            break;
+        ids << QByteArray(record + 1, 8);
+        if ((r + 1) % 1000 == 0 && !watch.progress()->step(r + 1))
+            break;
+    }
+    QVERIFY(applied);
+    QCOMPARE(watch.fileChanged(), changed);
+    if (changed) {
+        // Stopped at the first block read after the change.
+        QCOMPARE(ids.size(), 2 * 49932);
+        return;
+    }
+    // Every record as the file holds it now.
+    QCOMPARE(ids.size(), count);
+    const QByteArray now = TestFiles::read(path);
+    for (int r = 0; r < count; ++r) {
+        if (ids.at(r) != now.mid(int(DbfTables::recordOffset(r)) + 1, 8))
+            QFAIL(qPrintable(QStringLiteral("record %1: %2").arg(r).arg(QString::fromLatin1(ids.at(r)))));
+    }
+}
+
 // The memo file is read whenever a memo value is asked for: a change of it is a
 // change of the table, and a new change time alone is none, as for the table.
 void TestDbfTable::memoFileChangeIsAChange_data()
@@ -562,7 +634,8 @@ void TestDbfTable::memoFileChangeIsAChange()
 // Every memo read is read from the memo file again, in pieces: memos of any size,
 // from none to several pieces, come back whole in any order, and one read before
 // (not the one last read) that another program rewrote with the file's time put
-// back gives no text: the table is changed, as for a block of records.
+// back makes the table changed, as for a block of records: at the next look at
+// the files, and when it is read again (no text).
 void TestDbfTable::memoReadBeforeComesBackTheSame_data()
 {
     QTest::addColumn<QString>("kind");
@@ -612,10 +685,14 @@ void TestDbfTable::memoReadBeforeComesBackTheSame()
     std::iota(order.begin(), order.end(), 0);
     std::shuffle(order.begin(), order.end(), random);
     order << texts.size() - 1; // the last memo of the file in hand
+    // Another table of the same files reads them the same way.
+    DbfTable other(path);
     for (const int i : qAsConst(order)) {
         QVERIFY(table.seek(i));
         QCOMPARE(table.record().value(0).toString().toLatin1(), texts.at(i));
         QCOMPARE(table.record().storedText(0), texts.at(i));
+        QVERIFY(other.seek(i));
+        QCOMPARE(other.record().storedText(0), texts.at(i));
     }
 
     // Another program changes a letter of the first memo.
@@ -623,6 +700,9 @@ void TestDbfTable::memoReadBeforeComesBackTheSame()
     const int at = theirs.indexOf(texts.at(0)) + int(random.bounded(quint32(texts.at(0).size())));
     theirs[at] = char(theirs.at(at) - 32);
     QVERIFY(FileChanges::apply(change, memoPath, theirs));
+    // A look at the files (as a job takes when it ends) compares every piece read.
+    QCOMPARE(other.verifyFile(), !changed);
+    QCOMPARE(other.fileChanged(), changed);
     QVERIFY(table.seek(0));
     QCOMPARE(table.record().value(0).toString().toLatin1(), changed ? QByteArray() : texts.at(0));
     QCOMPARE(table.fileChanged(), changed);

@@ -1,6 +1,7 @@
 // The write rule on the roads that end a file through it: the new content reaches
 // the disk whole before it takes the name of the file it replaces, so that a crash
-// right after never leaves an empty or cut file where the user's one stood.
+// right after never leaves an empty or cut file where the user's one stood; and the
+// file replaced passes its access on, or the road says what it could not.
 #include <memory>
 
 #include <QDir>
@@ -10,15 +11,23 @@
 
 #include "checks/rulefile.h"
 #include "editing/exportformats.h"
+#include "editing/xlsxexport.h"
+#include "frame/appsettings.h"
 #include "frame/mainwindow.h"
 #include "frame/modalrunner.h"
 #include "frame/screenshotfile.h"
+#include "loading/fixtures/zip/zipbuilder.h"
+#include "loading/ziparchive.h"
 #include "model/filewrites.h"
+#include "model/replacedfile.h"
+#include "support/childrun.h"
+#include "support/fileaccess.h"
 #include "support/launcherdouble.h"
 #include "support/syncrecorder.h"
 #include "support/testfiles.h"
 #include "support/testlayouts.h"
 #include "support/windowfixture.h"
+#include "tools/oktools.h"
 
 class TestGuiWriteRule : public QObject
 {
@@ -30,8 +39,19 @@ private slots:
 
     void syncedBeforeNamed_data();
     void syncedBeforeNamed();
+    void accessCarriedOver_data();
+    void accessCarriedOver();
+    void ioErrorSaidInWordsOfOurOwn_data();
+    void ioErrorSaidInWordsOfOurOwn();
 
 private:
+    // Opens a file with a rule and a key whose records break both, so that every
+    // road has something to write.
+    void openChecked();
+    // Writes `path` by the road; the message that tells the road's success (the
+    // status bar's, or the one the road gives back).
+    QString writeBy(const QString &road, const QString &path);
+
     std::unique_ptr<WindowFixture> fixture;
     MainWindow *window = nullptr;
     LauncherDouble launcher;
@@ -66,11 +86,8 @@ void TestGuiWriteRule::syncedBeforeNamed_data()
     QTest::newRow("CSV export") << "csv" << "out.csv";
 }
 
-void TestGuiWriteRule::syncedBeforeNamed()
+void TestGuiWriteRule::openChecked()
 {
-    QFETCH(QString, road);
-    QFETCH(QString, name);
-
     // A file with a rule (the second field is required) and a key (the first field),
     // whose records break both.
     fieldcheckitem rule;
@@ -84,51 +101,263 @@ void TestGuiWriteRule::syncedBeforeNamed()
     QList<QByteArray> records;
     for (int i = 0; i < 3000; ++i)
         records << QByteArray::number(i % 1500).rightJustified(4, '0') + (i % 3 ? "name" : "    ");
+    // The file on the disk holds those records: a save replaces it.
+    QByteArray bytes;
+    for (const QByteArray &record : qAsConst(records))
+        bytes += record + "\r\n";
+    if (!QFileInfo::exists(fixture->dataPath(QStringLiteral("OFD_TEST.TXT"))))
+        QVERIFY(!fixture->writeDataFile(QStringLiteral("OFD_TEST.TXT"), bytes).isEmpty());
     fixture->openOfd(layout, records);
     QCOMPARE(window->fileContentList.size(), records.size());
+}
 
-    // What stands at the name is replaced.
-    const QString path = fixture->dataPath(name);
-    const QByteArray earlier = road == "rules" ? QByteArray("[G]\r\nfieldcheck_0001=\"ALL|1\"\r\n")
-                                               : QByteArray("the user's earlier file");
-    QVERIFY(TestFiles::write(path, earlier));
+QString TestGuiWriteRule::writeBy(const QString &road, const QString &path)
+{
     ModalRunner::setFileHandler([path](const QString &) { return QStringList{path}; });
-
-    SyncRecorder recorder(path);
-    QString failure;
+    const auto status = [this]() { return window->statusLabelMessage->text(); };
     if (road == "newfile") {
         FileWrites::NewFileAt file(path);
         const QByteArray line(100, 'x');
         bool ok = file.open();
         for (int i = 0; ok && i < 1000; ++i)
             ok = file.write(line);
-        QVERIFY2(ok && file.commit(), qPrintable(file.reason()));
-    } else if (road == "rules") {
+        ok = ok && file.commit();
+        return ok ? QStringLiteral("written") + ReplacedFile::notice(file.accessNote()) : file.reason();
+    }
+    if (road == "rules") {
+        fieldcheckitem rule;
+        CheckCondition all;
+        all.fieldIndex = fieldcheckitem::allRecordsFieldIndex;
+        rule.setCheckConditions({{all}});
+        rule.setRequiredFields({1});
         RuleFile::WorkingRule working;
         working.rule = rule;
-        const RuleFile::WriteResult result = RuleFile::writeSection(path, "G", {working, working}, nullptr);
-        QVERIFY2(result.ok, qPrintable(result.message));
-    } else if (road == "screenshot") {
+        return RuleFile::writeSection(path, "G", {working, working}, nullptr).message;
+    }
+    if (road == "screenshot") {
         QImage image(400, 300, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
-        failure = ScreenshotFile::save(image, path);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    } else if (road == "fieldreport") {
-        window->getFieldExportConfig({{QStringLiteral("exptype"), 1}});
-        QCOMPARE(window->statusLabelMessage->text(), QStringLiteral("报告成功导出到%1").arg(path));
-    } else if (road == "primaryreport") {
-        window->primaryCheck(1, path, 0, 0);
-        QCOMPARE(window->statusLabelMessage->text(), QStringLiteral("报告成功导出到%1").arg(path));
-    } else if (road == "csv") {
-        window->save2Csv(path, 0, ExportFileType::CsvComma, true);
-        QVERIFY2(window->statusLabelMessage->text().startsWith(QStringLiteral("数据成功导出到")),
-                 qPrintable(window->statusLabelMessage->text()));
+        QString note;
+        const QString failure = ScreenshotFile::save(image, path, &note);
+        return failure.isEmpty() ? QStringLiteral("written") + ReplacedFile::notice(note) : failure;
     }
+    if (road == "xlsxwriter") {
+        ExportTable table;
+        table.titles = QStringList{QStringLiteral("值")};
+        table.numberColumns = {false};
+        table.decimals = {0};
+        table.values = [](int record) { return QStringList{QString::number(record)}; };
+        XlsxWorkbookWriter writer;
+        bool ok = writer.begin(path, table);
+        for (int i = 0; ok && i < 2000; ++i)
+            ok = writer.addRecord(table.values(i));
+        return ok && writer.save() ? QStringLiteral("written") : writer.errorText();
+    }
+    if (road == "zip") {
+        // An archive of one entry of the target's name (made once).
+        const QString archive = fixture->dataPath(QStringLiteral("a.zip"));
+        if (!QFileInfo::exists(archive)
+            && !TestZip::write(archive, {TestZip::Entry::file(QFile::encodeName(QFileInfo(path).fileName()),
+                                                              QByteArray(300000, 'z'))}))
+            return QStringLiteral("no archive");
+        ZipArchive::ExtractRequest request;
+        request.archivePath = archive;
+        request.extractDir = QFileInfo(path).absolutePath() + QLatin1Char('/');
+        for (const ZipArchive::Entry &entry : ZipArchive::readDirectory(archive, nullptr).entries) {
+            request.entries << entry.info;
+            request.keys << ZipArchive::EntryKey{entry.index, entry.rawName};
+        }
+        request.chosen = 0;
+        QString error;
+        return ZipArchive::extract(request, nullptr, &error) == TaskResult::Success ? QStringLiteral("written")
+                                                                                    : error;
+    }
+    if (road == "markers") {
+        QString reason;
+        return OkMarker::writeMarkerFile(path, &reason) ? QStringLiteral("written") : reason;
+    }
+    if (road == "settings") {
+        QString reason;
+        return SettingsFile::write(path, AppSettings(), &reason) ? QStringLiteral("written") : reason;
+    }
+    if (road == "fieldreport")
+        window->getFieldExportConfig({{QStringLiteral("exptype"), 1}});
+    else if (road == "primaryreport")
+        window->primaryCheck(1, path, 0, 0);
+    else if (road == "csv")
+        window->save2Csv(path, 0, ExportFileType::CsvComma, true);
+    else if (road == "html")
+        window->save2Html(path, 0, true);
+    else if (road == "xlsx") {
+        window->save2Xlsx(path, 0);
+        if (!QTest::qWaitFor([this]() { return !window->poolJobRunning() && !window->taskRunning; }, 30000))
+            return QStringLiteral("the export job did not end");
+    } else if (road == "save") {
+        fixture->editRecord(0, "9999name");
+        window->on_actionSave_triggered();
+    }
+    return status();
+}
+
+void TestGuiWriteRule::syncedBeforeNamed()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, name);
+    openChecked();
+
+    // What stands at the name is replaced.
+    const QString path = fixture->dataPath(name);
+    const QByteArray earlier = road == "rules" ? QByteArray("[G]\r\nfieldcheck_0001=\"ALL|1\"\r\n")
+                                               : QByteArray("the user's earlier file");
+    QVERIFY(TestFiles::write(path, earlier));
+
+    SyncRecorder recorder(path);
+    const QString said = writeBy(road, path);
+    if (road == "newfile" || road == "screenshot")
+        QCOMPARE(said, QStringLiteral("written"));
+    else if (road == "rules")
+        QCOMPARE(said, QStringLiteral("配置文件[") + path + QStringLiteral("]更新完毕..."));
+    else if (road == "fieldreport" || road == "primaryreport")
+        QCOMPARE(said, QStringLiteral("报告成功导出到%1").arg(path));
+    else
+        QVERIFY2(said.startsWith(QStringLiteral("数据成功导出到")), qPrintable(said));
     QVERIFY(TestFiles::read(path) != earlier);
     const QString seen = recorder.notSyncedBeforeNamed();
     QVERIFY2(seen.isEmpty(), qPrintable(seen));
-    // Nothing is left beside it (the open file itself is not on the disk).
-    QCOMPARE(QDir(fixture->dataPath(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    // Nothing is left beside it but the open file.
+    QStringList left{"OFD_TEST.TXT", name};
+    left.sort();
+    QStringList found = QDir(fixture->dataPath(QString())).entryList(QDir::Files | QDir::Hidden);
+    found.sort();
+    QCOMPARE(found, left);
+}
+
+void TestGuiWriteRule::accessCarriedOver_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("listRefused");
+    const QList<QPair<QString, QString>> roads{{"save", "OFD_TEST.TXT"}, {"rules", "OFD_1.ini"},
+                                               {"csv", "out.csv"},       {"html", "out.html"},
+                                               {"xlsx", "out.xlsx"},     {"fieldreport", "r.txt"},
+                                               {"primaryreport", "p.html"}, {"screenshot", "shot.png"},
+                                               {"newfile", "made.TXT"}};
+    for (const auto &road : roads) {
+        QTest::newRow(qPrintable(road.first)) << road.first << road.second << false;
+        QTest::newRow(qPrintable(road.first + ", the list refused")) << road.first << road.second << true;
+    }
+}
+
+// A file whose access control list lets one more user write it, and lets its
+// group only read it, keeps the list and its extended attributes when a road puts
+// a new file in its place: the mode's group bits (the list's mask) alone would
+// let the whole group write. Where the list cannot be given, the road says so and
+// the new file gives no one more than the list did.
+void TestGuiWriteRule::accessCarriedOver()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, name);
+    QFETCH(bool, listRefused);
+    const QString path = fixture->dataPath(name);
+    if (road == "rules")
+        QVERIFY(TestFiles::write(path, "[G]\r\nfieldcheck_0001=\"ALL|1\"\r\n"));
+    else if (road != "save")
+        QVERIFY(TestFiles::write(path, "the user's earlier file"));
+    else
+        QVERIFY(!fixture->writeDataFile(name, "0000name\r\n").isEmpty());
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
+    const QByteArray acl = FileAccess::daemonMayWrite();
+    const QString unsupported = FileAccess::give(path, acl);
+    if (!unsupported.isEmpty())
+        QSKIP(qPrintable(unsupported));
+    QCOMPARE(FileAccess::mode(path), 0660u);
+    const QByteArray before = TestFiles::read(path);
+    openChecked();
+
+    FileWrites::Operations operations = FileWrites::operations();
+    if (listRefused) {
+        const auto real = operations.setAttribute;
+        operations.setAttribute = [real](int fd, const QByteArray &attribute, const QByteArray &value) {
+            if (attribute == FileAccess::kAccessList) {
+                errno = EIO;
+                return -1;
+            }
+            return real(fd, attribute, value);
+        };
+    }
+    QString said;
+    {
+        FileWrites::ScopedOperations scope(operations);
+        said = writeBy(road, path);
+    }
+    QVERIFY(TestFiles::read(path) != before);
+    bool listed = false;
+    const QByteArray kept = FileAccess::get(path, FileAccess::kAccessList, &listed);
+    QCOMPARE(FileAccess::get(path, "user.tag"), QByteArray("kept"));
+    const QString lost = QStringLiteral(",注意:未能保留原文件的访问控制列表(磁盘读写错误),新文件的组用户和其他用户权限已收紧");
+    if (listRefused) {
+        // The group reads, as its entry said; daemon, no longer named, is one of the others.
+        QVERIFY(!listed);
+        QCOMPARE(FileAccess::mode(path), 0640u);
+        QVERIFY2(said.endsWith(lost), qPrintable(said));
+    } else {
+        QCOMPARE(kept, acl);
+        QCOMPARE(FileAccess::mode(path), 0660u);
+        QVERIFY2(!said.contains(QStringLiteral("注意:未能保留")), qPrintable(said));
+    }
+}
+
+void TestGuiWriteRule::ioErrorSaidInWordsOfOurOwn_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("failing"); // ChildRun::Setup: the writes or the syncs
+    const QList<QPair<QString, QString>> roads{
+        {"save", "OFD_TEST.TXT"}, {"rules", "OFD_1.ini"},       {"csv", "out.csv"},
+        {"html", "out.html"},     {"xlsxwriter", "out.xlsx"},   {"fieldreport", "r.txt"},
+        {"primaryreport", "p.html"}, {"screenshot", "shot.png"}, {"newfile", "made.TXT"},
+        {"zip", "x.txt"},         {"markers", "OFD_TEST.TXT.OK"}, {"settings", "Setting.ini"}};
+    for (const auto &road : roads) {
+        QTest::newRow(qPrintable(road.first + ", a write fails"))
+            << road.first << road.second << int(ChildRun::Setup::WritesFail);
+        QTest::newRow(qPrintable(road.first + ", the sync fails"))
+            << road.first << road.second << int(ChildRun::Setup::SyncsFail);
+    }
+}
+
+// A disk that fails a write or a sync with an input/output error: every road says
+// so in the program's own words, as it says a full disk, and the file it was to
+// replace stays as it was.
+void TestGuiWriteRule::ioErrorSaidInWordsOfOurOwn()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, name);
+    QFETCH(int, failing);
+    const QString path = fixture->dataPath(name);
+    if (road == "rules" || road == "settings")
+        QVERIFY(TestFiles::write(path, "[G]\r\nfieldcheck_0001=\"ALL|1\"\r\n"));
+    else if (road != "save")
+        QVERIFY(TestFiles::write(path, "the user's earlier file"));
+    openChecked();
+    if (road == "zip") {
+        QVERIFY(TestZip::write(fixture->dataPath(QStringLiteral("a.zip")),
+                               {TestZip::Entry::file(QFile::encodeName(name), QByteArray(300000, 'z'))}));
+    }
+    const QByteArray before = TestFiles::read(path);
+    QStringList beside = QDir(fixture->dataPath(QString())).entryList(QDir::Files | QDir::Hidden);
+
+    const ChildRun::Outcome child = ChildRun::run(ChildRun::Setup(failing), fixture->dataPath(QString()),
+                                                  [&](QString *text) {
+                                                      *text = writeBy(road, path);
+                                                      return 0;
+                                                  });
+    if (!child.ran)
+        QSKIP("no child process could be set up for this case here");
+    QVERIFY2(child.text.contains(QStringLiteral("磁盘读写错误")), qPrintable(child.text));
+    QVERIFY2(!child.text.contains(FileWrites::errnoText(EIO)), qPrintable(child.text));
+    QCOMPARE(TestFiles::read(path), before);
+    // Nothing new beside it.
+    QCOMPARE(QDir(fixture->dataPath(QString())).entryList(QDir::Files | QDir::Hidden), beside);
 }
 
 QTEST_MAIN(TestGuiWriteRule)

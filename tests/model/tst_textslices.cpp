@@ -28,7 +28,9 @@ private slots:
     void encodesAsTheCodec();
     void shownBytesOfATrimmedValue_data();
     void shownBytesOfATrimmedValue();
-    void bytesOfCharsSlicesARecord();
+    void characterStartsSliceARecord();
+    void characterStartsAsTheWholeTextReadsThem_data();
+    void characterStartsAsTheWholeTextReadsThem();
 };
 
 namespace {
@@ -425,7 +427,7 @@ void TestTextSlices::shownBytesOfATrimmedValue()
 
 // A record whose fields are counted in characters, sliced back into bytes at
 // every character, against the slices of the decoded text.
-void TestTextSlices::bytesOfCharsSlicesARecord()
+void TestTextSlices::characterStartsSliceARecord()
 {
     for (const char *name : {"GB18030", "Big5", "Shift_JIS", "EUC-KR", "UTF-8"}) {
         QTextCodec *codec = QTextCodec::codecForName(name);
@@ -435,17 +437,99 @@ void TestTextSlices::bytesOfCharsSlicesARecord()
         const int cut = bytes.size();
         bytes += "\xff" + codec->fromUnicode(QStringLiteral("yz"));
         const QString decoded = TextSlices::decode(codec, bytes);
-        int previous = 0;
+        const QVector<int> starts = TextSlices::characterStarts(codec, bytes, decoded);
+        QCOMPARE(starts.size(), decoded.size() + 1);
         for (int chars = 0; chars <= decoded.size(); ++chars) {
-            const int n = TextSlices::bytesOfChars(codec, bytes, decoded, chars);
-            QVERIFY2(n >= previous, qPrintable(QStringLiteral("%1: %2 characters").arg(name).arg(chars)));
-            QCOMPARE(TextSlices::decode(codec, bytes.constData(), n), decoded.left(chars));
-            previous = n;
+            QVERIFY2(chars == 0 || starts.at(chars) > starts.at(chars - 1),
+                     qPrintable(QStringLiteral("%1: %2 characters").arg(name).arg(chars)));
+            QCOMPARE(TextSlices::decode(codec, bytes.constData(), starts.at(chars)), decoded.left(chars));
         }
-        QVERIFY(previous == bytes.size());
-        QCOMPARE(TextSlices::bytesOfChars(codec, bytes, decoded, text.size()), cut);
-        QCOMPARE(TextSlices::bytesOfChars(codec, bytes, decoded, decoded.size() + 1), -1);
+        QCOMPARE(starts.last(), bytes.size());
+        QCOMPARE(starts.at(text.size()), cut);
+        // Bytes that are not the decoded text have no starts.
+        QVERIFY(TextSlices::characterStarts(codec, bytes, decoded + QLatin1Char('!')).isEmpty());
+        QVERIFY(TextSlices::characterStarts(codec, bytes + "!", decoded).isEmpty());
     }
+}
+
+// The rule: the bytes are cut into one piece per character, each piece
+// decoding to its character alone (one to four bytes; a surrogate pair is one
+// character). Random bytes, mostly the pieces of characters of several bytes,
+// cut and put together at random, of every length from a few bytes to several
+// times the bytes looked ahead: the starts found are such a cut, and where the
+// rule leaves one cut only, the starts are found, and are that cut.
+void TestTextSlices::characterStartsAsTheWholeTextReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QStringList>("pieces"); // hex, the stuff of the records
+    QTest::newRow("UTF-8") << QByteArray("UTF-8")
+                           << QStringList{"41", "20", "c3a9", "e4b8ad", "f09f9880", "e4", "e4b8", "f09f", "f09f98",
+                                          "c3", "80", "b8", "ff", "eda080", "f4908080"};
+    QTest::newRow("GB18030") << QByteArray("GB18030")
+                             << QStringList{"41", "30", "d6d0", "81308130", "81", "8130", "813081", "ff", "80",
+                                            "a1a1", "fe"};
+    QTest::newRow("GBK") << QByteArray("GBK") << QStringList{"41", "40", "d6d0", "d6", "ff", "80", "8140"};
+    QTest::newRow("Big5") << QByteArray("Big5") << QStringList{"41", "40", "a4a4", "a4", "80", "ff", "c6a1", "f9"};
+    QTest::newRow("Shift_JIS") << QByteArray("Shift_JIS")
+                               << QStringList{"41", "20", "82a0", "82", "ff", "a0", "8140", "e0"};
+    QTest::newRow("EUC-KR") << QByteArray("EUC-KR") << QStringList{"41", "b0a1", "b0", "ff", "80", "a1"};
+    QTest::newRow("windows-1252") << QByteArray("windows-1252") << QStringList{"41", "e9", "81", "8d"};
+}
+
+void TestTextSlices::characterStartsAsTheWholeTextReadsThem()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(QStringList, pieces);
+    QTextCodec *c = QTextCodec::codecForName(codec);
+    QVERIFY(c);
+    QRandomGenerator random(43);
+    int unique = 0;
+    for (int round = 0; round < 600; ++round) {
+        QByteArray bytes;
+        const int count = 1 + int(random.bounded(round % 3 == 0 ? 30 : 8));
+        for (int i = 0; i < count; ++i)
+            bytes += QByteArray::fromHex(pieces.at(int(random.bounded(pieces.size()))).toLatin1());
+        const QString decoded = TextSlices::decode(c, bytes);
+        const int n = bytes.size();
+        const int size = decoded.size();
+        // The characters from k on, as whole characters (a pair is one).
+        auto unitsAt = [&](int k) {
+            return decoded.at(k).isHighSurrogate() && k + 1 < size && decoded.at(k + 1).isLowSurrogate() ? 2 : 1;
+        };
+        auto piece = [&](int at, int k, int m) {
+            return at + m <= n && TextSlices::decode(c, bytes.constData() + at, m) == decoded.mid(k, unitsAt(k));
+        };
+        // ways[at][k]: the cuts of the bytes from `at` on into the characters
+        // from k on (2 for two or more), tried every way from the end.
+        QVector<QVector<int>> ways(n + 2, QVector<int>(size + 2, 0));
+        ways[n][size] = 1;
+        for (int at = n - 1; at >= 0; --at) {
+            for (int k = size - 1; k >= 0; --k) {
+                int w = 0;
+                for (int m = 1; m <= 4; ++m) {
+                    if (piece(at, k, m))
+                        w = qMin(2, w + ways[at + m][k + unitsAt(k)]);
+                }
+                ways[at][k] = w;
+            }
+        }
+        const QVector<int> starts = TextSlices::characterStarts(c, bytes, decoded);
+        const QString where = QString::fromLatin1(bytes.toHex(' '));
+        if (!starts.isEmpty()) {
+            for (int k = 0; k < size; k += unitsAt(k)) {
+                const int next = starts.at(k + unitsAt(k));
+                QVERIFY2(piece(starts.at(k), k, next - starts.at(k)),
+                         qPrintable(QStringLiteral("%1: character %2 at %3").arg(where).arg(k).arg(starts.at(k))));
+            }
+            QCOMPARE(starts.last(), n);
+        }
+        if (ways[0][0] == 1) {
+            ++unique;
+            QVERIFY2(!starts.isEmpty(), qPrintable(where));
+        }
+    }
+    // Most records leave the rule one cut only.
+    QVERIFY2(unique > 300, qPrintable(QString::number(unique)));
 }
 
 QTEST_GUILESS_MAIN(TestTextSlices)

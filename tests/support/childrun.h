@@ -2,22 +2,34 @@
 #define CHILDRUN_H
 
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
+#include <cerrno>
+#include <cstddef>
+
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 // Runs a job in a child process of the test, for the cases the test process cannot
 // be in itself: as another user (the tests run as root, whose permission checks
-// pass every read-only file and folder), or with a folder made a read-only mount
-// (in a mount namespace of the child's own; nothing outside it sees the change).
-// The job's exit code and a text it gives come back.
+// pass every read-only file and folder), with a folder made a read-only mount
+// (in a mount namespace of the child's own; nothing outside it sees the change),
+// or on a disk that fails (the system calls that write or sync a file answer with
+// an input/output error, as a failing disk's do). The job's exit code and a text
+// it gives come back.
 namespace ChildRun
 {
 enum class Setup {
@@ -28,18 +40,68 @@ enum class Setup {
     // A file system of 64 KiB mounted on `folder` (which hides what the folder
     // holds): a disk that fills up, with ENOSPC. Needs the right to make mounts.
     SmallDisk,
+    // Every write to a file (any descriptor but the standard ones) fails with EIO.
+    WritesFail,
+    // Every fsync and fdatasync fails with EIO: the disk took the bytes into its
+    // cache but could not keep them.
+    SyncsFail,
 };
 
 struct Outcome
 {
-    // False when the child could not be set up (no right to make mounts, no fork).
+    // False when the child could not be set up (no right to make mounts, no fork,
+    // failing writes under the address sanitizer).
     bool ran = false;
     int code = -1;
     QString text;
 };
 
-inline bool setUp(Setup setup, const QByteArray &folder)
+// Makes the system calls `calls` of this process fail with EIO, for every
+// descriptor from 3 on but `spared` (the one the outcome goes back through).
+inline bool failCalls(std::initializer_list<int> calls, int spared)
 {
+    std::vector<sock_filter> filter;
+    auto statement = [&](unsigned short code, unsigned k) { filter.push_back(BPF_STMT(code, k)); };
+    auto jump = [&](unsigned short code, unsigned k, unsigned char yes, unsigned char no) {
+        filter.push_back(BPF_JUMP(code, k, yes, no));
+    };
+    // Another architecture's calls pass untouched.
+    statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch));
+    jump(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0);
+    statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+    statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr));
+    const unsigned char count = static_cast<unsigned char>(calls.size());
+    unsigned char left = count;
+    for (const int call : calls) {
+        // A listed call goes on to the descriptor test, past the calls after it.
+        --left;
+        jump(BPF_JMP | BPF_JEQ | BPF_K, unsigned(call), static_cast<unsigned char>(left + 1), 0);
+    }
+    statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+    statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0]));
+    jump(BPF_JMP | BPF_JGE | BPF_K, 3, 1, 0);
+    statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+    jump(BPF_JMP | BPF_JEQ | BPF_K, unsigned(spared), 0, 1);
+    statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+    statement(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA));
+    sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+           && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+inline bool setUp(Setup setup, const QByteArray &folder, int spared)
+{
+    if (setup == Setup::WritesFail) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The address sanitizer checks memory by writing it to a pipe of its own,
+        // and stops the program when that write fails otherwise than it expects.
+        return false;
+#else
+        return failCalls({SYS_write, SYS_pwrite64, SYS_writev, SYS_pwritev, SYS_pwritev2}, spared);
+#endif
+    }
+    if (setup == Setup::SyncsFail)
+        return failCalls({SYS_fsync, SYS_fdatasync}, spared);
     if (setup == Setup::AsOtherUser) {
         if (::geteuid() != 0)
             return true;
@@ -70,7 +132,7 @@ inline Outcome run(Setup setup, const QString &folder, const std::function<int(Q
     }
     if (child == 0) {
         ::close(pipeEnds[0]);
-        if (!setUp(setup, folderName))
+        if (!setUp(setup, folderName, pipeEnds[1]))
             ::_exit(kSetUpFailed);
         QString text;
         const int code = job(&text);

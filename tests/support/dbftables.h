@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -92,6 +93,19 @@ inline QByteArray fieldsTable(const QList<Field> &fields, const QList<QByteArray
         out += r;
     out += '\x1A';
     return out;
+}
+
+// A dBase III table of ID N(8,0) and NAME C(92) (record length 101: blocks of
+// reads of 10381 records), record i holding ID i + 1 and the name `names` gives
+// it, else "rec" + (i + 1).
+inline QByteArray wideTable(int records, const QHash<int, QByteArray> &names = {})
+{
+    QList<QByteArray> rows;
+    rows.reserve(records);
+    for (int i = 0; i < records; ++i)
+        rows << ' ' + QByteArray::number(i + 1).rightJustified(8, ' ')
+                    + names.value(i, "rec" + QByteArray::number(i + 1)).leftJustified(92, ' ', true);
+    return fieldsTable({{"ID", 'N', 8, 0}, {"NAME", 'C', 92, 0}}, rows, '\x4D');
 }
 
 // A table of one memo field MEMO M(10) (the block number in decimal digits),

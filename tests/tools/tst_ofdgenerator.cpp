@@ -19,6 +19,7 @@
 #include "model/filewrites.h"
 #include "model/utils.h"
 #include "support/childrun.h"
+#include "support/fileaccess.h"
 #include "support/fulldisk.h"
 #include "support/recordingprogress.h"
 #include "support/testfiles.h"
@@ -146,6 +147,8 @@ private slots:
     void indexListsOnlyFilesOfTheRun();
     void leftoverTemporaryFilesAreCleared_data();
     void leftoverTemporaryFilesAreCleared();
+    void regeneratedFileKeepsItsAccess_data();
+    void regeneratedFileKeepsItsAccess();
     void killedRunLeavesNothingForTheNext();
     void refusalsBeforeWriting_data();
     void refusalsBeforeWriting();
@@ -1288,6 +1291,53 @@ void TestOfdGenerator::leftoverTemporaryFilesAreCleared()
     }
     QCOMPARE(entries(), expected);
     QCOMPARE(TestFiles::read(outside), QByteArray("theirs"));
+}
+
+void TestOfdGenerator::regeneratedFileKeepsItsAccess_data()
+{
+    QTest::addColumn<bool>("listRefused");
+    QTest::newRow("list carried") << false;
+    QTest::newRow("list refused") << true;
+}
+
+// A file generated again in place of one with an access control list keeps the
+// list; where it cannot, the run says so below the list of files.
+void TestOfdGenerator::regeneratedFileKeepsItsAccess()
+{
+    QFETCH(bool, listRefused);
+    QTemporaryDir root;
+    QString folder;
+    RunRequest request = twoFileRequest(root, &folder);
+    request.createOkFiles = false;
+    RunHooks hooks;
+    hooks.confirmOverwrite = [](const QString &) { return true; };
+    QCOMPARE(run(request, hooks).outcome, RunOutcome::Done);
+    const QString path = folder + QStringLiteral("1.TXT");
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
+    const QString unsupported = FileAccess::give(path, FileAccess::daemonMayWrite());
+    if (!unsupported.isEmpty())
+        QSKIP(qPrintable(unsupported));
+
+    FileWrites::Operations operations = FileWrites::operations();
+    if (listRefused) {
+        operations.setAttribute = [](int, const QByteArray &, const QByteArray &) {
+            errno = EIO;
+            return -1;
+        };
+    }
+    RunResult result;
+    {
+        FileWrites::ScopedOperations scope(operations);
+        result = run(request, hooks);
+    }
+    QCOMPARE(result.outcome, RunOutcome::Done);
+    const QString note = QStringLiteral("注意:") + path
+                         + QStringLiteral(" [未能保留原文件的访问控制列表(磁盘读写错误),新文件的组用户和其他用户权限已收紧;"
+                                          "未能保留原文件的扩展属性user.tag(磁盘读写错误)]\r\n");
+    QVERIFY2(result.message.endsWith(note) == listRefused, qPrintable(result.message));
+    QCOMPARE(FileAccess::mode(path), listRefused ? 0640u : 0660u);
+    if (!listRefused)
+        QCOMPARE(FileAccess::get(path, FileAccess::kAccessList), FileAccess::daemonMayWrite());
 }
 
 // A run killed while it writes a file leaves that file's temporary file; the

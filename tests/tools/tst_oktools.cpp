@@ -15,6 +15,7 @@
 #include "model/filewrites.h"
 #include "support/childrun.h"
 #include "support/fulldisk.h"
+#include "support/leftovers.h"
 #include "support/testfiles.h"
 #include "tools/oktools.h"
 
@@ -75,6 +76,8 @@ private slots:
     void batchNamesMarkersOnlyOnceSynced();
     void batchSyncsEveryMarkerBeforeNamingAny();
     void deleteTakesOneSpellingAtATime();
+    void refreshWhereLetterCaseDoesNotCount();
+    void killedRunLeavesNothingForTheNext();
     void summaries_data();
     void summaries();
 };
@@ -479,6 +482,81 @@ void TestOkTools::deleteTakesOneSpellingAtATime()
     QCOMPARE(existingSuffixes(tmp.path()), QStringList{".OK"});
     QCOMPARE(OkMarker::deleteMarker(data), OkMarker::DeleteStatus::Deleted);
     QCOMPARE(OkMarker::deleteMarker(data), OkMarker::DeleteStatus::NotFound);
+}
+
+// On a file system that ignores letter case (vfat, a Windows share) the old
+// marker "a.txt.ok" and the new "a.txt.OK" are one file: the refresh renames the
+// new marker over it, and removing the old spelling afterwards would remove the
+// new marker. The file system is played by the batch's file operations, which
+// fold every name to lower case.
+void TestOkTools::refreshWhereLetterCaseDoesNotCount()
+{
+    QTemporaryDir tmp;
+    const QString data = dataWithMarkers(tmp, {QStringLiteral(".ok")}, "old marker");
+    const auto fold = [](const QByteArray &path) {
+        const int slash = path.lastIndexOf('/');
+        return path.left(slash + 1) + path.mid(slash + 1).toLower();
+    };
+    OkMarker::MarkerBatch::FileOperations folding = OkMarker::MarkerBatch::FileOperations::system();
+    const OkMarker::MarkerBatch::FileOperations real = folding;
+    folding.rename = [&](const QByteArray &from, const QByteArray &to) { return real.rename(fold(from), fold(to)); };
+    folding.status = [&](const QByteArray &path, struct stat *status) { return real.status(fold(path), status); };
+    folding.remove = [&](const QByteArray &path) { return real.remove(fold(path)); };
+
+    OkMarker::MarkerBatch batch(folding);
+    batch.addCreate(data, 0);
+    const QVector<OkMarker::CreateResult> results = batch.commit();
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results.at(0).status, OkMarker::CreateStatus::Created);
+    QCOMPARE(results.at(0).markerPath, data + ".OK");
+    // The one marker file holds the new content.
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"a.txt", "a.txt.ok"}));
+    QCOMPARE(readFile(data + ".ok"), QByteArray("\r\n"));
+}
+
+// A run killed before its batch was committed leaves the markers' temporary
+// files; a later run that writes markers into a folder takes those of that folder
+// away once they are surely dead, and leaves them while they may be another's.
+void TestOkTools::killedRunLeavesNothingForTheNext()
+{
+    QTemporaryDir tmp;
+    const QString first = tmp.filePath("one");
+    const QString second = tmp.filePath("two");
+    QStringList data;
+    for (const QString &folder : {first, second}) {
+        QVERIFY(QDir().mkpath(folder));
+        for (int i = 0; i < 10; ++i) {
+            data << folder + QStringLiteral("/%1.txt").arg(i);
+            writeFile(data.constLast());
+        }
+    }
+    QVERIFY(Leftovers::killedDuring([&]() {
+        OkMarker::MarkerBatch batch;
+        for (const QString &path : qAsConst(data))
+            batch.addCreate(path, 0);
+        ::raise(SIGKILL);
+    }));
+    QCOMPARE(Leftovers::in(first).size(), 10);
+    QCOMPARE(Leftovers::in(second).size(), 10);
+
+    auto mark = [](const QString &path) {
+        OkMarker::MarkerBatch batch;
+        batch.addCreate(path, 0);
+        return batch.commit().constFirst().status == OkMarker::CreateStatus::Created;
+    };
+    // Right after, they are not known to be dead: they stay.
+    QVERIFY(mark(data.first()));
+    QCOMPARE(Leftovers::in(first).size(), 10);
+    // Unchanged for long and held by no run: a run into the first folder takes
+    // those of the first folder away.
+    Leftovers::age(first);
+    Leftovers::age(second);
+    QVERIFY(mark(data.first()));
+    QCOMPARE(Leftovers::in(first), QStringList());
+    QCOMPARE(Leftovers::in(second).size(), 10);
+    QCOMPARE(QDir(first).entryList(QDir::Files | QDir::Hidden).size(), 11);
+    QCOMPARE(readFile(data.first() + ".OK"), QByteArray("\r\n"));
 }
 
 void TestOkTools::summaries_data()

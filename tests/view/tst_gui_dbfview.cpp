@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QTimer>
 #include <QtTest>
 
 #include "frame/mainwindow.h"
@@ -24,6 +25,7 @@
 #include "model/utils.h"
 #include "support/dbftables.h"
 #include "support/filechanges.h"
+#include "support/progressclock.h"
 #include "support/testfiles.h"
 #include "support/windowfixture.h"
 #include "view/dialogshowtablerow.h"
@@ -55,6 +57,8 @@ private slots:
     void selectionBehaviourToggles();
     void changedFileStopsTheSearch_data();
     void changedFileStopsTheSearch();
+    void searchSeesEveryBlockItPassed_data();
+    void searchSeesEveryBlockItPassed();
     void changedFileMarksUnreadableRows();
     void changedFileGivesNoSum();
     void changedFileGivesNoValues_data();
@@ -283,6 +287,74 @@ void TestGuiDbfView::changedFileStopsTheSearch()
     QCOMPARE(w->tableWidget->currentColumn(), 0);
     QVERIFY(!w->taskRunning);
     QVERIFY(w->ui->pushButtonNextSearch->isEnabled());
+}
+
+// Another program rewrites records of the table in place, the modification
+// time put back, while a search goes down from the first row (blocks of reads of
+// 10381 records; the change comes with the second block in hand). A record the
+// search passed, in that block or in the one before, was read as it was: a hit
+// found after it, in the file as it now is, would not be the first one there. A
+// record of a block not read yet is searched as the file holds it now.
+void TestGuiDbfView::searchSeesEveryBlockItPassed_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QList<int>>("records"); // given the name searched for
+    QTest::addColumn<QString>("told");
+    const QString stopped = QStringLiteral("搜索已停止:") + DbfReadWatch::changedMessage();
+    QTest::newRow("a record of the block in hand, and one not read yet") << "rewrite" << QList<int>{12500, 39994}
+                                                                         << stopped;
+    QTest::newRow("a record of a block passed before, and one not read yet") << "rewrite" << QList<int>{5, 39994}
+                                                                             << stopped;
+    QTest::newRow("a record of a block not read yet") << "rewrite" << QList<int>{39994} << QString();
+    QTest::newRow("permissions only") << "chmod" << QList<int>{} << QStringLiteral("再往下没有你要搜索的内容了...");
+}
+
+void TestGuiDbfView::searchSeesEveryBlockItPassed()
+{
+    QFETCH(QString, change);
+    QFETCH(QList<int>, records);
+    QFETCH(QString, told);
+    const int count = 40000;
+    const QString path = window->writeDataFile(QStringLiteral("QUOTE.DBF"), DbfTables::wideTable(count));
+    QHash<int, QByteArray> names;
+    for (const int r : records)
+        names.insert(r, "THEIRS");
+    const QByteArray theirs = DbfTables::wideTable(count, names);
+    w->initFile(path, false, false, false);
+    QCOMPARE(w->recordCountOfOpenFile(), count);
+    QCOMPARE(w->pageCount, 1);
+
+    EveryProgressPointShown shown;
+    bool applied = false;
+    QTimer changer;
+    changer.setInterval(0);
+    connect(&changer, &QTimer::timeout, w, [&]() {
+        const QString text = status();
+        const int at = text.indexOf(QStringLiteral("正在搜索第"));
+        if (applied || at < 0)
+            return;
+        const int row = text.mid(at + 5, text.indexOf(QStringLiteral("行"), at) - at - 5).toInt();
+        if (row >= 12000) {
+            applied = true;
+            QVERIFY(row < 20762);
+            QVERIFY(FileChanges::apply(change, path, theirs));
+        }
+    });
+    changer.start();
+    w->tableWidget->setCurrentCell(0, 0);
+    w->ui->lineTextText->setText(QStringLiteral("THEIRS"));
+    w->searchCells(true);
+    changer.stop();
+    QVERIFY(applied);
+    if (told.isEmpty()) {
+        QCOMPARE(w->tableWidget->currentRow(), 39994);
+        QCOMPARE(w->tableWidget->currentColumn(), 1);
+        QVERIFY(boxes.isEmpty());
+        return;
+    }
+    QCOMPARE(status(), told);
+    QCOMPARE(w->tableWidget->currentRow(), 0);
+    QCOMPARE(w->tableWidget->currentColumn(), 0);
 }
 
 void TestGuiDbfView::changedFileMarksUnreadableRows()
