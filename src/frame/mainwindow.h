@@ -392,6 +392,8 @@ public:
         // empty, the description of the cell found stays.
         std::function<QString(qint64 record, int column)> hitText;
         QString notFoundText;
+        // The most rows the matcher is asked to tell from their bytes at once.
+        int skipRows = TableWalk::kSkipRows;
     };
     // Walks from the current cell with the matcher. At the edge of the file in
     // the search's direction it says so and does not start; a walk stopped

@@ -1,10 +1,15 @@
 #include "view/cellsearchfilter.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cstring>
 #include <vector>
 
+#include <QSemaphore>
 #include <QTextCodec>
+#include <QThread>
+#include <QThreadPool>
 
 #include "model/csvfiledefinition.h"
 #include "model/dbffiledefinition.h"
@@ -1588,46 +1593,156 @@ struct BlockRecords
 
 } // namespace
 
+namespace {
+
+// Records from `first` to `last` (in walk order) that lie one after another in
+// memory; first == last: one record, scanned alone.
+struct MemoryRun
+{
+    qint64 first;
+    qint64 last;
+    const char *begin;
+    const char *end;
+};
+
+// The run of records from r on (r in range) of about runBytes bytes that lie one
+// after another, as a file's records are read, up to `to`.
+MemoryRun memoryRunFrom(const QList<QByteArray> &records, qint64 r, qint64 to, int runBytes, bool downwards)
+{
+    const qint64 count = records.size();
+    const qint64 step = downwards ? 1 : -1;
+    const QByteArray &first = records.at(int(r));
+    const char *begin = first.constData();
+    const char *end = begin + first.size();
+    qint64 e = r;
+    while (!first.isEmpty() && (downwards ? e < to && e + 1 < count : e > to && e > 0) && end - begin < runBytes) {
+        const QByteArray &next = records.at(int(e + step));
+        const char *nextBegin = next.constData();
+        const char *nextEnd = nextBegin + next.size();
+        if (next.isEmpty()
+            || (downwards ? nextBegin < end || nextBegin - end > kMaxGap : nextEnd > begin || begin - nextEnd > kMaxGap))
+            break;
+        if (downwards)
+            end = nextEnd;
+        else
+            begin = nextBegin;
+        e += step;
+    }
+    return MemoryRun{r, e, begin, end};
+}
+
+// Where a call has at least this many bytes of long runs left, they are shared
+// out among several threads (at most kScanThreads, the caller's among them):
+// one thread reads memory at well under the speed the memory gives several.
+constexpr qint64 kSharedScanBytes = 1024 * 1024;
+constexpr int kScanThreads = 4;
+
+} // namespace
+
+qint64 CellSearchFilter::scanMemoryRun(const QList<QByteArray> &records, qint64 first, qint64 last, const char *begin,
+                                       const char *end, bool downwards) const
+{
+    if (first == last) {
+        const QByteArray &record = records.at(int(first));
+        return mayMatch(record.constData(), record.size()) ? first : -1;
+    }
+    ListRecords list{records, begin, qMin(first, last), qMax(first, last)};
+    return scanRun(begin, int(end - begin), list, downwards);
+}
+
 qint64 CellSearchFilter::firstCandidateInMemory(const QList<QByteArray> &records, qint64 from, qint64 to,
                                                 bool downwards) const
 {
     const qint64 count = records.size();
     const qint64 step = downwards ? 1 : -1;
-    int runBytes = kFirstRunBytes;
-    for (qint64 r = from; downwards ? r <= to : r >= to; runBytes = qMin(2 * runBytes, kRunBytes)) {
+    auto inRange = [&](qint64 r) { return downwards ? r <= to : r >= to; };
+    // The first runs on this thread, short and each twice as long as the one
+    // before: where most records are let through, a call ends in its first few
+    // records.
+    qint64 r = from;
+    for (int runBytes = kFirstRunBytes; inRange(r) && runBytes < kRunBytes; runBytes *= 2) {
         if (r < 0 || r >= count)
             return r; // (the decoder tells what a row without a record holds)
-        // The run of records from r on that lie one after another, as a file's
-        // records are read.
-        const QByteArray &first = records.at(int(r));
-        const char *begin = first.constData();
-        const char *end = begin + first.size();
-        qint64 e = r;
-        while (!first.isEmpty() && (downwards ? e < to && e + 1 < count : e > to && e > 0) && end - begin < runBytes) {
-            const QByteArray &next = records.at(int(e + step));
-            const char *nextBegin = next.constData();
-            const char *nextEnd = nextBegin + next.size();
-            if (next.isEmpty()
-                || (downwards ? nextBegin < end || nextBegin - end > kMaxGap : nextEnd > begin || begin - nextEnd > kMaxGap))
+        const MemoryRun run = memoryRunFrom(records, r, to, runBytes, downwards);
+        const qint64 found = scanMemoryRun(records, run.first, run.last, run.begin, run.end, downwards);
+        if (found >= 0)
+            return found;
+        r = run.last + step;
+    }
+    if (!inRange(r) || r < 0 || r >= count)
+        return r;
+    // The rest in long runs, up to the last record in range (a row without a
+    // record after it is the answer where no record before it is a candidate).
+    const qint64 limit = downwards ? qMin(to, count - 1) : qMax(to, qint64(0));
+    const qint64 past = limit + step;
+    // The first candidate from `first` to `last`; -1 where there is none, or
+    // once stop() says that the rest no longer matters.
+    auto scanFrom = [&](qint64 first, qint64 last, auto stop) {
+        for (qint64 at = first; downwards ? at <= last : at >= last;) {
+            if (stop())
                 break;
-            if (downwards)
-                end = nextEnd;
-            else
-                begin = nextBegin;
-            e += step;
-        }
-        if (e == r) {
-            if (mayMatch(first.constData(), first.size()))
-                return r;
-        } else {
-            ListRecords run{records, begin, qMin(r, e), qMax(r, e)};
-            const qint64 found = scanRun(begin, int(end - begin), run, downwards);
+            const MemoryRun run = memoryRunFrom(records, at, last, kRunBytes, downwards);
+            const qint64 found = scanMemoryRun(records, run.first, run.last, run.begin, run.end, downwards);
             if (found >= 0)
                 return found;
+            at = run.last + step;
         }
-        r = e + step;
+        return qint64(-1);
+    };
+    const qint64 left = (limit - r) * step + 1;
+    const qint64 pieceRecords = qMax<qint64>(1, kSharedScanBytes / qMax(1, records.at(int(r)).size()));
+    const qint64 pieces = (left + pieceRecords - 1) / pieceRecords;
+    const int helpers = int(std::min<qint64>(pieces, qMin(kScanThreads, QThread::idealThreadCount())) - 1);
+    if (helpers <= 0) {
+        const qint64 found = scanFrom(r, limit, []() { return false; });
+        return found >= 0 ? found : past;
     }
-    return to + step;
+    // Pieces of about kSharedScanBytes taken in walk order by this thread and
+    // the helpers, whichever is free. A piece is scanned to its first candidate,
+    // and not (or no further) once a piece before it has one: the answer is the
+    // candidate of the first piece that has any, all pieces before it scanned.
+    std::vector<qint64> found(size_t(pieces), -1);
+    std::atomic<qint64> next{0};
+    std::atomic<qint64> firstWithCandidate{pieces};
+    auto work = [&]() {
+        for (;;) {
+            const qint64 piece = next.fetch_add(1, std::memory_order_relaxed);
+            if (piece >= pieces || piece > firstWithCandidate.load(std::memory_order_relaxed))
+                return;
+            const qint64 first = r + step * piece * pieceRecords;
+            const qint64 last = r + step * (qMin(left, (piece + 1) * pieceRecords) - 1);
+            const qint64 candidate = scanFrom(first, last, [&]() {
+                return firstWithCandidate.load(std::memory_order_relaxed) < piece;
+            });
+            if (candidate >= 0) {
+                found[size_t(piece)] = candidate;
+                qint64 current = firstWithCandidate.load(std::memory_order_relaxed);
+                while (piece < current
+                       && !firstWithCandidate.compare_exchange_weak(current, piece, std::memory_order_relaxed)) {
+                }
+            }
+        }
+    };
+    // Helpers only from idle threads of the pool: the search never waits for
+    // other work to end. (The semaphore is the helpers' own as well: the last
+    // one may still be inside release() when this call has returned.)
+    const auto done = std::make_shared<QSemaphore>();
+    int started = 0;
+    for (int k = 0; k < helpers; ++k) {
+        if (!QThreadPool::globalInstance()->tryStart([&work, done]() {
+                work();
+                done->release();
+            }))
+            break;
+        ++started;
+    }
+    work();
+    done->acquire(started);
+    for (qint64 candidate : found) {
+        if (candidate >= 0)
+            return candidate;
+    }
+    return past;
 }
 
 qint64 CellSearchFilter::firstCandidate(const QList<QByteArray> &records, int compressLevel, qint64 from,

@@ -244,6 +244,9 @@ private:
     template <typename Records>
     qint64 scanRun(const char *bytes, int size, Records &records, bool downwards) const;
     qint64 firstCandidateInMemory(const QList<QByteArray> &records, qint64 from, qint64 to, bool downwards) const;
+    // The records from `first` to `last` (walk order) lying from begin to end.
+    qint64 scanMemoryRun(const QList<QByteArray> &records, qint64 first, qint64 last, const char *begin,
+                         const char *end, bool downwards) const;
 
     bool m_all = true;
     // How the codec's characters lie in the bytes of the text fields.

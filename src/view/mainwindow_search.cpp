@@ -58,6 +58,10 @@ void MainWindow::searchCells(bool downwards)
         return;
     }
     const bool dbf = currentOpenFileType == FileType::DbfFile;
+    // Records held in memory as read are told by several threads at once, in
+    // long skips.
+    if (!dbf && compressLevel == 0)
+        search.skipRows = TableWalk::kSkipRowsInMemory;
     TableWalk::FilteredValueMatcher matcher(
         [this, &filter, dbf](qint64 record) {
             if (dbf)
@@ -123,6 +127,7 @@ void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &m
     // laying out a page of rows cost more than walking its records. Only the page
     // where it ends is shown, below.
     hooks.pageRows = [this](int page) { return rowsOfPage(page); };
+    hooks.skipRows = search.skipRows;
     WindowTaskProgress progress(this, TableWalk::progressText);
     // The records of a DBF table are read from its file: a file changed under us
     // stops the walk, which then found nothing it could vouch for.

@@ -94,7 +94,7 @@ Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks)
                 return Result{Result::Stopped, page, row, column, page != start.page};
             endRow = row;
             // Rows the matcher tells from their bytes, a block at a time.
-            const int blockEnd = down ? qMin(rows - 1, row + kSkipRows - 1) : qMax(0, row - kSkipRows + 1);
+            const int blockEnd = down ? qMin(rows - 1, row + hooks.skipRows - 1) : qMax(0, row - hooks.skipRows + 1);
             const qint64 next = matcher.skip(record, record + (blockEnd - row), down);
             if (next != record) {
                 passOver(record, next - step);

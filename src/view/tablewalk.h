@@ -102,6 +102,14 @@ private:
     Skip m_skip;
 };
 
+// The most rows a matcher is asked to tell at once (the walk's progress point
+// comes before them together).
+constexpr int kSkipRows = 4096;
+// The skips of a matcher that tells records held in memory from their bytes,
+// which it shares out among threads: long enough to be worth waking them (32 MB
+// of 500-byte records), short enough that Escape still stops the walk at once.
+constexpr int kSkipRowsInMemory = 65536;
+
 // What the walk needs from the window.
 struct Hooks
 {
@@ -113,6 +121,8 @@ struct Hooks
     // tested (the window shows progressText of it at its own pace); a false answer
     // stops the walk at once.
     TaskProgress *progress = nullptr;
+    // The most rows the matcher is asked to tell at once.
+    int skipRows = kSkipRows;
 };
 
 // Status-bar text of a progress point of any search of the table.
@@ -137,10 +147,9 @@ struct Result
 // columns that both the record and the table have (for a record that the matcher
 // passes over as kNoHit, the number is asked only where the result needs it).
 // Before every row that is tested comes a progress point; rows the matcher
-// skips (at most kSkipRows at a time) have one before them together. At the end of a page the walk goes
+// skips (at most Hooks::skipRows at a time) have one before them together. At the end of a page the walk goes
 // on over the next (previous) page, until the last page (page 1); it does not
 // wrap around.
-constexpr int kSkipRows = 4096;
 Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks);
 } // namespace TableWalk
 

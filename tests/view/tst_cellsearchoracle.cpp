@@ -8,8 +8,10 @@
 // edge of two fields), each record it passes over has no hit, and the first hit
 // from either end is the same record, stored plain or compressed.
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <functional>
@@ -376,6 +378,9 @@ private slots:
     void longRunsAsRecordByRecord();
     void nearestHitOfTwoRoadsOfOneRecordKept();
     void dbfUpwardsAcrossABlockEdge();
+    void sharedOutAsRecordByRecord_data();
+    void sharedOutAsRecordByRecord();
+    void searchesWhileEveryPoolThreadIsBusy();
 
 private:
     // Compares, for random texts, the filter and the walk over the records with
@@ -991,6 +996,116 @@ void TestCellSearchOracle::dbfUpwardsAcrossABlockEdge()
         QCOMPARE(searchStop(text, count, 1, decode, filter, candidate, false), qint64(row));
         QCOMPARE(searchStop(text, count, 1, decode, filter, candidate, true), qint64(row));
     }
+}
+
+namespace {
+
+// 40,000 OFD records of 100 bytes (C 96, X 4), read as a file's records are
+// (4 MB: more than one thread scans in one go), each holding 交易确认 (whose
+// bytes hold those of 灰, "BB D2", across two of its characters); the records
+// `planted` hold "QZQZ" and 灰 as well.
+struct SharedOutFile
+{
+    static constexpr int kCount = 40000;
+    OFDFileDefinition layout = TestLayouts::ofd({{QStringLiteral("C"), 96}, {QStringLiteral("X"), 4}});
+    QByteArray arena;
+    QList<QByteArray> records;
+
+    explicit SharedOutFile(const QVector<int> &planted)
+    {
+        QTextCodec *gb = QTextCodec::codecForName("GB18030");
+        QRandomGenerator rng(44);
+        QList<QByteArray> plain;
+        for (int r = 0; r < kCount; ++r) {
+            QString text = QStringLiteral("交易确认 %1").arg(r);
+            if (planted.contains(r))
+                text += QStringLiteral(" QZQZ 灰");
+            plain << gb->fromUnicode(text).leftJustified(96, ' ') + "0000";
+        }
+        records = laidOut(rng, plain, &arena);
+    }
+};
+
+} // namespace
+
+void TestCellSearchOracle::sharedOutAsRecordByRecord_data()
+{
+    QTest::addColumn<QVector<int>>("planted");
+    const int last = SharedOutFile::kCount - 1;
+    QTest::newRow("nowhere") << QVector<int>{};
+    QTest::newRow("in the first records") << QVector<int>{100};
+    QTest::newRow("in a later piece only") << QVector<int>{25000};
+    QTest::newRow("in two pieces") << QVector<int>{15000, 25000};
+    QTest::newRow("twice in one piece") << QVector<int>{13000, 13001};
+    QTest::newRow("first and last record") << QVector<int>{0, last};
+    QTest::newRow("last record") << QVector<int>{last};
+    QTest::newRow("first record") << QVector<int>{0};
+    QTest::newRow("after the first runs, and near the end") << QVector<int>{2600, last - 9};
+    QTest::newRow("every few thousand") << QVector<int>{3000, 9000, 17000, 21000, 33000, 39000};
+}
+
+void TestCellSearchOracle::sharedOutAsRecordByRecord()
+{
+    // Where a call has many records left, they are scanned by several threads at
+    // once: the first candidate is still the first record in walk order that the
+    // byte test lets through, from anywhere to anywhere (also past the last
+    // record), in either direction.
+    QFETCH(QVector<int>, planted);
+    const SharedOutFile file(planted);
+    const int count = SharedOutFile::kCount;
+    const QList<QPair<qint64, qint64>> ranges = {{0, count - 1},    {count - 1, 0},     {20000, count + 5},
+                                                {count - 1, 12000}, {14000, 26000},     {26000, 14000},
+                                                {1, count - 2},     {count - 2, 1},     {30000, -3}};
+    QTextCodec *gb = QTextCodec::codecForName("GB18030");
+    int found = 0;
+    for (const QString &text : {QStringLiteral("QZQZ"), QStringLiteral("灰")}) {
+        const CellSearchFilter filter = CellSearchFilter::forOfd(text, file.layout);
+        QVERIFY(!filter.passesAll());
+        for (const auto &[from, to] : ranges) {
+            const bool down = from <= to;
+            const qint64 step = down ? 1 : -1;
+            qint64 expected = to + step;
+            for (qint64 r = from; r != to + step; r += step) {
+                if (r < 0 || r >= count || filter.mayMatch(file.records.at(int(r)))) {
+                    expected = r;
+                    break;
+                }
+            }
+            // The byte test turns down every record without the text here (the
+            // records are planted before laidOut exchanges neighbours).
+            if (expected != to + step && expected >= 0 && expected < count)
+                QVERIFY(gb->toUnicode(file.records.at(int(expected))).contains(text));
+            QCOMPARE(filter.firstCandidate(file.records, 0, from, to, down), expected);
+            found += expected != to + step && expected >= 0 && expected < count;
+        }
+    }
+    QCOMPARE(found > 0, !planted.isEmpty());
+}
+
+void TestCellSearchOracle::searchesWhileEveryPoolThreadIsBusy()
+{
+    // The threads that scan with the caller are taken only where they are idle:
+    // with every thread of the pool busy with other work, the scan is done by the
+    // caller alone and does not wait for that work.
+    const SharedOutFile file({31000});
+    const CellSearchFilter filter = CellSearchFilter::forOfd(QStringLiteral("QZQZ"), file.layout);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore release;
+    QSemaphore running;
+    const int threads = pool->maxThreadCount();
+    for (int k = 0; k < threads; ++k) {
+        pool->start([&]() {
+            running.release();
+            release.acquire();
+        });
+    }
+    running.acquire(threads);
+    const qint64 down = filter.firstCandidate(file.records, 0, 0, SharedOutFile::kCount - 1, true);
+    const qint64 up = filter.firstCandidate(file.records, 0, SharedOutFile::kCount - 1, 0, false);
+    release.release(threads);
+    pool->waitForDone();
+    QCOMPARE(down, qint64(31000));
+    QCOMPARE(up, qint64(31000));
 }
 
 QTEST_GUILESS_MAIN(TestCellSearchOracle)
