@@ -1631,10 +1631,12 @@ MemoryRun memoryRunFrom(const QList<QByteArray> &records, qint64 r, qint64 to, i
     return MemoryRun{r, e, begin, end};
 }
 
-// Where a call has at least this many bytes of long runs left, they are shared
-// out among several threads (at most kScanThreads, the caller's among them):
-// one thread reads memory at well under the speed the memory gives several.
-constexpr qint64 kSharedScanBytes = 1024 * 1024;
+// Where a call has at least kSharedPieces pieces of this many bytes left, they
+// are shared out among several threads (at most kScanThreads, the caller's among
+// them): one thread tells records at well under the speed at which memory gives
+// their bytes to several. Fewer bytes are not worth waking a thread for.
+constexpr qint64 kSharedPieceBytes = 2 * 1024 * 1024;
+constexpr qint64 kSharedPieces = 4;
 constexpr int kScanThreads = 4;
 
 } // namespace
@@ -1690,14 +1692,14 @@ qint64 CellSearchFilter::firstCandidateInMemory(const QList<QByteArray> &records
         return qint64(-1);
     };
     const qint64 left = (limit - r) * step + 1;
-    const qint64 pieceRecords = qMax<qint64>(1, kSharedScanBytes / qMax(1, records.at(int(r)).size()));
+    const qint64 pieceRecords = qMax<qint64>(1, kSharedPieceBytes / qMax(1, records.at(int(r)).size()));
     const qint64 pieces = (left + pieceRecords - 1) / pieceRecords;
-    const int helpers = int(std::min<qint64>(pieces, qMin(kScanThreads, QThread::idealThreadCount())) - 1);
+    const int helpers = pieces < kSharedPieces ? 0 : qMin(kScanThreads, QThread::idealThreadCount()) - 1;
     if (helpers <= 0) {
         const qint64 found = scanFrom(r, limit, []() { return false; });
         return found >= 0 ? found : past;
     }
-    // Pieces of about kSharedScanBytes taken in walk order by this thread and
+    // Pieces of about kSharedPieceBytes taken in walk order by this thread and
     // the helpers, whichever is free. A piece is scanned to its first candidate,
     // and not (or no further) once a piece before it has one: the answer is the
     // candidate of the first piece that has any, all pieces before it scanned.

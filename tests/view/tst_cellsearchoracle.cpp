@@ -1000,13 +1000,13 @@ void TestCellSearchOracle::dbfUpwardsAcrossABlockEdge()
 
 namespace {
 
-// 40,000 OFD records of 100 bytes (C 96, X 4), read as a file's records are
-// (4 MB: more than one thread scans in one go), each holding 交易确认 (whose
+// 100,000 OFD records of 100 bytes (C 96, X 4), read as a file's records are
+// (10 MB: more than one thread tells in one go), each holding 交易确认 (whose
 // bytes hold those of 灰, "BB D2", across two of its characters); the records
 // `planted` hold "QZQZ" and 灰 as well.
 struct SharedOutFile
 {
-    static constexpr int kCount = 40000;
+    static constexpr int kCount = 100000;
     OFDFileDefinition layout = TestLayouts::ofd({{QStringLiteral("C"), 96}, {QStringLiteral("X"), 4}});
     QByteArray arena;
     QList<QByteArray> records;
@@ -1034,14 +1034,14 @@ void TestCellSearchOracle::sharedOutAsRecordByRecord_data()
     const int last = SharedOutFile::kCount - 1;
     QTest::newRow("nowhere") << QVector<int>{};
     QTest::newRow("in the first records") << QVector<int>{100};
-    QTest::newRow("in a later piece only") << QVector<int>{25000};
-    QTest::newRow("in two pieces") << QVector<int>{15000, 25000};
-    QTest::newRow("twice in one piece") << QVector<int>{13000, 13001};
+    QTest::newRow("in a later piece only") << QVector<int>{60000};
+    QTest::newRow("in two pieces") << QVector<int>{30000, 60000};
+    QTest::newRow("twice in one piece") << QVector<int>{33000, 33001};
     QTest::newRow("first and last record") << QVector<int>{0, last};
     QTest::newRow("last record") << QVector<int>{last};
     QTest::newRow("first record") << QVector<int>{0};
     QTest::newRow("after the first runs, and near the end") << QVector<int>{2600, last - 9};
-    QTest::newRow("every few thousand") << QVector<int>{3000, 9000, 17000, 21000, 33000, 39000};
+    QTest::newRow("every few thousand") << QVector<int>{3000, 9000, 27000, 51000, 70000, 90000, 99000};
 }
 
 void TestCellSearchOracle::sharedOutAsRecordByRecord()
@@ -1053,20 +1053,23 @@ void TestCellSearchOracle::sharedOutAsRecordByRecord()
     QFETCH(QVector<int>, planted);
     const SharedOutFile file(planted);
     const int count = SharedOutFile::kCount;
-    const QList<QPair<qint64, qint64>> ranges = {{0, count - 1},    {count - 1, 0},     {20000, count + 5},
-                                                {count - 1, 12000}, {14000, 26000},     {26000, 14000},
-                                                {1, count - 2},     {count - 2, 1},     {30000, -3}};
+    const QList<QPair<qint64, qint64>> ranges = {{0, count - 1},    {count - 1, 0},     {50000, count + 5},
+                                                {count - 1, 30000}, {35000, 65000},     {65000, 35000},
+                                                {1, count - 2},     {count - 2, 1},     {80000, -3}};
     QTextCodec *gb = QTextCodec::codecForName("GB18030");
     int found = 0;
     for (const QString &text : {QStringLiteral("QZQZ"), QStringLiteral("灰")}) {
         const CellSearchFilter filter = CellSearchFilter::forOfd(text, file.layout);
         QVERIFY(!filter.passesAll());
+        QVector<char> lets(count);
+        for (int r = 0; r < count; ++r)
+            lets[r] = filter.mayMatch(file.records.at(r));
         for (const auto &[from, to] : ranges) {
             const bool down = from <= to;
             const qint64 step = down ? 1 : -1;
             qint64 expected = to + step;
             for (qint64 r = from; r != to + step; r += step) {
-                if (r < 0 || r >= count || filter.mayMatch(file.records.at(int(r)))) {
+                if (r < 0 || r >= count || lets.at(int(r))) {
                     expected = r;
                     break;
                 }
@@ -1087,7 +1090,7 @@ void TestCellSearchOracle::searchesWhileEveryPoolThreadIsBusy()
     // The threads that scan with the caller are taken only where they are idle:
     // with every thread of the pool busy with other work, the scan is done by the
     // caller alone and does not wait for that work.
-    const SharedOutFile file({31000});
+    const SharedOutFile file({61000});
     const CellSearchFilter filter = CellSearchFilter::forOfd(QStringLiteral("QZQZ"), file.layout);
     QThreadPool *pool = QThreadPool::globalInstance();
     QSemaphore release;
@@ -1104,8 +1107,8 @@ void TestCellSearchOracle::searchesWhileEveryPoolThreadIsBusy()
     const qint64 up = filter.firstCandidate(file.records, 0, SharedOutFile::kCount - 1, 0, false);
     release.release(threads);
     pool->waitForDone();
-    QCOMPARE(down, qint64(31000));
-    QCOMPARE(up, qint64(31000));
+    QCOMPARE(down, qint64(61000));
+    QCOMPARE(up, qint64(61000));
 }
 
 QTEST_GUILESS_MAIN(TestCellSearchOracle)
