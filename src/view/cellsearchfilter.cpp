@@ -1634,9 +1634,9 @@ MemoryRun memoryRunFrom(const QList<QByteArray> &records, qint64 r, qint64 to, i
 // Where a call has at least kSharedPieces pieces of this many bytes left, they
 // are shared out among several threads (at most kScanThreads, the caller's among
 // them): one thread tells records at well under the speed at which memory gives
-// their bytes to several. Fewer bytes are not worth waking a thread for.
-constexpr qint64 kSharedPieceBytes = 2 * 1024 * 1024;
-constexpr qint64 kSharedPieces = 4;
+// their bytes to several (more threads than four were no faster).
+constexpr qint64 kSharedPieceBytes = 1024 * 1024;
+constexpr qint64 kSharedPieces = 2;
 constexpr int kScanThreads = 4;
 
 } // namespace

@@ -106,9 +106,10 @@ private:
 // comes before them together).
 constexpr int kSkipRows = 4096;
 // The skips of a matcher that tells records held in memory from their bytes,
-// which it shares out among threads: long enough to be worth waking them (32 MB
-// of 500-byte records), short enough that Escape still stops the walk at once.
-constexpr int kSkipRowsInMemory = 65536;
+// which it shares out among threads: few enough for the threads' waking to cost
+// little, and still a fraction of a second where one thread tells them (of
+// 500-byte records 128 MB, about 10 ms; the end of a page ends a skip too).
+constexpr int kSkipRowsInMemory = 262144;
 
 // What the walk needs from the window.
 struct Hooks
