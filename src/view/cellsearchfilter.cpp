@@ -1200,25 +1200,6 @@ struct WideAnchors
     __m256i m2;
 };
 
-// find() from `from` over the start positions that whole blocks of 32 reach;
-// *next gets the first position not tested.
-__attribute__((target("avx2"))) int findWide(const NeedleScan &scan, int from, int last, int *next)
-{
-    const WideAnchors wide(scan);
-    int i = from;
-    for (; i + 31 <= last; i += 32) {
-        quint32 bits = wide.candidates(i);
-        while (bits) {
-            const int k = __builtin_ctz(bits);
-            if (scan.matchesAt(i + k))
-                return i + k;
-            bits &= bits - 1;
-        }
-    }
-    *next = i;
-    return -1;
-}
-
 // The places from `i` on over whole blocks of 32, each verified place handed to
 // visit(at, &resume) until it returns false; it sets where to go on from (past
 // at). The first position not tested, or -1 when visit stopped.
@@ -1277,23 +1258,34 @@ __attribute__((target("avx2"))) int eachBackWide(const NeedleScan &scan, int i, 
     return i;
 }
 
-// findBack() down from `last` over whole blocks of 32; *next gets the highest
-// position not tested.
+// find() from `from` over the start positions that whole blocks of 32 reach:
+// the first place eachWide meets; *next gets the first position not tested.
+__attribute__((target("avx2"))) int findWide(const NeedleScan &scan, int from, int last, int *next)
+{
+    int found = -1;
+    auto first = [&found](int at, int *) {
+        found = at;
+        return false;
+    };
+    const int i = eachWide(scan, from, last, first);
+    if (found < 0)
+        *next = i;
+    return found;
+}
+
+// findBack() down from `last` over whole blocks of 32: the first place
+// eachBackWide meets; *next gets the highest position not tested.
 __attribute__((target("avx2"))) int findBackWide(const NeedleScan &scan, int last, int *next)
 {
-    const WideAnchors wide(scan);
-    int i = last;
-    for (; i >= 31; i -= 32) {
-        quint32 bits = wide.candidates(i - 31);
-        while (bits) {
-            const int k = 31 - __builtin_clz(bits);
-            if (scan.matchesAt(i - 31 + k))
-                return i - 31 + k;
-            bits &= ~(quint32(1) << k);
-        }
-    }
-    *next = i;
-    return -1;
+    int found = -1;
+    auto first = [&found](int at, int *) {
+        found = at;
+        return false;
+    };
+    const int i = eachBackWide(scan, last, first);
+    if (found < 0)
+        *next = i;
+    return found;
 }
 #endif
 
@@ -1694,7 +1686,8 @@ qint64 CellSearchFilter::firstCandidateInMemory(const QList<QByteArray> &records
     const qint64 left = (limit - r) * step + 1;
     const qint64 pieceRecords = qMax<qint64>(1, kSharedPieceBytes / qMax(1, records.at(int(r)).size()));
     const qint64 pieces = (left + pieceRecords - 1) / pieceRecords;
-    const int helpers = pieces < kSharedPieces ? 0 : qMin(kScanThreads, QThread::idealThreadCount()) - 1;
+    const int helpers =
+        pieces < kSharedPieces ? 0 : int(qMin<qint64>(pieces, qMin(kScanThreads, QThread::idealThreadCount()))) - 1;
     if (helpers <= 0) {
         const qint64 found = scanFrom(r, limit, []() { return false; });
         return found >= 0 ? found : past;
