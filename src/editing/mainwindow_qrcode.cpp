@@ -20,6 +20,8 @@ void MainWindow::showQrcode()
         tellDbfFileChanged(stopped);
         return;
     }
+    // The records of a DBF table read for the text are compared with its file at the end.
+    DbfReadWatch dbfReading(dbfTableOfOpenFile(), nullptr);
     QrShareText::Source source;
     source.headerText = [this](int column) {
         const QTableWidgetItem *item = tableWidget->horizontalHeaderItem(column);
@@ -66,7 +68,7 @@ void MainWindow::showQrcode()
     };
 
     const QrShareText::Text text = QrShareText::build(selectionRanges(tableWidget), source);
-    if (openDbfFileChanged()) {
+    if (dbfReading.fileChanged()) {
         tellDbfFileChanged(stopped);
         return;
     }

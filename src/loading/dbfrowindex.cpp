@@ -66,6 +66,8 @@ DbfRowIndexBuilder::Outcome DbfRowIndexBuilder::build(DbfTable &table, int filte
         *rows = DbfRowMap::identity(count);
         return Outcome::Success;
     }
+    // The marks read are compared with the file at the end, whatever its times say.
+    const quint32 reading = table.readingMark();
     for (int r = 0; r < count; ++r) {
         if (r % ProgressInterval == 0 && progress && !progress->step(r + 1)) {
             rows->clear();
@@ -84,7 +86,7 @@ DbfRowIndexBuilder::Outcome DbfRowIndexBuilder::build(DbfTable &table, int filte
             return Outcome::OutOfMemory;
         }
     }
-    if (!table.verifyFile()) {
+    if (!table.verifyReadSince(reading)) {
         rows->clear();
         return Outcome::FileChanged;
     }

@@ -153,6 +153,10 @@ quint64 pieceChecksum(const char *bytes, qint64 size)
 // permissions, owner or links all do, every piece read so far is read again and
 // compared, the one in hand and those passed before alike: a job that went over
 // them must not have handed out bytes the file no longer holds.
+//
+// A job that reports a result (an export, a filter) does not rely on the times at
+// all: every piece is marked with the number of the last reading that used it
+// (DbfTable::readingMark), and the job's end compares the pieces it used.
 class CheckedPieces
 {
 public:
@@ -163,19 +167,39 @@ public:
         m_begin = begin;
         m_size = size;
         m_pieceSize = qMax<qint64>(1, pieceSize);
-        m_sums.fill(0, int((size + m_pieceSize - 1) / m_pieceSize));
+        const int count = int((size + m_pieceSize - 1) / m_pieceSize);
+        m_sums.fill(0, count);
+        m_usedBy.fill(0, count);
         m_bytes.clear();
         m_held = -1;
+        m_reading = 0;
     }
     qint64 pieceSize() const { return m_pieceSize; }
+
+    // The pieces handed out from now on are used by `reading` (numbers only grow);
+    // so is the piece in hand, whose bytes a job may take without another read.
+    void startReading(quint32 reading)
+    {
+        m_reading = reading;
+        if (m_held >= 0)
+            m_usedBy[int(m_held)] = reading;
+    }
+    // Counts piece `index` (read before) as used by the reading going on.
+    void markUsed(qint64 index)
+    {
+        if (index >= 0 && index < m_usedBy.size() && m_sums.at(int(index)) != 0)
+            m_usedBy[int(index)] = m_reading;
+    }
 
     // Makes piece `index` the one in hand. False when the file no longer holds it
     // whole (every byte counted at the open was there then: it was cut since) or
     // holds other bytes than when it was first read; no piece is in hand then.
     bool hold(const QFile &file, qint64 index)
     {
-        if (index == m_held)
+        if (index == m_held) {
+            m_usedBy[int(index)] = m_reading;
             return true;
+        }
         m_held = -1;
         // Read into the memory of the piece read before, in one call.
         const qint64 size = sizeOf(index);
@@ -191,6 +215,7 @@ public:
             return false;
         }
         sum = now;
+        m_usedBy[int(index)] = m_reading;
         m_held = index;
         return true;
     }
@@ -199,13 +224,13 @@ public:
     qint64 heldIndex() const { return m_held; }
     const QByteArray &bytes() const { return m_bytes; }
 
-    // Whether every piece read so far still holds on disk the bytes it held when
-    // it was read.
-    bool readPiecesUnchanged(const QFile &file) const
+    // Whether every piece read so far (used by reading `since` or a later one)
+    // still holds on disk the bytes it held when it was read.
+    bool readPiecesUnchanged(const QFile &file, quint32 since = 0) const
     {
         QByteArray now;
         for (int index = 0; index < m_sums.size(); ++index) {
-            if (m_sums.at(index) == 0)
+            if (m_sums.at(index) == 0 || m_usedBy.at(index) < since)
                 continue;
             const qint64 size = sizeOf(index);
             now.resize(int(size));
@@ -223,8 +248,11 @@ private:
     qint64 m_size = 0;
     qint64 m_pieceSize = 1;
     QVector<quint64> m_sums;
+    // The last reading that used each piece.
+    QVector<quint32> m_usedBy;
     QByteArray m_bytes;
     qint64 m_held = -1;
+    quint32 m_reading = 0;
 };
 
 // Everything read from the header, shared by the table and the records taken from it.
@@ -278,6 +306,8 @@ struct DbfTableData
     // scan over the table costs one read per block rather than one per record.
     mutable CheckedPieces blocks;
     int recordsPerBlock = 1;
+    // The number of the last reading started (DbfTable::readingMark); 0 before any.
+    quint32 reading = 0;
     // The first record of the block in hand (-1 for none), and how many it holds.
     int blockFirst() const
     {
@@ -289,6 +319,9 @@ struct DbfTableData
     // Makes the block of record `index` the one in hand.
     bool holdBlockOf(int index) const;
     bool verifyFile() const;
+    // Whether the header, the memo file's header and every piece used by reading
+    // `since` or a later one hold on disk the bytes read, whatever the times say.
+    bool readBytesUnchanged(quint32 since) const;
     bool heldBytesUnchanged() const;
     bool memoUnchanged() const;
     bool heldMemoBytesUnchanged() const;
@@ -339,6 +372,15 @@ bool DbfTableData::memoUnchanged() const
         return true;
     }
     return false;
+}
+
+bool DbfTableData::readBytesUnchanged(quint32 since) const
+{
+    if (readNow(file, 0, headerBytes.size()) != headerBytes || !blocks.readPiecesUnchanged(file, since))
+        return false;
+    if (memoPath.isEmpty())
+        return true;
+    return readNow(memoFile, 0, memoHeader.size()) == memoHeader && memoChunks.readPiecesUnchanged(memoFile, since);
 }
 
 bool DbfTableData::heldMemoBytesUnchanged() const
@@ -993,6 +1035,32 @@ bool DbfTable::verifyFile()
     return !d || d->verifyFile();
 }
 
+quint32 DbfTable::readingMark()
+{
+    if (!d)
+        return 0;
+    const quint32 reading = ++d->reading;
+    d->blocks.startReading(reading);
+    d->memoChunks.startReading(reading);
+    // The record in hand is handed out again without a read.
+    if (m_current >= 0)
+        d->blocks.markUsed(m_current / d->recordsPerBlock);
+    return reading;
+}
+
+bool DbfTable::verifyReadSince(quint32 mark)
+{
+    if (!d)
+        return true;
+    if (!d->verifyFile())
+        return false;
+    if (!d->readBytesUnchanged(mark)) {
+        d->changed = true;
+        return false;
+    }
+    return true;
+}
+
 int DbfTable::at() const
 {
     return m_current;
@@ -1064,8 +1132,10 @@ bool DbfTable::hasMemoFile() const
 
 DbfReadWatch::DbfReadWatch(DbfTable *table, TaskProgress *inner) : m_table(table), m_inner(inner)
 {
-    if (m_table && m_table->isOpen())
+    if (m_table && m_table->isOpen()) {
         m_table->verifyFile();
+        m_mark = m_table->readingMark();
+    }
 }
 
 bool DbfReadWatch::step(qint64 done)
@@ -1084,7 +1154,7 @@ bool DbfReadWatch::poll()
 
 bool DbfReadWatch::fileChanged()
 {
-    return m_table && m_table->isOpen() && !m_table->verifyFile();
+    return m_table && m_table->isOpen() && !m_table->verifyReadSince(m_mark);
 }
 
 QString DbfReadWatch::changedMessage()

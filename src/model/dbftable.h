@@ -172,6 +172,17 @@ public:
     // and when it ends, so that a change between two reads from the file is seen
     // too.
     bool verifyFile();
+    // The file's times are a hint, never the proof: a writer through a shared
+    // memory map moves neither, and network shares and FAT disks keep times of 1
+    // to 2 s. So a job that reports a result over the records (an export, a filter,
+    // a search, statistics) takes a mark when it starts, and before it reports
+    // compares every block of records and every piece of memo text handed out
+    // since (the record in hand at the mark included), and the headers, with the
+    // file as it is then, by the checksums kept when they were read. False (and
+    // fileChanged() set) when one differs or verifyFile() fails. It costs one more
+    // read of what the job used.
+    quint32 readingMark();
+    bool verifyReadSince(quint32 mark);
     // The current record; before a successful seek, the field layout without values.
     DbfRecord record() const;
     // The bytes of the current record as stored (its deletion mark first); empty
@@ -208,12 +219,14 @@ private:
 };
 
 // The progress of a job over the records of a table, put between the job and its
-// runner (`inner`): the job is stopped at its next progress point once the table
-// found its file changed, and fileChanged() tells at the end whether what the job
-// read can be trusted. The file is compared when the watch is made and when it is
-// asked at the end; in between, the table compares it at every read. Without a
-// table (the open file is no DBF table) there is nothing to watch: progress()
-// hands the job the runner itself, and fileChanged() is false.
+// runner (`inner`, which may be null for a job without progress points): the job
+// is stopped at its next progress point once the table found its file changed,
+// and fileChanged() tells at the end whether what the job read can be trusted.
+// The file is compared when the watch is made and when it is asked at the end,
+// there byte for byte for every piece the job was handed (DbfTable::readingMark);
+// in between, the table compares it at every read. Without a table (the open file
+// is no DBF table) there is nothing to watch: progress() hands the job the runner
+// itself, and fileChanged() is false.
 //
 //     DbfReadWatch watch(table, &runner); // table: null for no DBF table
 //     const auto result = job(..., watch.progress());
@@ -231,7 +244,8 @@ public:
     bool step(qint64 done) override;
     bool poll() override;
     // Whether the file changed while the job ran (or before it started); the
-    // job's result is then thrown away. Compares the file once more.
+    // job's result is then thrown away. Compares the file once more, and every
+    // piece of it the job was handed, whatever the file's times say.
     bool fileChanged();
 
     // What the user is told when a job stopped because the file changed.
@@ -240,6 +254,7 @@ public:
 private:
     DbfTable *m_table;
     TaskProgress *m_inner;
+    quint32 m_mark = 0;
 };
 
 #endif // DBFTABLE_H

@@ -105,6 +105,8 @@ void MainWindow::copyToClipboard(bool withTitle)
     }
 
     const auto recordOf = [this](int row) { return recordIndexOfTableRow(row); };
+    // The records of a DBF table read for the copy are compared with its file at the end.
+    DbfReadWatch dbfReading(dbfTableOfOpenFile(), nullptr);
     std::function<QString(int, int)> value;
     switch (currentOpenFileType) {
     case FileType::OfdFile:
@@ -155,7 +157,7 @@ void MainWindow::copyToClipboard(bool withTitle)
         return v;
     };
     const QString text = ClipboardText::build(top, left, bottom, right, withTitle ? &titles : nullptr, noted);
-    if (openDbfFileChanged()) {
+    if (dbfReading.fileChanged()) {
         tellDbfFileChanged(kDbfCopyStopped);
         return;
     }

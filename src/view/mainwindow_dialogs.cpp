@@ -141,9 +141,10 @@ void MainWindow::editCompareData()
     // The rows go in only when every record could be read from the file as it
     // was opened (a DBF table's records are read from its file now).
     QMap<int, QStringList> store = compareData;
+    DbfReadWatch dbfReading(dbfTableOfOpenFile(), nullptr);
     const QString message = RowCompare::editStore(store, spans, recordIndexOfTableRow(0),
                                                   [this](int record) { return formattedRecordValues(record); });
-    if (openDbfFileChanged()) {
+    if (dbfReading.fileChanged()) {
         tellDbfFileChanged(QStringLiteral("比对器未改变:"));
         return;
     }

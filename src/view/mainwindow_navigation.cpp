@@ -465,6 +465,8 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
                recordCountOfOpenFile() != records;
     };
     SelectionStats::ColumnCounter counter;
+    // The records of a DBF table read for the sum are compared with its file at the end.
+    DbfReadWatch dbfReading(fileKind == FileType::DbfFile ? &dbfTable : nullptr, nullptr);
     // A long run lets events (and the Escape key) through at the pace of the
     // progress runner; the waiting text stays as it is. A short one takes no time.
     std::unique_ptr<WindowTaskProgress> progress;
@@ -498,7 +500,7 @@ void MainWindow::on_tableWidget_itemSelectionChanged()
         return;
     }
     // Values a DBF table's file no longer held as opened were counted as empty.
-    if (fileKind == FileType::DbfFile && !dbfTable.verifyFile()) {
+    if (dbfReading.fileChanged()) {
         tellDbfFileChanged(QStringLiteral("统计已停止:"), false);
         return;
     }

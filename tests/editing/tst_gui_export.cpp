@@ -42,6 +42,7 @@
 #include "support/heldpool.h"
 #include "support/launcherdouble.h"
 #include "support/progressclock.h"
+#include "support/sharedmapwriter.h"
 #include "support/testfiles.h"
 #include "support/testlayouts.h"
 #include "support/windowfixture.h"
@@ -1113,6 +1114,14 @@ void TestGuiExport::changedDbfTableStopsTheExport_data()
     QTest::newRow("CSV, memo file rewritten in place") << 4 << "quote.csv" << "memo";
     QTest::newRow("xlsx, memo file rewritten in place") << 0 << "quote.xlsx" << "memo";
     QTest::newRow("CSV, memo file rewritten with its time put back") << 4 << "quote.csv" << "memo, time kept";
+    // Through a shared memory map no time moves: a record of the block the view
+    // read, a memo the view showed, each exported as the export found them in
+    // hand, are compared with the file when the export ends.
+    QTest::newRow("CSV, a record shown rewritten through a shared map") << 4 << "quote.csv" << "map";
+    QTest::newRow("HTML, a record shown rewritten through a shared map") << 1 << "quote.html" << "map";
+    QTest::newRow("xlsx, a record shown rewritten through a shared map") << 0 << "quote.xlsx" << "map";
+    QTest::newRow("CSV, memo shown rewritten through a shared map") << 4 << "quote.csv" << "memo, map";
+    QTest::newRow("xlsx, memo shown rewritten through a shared map") << 0 << "quote.xlsx" << "memo, map";
 }
 
 // The records of a DBF table are read from its file as they are exported: a table
@@ -1129,12 +1138,19 @@ void TestGuiExport::changedDbfTableStopsTheExport()
                               : fixture->writeDataFile("QUOTE.DBF", DbfTables::table(20000));
     const QString memoPath = memo ? fixture->writeDataFile("QUOTE.DBT", TestFiles::read(modelFixtures + "gbk.dbt"))
                                   : QString();
+    std::unique_ptr<SharedMapWriter> writer;
+    if (change.endsWith("map")) {
+        writer = std::make_unique<SharedMapWriter>(memo ? memoPath : path);
+        QVERIFY(writer->isMapped());
+    }
     window->initFile(path, false, false, false);
     QCOMPARE(window->currentOpenFileType, int(FileType::DbfFile));
     QCOMPARE(window->recordCountOfOpenFile(), memo ? 4 : 20000);
     if (memo) {
         QCOMPARE(window->tableWidget->item(0, 5)->text(), QString::fromUtf8("备注一"));
-        if (change == "memo") {
+        if (writer) {
+            QVERIFY(writer->write(512, "NEWONE"));
+        } else if (change == "memo") {
             QVERIFY(DbfTables::rewrite(memoPath, 512, "NEWONE"));
         } else {
             QByteArray theirs = TestFiles::read(memoPath);
@@ -1143,9 +1159,14 @@ void TestGuiExport::changedDbfTableStopsTheExport()
         }
     } else if (change == "cut") {
         QVERIFY(DbfTables::cut(path, DbfTables::recordOffset(12000) + 5));
+    } else if (writer) {
+        QVERIFY(writer->write(DbfTables::recordOffset(5) + 1, "   99999"));
     } else {
         QVERIFY(DbfTables::rewrite(path, DbfTables::recordOffset(15000) + 1, "   99999"));
     }
+
+    if (writer && !writer->timesKept())
+        qWarning("the file's times moved (its pages were written back meanwhile)");
 
     answers.entry = entry;
     answers.saveAs = name;
@@ -1177,6 +1198,10 @@ void TestGuiExport::dbfTableChangedDuringTheExport_data()
     QTest::newRow("a record of the block in hand") << "rewrite" << QList<int>{12005} << true;
     QTest::newRow("a record of a block passed before") << "rewrite" << QList<int>{5} << true;
     QTest::newRow("records 5 and 39995") << "rewrite" << QList<int>{5, 39994} << true;
+    // Through a shared memory map: no time of the file moves.
+    QTest::newRow("records 5 and 39995 through a shared map") << "map" << QList<int>{5, 39994} << true;
+    QTest::newRow("a record of the block in hand through a shared map") << "map" << QList<int>{12005} << true;
+    QTest::newRow("a record of a block not read yet through a shared map") << "map" << QList<int>{39994} << false;
     QTest::newRow("permissions, and a record of a block passed before") << "chmod+rewrite" << QList<int>{5}
                                                                         << true;
     QTest::newRow("a record of a block not read yet") << "rewrite" << QList<int>{39994} << false;
@@ -1195,6 +1220,11 @@ void TestGuiExport::dbfTableChangedDuringTheExport()
         names.insert(r, "THEIRS");
     const QByteArray theirs = DbfTables::wideTable(count, names);
     const QString target = fixture->writeDataFile("quote.csv", "an earlier export");
+    std::unique_ptr<SharedMapWriter> writer;
+    if (change == "map") {
+        writer = std::make_unique<SharedMapWriter>(path);
+        QVERIFY(writer->isMapped());
+    }
     window->initFile(path, false, false, false);
     QCOMPARE(window->currentOpenFileType, int(FileType::DbfFile));
     QCOMPARE(window->recordCountOfOpenFile(), count);
@@ -1208,7 +1238,10 @@ void TestGuiExport::dbfTableChangedDuringTheExport()
     connect(&changer, &QTimer::timeout, window, [&]() {
         if (!applied && status().contains(QStringLiteral("已导出12000行"))) {
             applied = true;
-            QVERIFY(FileChanges::apply(change, path, theirs));
+            if (writer)
+                QVERIFY(writer->writeWhole(theirs));
+            else
+                QVERIFY(FileChanges::apply(change, path, theirs));
         }
     });
     changer.start();
@@ -1217,6 +1250,8 @@ void TestGuiExport::dbfTableChangedDuringTheExport()
     window->ui->pushButtonExport->click();
     changer.stop();
     QVERIFY(applied);
+    if (writer && !writer->timesKept())
+        qWarning("the file's times moved (its pages were written back meanwhile)");
 
     if (changed) {
         QCOMPARE(status(), QStringLiteral("数据导出已停止,没有写入任何文件:") + DbfReadWatch::changedMessage());

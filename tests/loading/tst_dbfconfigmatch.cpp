@@ -14,6 +14,7 @@
 #include "model/dbftable.h"
 #include "support/dbftables.h"
 #include "support/recordingprogress.h"
+#include "support/sharedmapwriter.h"
 #include "support/testfiles.h"
 
 Q_DECLARE_METATYPE(QList<DbfFileConfig>)
@@ -304,36 +305,46 @@ void TestDbfConfigMatch::progressEveryThousandAndCancel()
 }
 
 // The deletion marks of a file another program changed during the build are not
-// those of the table opened: the build gives no row map.
+// those of the table opened: the build gives no row map. A writer through a
+// shared memory map moves no time of the file: the marks read are compared with
+// the file when the build ends.
 void TestDbfConfigMatch::changedFileStopsTheRowIndex_data()
 {
     QTest::addColumn<int>("filter");
-    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QString>("change");
     QTest::addColumn<int>("result");
-    QTest::newRow("not deleted, rewritten in place") << 1 << false << int(DbfRowIndexBuilder::Outcome::FileChanged);
-    QTest::newRow("deleted only, cut") << 2 << true << int(DbfRowIndexBuilder::Outcome::FileChanged);
+    QTest::newRow("not deleted, rewritten in place") << 1 << "rewrite" << int(DbfRowIndexBuilder::Outcome::FileChanged);
+    QTest::newRow("deleted only, cut") << 2 << "cut" << int(DbfRowIndexBuilder::Outcome::FileChanged);
+    QTest::newRow("not deleted, a record passed deleted through a shared map")
+        << 1 << "map" << int(DbfRowIndexBuilder::Outcome::FileChanged);
+    QTest::newRow("deleted only, a record passed deleted through a shared map")
+        << 2 << "map" << int(DbfRowIndexBuilder::Outcome::FileChanged);
     // Without the marks no record is read: the map of every record stands.
-    QTest::newRow("all records, cut") << 0 << true << int(DbfRowIndexBuilder::Outcome::Success);
+    QTest::newRow("all records, cut") << 0 << "cut" << int(DbfRowIndexBuilder::Outcome::Success);
 }
 
 void TestDbfConfigMatch::changedFileStopsTheRowIndex()
 {
     QFETCH(int, filter);
-    QFETCH(bool, cut);
+    QFETCH(QString, change);
     QFETCH(int, result);
     QTemporaryDir dir;
     const QString path = dir.filePath("quote.dbf");
     QVERIFY(TestFiles::write(path, DbfTables::table(2500)));
+    SharedMapWriter writer(path);
+    QVERIFY(writer.isMapped());
     DbfTable table;
     QVERIFY(table.open(path));
     RecordingProgress progress;
     progress.onStep = [&](qint64 done) {
         if (done != 1001)
             return;
-        if (cut)
+        if (change == "cut")
             QVERIFY(DbfTables::cut(path, DbfTables::recordOffset(2000)));
-        else
+        else if (change == "rewrite")
             QVERIFY(DbfTables::rewrite(path, DbfTables::recordOffset(1500), "*"));
+        else
+            QVERIFY(writer.write(DbfTables::recordOffset(5), "*"));
     };
     DbfRowMap rows;
     QCOMPARE(int(DbfRowIndexBuilder::build(table, filter, &rows, &progress)), result);

@@ -15,6 +15,7 @@
 #include "support/dbftables.h"
 #include "support/filechanges.h"
 #include "support/recordingprogress.h"
+#include "support/sharedmapwriter.h"
 #include "support/testfiles.h"
 
 static QString fixture(const QString &name)
@@ -50,6 +51,9 @@ private slots:
     void memoFileChangeIsAChange();
     void memoReadBeforeComesBackTheSame_data();
     void memoReadBeforeComesBackTheSame();
+    void jobComparesWhatItReadWhateverTheTimes_data();
+    void jobComparesWhatItReadWhateverTheTimes();
+    void jobComparesTheMemoItReadWhateverTheTimes();
 };
 
 void TestDbfTable::open_data()
@@ -707,6 +711,91 @@ void TestDbfTable::memoReadBeforeComesBackTheSame()
     QCOMPARE(table.record().value(0).toString().toLatin1(), changed ? QByteArray() : texts.at(0));
     QCOMPARE(table.fileChanged(), changed);
     QCOMPARE(table.seek(1), !changed);
+}
+
+// Another program changes the table through a shared memory map: no time of the
+// file moves, a look at its stamp finds nothing. A job that reports a result
+// compares, at its end, every block it was handed with the file: the block in
+// hand, those it passed, the one of the record in hand when it started, and the
+// header. A block it did not use (read before it started, or not read at all)
+// leaves its result as the file's.
+void TestDbfTable::jobComparesWhatItReadWhateverTheTimes_data()
+{
+    QTest::addColumn<int>("record"); // changed through the map; -1: the header
+    QTest::addColumn<bool>("changed");
+    // Blocks of 49932 records of 21 bytes. Before the job: records 0 and 120000
+    // read (blocks 0 and 2, the record in hand 120000). The job: records 60000 and
+    // 199999 (blocks 1 and 4, the last in hand).
+    QTest::newRow("nothing") << -2 << false;
+    QTest::newRow("a record of the block in hand") << 199995 << true;
+    QTest::newRow("a record of a block the job passed") << 60005 << true;
+    QTest::newRow("a record of the block of the record in hand at the start") << 120005 << true;
+    QTest::newRow("the header") << -1 << true;
+    QTest::newRow("a record of a block read before the job only") << 5 << false;
+    QTest::newRow("a record of a block not read") << 160000 << false;
+}
+
+void TestDbfTable::jobComparesWhatItReadWhateverTheTimes()
+{
+    QFETCH(int, record);
+    QFETCH(bool, changed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("quote.dbf");
+    QVERIFY(TestFiles::write(path, DbfTables::table(200000)));
+    SharedMapWriter writer(path);
+    QVERIFY(writer.isMapped());
+    DbfTable table(path);
+    QVERIFY(table.seek(0));
+    QVERIFY(table.seek(120000));
+
+    const quint32 mark = table.readingMark();
+    QVERIFY(table.seek(60000));
+    QVERIFY(table.seek(199999));
+    if (record == -1)
+        QVERIFY(writer.write(4, QByteArray("\x3F\x0D\x03\x00", 4))); // the record count
+    else if (record >= 0)
+        QVERIFY(writer.write(DbfTables::recordOffset(record) + 1, "   99999"));
+    if (!writer.timesKept())
+        qWarning("the file's times moved (its pages were written back meanwhile)");
+
+    QCOMPARE(table.verifyReadSince(mark), !changed);
+    QCOMPARE(table.fileChanged(), changed);
+    // Once found changed, no record is given.
+    QCOMPARE(table.seek(60000), !changed);
+}
+
+// The same for the pieces of the memo file a job read: the memo text of the
+// first record, shown before, then exported.
+void TestDbfTable::jobComparesTheMemoItReadWhateverTheTimes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("memo.dbf");
+    const QString memo = dir.filePath("memo.dbt");
+    QVERIFY(QFile::copy(fixture("gbk.dbf"), path));
+    QVERIFY(QFile::copy(fixture("gbk.dbt"), memo));
+    SharedMapWriter writer(memo);
+    QVERIFY(writer.isMapped());
+    DbfTable table(path);
+    QVERIFY(table.seek(0));
+    QCOMPARE(table.record().value(5).toString(), QString::fromUtf8("备注一"));
+
+    DbfReadWatch watch(&table, nullptr);
+    QVERIFY(table.seek(0));
+    QCOMPARE(table.record().value(5).toString(), QString::fromUtf8("备注一"));
+    QVERIFY(writer.write(512, "NEWONE"));
+    if (!writer.timesKept())
+        qWarning("the memo file's times moved (its pages were written back meanwhile)");
+    QVERIFY(watch.fileChanged());
+    QVERIFY(table.fileChanged());
+
+    // A job that read no memo text since the change was made is not stopped by
+    // it when the memo pieces it used are unchanged: opened again, the table reads
+    // the memo as it is now.
+    QVERIFY(table.open(path));
+    DbfReadWatch next(&table, nullptr);
+    QVERIFY(table.seek(0));
+    QCOMPARE(table.record().value(5).toString(), QStringLiteral("NEWONE"));
+    QVERIFY(!next.fileChanged());
 }
 
 QTEST_GUILESS_MAIN(TestDbfTable)

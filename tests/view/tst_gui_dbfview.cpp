@@ -26,6 +26,7 @@
 #include "support/dbftables.h"
 #include "support/filechanges.h"
 #include "support/progressclock.h"
+#include "support/sharedmapwriter.h"
 #include "support/testfiles.h"
 #include "support/windowfixture.h"
 #include "view/dialogshowtablerow.h"
@@ -60,6 +61,7 @@ private slots:
     void searchSeesEveryBlockItPassed_data();
     void searchSeesEveryBlockItPassed();
     void changedFileMarksUnreadableRows();
+    void changedFileGivesNoSum_data();
     void changedFileGivesNoSum();
     void changedFileGivesNoValues_data();
     void changedFileGivesNoValues();
@@ -70,6 +72,9 @@ private:
     // A table of 20000 records on four pages, then changed by another program:
     // cut inside record 12000, or rewritten in place (same size) at record 15000.
     QString openThenChange(bool cut);
+    // The same table, then record 2 (shown, read with the first page) rewritten
+    // through a shared memory map: no time of the file moves.
+    QString openThenChangeThroughAMap();
 
     QString status() const { return w->statusLabelMessage->text(); }
     // Texts of the message boxes answered since the test began.
@@ -78,6 +83,7 @@ private:
 
     std::unique_ptr<WindowFixture> window;
     MainWindow *w = nullptr;
+    std::unique_ptr<SharedMapWriter> mapWriter;
 };
 
 void TestGuiDbfView::init()
@@ -98,6 +104,7 @@ void TestGuiDbfView::cleanup()
 {
     window.reset();
     w = nullptr;
+    mapWriter.reset();
 }
 
 void TestGuiDbfView::codepageRedecodesShownAndLaterRows()
@@ -264,6 +271,21 @@ QString TestGuiDbfView::openThenChange(bool cut)
     return changed ? path : QString();
 }
 
+QString TestGuiDbfView::openThenChangeThroughAMap()
+{
+    window->setRowsPerPage(5000);
+    const QString path = window->writeDataFile("QUOTE.DBF", DbfTables::table(20000));
+    mapWriter = std::make_unique<SharedMapWriter>(path);
+    w->initFile(path, false, false, false);
+    if (!mapWriter->isMapped() || w->currentOpenFileType != 4 || w->pageCount != 4)
+        return QString();
+    if (!mapWriter->write(DbfTables::recordOffset(1) + 1, "   99999"))
+        return QString();
+    if (!mapWriter->timesKept())
+        qWarning("the file's times moved (its pages were written back meanwhile)");
+    return path;
+}
+
 void TestGuiDbfView::changedFileStopsTheSearch_data()
 {
     QTest::addColumn<bool>("cut");
@@ -306,6 +328,11 @@ void TestGuiDbfView::searchSeesEveryBlockItPassed_data()
     QTest::newRow("a record of a block passed before, and one not read yet") << "rewrite" << QList<int>{5, 39994}
                                                                              << stopped;
     QTest::newRow("a record of a block not read yet") << "rewrite" << QList<int>{39994} << QString();
+    // No time of the file moves: the search compares what it read when it ends.
+    QTest::newRow("through a shared map, a record of a block passed before, and one not read yet")
+        << "map" << QList<int>{5, 39994} << stopped;
+    QTest::newRow("through a shared map, a record of a block not read yet") << "map" << QList<int>{39994}
+                                                                            << QString();
     QTest::newRow("permissions only") << "chmod" << QList<int>{} << QStringLiteral("再往下没有你要搜索的内容了...");
 }
 
@@ -320,6 +347,10 @@ void TestGuiDbfView::searchSeesEveryBlockItPassed()
     for (const int r : records)
         names.insert(r, "THEIRS");
     const QByteArray theirs = DbfTables::wideTable(count, names);
+    if (change == "map") {
+        mapWriter = std::make_unique<SharedMapWriter>(path);
+        QVERIFY(mapWriter->isMapped());
+    }
     w->initFile(path, false, false, false);
     QCOMPARE(w->recordCountOfOpenFile(), count);
     QCOMPARE(w->pageCount, 1);
@@ -337,7 +368,10 @@ void TestGuiDbfView::searchSeesEveryBlockItPassed()
         if (row >= 12000) {
             applied = true;
             QVERIFY(row < 20762);
-            QVERIFY(FileChanges::apply(change, path, theirs));
+            if (mapWriter)
+                QVERIFY(mapWriter->writeWhole(theirs));
+            else
+                QVERIFY(FileChanges::apply(change, path, theirs));
         }
     });
     changer.start();
@@ -387,9 +421,17 @@ void TestGuiDbfView::changedFileMarksUnreadableRows()
     QCOMPARE(t->item(0, 0)->text(), QStringLiteral("10,001"));
 }
 
+void TestGuiDbfView::changedFileGivesNoSum_data()
+{
+    QTest::addColumn<bool>("throughMap");
+    QTest::newRow("rewritten in place") << false;
+    QTest::newRow("a record summed rewritten through a shared map") << true;
+}
+
 void TestGuiDbfView::changedFileGivesNoSum()
 {
-    QVERIFY(!openThenChange(false).isEmpty());
+    QFETCH(bool, throughMap);
+    QVERIFY(!(throughMap ? openThenChangeThroughAMap() : openThenChange(false)).isEmpty());
     // The IDs of the first page, read before the file changed, are summed no more.
     w->tableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 99, 0), true);
     w->on_tableWidget_itemSelectionChanged();
@@ -413,21 +455,30 @@ void TestGuiDbfView::changedFileGivesNoValues_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QTableWidgetSelectionRange>("selection");
     QTest::addColumn<QString>("stopped");
+    QTest::addColumn<bool>("throughMap");
 
     const QString copy = QStringLiteral("复制已取消,剪切板未改变:");
     // Rows 0 and 1 were read with the first page; rows 4000 and 4001 were not.
-    QTest::newRow("copy, rows shown") << "copy" << QTableWidgetSelectionRange(0, 0, 1, 1) << copy;
-    QTest::newRow("copy, rows not read yet") << "copy" << QTableWidgetSelectionRange(4000, 0, 4001, 1) << copy;
-    QTest::newRow("copy with titles") << "copy with titles" << QTableWidgetSelectionRange(0, 0, 1, 1) << copy;
-    QTest::newRow("copy one cell") << "copy" << QTableWidgetSelectionRange(0, 1, 0, 1) << copy;
+    QTest::newRow("copy, rows shown") << "copy" << QTableWidgetSelectionRange(0, 0, 1, 1) << copy << false;
+    QTest::newRow("copy, rows not read yet") << "copy" << QTableWidgetSelectionRange(4000, 0, 4001, 1) << copy << false;
+    QTest::newRow("copy with titles") << "copy with titles" << QTableWidgetSelectionRange(0, 0, 1, 1) << copy << false;
+    QTest::newRow("copy one cell") << "copy" << QTableWidgetSelectionRange(0, 1, 0, 1) << copy << false;
     QTest::newRow("QR code") << "qr" << QTableWidgetSelectionRange(4000, 0, 4001, 1)
-                             << QStringLiteral("无法生成二维码:");
+                             << QStringLiteral("无法生成二维码:") << false;
     QTest::newRow("QR code, one cell") << "qr" << QTableWidgetSelectionRange(0, 1, 0, 1)
-                                       << QStringLiteral("无法生成二维码:");
+                                       << QStringLiteral("无法生成二维码:") << false;
     QTest::newRow("row details") << "details" << QTableWidgetSelectionRange(0, 0, 0, 0)
-                                 << QStringLiteral("无法查看此行记录:");
+                                 << QStringLiteral("无法查看此行记录:") << false;
     QTest::newRow("rows to the comparer") << "compare" << QTableWidgetSelectionRange(4000, 0, 4001, 1)
-                                          << QStringLiteral("比对器未改变:");
+                                          << QStringLiteral("比对器未改变:") << false;
+    // No time of the file moves: record 2, read with the first page, is compared
+    // when the command ends.
+    QTest::newRow("copy, rows shown, through a shared map") << "copy" << QTableWidgetSelectionRange(0, 0, 1, 1) << copy
+                                                            << true;
+    QTest::newRow("QR code, rows shown, through a shared map")
+        << "qr" << QTableWidgetSelectionRange(0, 0, 1, 1) << QStringLiteral("无法生成二维码:") << true;
+    QTest::newRow("rows to the comparer, rows shown, through a shared map")
+        << "compare" << QTableWidgetSelectionRange(0, 0, 1, 1) << QStringLiteral("比对器未改变:") << true;
 }
 
 void TestGuiDbfView::changedFileGivesNoValues()
@@ -435,7 +486,8 @@ void TestGuiDbfView::changedFileGivesNoValues()
     QFETCH(QString, command);
     QFETCH(QTableWidgetSelectionRange, selection);
     QFETCH(QString, stopped);
-    QVERIFY(!openThenChange(false).isEmpty());
+    QFETCH(bool, throughMap);
+    QVERIFY(!(throughMap ? openThenChangeThroughAMap() : openThenChange(false)).isEmpty());
     QApplication::clipboard()->setText(QStringLiteral("之前的内容"));
     QTableWidget *t = w->tableWidget;
     t->setCurrentCell(selection.topRow(), selection.leftColumn());
