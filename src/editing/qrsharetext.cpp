@@ -1,5 +1,6 @@
 #include "editing/qrsharetext.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <qrcodegen.hpp>
@@ -10,6 +11,9 @@ namespace QrShareText
 {
 namespace
 {
+// The Extended Channel Interpretation that names UTF-8.
+constexpr long kUtf8Eci = 26;
+
 QString formatted(const Source &source, int column, const QString &value)
 {
     return source.isNumeric && source.isNumeric(column) ? Utils::CovertDoubleQStringWithThousandSplit(value) : value;
@@ -114,14 +118,19 @@ QString undecodableNotice(const Text &text, const QStringList &titles)
 QImage symbolImage(const QString &text, QString *error)
 {
     const QByteArray bytes = text.toUtf8();
+    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
     try {
-        // The library picks the mode (numeric, alphanumeric or bytes) of a text; a
-        // text holding a NUL character goes as bytes whole.
+        // The library picks the mode (numeric, alphanumeric or bytes) of an ASCII
+        // text; one holding a NUL character goes as bytes whole. Other text goes as
+        // bytes marked UTF-8 (ECI 26) ahead of them: without the mark a reader
+        // guesses the encoding of the bytes, and reads "café" in some other one.
+        const std::vector<std::uint8_t> data(bytes.cbegin(), bytes.cend());
         const qrcodegen::QrCode code =
-            bytes.contains('\0')
-                ? qrcodegen::QrCode::encodeBinary(std::vector<std::uint8_t>(bytes.cbegin(), bytes.cend()),
-                                                  qrcodegen::QrCode::Ecc::MEDIUM)
-                : qrcodegen::QrCode::encodeText(bytes.constData(), qrcodegen::QrCode::Ecc::MEDIUM);
+            !ascii ? qrcodegen::QrCode::encodeSegments(
+                         {qrcodegen::QrSegment::makeEci(kUtf8Eci), qrcodegen::QrSegment::makeBytes(data)},
+                         qrcodegen::QrCode::Ecc::MEDIUM)
+            : bytes.contains('\0') ? qrcodegen::QrCode::encodeBinary(data, qrcodegen::QrCode::Ecc::MEDIUM)
+                                   : qrcodegen::QrCode::encodeText(bytes.constData(), qrcodegen::QrCode::Ecc::MEDIUM);
         const int n = code.getSize();
         QImage image(n, n, QImage::Format_RGB32);
         for (int y = 0; y < n; ++y) {

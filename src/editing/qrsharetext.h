@@ -63,8 +63,9 @@ QString refusalMessage(const Text &text);
 QString undecodableNotice(const Text &text, const QStringList &titles);
 
 // The QR symbol of the text's UTF-8 bytes at medium error correction, one pixel per
-// module, dark modules black and light ones white. A null image when the text does
-// not fit a symbol (*error then says so).
+// module, dark modules black and light ones white; a text outside ASCII carries
+// the mark of UTF-8 (ECI 26) ahead of its bytes, so that readers need not guess.
+// A null image when the text does not fit a symbol (*error then says so).
 QImage symbolImage(const QString &text, QString *error = nullptr);
 } // namespace QrShareText
 

@@ -81,11 +81,11 @@ QString TestGuiQrCode::scannedText(DialogShareQrCode *dialog)
 {
     QTemporaryDir dir;
     const QString png = dir.filePath(QStringLiteral("window.png"));
-    // The window as it stands on the screen: the code on the window's light background.
+    // The window as it stands on the screen: the code on the window's light background,
+    // read as a user's reader reads it (its text, not its bytes).
     if (!dialog->grab().save(png, "PNG"))
         return QStringLiteral("<cannot save>");
-    const ExternalTool::Result scan =
-        ExternalTool::run(QStringLiteral("zbarimg"), {"--quiet", "--raw", "-Sbinary", png});
+    const ExternalTool::Result scan = ExternalTool::run(QStringLiteral("zbarimg"), {"--quiet", "--raw", png});
     QByteArray out = scan.out;
     if (out.endsWith('\n'))
         out.chop(1);

@@ -79,6 +79,7 @@ private slots:
     void byteLimit();
     void symbolScansAsTheText_data();
     void symbolScansAsTheText();
+    void textTooLongForASymbol_data();
     void textTooLongForASymbol();
 };
 
@@ -190,23 +191,33 @@ void TestQrShareText::byteLimit()
 void TestQrShareText::symbolScansAsTheText_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("A1") << QStringLiteral("A1");
-    QTest::newRow("digits") << QStringLiteral("0012345678901234567890");
-    QTest::newRow("Chinese lines") << QStringLiteral("H1 基金甲\r\nH2 \r\n金额 1,234,567.89");
-    QTest::newRow("2300 bytes") << QString(766, QChar(0x91D1)) + QStringLiteral("ab");
+    QTest::addColumn<int>("modules"); // the symbol's width
+    // ASCII goes as before: digits in the numeric mode (22 of them fit the
+    // smallest symbol, as bytes they would not).
+    QTest::newRow("A1") << QStringLiteral("A1") << 21;
+    QTest::newRow("digits") << QStringLiteral("0012345678901234567890") << 21;
+    QTest::newRow("ASCII with a NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << 21;
+    // Other text carries the mark of UTF-8: a reader that guesses reads café as
+    // "caf矇" and Chinese as Japanese without it.
+    QTest::newRow("café") << QString::fromUtf8("café") << 21;
+    QTest::newRow("accents") << QString::fromUtf8("Ünïcödé ß") << 25;
+    QTest::newRow("Chinese lines") << QStringLiteral("H1 基金甲\r\nH2 \r\n金额 1,234,567.89") << 29;
+    QTest::newRow("2300 bytes") << QString(766, QChar(0x91D1)) + QStringLiteral("ab") << 177;
 }
 
+// Read back as a user's reader reads it (its text), and as bytes.
 void TestQrShareText::symbolScansAsTheText()
 {
     if (!ExternalTool::available(QStringLiteral("zbarimg")))
         QSKIP("zbarimg is not installed (scripts/install-deps.sh installs zbar-tools)");
     QFETCH(QString, text);
+    QFETCH(int, modules);
     QString error;
     const QImage symbol = QrShareText::symbolImage(text, &error);
     QVERIFY(!symbol.isNull());
     QVERIFY(error.isEmpty());
-    QCOMPARE(symbol.width(), symbol.height());
-    QCOMPARE((symbol.width() - 17) % 4, 0); // a QR symbol is 21, 25, ... 177 modules wide
+    QCOMPARE(symbol.width(), modules);
+    QCOMPARE(symbol.height(), modules);
     for (int y = 0; y < symbol.height(); ++y)
         for (int x = 0; x < symbol.width(); ++x)
             QVERIFY(symbol.pixel(x, y) == 0xFF000000u || symbol.pixel(x, y) == 0xFFFFFFFFu);
@@ -221,21 +232,45 @@ void TestQrShareText::symbolScansAsTheText()
     QTemporaryDir dir;
     const QString png = dir.filePath(QStringLiteral("code.png"));
     QVERIFY(page.save(png, "PNG"));
-    const ExternalTool::Result scan =
-        ExternalTool::run(QStringLiteral("zbarimg"), {"--quiet", "--raw", "-Sbinary", png});
-    QVERIFY2(scan.ok(), scan.err.constData());
-    QByteArray out = scan.out;
-    if (out.endsWith('\n'))
-        out.chop(1);
-    QCOMPARE(QString::fromUtf8(out), text);
+    auto scan = [&png](const QStringList &options) {
+        const ExternalTool::Result result =
+            ExternalTool::run(QStringLiteral("zbarimg"), QStringList{"--quiet", "--raw"} + options + QStringList{png});
+        QByteArray out = result.ok() ? result.out : QByteArray("failed: ") + result.err;
+        if (out.endsWith('\n'))
+            out.chop(1);
+        return out;
+    };
+    // zbarimg reads a NUL as the end of its text; the bytes hold it.
+    if (!text.contains(QChar(0)))
+        QCOMPARE(QString::fromUtf8(scan({})), text);
+    QCOMPARE(scan({"-Sbinary"}), text.toUtf8());
+}
+
+// The symbol holds at most 2331 bytes (the largest, at medium correction); the
+// mark of UTF-8 takes 12 bits of that room. A text beyond it is refused in words,
+// as the command refuses texts beyond 2300 bytes first.
+void TestQrShareText::textTooLongForASymbol_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fits");
+    const QString e = QString::fromUtf8("é"); // two bytes in UTF-8
+    QTest::newRow("ASCII, 2331 bytes") << QString(2331, QLatin1Char('x')) << true;
+    QTest::newRow("ASCII, 2332 bytes") << QString(2332, QLatin1Char('x')) << false;
+    QTest::newRow("UTF-8, 2330 bytes") << e.repeated(1165) << true;
+    QTest::newRow("UTF-8, 2331 bytes") << e.repeated(1165) + QLatin1Char('x') << false;
+    QTest::newRow("3000 bytes and a Chinese character") << QString(3000, QLatin1Char('x')) + QChar(0x91D1) << false;
 }
 
 void TestQrShareText::textTooLongForASymbol()
 {
-    // The command refuses such texts first; the symbol maker still answers in words.
+    QFETCH(QString, text);
+    QFETCH(bool, fits);
     QString error;
-    QVERIFY(QrShareText::symbolImage(QString(3000, QLatin1Char('x')) + QChar(0x91D1), &error).isNull());
-    QCOMPARE(error, QStringLiteral("数据太多了,无法生成二维码"));
+    const QImage symbol = QrShareText::symbolImage(text, &error);
+    QCOMPARE(symbol.isNull(), !fits);
+    QCOMPARE(error, fits ? QString() : QStringLiteral("数据太多了,无法生成二维码"));
+    if (fits)
+        QCOMPARE(symbol.width(), 177);
 }
 
 QTEST_GUILESS_MAIN(TestQrShareText)
