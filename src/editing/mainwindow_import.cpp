@@ -22,8 +22,14 @@ void MainWindow::on_actionimportfromexcel_triggered()
     if (updateOrBlcokCheck())
         return;
     if (!isEditableFileOpen()) {
-        statusBar_disPlayMessage(QStringLiteral(
-            "打开一个OFD/类OFD/字段定长文件,然后才可以导入此文件对应的Excel数据(字段中文名一样)..."));
+        // A FIXED file is open, but its layout counts lengths in characters.
+        if (currentOpenFileType == FileType::FixedFile)
+            statusBar_disPlayMessage(QStringLiteral(
+                "当前打开的字段定长文件按字符计算字段长度,本程序不支持编辑和保存这类文件,所以不能导入Excel数据"
+                "(可以导入的是OFD/类OFD文件和按字节计算字段长度的字段定长文件)..."));
+        else
+            statusBar_disPlayMessage(QStringLiteral(
+                "打开一个OFD/类OFD/字段定长文件,然后才可以导入此文件对应的Excel数据(字段中文名一样)..."));
         return;
     }
     // The import replaces the records of the open file.

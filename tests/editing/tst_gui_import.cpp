@@ -248,15 +248,23 @@ QList<QByteArray> TestGuiImport::plainRecords() const
 void TestGuiImport::refusedForOtherFiles_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::newRow("no file") << -1;
-    QTest::newRow("index file") << 0;
-    QTest::newRow("CSV") << 2;
-    QTest::newRow("FIXED counting characters") << 3;
+    QTest::addColumn<QString>("message");
+    const QString openOne =
+        QStringLiteral("打开一个OFD/类OFD/字段定长文件,然后才可以导入此文件对应的Excel数据(字段中文名一样)...");
+    QTest::newRow("no file") << -1 << openOne;
+    QTest::newRow("index file") << 0 << openOne;
+    QTest::newRow("CSV") << 2 << openOne;
+    // Such a file is open: why it takes no import.
+    QTest::newRow("FIXED counting characters")
+        << 3
+        << QStringLiteral("当前打开的字段定长文件按字符计算字段长度,本程序不支持编辑和保存这类文件,所以不能导入Excel数据"
+                          "(可以导入的是OFD/类OFD文件和按字节计算字段长度的字段定长文件)...");
 }
 
 void TestGuiImport::refusedForOtherFiles()
 {
     QFETCH(int, kind);
+    QFETCH(QString, message);
     const QList<QByteArray> records{QByteArray("K1  00012345")};
     if (kind == 0)
         window->openIndex({}, {QStringLiteral("OFD_1.TXT")});
@@ -266,7 +274,7 @@ void TestGuiImport::refusedForOtherFiles()
         window->openFixed(TestLayouts::fixed({{"C", 4, 0, "C", "代码"}, {"N", 8, 2, "N", "金额"}}, 1), records);
     QCOMPARE(w->currentOpenFileType, kind);
     w->ui->actionimportfromexcel->trigger();
-    QCOMPARE(status(), QStringLiteral("打开一个OFD/类OFD/字段定长文件,然后才可以导入此文件对应的Excel数据(字段中文名一样)..."));
+    QCOMPARE(status(), message);
     QCOMPARE(dialogs.titles, QStringList());
     QCOMPARE(dialogs.fileDialogs, 0);
 }
