@@ -26,6 +26,20 @@
 
 namespace {
 
+// What the status bar says when the preferences in force could not be written to
+// Setting.ini: why at the start, what it means at the end, so that both stay in
+// sight when the bar leaves out the middle of a long line (the message of the
+// command, if any, goes between them).
+QString settingsNotSavedText(const QString &reason, const QString &commandMessage)
+{
+    QString text = MainWindow::tr("首选项已生效但未能保存");
+    if (!reason.isEmpty())
+        text += QStringLiteral("(") + reason + QStringLiteral(")");
+    if (!commandMessage.isEmpty())
+        text += QStringLiteral(";") + commandMessage;
+    return text + MainWindow::tr(",下次启动将恢复原设置");
+}
+
 // One stored record at another compression level (0: plain). The output of a
 // compression is what qCompress gives, so every decoder can read it back.
 struct RecordRecoder
@@ -196,8 +210,10 @@ void MainWindow::on_actionpreference_triggered()
         }
     }
 
-    // Why the settings in force could not be written to the file (empty: written).
-    QString notSaved;
+    // Whether the settings in force could not be written to the file, and why.
+    bool notSaved = false;
+    QString notSavedReason;
+    QString settingsPath;
     if (changed) {
         Utils::setDefaultWindowFonts(this, true);
         Utils::setDefaultWindowFonts(statusLabelMessage, false);
@@ -222,16 +238,13 @@ void MainWindow::on_actionpreference_triggered()
             settings.compressLevel = newLevel;
         settings.firstUIFont = firstUIFontGlobal;
         settings.firstRareCharactersFont = firstRareCharactersFontGlobal;
-        const QString path = SettingsFile::settingsFilePath(Utils::getConfigPath());
-        QString reason;
-        if (!SettingsFile::write(path, settings, &reason)) {
-            qCWarning(lcFrame) << "无法写入设置文件" << path << reason;
-            // In force now, gone at the next start: the user has to know.
-            notSaved = tr("首选项已生效,但无法保存到设置文件%1,下次启动将恢复原设置").arg(path)
-                       + QStringLiteral("(") + reason + QStringLiteral(")");
-        }
+        settingsPath = SettingsFile::settingsFilePath(Utils::getConfigPath());
+        notSaved = !SettingsFile::write(settingsPath, settings, &notSavedReason);
+        if (notSaved)
+            qCWarning(lcFrame) << "无法写入设置文件" << settingsPath << notSavedReason;
     }
 
+    QString message;
     if (reread) {
         compressLevel = newLevel;
         {
@@ -240,13 +253,21 @@ void MainWindow::on_actionpreference_triggered()
             // linked to it.
             initFile(currentOpenFilePath, false, false, fileFromZip);
         }
-        statusBar_disPlayMessage(tr("打开或者关闭压缩功能,已重载文件...") + notSaved);
+        message = tr("打开或者关闭压缩功能,已重载文件...");
     } else if (converted) {
-        statusBar_disPlayMessage(tr("打开或者关闭压缩功能,当前文件有未保存的修改,已在内存中转换数据,修改均已保留...")
-                                 + notSaved);
-    } else if (!notSaved.isEmpty()) {
-        statusBar_disPlayMessage(notSaved);
+        message = tr("打开或者关闭压缩功能,当前文件有未保存的修改,已在内存中转换数据,修改均已保留...");
     }
+    if (!notSaved) {
+        if (!message.isEmpty())
+            statusBar_disPlayMessage(message);
+        return;
+    }
+    // In force now, gone at the next start: the user has to know, whatever the
+    // status bar leaves out, so it is told whole in a box as well, with the file.
+    const QString text = settingsNotSavedText(notSavedReason, message);
+    statusBar_disPlayMessage(text);
+    ModalRunner::showPlainMessage(this, QMessageBox::Warning, tr("提示"),
+                                  text + tr("\r\n设置文件:") + settingsPath);
 }
 
 void MainWindow::on_aboutOpen_triggered()

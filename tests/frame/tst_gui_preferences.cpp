@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@
 #include "loading/fixtures/zip/zipbuilder.h"
 #include "model/utils.h"
 #include "support/childrun.h"
+#include "support/drawntext.h"
 #include "support/storedrecords.h"
 #include "support/windowfixture.h"
 
@@ -68,10 +70,16 @@ struct PreferenceAnswer
     QString compressionText;
     QMap<QString, int> controlIndexes;
     bool checkBoxChecked = false;
+    // Texts of the message boxes answered.
+    QStringList boxes;
 
     void install()
     {
         ModalRunner::setDialogHandler([this](QDialog *dialog) {
+            if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+                boxes << box->text();
+                return int(QMessageBox::Ok);
+            }
             ++shown;
             auto *compression = dialog->findChild<QComboBox *>(QStringLiteral("comboBox"));
             compressionIndex = compression->currentIndex();
@@ -620,8 +628,10 @@ void TestPreferences::unsavedSettingsAreSaid_data()
 }
 
 // A preference applied while Setting.ini cannot be written takes effect, and the
-// user is told that it will be gone at the next start, and why; a message the
-// command gives anyway comes first.
+// user is told that it will be gone at the next start, and why: in the status bar
+// why first and what it means last (a message the command gives anyway between
+// them), both drawn in a window of the usual size at the normal font, where the
+// bar leaves out the middle of a long line; and whole in a box, with the file.
 void TestPreferences::unsavedSettingsAreSaid()
 {
     QFETCH(int, setup);
@@ -653,16 +663,25 @@ void TestPreferences::unsavedSettingsAreSaid()
             while (fill.write(block) == block.size() && fill.flush()) {
             }
         }
+        w.resize(1000, 700);
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w))
+            return 4;
         w.ui->actionpreference->trigger();
         *text = w.statusLabelMessage->text();
+        if (answer.boxes != QStringList{*text + QStringLiteral("\r\n设置文件:") + settingsPath()})
+            return 5;
+        QApplication::processEvents();
+        const QString drawn = DrawnText::within(DrawnText::of(w.statusLabelMessage), w.statusLabelMessage->rect());
+        if (!drawn.contains(cause) || !drawn.endsWith(QStringLiteral("下次启动将恢复原设置")))
+            return 6;
         return compression ? (w.compressLevel == 1 ? 0 : 1) : (w.defaultPageSizeType == 2 ? 0 : 1);
     });
     if (!child.ran)
         QSKIP("no child process could be set up for this case here");
     QCOMPARE(child.code, 0);
-    const QString notSaved = QStringLiteral("首选项已生效,但无法保存到设置文件%1,下次启动将恢复原设置(%2)")
-                                 .arg(settingsPath(), cause);
-    QCOMPARE(child.text, compression ? QStringLiteral("打开或者关闭压缩功能,已重载文件...") + notSaved : notSaved);
+    QCOMPARE(child.text, QStringLiteral("首选项已生效但未能保存(%1)%2,下次启动将恢复原设置")
+                             .arg(cause, compression ? QStringLiteral(";打开或者关闭压缩功能,已重载文件...") : QString()));
     QCOMPARE(readAll(settingsPath()), before);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("Setting")),
              QStringList{QStringLiteral("Setting.ini")});
