@@ -2,6 +2,7 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include "model/fixedrecordtext.h"
 #include "model/utils.h"
 #include "support/testlayouts.h"
 
@@ -50,6 +51,8 @@ private slots:
     void ofdShortRecordYieldsLeadingFields();
     void fixedShortRecordYieldsWholeFieldsOnly();
     void fixedCharacterLengths();
+    void fieldBytesCountedInCharacters_data();
+    void fieldBytesCountedInCharacters();
     void invalidIndexesAndUnknownCodec();
     void asciiBytesReadAsTheCodecReadsThem_data();
     void asciiBytesReadAsTheCodecReadsThem();
@@ -220,6 +223,47 @@ void TestOfdFixedDecoders::fixedCharacterLengths()
     QList<QByteArray> shortRecord = {gb()->fromUnicode(QString::fromUtf8("中文AB测"))};
     QCOMPARE(Utils::getFormatRowValuesFromfixedFileContentQStringList(&shortRecord, &chars, 0, 0).size(), 2);
     QCOMPARE(Utils::getFormatValuesFromfixedFileContentQStringList(&shortRecord, &chars, 0, 0, 2), QString());
+}
+
+// The bytes of a field counted in characters (a CSV export in the file's
+// encoding gives them back): a field that ends at the record's end has its bytes,
+// one that ends a character past it (or begins there) has none, whatever lies
+// beyond the record's character starts.
+void TestOfdFixedDecoders::fieldBytesCountedInCharacters_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<int>("begin");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QByteArray>("bytes"); // null: none
+    const QByteArray fiveCharacters = gb()->fromUnicode(QString::fromUtf8("中文AB测")); // 8 bytes
+    const QByteArray cut = gb()->fromUnicode(QString::fromUtf8("中文AB")) + "\xB2"; // half of 测
+    QTest::newRow("the first field") << fiveCharacters << 0 << 2 << gb()->fromUnicode(QString::fromUtf8("中文"));
+    QTest::newRow("a field ending at the record's end") << fiveCharacters << 4 << 1 << gb()->fromUnicode(QString::fromUtf8("测"));
+    QTest::newRow("a field ending one character past it") << fiveCharacters << 4 << 2 << QByteArray();
+    QTest::newRow("a field beginning at the record's end") << fiveCharacters << 5 << 1 << QByteArray();
+    QTest::newRow("a whole record of ASCII") << QByteArray("ABCDE") << 0 << 5 << QByteArray("ABCDE");
+    QTest::newRow("one character past a record of ASCII") << QByteArray("ABCDE") << 3 << 3 << QByteArray();
+    QTest::newRow("a cut character ending the record") << cut << 4 << 1 << QByteArray("\xB2");
+    QTest::newRow("one character past a cut character") << cut << 4 << 2 << QByteArray();
+}
+
+void TestOfdFixedDecoders::fieldBytesCountedInCharacters()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(int, begin);
+    QFETCH(int, length);
+    QFETCH(QByteArray, bytes);
+    const QVector<int> starts = FixedRecordText::characterStarts(gb(), record);
+    QCOMPARE(starts.size(), FixedRecordText::characters(gb(), record).size() + 1);
+    QCOMPARE(starts.last(), record.size());
+    QCOMPARE(FixedRecordText::fieldBytes(record, starts, begin, length), bytes);
+    QCOMPARE(FixedRecordText::fieldBytes(record, starts, begin, length).isNull(), bytes.isNull());
+    // The same starts with room behind them that holds a start of the record (a
+    // vector that grew and shrank): a read past the last start would find it.
+    QVector<int> grown = starts;
+    grown.append(record.size());
+    grown.removeLast();
+    QCOMPARE(FixedRecordText::fieldBytes(record, grown, begin, length).isNull(), bytes.isNull());
 }
 
 void TestOfdFixedDecoders::invalidIndexesAndUnknownCodec()
