@@ -201,6 +201,7 @@ void TestQrShareText::symbolScansAsTheText_data()
     // "caf矇" and Chinese as Japanese without it.
     QTest::newRow("café") << QString::fromUtf8("café") << 21;
     QTest::newRow("accents") << QString::fromUtf8("Ünïcödé ß") << 25;
+    QTest::newRow("a short Chinese value") << QStringLiteral("基金甲") << 21;
     QTest::newRow("Chinese lines") << QStringLiteral("H1 基金甲\r\nH2 \r\n金额 1,234,567.89") << 29;
     QTest::newRow("2300 bytes") << QString(766, QChar(0x91D1)) + QStringLiteral("ab") << 177;
 }
