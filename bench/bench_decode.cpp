@@ -1,136 +1,104 @@
 // Decoding speed of the OFD record decoder, the hot path of rendering, search,
-// checks and export.
+// checks and export, over the records of a file.
 //
-//   bench_decode [--records N]
+//   bench_decode FILE [--config DIR] [common options]
 //
-// Builds N (default 1000000) OFD-like records of 500 bytes in memory (C, A and N
-// fields; every third record holds GB18030 Chinese text), then decodes every
-// record with Utils::getFormatRowValuesFromofdFileContentQByteArrayList, once
-// with records stored as they are (compresslevel 0) and once qCompress-ed at
-// level 6, and prints records per second. Building and compressing the records
-// is not timed.
+// FILE is any OFD or OFD-like data file a layout of the config folder reads, such
+// as the 1,000,000 transaction confirmations (500-byte records of 38 fields) of
+//   scripts/gensamples.py --big-ofd 1000000 /tmp/OFD_98_001_20240103_04.TXT
+// It is opened in the real main window (not timed), once with the records stored
+// as they are and once qCompress-ed at level 6; then every record is decoded into
+// its formatted values with Utils::getFormatRowValuesFromofdFileContentQByteArrayList,
+// as the table, the search and the exports decode them.
+//
+// Figure 1: decoding every record (compresslevel 0) against reading the file and
+// counting its lines (the machine's limit for one pass over it).
+// Figure 2: the same decoding at compresslevel 6 against compresslevel 0 (the
+// inflate of each record).
+// Both print the time per record besides the ratio.
 #include <cstdio>
+#include <memory>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTextCodec>
+#include <QApplication>
+#include <QFileInfo>
 
+#include "benchkit.h"
+#include "benchwindow.h"
+#include "frame/mainwindow.h"
 #include "model/utils.h"
 
 namespace {
 
-struct FieldShape {
-    const char *type;
-    int length;
-    int dec;
-};
-
-// A realistic trade-confirmation-like layout: 38 fields, 500 bytes.
-const FieldShape kFields[] = {
-    {"C", 9, 0},  {"C", 9, 0},   {"A", 8, 0},  {"A", 6, 0},   {"C", 6, 0},  {"A", 3, 0},  {"C", 24, 0},
-    {"C", 17, 0}, {"N", 16, 2},  {"N", 16, 2}, {"N", 16, 2},  {"N", 16, 4}, {"N", 7, 4},  {"A", 1, 0},
-    {"A", 1, 0},  {"C", 120, 0}, {"C", 40, 0}, {"A", 8, 0},   {"A", 8, 0},  {"N", 16, 2}, {"N", 16, 2},
-    {"N", 10, 8}, {"C", 20, 0},  {"C", 12, 0}, {"A", 2, 0},   {"A", 3, 0},  {"N", 5, 0},  {"C", 9, 0},
-    {"C", 9, 0},  {"N", 16, 2},  {"A", 1, 0},  {"C", 30, 0},  {"A", 4, 0},  {"A", 8, 0},  {"C", 6, 0},
-    {"N", 9, 0},  {"C", 3, 0},   {"C", 5, 0},
-};
-
-OFDFileDefinition makeLayout(int *rowLength)
+// Decodes every record of the open file; false when the file is no OFD file or a
+// record gives no values.
+bool decodeAll(MainWindow &w, qint64 *fields)
 {
-    QList<OFDFieldDefinition> fields;
-    int begin = 0;
-    for (const FieldShape &s : kFields) {
-        OFDFieldDefinition f;
-        f.setFieldType(QString::fromLatin1(s.type));
-        f.setLength(s.length);
-        f.setDecLength(s.dec);
-        f.setRowBeginIndex(begin);
-        begin += s.length;
-        fields.append(f);
+    if (w.currentOpenFileType != FileType::OfdFile)
+        return false;
+    qint64 count = 0;
+    for (int row = 0; row < w.fileContentList.size(); ++row) {
+        const QStringList values = Utils::getFormatRowValuesFromofdFileContentQByteArrayList(
+            &w.fileContentList, &w.ofdFileDefinition, w.compressLevel, row);
+        if (values.isEmpty())
+            return false;
+        count += values.size();
     }
-    OFDFileDefinition layout;
-    layout.setFieldList(fields);
-    layout.setFieldCount(fields.size());
-    layout.setRowLength(begin);
-    *rowLength = begin;
-    return layout;
-}
-
-QByteArray makeRecord(int index, QTextCodec *gb)
-{
-    static const QStringList names = {QStringLiteral("华夏成长混合"), QStringLiteral("易方达稳健收益债券A"),
-                                      QStringLiteral("招商中证白酒指数")};
-    QByteArray record;
-    record.reserve(512);
-    unsigned seed = unsigned(index) * 2654435761u + 12345u;
-    auto next = [&seed]() {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 8;
-    };
-    for (const FieldShape &s : kFields) {
-        QByteArray value;
-        if (qstrcmp(s.type, "N") == 0) {
-            value = QByteArray::number(qulonglong(next()) * 7919u % 100000000000ull);
-            value = QByteArray(qMax(0, s.length - value.size()), '0') + value.right(s.length);
-        } else if (qstrcmp(s.type, "A") == 0) {
-            value = QByteArray::number(next() % 100000000u).rightJustified(s.length, '0', true);
-        } else if (s.length >= 40 && index % 3 == 0) {
-            value = gb->fromUnicode(names.at(int(next() % 3)));
-        } else {
-            value = QByteArray("ACCT") + QByteArray::number(next() % 1000000u);
-        }
-        value.truncate(s.length);
-        record += value;
-        record += QByteArray(s.length - value.size(), ' ');
-    }
-    return record;
-}
-
-double decodeAll(QList<QByteArray> *records, OFDFileDefinition *layout, int level, qint64 *checksum)
-{
-    QElapsedTimer timer;
-    timer.start();
-    qint64 sum = 0;
-    for (int row = 0; row < records->size(); ++row) {
-        const QStringList values = Utils::getFormatRowValuesFromofdFileContentQByteArrayList(records, layout, level, row);
-        sum += values.size() + values.constFirst().size();
-    }
-    *checksum = sum;
-    return timer.nsecsElapsed() / 1e9;
+    *fields = count;
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    int count = 1000000;
-    const QStringList args = app.arguments();
-    const int at = args.indexOf(QStringLiteral("--records"));
-    if (at >= 0 && at + 1 < args.size())
-        count = qMax(1, args.at(at + 1).toInt());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Bench::Harness bench(QStringLiteral("bench_decode FILE [--config DIR]"));
+    const QString file = bench.file();
+    const QString name = QFileInfo(file).fileName();
 
-    QTextCodec *gb = QTextCodec::codecForName("GB18030");
-    int rowLength = 0;
-    OFDFileDefinition layout = makeLayout(&rowLength);
-    std::printf("bench_decode: %d records of %d bytes, %d fields\n", count, rowLength, layout.getFieldCount());
-
-    for (int level : {0, 6}) {
-        QList<QByteArray> records;
-        records.reserve(count);
-        qint64 storedBytes = 0;
-        for (int i = 0; i < count; ++i) {
-            const QByteArray record = makeRecord(i, gb);
-            records.append(level != 0 ? qCompress(record, level) : record);
-            storedBytes += records.constLast().size();
+    // One window per compression level, opened once (not timed).
+    std::unique_ptr<Bench::Window> plain;
+    std::unique_ptr<Bench::Window> compressed;
+    auto opened = [&](std::unique_ptr<Bench::Window> &window, int level) {
+        if (!window) {
+            window.reset(new Bench::Window(bench.configDir(), bench.workDir(), level));
+            if (!window->open(file) || window->main().currentOpenFileType != FileType::OfdFile) {
+                std::fprintf(stderr, "%s is no OFD file that a layout of the config folder reads\n",
+                             qPrintable(file));
+                return false;
+            }
         }
-        qint64 checksum = 0;
-        const double seconds = decodeAll(&records, &layout, level, &checksum);
-        std::printf("compresslevel %d: stored %.1f MB, decoded all rows in %.2f s = %.0f records/s "
-                    "(%.2f us per record, checksum %lld)\n",
-                    level, storedBytes / 1048576.0, seconds, count / seconds, seconds * 1e6 / count,
-                    static_cast<long long>(checksum));
-        std::fflush(stdout);
+        return window->recordCount() > 0;
+    };
+    qint64 fields = 0;
+    auto decoding = [&](std::unique_ptr<Bench::Window> &window, int level) {
+        Bench::Contender c;
+        c.name = QStringLiteral("decode every record, compresslevel %1").arg(level);
+        c.prepare = [&window, level, &opened]() { return opened(window, level); };
+        c.run = [&window, &fields]() { return decodeAll(window->main(), &fields); };
+        return c;
+    };
+
+    Bench::Figure limit;
+    limit.title = QStringLiteral("decoding every record of %1 against reading it").arg(name);
+    limit.program = decoding(plain, 0);
+    limit.reference = Bench::readAndCountLinesContender(file);
+    limit.bytes = QFileInfo(file).size();
+    bench.compare(limit);
+
+    Bench::Figure inflate;
+    inflate.title = QStringLiteral("decoding every record of %1 at compresslevel 6 against 0").arg(name);
+    inflate.program = decoding(compressed, 6);
+    inflate.reference = decoding(plain, 0);
+    bench.compare(inflate);
+
+    if (plain && plain->recordCount() > 0) {
+        MainWindow &w = plain->main();
+        std::printf("%s: %d records of %d bytes, %d fields (%lld values decoded per pass)\n", qPrintable(name),
+                    plain->recordCount(), w.ofdFileDefinition.getRowLength(), w.ofdFileDefinition.getFieldCount(),
+                    static_cast<long long>(fields));
     }
-    return 0;
+    return bench.finish();
 }

@@ -12,6 +12,10 @@
 // dbfread (Debian's python3-dbfread) is not installed.
 // Figure 2: against reading the file and counting its lines (the machine's
 // limit); the MB/s are of the file read.
+// Figure 3: the export's end check alone (every block of records and piece of
+// memo text the export read, compared with the file as it is then) against the
+// whole export, end check included. Goal: 0.1 x. The export it checks runs before
+// every timed check (not timed).
 //
 // scripts/gensamples.py --big-dbf N OUT --maturity-date writes a table of N quote
 // records with two date fields (bench/README.md).
@@ -122,5 +126,22 @@ int main(int argc, char **argv)
     limit.reference = Bench::readAndCountLinesContender(file);
     limit.bytes = QFileInfo(file).size();
     bench.compare(limit);
+
+    Bench::Figure check;
+    check.title = QStringLiteral("end check of the CSV export of %1 against the export").arg(name);
+    quint32 mark = 0;
+    check.program.name = QStringLiteral("the end check: every piece the export read compared");
+    check.program.prepare = [&]() {
+        if (!exportCsv.prepare())
+            return false;
+        // The export's own check comes after this mark: what it read is counted.
+        mark = window->main().dbfTable.readingMark();
+        return exportCsv.run();
+    };
+    check.program.run = [&]() { return window->main().dbfTable.verifyReadSince(mark); };
+    check.reference = exportCsv;
+    check.timeGoal = 0.1;
+    check.bytes = QFileInfo(file).size();
+    bench.compare(check);
     return bench.finish();
 }
