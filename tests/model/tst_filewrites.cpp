@@ -127,70 +127,6 @@ unsigned modeOfList(const std::vector<Entry> &acl)
     return owner << 6 | (mask == 8 ? group : mask) << 3 | other;
 }
 
-// A child process that holds a lock of a file, of one kind, until released.
-class LockHolder
-{
-public:
-    ~LockHolder() { release(); }
-
-    // "flock", "fcntl", "lockf" or "ofd"; true once the child holds it.
-    bool hold(const QByteArray &path, const QString &kind)
-    {
-        int ready[2];
-        int wait[2];
-        if (::pipe(ready) != 0 || ::pipe(wait) != 0)
-            return false;
-        m_child = ::fork();
-        if (m_child < 0)
-            return false;
-        if (m_child == 0) {
-            ::close(ready[0]);
-            ::close(wait[1]);
-            const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-            struct flock record{};
-            record.l_type = F_WRLCK;
-            record.l_whence = SEEK_SET;
-            bool held = false;
-            if (kind == "flock")
-                held = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-            else if (kind == "fcntl")
-                held = ::fcntl(fd, F_SETLK, &record) == 0;
-            else if (kind == "lockf")
-                held = ::lockf(fd, F_TLOCK, 0) == 0;
-            else
-                held = ::fcntl(fd, F_OFD_SETLK, &record) == 0;
-            const char answer = held ? 'y' : 'n';
-            if (::write(ready[1], &answer, 1) != 1)
-                ::_exit(1);
-            char end;
-            while (::read(wait[0], &end, 1) > 0) {
-            }
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(wait[0]);
-        m_release = wait[1];
-        char answer = 'n';
-        const bool got = ::read(ready[0], &answer, 1) == 1;
-        ::close(ready[0]);
-        return got && answer == 'y';
-    }
-
-    void release()
-    {
-        if (m_release >= 0)
-            ::close(m_release);
-        m_release = -1;
-        if (m_child > 0)
-            ::waitpid(m_child, nullptr, 0);
-        m_child = -1;
-    }
-
-private:
-    pid_t m_child = -1;
-    int m_release = -1;
-};
-
 void setAge(const QString &path, int seconds)
 {
     const time_t then = ::time(nullptr) - seconds;
@@ -480,7 +416,7 @@ void TestFileWrites::leftoversCleared()
     setAge(outside, age);
     // The writer: another process (a record lock of a process goes when it closes
     // any descriptor of the file, so the test itself cannot hold one).
-    LockHolder holder;
+    Leftovers::LockHolder holder;
     if (!lock.isEmpty())
         QVERIFY(holder.hold(p, lock));
 
@@ -523,6 +459,22 @@ void TestFileWrites::leftoverOfAKilledWriterCleared()
     const QString path = QFile::decodeName(temp);
     setAge(path, FileWrites::LeftoverAgeSeconds + 60);
     QVERIFY(FileWrites::isHeldTemporary(temp));
+    // Another process sees it held by either kind of lock it may look for: a
+    // flock, and a record lock (a program that knows only fcntl or lockf).
+    const pid_t prober = ::fork();
+    QVERIFY(prober >= 0);
+    if (prober == 0) {
+        const int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
+        struct flock probe{};
+        probe.l_type = F_RDLCK;
+        probe.l_whence = SEEK_SET;
+        const bool recordHeld = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+        const bool flockHeld = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+        ::_exit(recordHeld && flockHeld ? 0 : 1);
+    }
+    int status = -1;
+    QCOMPARE(::waitpid(prober, &status, 0), prober);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     QCOMPARE(FileWrites::clearLeftoversIn(QFile::encodeName(dir.path())), 0);
     // A copy of the descriptor keeps the lock when the first one is closed.
     const int lock = FileWrites::keepLockOf(fd);

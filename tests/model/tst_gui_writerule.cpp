@@ -388,6 +388,8 @@ void TestGuiWriteRule::ownerKeptWhereTheNewFileCannotTakeIt_data()
     QTest::newRow("primary-key report") << "primaryreport" << "p.html" << reported;
     QTest::newRow("screenshot") << "screenshot" << "shot.png" << QStringLiteral("written");
     QTest::newRow("new file of a tool") << "newfile" << "made.TXT" << QStringLiteral("written");
+    QTest::newRow("OK marker") << "markers" << "OFD_TEST.TXT.OK" << QStringLiteral("written");
+    QTest::newRow("settings") << "settings" << "Setting.ini" << QStringLiteral("written");
 }
 
 // A folder open to all (no sticky bit), a file of daemon's that daemon shares
@@ -404,7 +406,7 @@ void TestGuiWriteRule::ownerKeptWhereTheNewFileCannotTakeIt()
         QSKIP("only root can give the files to daemon here");
     const QString folder = fixture->dataPath(QString());
     const QString path = fixture->dataPath(name);
-    if (road == "rules")
+    if (road == "rules" || road == "settings")
         QVERIFY(TestFiles::write(path, "[G]\r\nfieldcheck_0001=\"ALL|1\"\r\n"));
     else if (road == "save")
         QVERIFY(!fixture->writeDataFile(name, "0000name\r\n").isEmpty());
