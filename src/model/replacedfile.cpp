@@ -471,6 +471,14 @@ bool InPlace::write(int source, qint64 size, const QString &backupWanted, QStrin
         || ::lstat(QFile::encodeName(m_target).constData(), &atName) != 0 || atName.st_dev != opened.st_dev
         || atName.st_ino != opened.st_ino)
         return fail(QObject::tr("文件已被其他程序替换"));
+    // Held from its copy to its last byte: a second run writing the same file in
+    // place waits its turn rather than mixing its bytes in (a file system without
+    // record locks has none to hold).
+    struct flock whole{};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(m_fd, F_OFD_SETLK, &whole) != 0 && (errno == EAGAIN || errno == EACCES))
+        return fail(QObject::tr("文件正在被其他程序写入"));
     const QString wanted =
         backupWanted.isEmpty() ? BackupCopy::pathFor(m_target, QDateTime::currentDateTime()) : backupWanted;
     QString copy;

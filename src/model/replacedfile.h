@@ -70,7 +70,9 @@ QByteArray listForAnotherOwner(const QByteArray &acl, unsigned mode, quint32 own
 // bytes are written over the old ones, the file cut to their length and synced.
 // Where that fails midway (a full disk, a failing disk), the old content is
 // written back from the copy; where even that fails, the copy stays and the
-// reason names it. A file replaced meanwhile by another program is left alone.
+// reason names it. A file replaced meanwhile by another program is left alone, as
+// is one another run is writing in place (a record lock of the whole file is held
+// from the copy to the last byte).
 class InPlace
 {
 public:

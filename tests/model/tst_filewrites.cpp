@@ -602,6 +602,9 @@ void TestFileWrites::writtenInPlaceWhereTheOwnerCannotBeGiven_data()
         << "copy" << false << longer << int(Step::Backup) << QStringLiteral("磁盘读写错误") << "old";
     QTest::newRow("every name of the copy taken")
         << "names" << false << longer << int(Step::Backup) << QStringLiteral("同一秒内的备份文件名均已被占用") << "old";
+    // Another run writes the same file in place: its bytes are not mixed with these.
+    QTest::newRow("another run writes it in place") << "locked" << false << longer << int(Step::Commit)
+                                                    << QStringLiteral("文件正在被其他程序写入") << "old";
     // Another program put a file at the name meanwhile: it is not written into.
     QTest::newRow("replaced meanwhile") << "replaced" << false << longer << int(Step::Commit)
                                         << QStringLiteral("文件已被其他程序替换") << "theirs";
@@ -671,6 +674,9 @@ void TestFileWrites::writtenInPlaceWhereTheOwnerCannotBeGiven()
     QVERIFY2(file.open(), qPrintable(file.reason()));
     QVERIFY(file.writesInPlace());
     QVERIFY(file.write(content));
+    Leftovers::LockHolder otherRun;
+    if (fault == "locked")
+        QVERIFY(otherRun.hold(QFile::encodeName(target), QStringLiteral("ofd")));
     if (fault == "replaced") {
         QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("theirs")), "theirs"));
         QVERIFY(::rename(QFile::encodeName(dir.filePath(QStringLiteral("theirs"))).constData(),
