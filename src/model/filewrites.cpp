@@ -18,7 +18,6 @@
 #include <QList>
 #include <QObject>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include "model/backupcopy.h"
 #include "model/replacedfile.h"
@@ -121,19 +120,6 @@ QString syncFailure(QFileDevice &file)
     return QString();
 }
 
-bool syncFile(const QByteArray &path, int *error)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = errno;
-        return false;
-    }
-    const bool synced = operations().sync(fd) == 0;
-    *error = synced ? 0 : errno;
-    ::close(fd);
-    return synced;
-}
-
 QString errnoText(int error)
 {
     return qt_error_string(error);
@@ -231,29 +217,6 @@ QString openFailureReason(const QString &path, const QString &fallback)
     if (::access(folder.constData(), W_OK | X_OK) != 0)
         return folderFailureReason(QFile::decodeName(folder), errno);
     return failureReasonOfText(fallback);
-}
-
-QString commitFailure(QSaveFile &file)
-{
-    const QString unsynced = syncFailure(file);
-    if (!unsynced.isEmpty()) {
-        file.cancelWriting();
-        return failureReasonOfText(unsynced);
-    }
-    if (!file.commit())
-        return failureReasonOfText(file.errorString());
-    return QString();
-}
-
-bool finishWrite(QSaveFile &file, bool writeFailed, QString *reason)
-{
-    if (writeFailed) {
-        *reason = failureReasonOfText(writeFailureReason(file));
-        file.cancelWriting();
-        return false;
-    }
-    *reason = commitFailure(file);
-    return reason->isEmpty();
 }
 
 namespace

@@ -13,7 +13,6 @@
 
 class QFileDevice;
 class QIODevice;
-class QSaveFile;
 
 namespace ReplacedFile
 {
@@ -87,11 +86,6 @@ QString writeFailureReason(QFileDevice &file);
 // of a save file does not look.
 QString syncFailure(QFileDevice &file);
 
-// The bytes of the file at `path` (in the file system's encoding) reach the disk;
-// false with the system's error number in *error when they do not. Some file
-// systems report a full disk (or another write error) only here.
-bool syncFile(const QByteArray &path, int *error);
-
 // The system's text for an error number.
 QString errnoText(int error);
 
@@ -123,17 +117,6 @@ QString followLinks(const QString &path);
 // the new content is written beside the target). `fallback` (the text of the
 // device that failed to open) when none of these holds.
 QString openFailureReason(const QString &path, const QString &fallback);
-
-// Puts a save file's content in place: everything written reaches the disk first
-// (syncFailure; QSaveFile::commit would rename a file whose last flush failed),
-// then the commit. Empty when done, else the reason (failureReasonOfText); a
-// failure leaves the file at the target as it was.
-QString commitFailure(QSaveFile &file);
-
-// Ends a save file whose content was written whole or not: a failed write cancels
-// it, else it is put in place (commitFailure). False when the file did not take
-// its name; `*reason` then says why where the cause is known.
-bool finishWrite(QSaveFile &file, bool writeFailed, QString *reason);
 
 // The prefix of the temporary file a new file is written to beside its name
 // (NewFileAt, the zip extraction, the xlsx export).

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include <QFile>
-#include <QFileDevice>
 #include <QDateTime>
 #include <QDir>
 #include <QList>
@@ -261,10 +260,8 @@ bool takeOwnerOf(int fd, uid_t owner, gid_t group)
     return FileWrites::operations().changeOwner(fd, owner, group) == 0;
 }
 
-QString takeAccessOf(int fd, const QString &target, bool *ownerTakenOut)
+QString takeAccessOf(int fd, const QString &target)
 {
-    if (ownerTakenOut)
-        *ownerTakenOut = false;
     const QByteArray path = QFile::encodeName(target);
     struct stat old;
     struct stat made;
@@ -276,8 +273,6 @@ QString takeAccessOf(int fd, const QString &target, bool *ownerTakenOut)
     const bool ownerTaken = takeOwnerOf(fd, old.st_uid, old.st_gid);
     const bool groupKept =
         ownerTaken || made.st_gid == old.st_gid || operations.changeOwner(fd, uid_t(-1), old.st_gid) == 0;
-    if (ownerTakenOut)
-        *ownerTakenOut = ownerTaken;
 
     QList<QPair<QByteArray, int>> unread;
     QList<Attribute> attributes = attributesOf(path, &unread);
@@ -376,7 +371,6 @@ QString takeAccessOf(int fd, const QString &target, bool *ownerTakenOut)
         notes << QObject::tr("未能保留原文件的扩展属性%1(%2)")
                      .arg(names.join(QStringLiteral("、")), FileWrites::failureReason(group.second));
     }
-    notes.removeAll(QString());
     return notes.join(QStringLiteral(";"));
 }
 
@@ -385,10 +379,6 @@ QString notice(const QString &note)
     return note.isEmpty() ? QString() : QStringLiteral(",注意:") + note;
 }
 
-QString takeAccessOf(QFileDevice &file, const QString &target)
-{
-    return takeAccessOf(file.handle(), target);
-}
 namespace
 {
 // Writes the first `size` bytes of the file open as `from` over the start of the

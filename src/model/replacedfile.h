@@ -6,17 +6,15 @@
 #include <QByteArray>
 #include <QString>
 
-class QFileDevice;
 
 namespace ReplacedFile
 {
-// Gives the new file open as `fd` (or `file`: a temporary file before its rename,
-// a copy of the old file), which is to take the place of the file at `target` or
+// Gives the new file open as `fd` (a temporary file before its rename, a copy of
+// the old file), which is to take the place of the file at `target` or
 // to keep its content, that file's access: its owner and group where the process
 // may give them (root; the owner, a group of its own), its permission bits, its
 // access control list and its other extended attributes. A file rewritten stays
 // as readable and writable to whom it was, a read-only file stays read-only.
-// *ownerTaken (optional) says whether the owner and group went over.
 //
 // A new file that cannot take the owner and group (a copy of another user's file)
 // is this process's own: the list it gets keeps the old owner and the old group
@@ -33,11 +31,11 @@ namespace ReplacedFile
 //
 // Nothing happens when no regular file stands at `target`; where the file system
 // keeps no such bits or attributes, the new file keeps those it was made with.
-QString takeAccessOf(int fd, const QString &target, bool *ownerTaken = nullptr);
-QString takeAccessOf(QFileDevice &file, const QString &target);
+QString takeAccessOf(int fd, const QString &target);
 
-// Gives the new file open as `fd` the owner and group of the file whose status is
-// `old`, where they differ; false when the process may not.
+// Gives the new file open as `fd` the owner `owner` and the group `group`, where
+// it has others; false when the process may not (only root, or an owner giving a
+// group of its own, may).
 bool takeOwnerOf(int fd, uid_t owner, gid_t group);
 
 // What a road says after its message of success for such a text: nothing when
