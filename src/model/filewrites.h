@@ -198,7 +198,8 @@ void ignoreFileSizeSignal();
 
 // A file written anew at `target`: the one road of every write that may put a
 // file in place of another (save, exports, reports, screenshot, rule write-back,
-// generator).
+// settings, generator; the OK markers, written in batches, take the same two
+// steps of ReplacedFile).
 //
 // The bytes go to a temporary file beside the target (createTemporaryIn; the dead
 // leftovers of that folder go first), every write is checked (writeAll), and only
