@@ -3,7 +3,6 @@
 
 #include "frame/mainwindow.h"
 
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QUrl>
 
@@ -171,18 +170,16 @@ void MainWindow::primaryCheck(int mode, QString path, int type, int openChoice)
         return;
     }
 
-    // The report is written beside its place and put there only when complete: a
-    // report that could not be written leaves an earlier file of that name as it was.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        statusBar_disPlayMessage(QStringLiteral("报告导出失败,请重试...") + QStringLiteral("(") +
-                                 FileWrites::openFailureReason(path, file.errorString()) + QStringLiteral(")"));
+    // The report is written beside its place and put there only when complete (or
+    // into it in place where it is another user's; a link stays a link): a report
+    // that could not be written leaves an earlier file of that name as it was.
+    FileWrites::NewFileAt file(FileWrites::followLinks(path));
+    if (!file.open()) {
+        statusBar_disPlayMessage(QStringLiteral("报告导出失败,请重试...") + QStringLiteral("(") + file.reason() +
+                                 QStringLiteral(")"));
         return;
     }
-    // A report put in place of a file keeps that file's access.
-    const QString accessNote = ReplacedFile::takeAccessOf(file, path);
-    ReportWriter writer(&file, type, PrimaryKeyCheck::reportNumberColumns());
+    ReportWriter writer(file.device(), type, PrimaryKeyCheck::reportNumberColumns());
     WindowTaskProgress writing(this, [conflicts](qint64 written) {
         return QStringLiteral("主键冲突检查报告导出中,请勿进行其他操作,已写入%1行,共计%2行").arg(written).arg(conflicts);
     });
@@ -190,24 +187,27 @@ void MainWindow::primaryCheck(int mode, QString path, int type, int openChoice)
         PrimaryKeyCheck::writeReport(writer, ReportSkeleton::fileNameOf(path), primaryItemList, &writing);
     if (written == PrimaryKeyCheck::Outcome::Cancelled) {
         if (writing.stoppedByUser()) {
-            file.cancelWriting();
+            file.cancel();
             statusBar_disPlayMessage(QStringLiteral("已取消主键冲突检查报告导出..."));
         } else {
             // The window is closing: what was written so far stays on disk, its last
             // line saying where the report stopped.
-            FileWrites::commitFailure(file);
+            file.commit();
         }
         return;
     }
     // Every byte on the disk before the report takes its name; the cause is said
     // as a failed save says it.
-    QString reason;
-    if (!FileWrites::finishWrite(file, written == PrimaryKeyCheck::Outcome::WriteFailed, &reason)) {
+    if (written == PrimaryKeyCheck::Outcome::WriteFailed || !file.commit()) {
+        const QString reason = written == PrimaryKeyCheck::Outcome::WriteFailed
+                                   ? FileWrites::failureReasonOfText(FileWrites::writeFailureReason(*file.device()))
+                                   : file.reason();
+        file.cancel();
         statusBar_disPlayMessage(QStringLiteral("报告导出失败,请重试...") +
                                  (reason.isEmpty() ? QString() : QStringLiteral("(") + reason + QStringLiteral(")")));
         return;
     }
-    statusBar_disPlayMessage(QStringLiteral("报告成功导出到%1").arg(path) + ReplacedFile::notice(accessNote));
+    statusBar_disPlayMessage(QStringLiteral("报告成功导出到%1").arg(path) + ReplacedFile::notice(file.accessNote()));
     if (openChoice == 1 && !DesktopLauncher::instance()->openUrl(QUrl::fromLocalFile(path)))
         statusBar_disPlayMessage(QStringLiteral("文件打开失败,请尝试手工打开~~~"));
 }

@@ -2,7 +2,6 @@
 
 #include "frame/mainwindow.h"
 
-#include <QSaveFile>
 #include <QUrl>
 
 #include "checks/dialogchoosefieldcheckexportreport.h"
@@ -126,19 +125,17 @@ void MainWindow::getFieldExportConfig(QMap<QString, int> config)
     path = ReportSkeleton::withReportExtension(path, type);
 
     busy.showWaitCursor();
-    // Written beside the target and put in its place only when complete: a report
-    // that could not be written leaves an earlier file of that name as it was.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        statusBar_disPlayMessage(QStringLiteral("报告导出失败,请重试") + QStringLiteral("(") +
-                                 FileWrites::openFailureReason(path, file.errorString()) + QStringLiteral(")"));
+    // Written beside the target and put in its place only when complete (or into
+    // it in place where it is another user's; a link stays a link): a report that
+    // could not be written leaves an earlier file of that name as it was.
+    FileWrites::NewFileAt file(FileWrites::followLinks(path));
+    if (!file.open()) {
+        statusBar_disPlayMessage(QStringLiteral("报告导出失败,请重试") + QStringLiteral("(") + file.reason() +
+                                 QStringLiteral(")"));
         return;
     }
 
-    // A report put in place of a file keeps that file's access.
-    const QString accessNote = ReplacedFile::takeAccessOf(file, path);
-    ReportWriter writer(&file, type, FieldCheckReport::numberColumns());
+    ReportWriter writer(file.device(), type, FieldCheckReport::numberColumns());
     auto evaluate = [this](int record, QMap<int, QString> &failures) {
         QStringList row = formattedRecordValues(record);
         checkRowFieldResult(row, failures, 1);
@@ -152,27 +149,30 @@ void MainWindow::getFieldExportConfig(QMap<QString, int> config)
 
     if (outcome == FieldCheckReport::Outcome::Cancelled) {
         if (progress.stoppedByUser()) {
-            file.cancelWriting();
+            file.cancel();
             busy.end();
             statusBar_disPlayMessage(QStringLiteral("已取消字段必填检查报告导出..."));
             return;
         }
         // The window is closing: what was checked so far stays on disk, its last
         // line saying where the report stopped.
-        FileWrites::commitFailure(file);
+        file.commit();
         busy.endAfterCancel();
         return;
     }
     // Every byte on the disk before the report takes its name; the cause is said
     // as a failed save says it.
-    QString reason;
-    if (!FileWrites::finishWrite(file, outcome == FieldCheckReport::Outcome::WriteFailed, &reason)) {
+    if (outcome == FieldCheckReport::Outcome::WriteFailed || !file.commit()) {
+        const QString reason = outcome == FieldCheckReport::Outcome::WriteFailed
+                                   ? FileWrites::failureReasonOfText(FileWrites::writeFailureReason(*file.device()))
+                                   : file.reason();
+        file.cancel();
         statusBar_disPlayMessage(QStringLiteral("报告导出失败,请重试") +
                                  (reason.isEmpty() ? QString() : QStringLiteral("(") + reason + QStringLiteral(")")));
         return;
     }
 
-    statusBar_disPlayMessage(QStringLiteral("报告成功导出到%1").arg(path) + ReplacedFile::notice(accessNote));
+    statusBar_disPlayMessage(QStringLiteral("报告成功导出到%1").arg(path) + ReplacedFile::notice(file.accessNote()));
     if (openAfterwards && !DesktopLauncher::instance()->openUrl(QUrl::fromLocalFile(path)))
         statusBar_disPlayMessage(QStringLiteral("文件打开失败,请尝试手工打开~~~"));
 }

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -616,17 +615,13 @@ WriteResult writeSection(const QString &path, const QString &group, const QList<
     };
     if (!QFileInfo(path).isWritable())
         return writeFailed(FileWrites::openFailureReason(path, QString()));
-    // Written beside the file and put in its place when whole and on the disk.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return writeFailed(FileWrites::openFailureReason(path, file.errorString()));
-    const QString accessNote = ReplacedFile::takeAccessOf(file, path);
-    QString reason;
-    if (!FileWrites::finishWrite(file, !FileWrites::writeAll(&file, data), &reason))
-        return writeFailed(reason);
+    // Written beside the file and put in its place when whole and on the disk (or
+    // into it in place where it is another user's); a link stays a link.
+    FileWrites::NewFileAt file(FileWrites::followLinks(path));
+    if (!file.open() || !file.write(data) || !file.commit())
+        return writeFailed(file.reason());
     result.ok = true;
-    result.message = pathMessage(path, QStringLiteral("]更新完毕...")) + ReplacedFile::notice(accessNote);
+    result.message = pathMessage(path, QStringLiteral("]更新完毕...")) + ReplacedFile::notice(file.accessNote());
     return result;
 }
 } // namespace RuleFile

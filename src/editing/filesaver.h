@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "model/backupcopy.h"
 #include "model/linesasread.h"
 
 class QTextCodec;
@@ -22,13 +23,19 @@ class TaskProgress;
 // ending; an edited line is encoded with the file's codec, without a byte-order
 // mark.
 //
-// The new content goes to a temporary file in the target folder (QSaveFile); every
-// write is checked, and only when the content is complete is the old file kept
-// under the backup name (a hard link to it, or a copy where links are not
-// possible) and the temporary file renamed over the target in one step. Whatever
-// fails, the file at the target path is left as it was. The new file takes the
-// old one's permissions, access control list and extended attributes, and its
-// owner and group where the process may set them.
+// The new content goes to a temporary file in the target folder (of the
+// program's one pattern, locked while it is written: a save killed on the way
+// leaves a file the next write in that folder clears); every write is checked,
+// and only when the content is complete is the old file kept under the backup
+// name (a hard link to it, or a copy where links are not possible) and the
+// temporary file renamed over the target in one step. The new file takes the old
+// one's owner, group, permissions, access control list and extended attributes.
+// Where it cannot take the owner and group (another user's file that this one
+// may write), the backup is a copy on the disk and the new content is then
+// written into the old file in place, which keeps all of them and its hard links
+// (FileWrites::NewFileAt). Whatever fails, the file at the target path is left as
+// it was, or, where a write in place could not be undone, its old content is
+// whole in the backup, and the reason says so.
 class FileSaver
 {
 public:
@@ -42,7 +49,8 @@ public:
         WriteFailed,
         // The old file could not be kept under a backup name.
         BackupFailed,
-        // The finished file could not be put in place of the old one.
+        // The finished file could not be put in place of the old one (renamed over
+        // it, or written into it in place).
         CommitFailed,
     };
 
@@ -80,7 +88,7 @@ public:
 
     // Backups a save tries for one wanted name (the name itself, then "_002" ...
     // "_999" before its ".BAK") before it gives up.
-    static constexpr int MaxBackupsPerSecond = 999;
+    static constexpr int MaxBackupsPerSecond = BackupCopy::MaxPerSecond;
 
     static QByteArray lineTerminator(int newLineType);
     // path + "." + local time "yyyyMMddhhmmss" + ".BAK".
@@ -97,7 +105,8 @@ public:
     // backed up and replaced. *errorText (optional) gets the reason of a failure
     // (FileWrites::failureReason: a known cause in words of its own, else the
     // system's text; empty when there is none, as for a stored record that cannot
-    // be uncompressed). *written (optional) gets the checksum of the bytes written,
+    // be uncompressed; after a write in place that could not be undone, it names
+    // the backup that holds the old content whole). *written (optional) gets the checksum of the bytes written,
     // the whole new file. *accessNote (optional) gets, after a save, what of the old
     // file's access (its access control list, its extended attributes) the new file
     // or the backup copy could not take (ReplacedFile::takeAccessOf); empty when

@@ -8,7 +8,6 @@
 
 #include <QFileInfo>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QTextCodec>
 #include <QUrl>
@@ -303,44 +302,43 @@ void runTextExport(MainWindow *w, const QString &path, int page, bool utf8, cons
     if (forBrowsers && !TextExport::htmlCodec(codec))
         codec = QTextCodec::codecForName("UTF-8");
     WaitCursor cursor;
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        w->statusBar_disPlayMessage(textExportFailed(FileWrites::openFailureReason(path, file.errorString())));
+    // A link at the path stays a link: the file it leads to is replaced.
+    FileWrites::NewFileAt file(FileWrites::followLinks(path));
+    if (!file.open()) {
+        w->statusBar_disPlayMessage(textExportFailed(file.reason()));
         return;
     }
-    // A file replaced keeps its access: a list of who may read it, its attributes.
-    const QString accessNote = ReplacedFile::takeAccessOf(file, path);
     WindowTaskProgress progress(w, [](qint64 done) {
         return MainWindow::tr("文件导出中,请勿进行其他操作,已导出%1行").arg(done);
     });
     TextExport::ChangedValues changed = TextExport::ChangedValues::forOutput(codec);
     DbfReadWatch watch(w->dbfTableOfOpenFile(), &progress);
-    const TextExport::Outcome outcome = write(&file, codec, table, range, watch.progress(), &changed);
+    const TextExport::Outcome outcome = write(file.device(), codec, table, range, watch.progress(), &changed);
     if (watch.fileChanged()) {
-        file.cancelWriting();
+        file.cancel();
         cursor.hide();
         w->tellDbfFileChanged(dbfChangedStop());
         return;
     }
     if (outcome == TextExport::Outcome::Cancelled) {
-        file.cancelWriting();
+        file.cancel();
         if (progress.stoppedByUser())
             w->statusBar_disPlayMessage(MainWindow::tr(kExportStoppedText));
         return;
     }
     // An export that was not committed leaves no file behind.
     if (outcome == TextExport::Outcome::WriteFailed) {
-        w->statusBar_disPlayMessage(textExportFailed(FileWrites::writeFailureReason(file)));
+        const QString reason = FileWrites::writeFailureReason(*file.device());
+        file.cancel();
+        w->statusBar_disPlayMessage(textExportFailed(reason));
         return;
     }
-    const QString unsynced = FileWrites::syncFailure(file);
-    if (!unsynced.isEmpty() || !file.commit()) {
-        w->statusBar_disPlayMessage(textExportFailed(unsynced.isEmpty() ? file.errorString() : unsynced));
+    if (!file.commit()) {
+        w->statusBar_disPlayMessage(textExportFailed(file.reason()));
         return;
     }
     w->statusBar_disPlayMessage(MainWindow::tr("数据成功导出到%1").arg(path) + changed.notice(table.titles)
-                                + ReplacedFile::notice(accessNote));
+                                + ReplacedFile::notice(file.accessNote()));
 }
 } // namespace
 

@@ -211,11 +211,12 @@ struct XlsxWorkbookWriter::Private
     ExportTable::NumberWidth numberWidth = ExportTable::NumberWidth::FixedWidth;
     bool utf8Locale = true;
     QString target;
+    // The package's new file (a temporary file the library writes by its name,
+    // locked from its making to its rename or removal: no other run takes it for a
+    // leftover), and that name.
+    std::unique_ptr<FileWrites::NewFileAt> file;
     QString temporary;
     QByteArray temporaryName;
-    // The package's temporary file stays open here from its making to its rename
-    // or removal: its lock tells other runs it is no leftover.
-    int temporaryLock = -1;
     // What of the replaced file's access the new one could not take.
     QString accessNote;
     QByteArray tmpdir;
@@ -243,17 +244,9 @@ struct XlsxWorkbookWriter::Private
 
     void removeTemporary()
     {
-        if (!temporary.isEmpty())
-            QFile::remove(temporary);
+        file.reset();
         temporary.clear();
-        releaseTemporary();
-    }
-
-    void releaseTemporary()
-    {
-        if (temporaryLock >= 0)
-            ::close(temporaryLock);
-        temporaryLock = -1;
+        temporaryName.clear();
     }
 
     bool fail(const QString &text)
@@ -329,23 +322,20 @@ bool XlsxWorkbookWriter::begin(const QString &targetPath, const ExportTable &tab
 
     d->accessNote.clear();
 
-    const QFileInfo target(d->target);
-    const QString folder = target.absolutePath();
-    const QByteArray folderName = QFile::encodeName(folder);
-    // What a killed export left there goes first.
-    FileWrites::clearLeftoversIn(folderName);
     // The package is written under a hidden name of the program's temporary files
-    // in the target's folder, so that the final rename never crosses file systems.
-    d->temporaryLock = FileWrites::createTemporaryIn(folderName, FileWrites::TemporaryPrefix, &d->temporaryName);
-    if (d->temporaryLock < 0) {
-        const int error = errno;
-        d->temporaryName.clear();
-        return d->fail(QStringLiteral("无法在目标文件夹创建临时文件:") + FileWrites::failureReason(error));
+    // in the target's folder, so that the final rename never crosses file systems
+    // (what a killed export left there goes first).
+    d->file = std::make_unique<FileWrites::NewFileAt>(d->target);
+    if (!d->file->open()) {
+        const QString reason = d->file->reason();
+        d->file.reset();
+        return d->fail(reason);
     }
+    d->temporaryName = d->file->temporaryPath();
     d->temporary = QFile::decodeName(d->temporaryName);
     // Rows go to a temporary file in the same folder too (not /tmp, which may be
     // held in memory).
-    d->tmpdir = QFile::encodeName(folder);
+    d->tmpdir = QFile::encodeName(QFileInfo(d->target).absolutePath());
 
     lxw_workbook_options options;
     std::memset(&options, 0, sizeof(options));
@@ -484,12 +474,6 @@ bool XlsxWorkbookWriter::save(const std::atomic<bool> *stop)
         discard();
         return d->fail(text);
     }
-    if (!FileWrites::syncFile(d->temporaryName, &writeError)) {
-        const QString text = QStringLiteral("xlsx文件无法写入磁盘:") + systemReason(writeError);
-        discard();
-        return d->fail(text);
-    }
-
     if (stop && stop->load()) {
         TaskLog::userStop();
         discard();
@@ -497,17 +481,19 @@ bool XlsxWorkbookWriter::save(const std::atomic<bool> *stop)
         return false;
     }
 
-    // A file replaced keeps its access; a new one has what every new file of the
-    // process gets, as the temporary file was made.
-    d->accessNote = ReplacedFile::takeAccessOf(d->temporaryLock, d->target);
-    // rename() puts the complete file in place of the old one in one step.
-    if (::rename(d->temporaryName.constData(), QFile::encodeName(d->target).constData()) != 0) {
-        const QString reason = FileWrites::failureReason(errno);
+    // The complete package reaches the disk and takes the target's place in one
+    // step (or is written into another user's file in place); a file replaced
+    // keeps its access.
+    if (!d->file->commit()) {
+        const QString text = (d->file->failedStep() == FileWrites::NewFileAt::Step::Write
+                                  ? QStringLiteral("xlsx文件无法写入磁盘:")
+                                  : QStringLiteral("无法替换目标文件:"))
+                             + d->file->reason();
         discard();
-        return d->fail(QStringLiteral("无法替换目标文件:") + reason);
+        return d->fail(text);
     }
-    d->temporary.clear();
-    d->releaseTemporary();
+    d->accessNote = d->file->accessNote();
+    d->removeTemporary();
     return true;
 }
 

@@ -21,9 +21,11 @@ class TaskProgress;
 // temporary file beside the target as soon as the next one starts, so memory stays
 // flat whatever the number of records. The package is written to a temporary file
 // in the target's folder (a name of the program's temporary files, whose leftovers
-// of a killed export the next export into that folder clears) and renamed over
+// of a killed export the next write into that folder clears) and renamed over
 // the target only once it is complete: a failed or cancelled export leaves an
-// existing file of that name as it was. A file replaced keeps its access.
+// existing file of that name as it was. A file replaced keeps its owner and
+// access; another user's file is given the package in place
+// (FileWrites::NewFileAt).
 //
 // Filling (begin, addRecord) and saving (save) may run on different threads, one
 // after the other, never at the same time.

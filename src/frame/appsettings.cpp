@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include "model/filewrites.h"
-#include "model/replacedfile.h"
 
 namespace {
 
@@ -92,10 +91,11 @@ QString writeProbeFailure(const QString &folder)
 // holds, through temporary files beside it: the file's bytes first, QSettings'
 // keys over them, the result read back afresh under a name no QSettings has used
 // (a QSettings trusts what it wrote, and its save file does not see a last write
-// that failed), brought to the disk and only then renamed over the file. A link
-// at the path stays a link: the file it leads to is replaced. Whatever fails, the
-// file stays as it was. Empty when written, else why not, from the one list of
-// causes.
+// that failed), and only then put in the file's place by the one road of every
+// rewritten file (FileWrites::NewFileAt: on the disk first, the old file's owner
+// and access kept). A link at the path stays a link: the file it leads to is
+// replaced. Whatever fails, the file stays as it was. Empty when written, else
+// why not, from the one list of causes.
 QString writeWhole(const QString &linkPath, const AppSettings &settings)
 {
     const QString path = FileWrites::followLinks(linkPath);
@@ -126,7 +126,6 @@ QString writeWhole(const QString &linkPath, const AppSettings &settings)
         } else if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             reason = FileWrites::failureReasonOfText(copy.errorString());
         } else {
-            ReplacedFile::takeAccessOf(copy, path);
             const QByteArray bytes = old.readAll();
             if (old.error() != QFileDevice::NoError)
                 reason = FileWrites::failureReasonOfText(old.errorString());
@@ -150,10 +149,22 @@ QString writeWhole(const QString &linkPath, const AppSettings &settings)
         reason = FileWrites::failureReason(errno);
     if (reason.isEmpty() && valuesOf(checkedPath) != expected)
         reason = QObject::tr("写入的内容读回时不一致");
-    if (reason.isEmpty() && !FileWrites::syncFile(checked, &error))
-        reason = FileWrites::failureReason(error);
-    if (reason.isEmpty() && ::rename(checked.constData(), QFile::encodeName(path).constData()) != 0)
-        reason = FileWrites::failureReason(errno);
+    // Put in place as every file the program rewrites: on the disk before it
+    // takes the name, the old file's owner and access kept (in place where the
+    // file is another user's).
+    if (reason.isEmpty()) {
+        QFile source(checkedPath);
+        FileWrites::NewFileAt file(path);
+        if (!source.open(QIODevice::ReadOnly)) {
+            reason = FileWrites::failureReasonOfText(source.errorString());
+        } else {
+            const QByteArray bytes = source.readAll();
+            if (source.error() != QFileDevice::NoError)
+                reason = FileWrites::failureReasonOfText(source.errorString());
+            else if (!file.open() || !file.write(bytes) || !file.commit())
+                reason = file.reason();
+        }
+    }
     removeBoth();
     return reason;
 }

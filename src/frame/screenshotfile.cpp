@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "model/filewrites.h"
@@ -39,21 +38,19 @@ QString save(const QImage &image, const QString &path, QString *accessNote)
     QImageWriter writer(&png, "png");
     if (!writer.write(image))
         return QStringLiteral("无法写入图片:") + writer.errorString();
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // A link at the path stays a link; another user's file is written in place.
+    FileWrites::NewFileAt file(FileWrites::followLinks(path));
+    if (!file.open()) {
         // A folder the user may not write is named; every other cause (a read-only
         // file system, a folder at the name, ...) is said from the one list.
         if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0 && (errno == EACCES || errno == EPERM))
             return QStringLiteral("没有写入文件夹的权限:") + QDir::toNativeSeparators(folder);
-        return QStringLiteral("无法创建文件:") + FileWrites::openFailureReason(path, file.errorString());
+        return QStringLiteral("无法创建文件:") + file.reason();
     }
-    const QString note = ReplacedFile::takeAccessOf(file, path);
+    if (!file.write(png.data()) || !file.commit())
+        return QStringLiteral("无法写入文件:") + file.reason();
     if (accessNote)
-        *accessNote = note;
-    QString reason;
-    if (!FileWrites::finishWrite(file, !FileWrites::writeAll(&file, png.data()), &reason))
-        return QStringLiteral("无法写入文件:") + reason;
+        *accessNote = file.accessNote();
     return QString();
 }
 

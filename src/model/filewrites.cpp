@@ -18,8 +18,8 @@
 #include <QList>
 #include <QObject>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
+#include "model/backupcopy.h"
 #include "model/replacedfile.h"
 
 namespace FileWrites
@@ -45,6 +45,11 @@ Operations Operations::system()
     };
     operations.setAttribute = [](int fd, const QByteArray &name, const QByteArray &value) {
         return ::fsetxattr(fd, name.constData(), value.constData(), size_t(value.size()), 0);
+    };
+    operations.removeAttribute = [](int fd, const QByteArray &name) { return ::fremovexattr(fd, name.constData()); };
+    operations.changeOwner = [](int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); };
+    operations.writeAt = [](int fd, const char *data, size_t size, off_t offset) {
+        return ::pwrite(fd, data, size, offset);
     };
     return operations;
 }
@@ -115,19 +120,6 @@ QString syncFailure(QFileDevice &file)
     return QString();
 }
 
-bool syncFile(const QByteArray &path, int *error)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = errno;
-        return false;
-    }
-    const bool synced = operations().sync(fd) == 0;
-    *error = synced ? 0 : errno;
-    ::close(fd);
-    return synced;
-}
-
 QString errnoText(int error)
 {
     return qt_error_string(error);
@@ -137,7 +129,8 @@ namespace
 {
 // The causes said in words of their own; every other error number keeps the
 // system's text.
-const int kKnownErrors[] = {ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EISDIR, ENAMETOOLONG, EFBIG, ENOENT, ENOTDIR, EEXIST, EIO};
+const int kKnownErrors[] = {ENOSPC, EDQUOT, EROFS,   EACCES, EPERM, EISDIR,    ENAMETOOLONG,
+                            EFBIG,  ENOENT, ENOTDIR, EEXIST, EIO,   EOPNOTSUPP};
 
 QString knownReason(int error)
 {
@@ -163,6 +156,10 @@ QString knownReason(int error)
         return QObject::tr("同名文件已存在");
     case EIO:
         return QObject::tr("磁盘读写错误");
+    // A file system that keeps no access control lists or extended attributes
+    // (ENOTSUP is the same number here).
+    case EOPNOTSUPP:
+        return QObject::tr("文件系统不支持该操作");
     default:
         return QString();
     }
@@ -222,28 +219,20 @@ QString openFailureReason(const QString &path, const QString &fallback)
     return failureReasonOfText(fallback);
 }
 
-QString commitFailure(QSaveFile &file)
+namespace
 {
-    const QString unsynced = syncFailure(file);
-    if (!unsynced.isEmpty()) {
-        file.cancelWriting();
-        return failureReasonOfText(unsynced);
-    }
-    if (!file.commit())
-        return failureReasonOfText(file.errorString());
-    return QString();
-}
-
-bool finishWrite(QSaveFile &file, bool writeFailed, QString *reason)
+// A write lock of the whole file, owned by the open file (not the process): it
+// stays while any descriptor of that open file does, as the flock does.
+struct flock wholeFile(short type)
 {
-    if (writeFailed) {
-        *reason = failureReasonOfText(writeFailureReason(file));
-        file.cancelWriting();
-        return false;
-    }
-    *reason = commitFailure(file);
-    return reason->isEmpty();
+    struct flock lock{};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    return lock;
 }
+} // namespace
 
 int createTemporaryAt(int folderFd, const QByteArray &prefix, QByteArray *tempName)
 {
@@ -252,11 +241,14 @@ int createTemporaryAt(int folderFd, const QByteArray &prefix, QByteArray *tempNa
         // listing of the folder shows it while it lives.
         *tempName = prefix + QByteArray::number(QRandomGenerator::global()->generate(), 16);
         const int fd =
-            ::openat(folderFd, tempName->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            ::openat(folderFd, tempName->constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            // Held while it is written: a file system without locks leaves it
-            // unlocked, and then no other run can take its lock either.
+            // Held while it is written, by both kinds of lock a run may look for:
+            // a file system without locks leaves it unlocked, and then no other run
+            // can take its lock either.
             (void)::flock(fd, LOCK_EX | LOCK_NB);
+            struct flock record = wholeFile(F_WRLCK);
+            (void)::fcntl(fd, F_OFD_SETLK, &record);
             return fd;
         }
         if (errno != EEXIST)
@@ -293,34 +285,66 @@ bool isTemporaryBytes(const QByteArray &bytes, const QByteArray &prefix)
     return true;
 }
 
-// Whether the regular file open as `fd` is locked by a live process: its lock
-// cannot be taken. A lock taken here is let go at once.
-bool lockHeld(int fd)
+// Whether another open file of the regular file open as `fd` holds a record lock
+// of it (fcntl or lockf of any process, this one too; an open file's own lock,
+// F_OFD_SETLK): a lock of ours that would conflict with it is asked for.
+bool recordLocked(int fd)
 {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        (void)::flock(fd, LOCK_UN);
-        return false;
-    }
-    // EWOULDBLOCK: held; any other error (no locks on this file system): not known
-    // to be free, so held as far as a clearing is concerned.
-    return true;
+    struct flock probe = wholeFile(F_WRLCK);
+    if (::fcntl(fd, F_OFD_GETLK, &probe) == 0)
+        return probe.l_type != F_UNLCK;
+    // A kernel without open-file locks: the locks of other processes.
+    probe = wholeFile(F_WRLCK);
+    if (::fcntl(fd, F_GETLK, &probe) == 0)
+        return probe.l_type != F_UNLCK;
+    // No locks on this file system: not known to be free.
+    return errno != ENOLCK && errno != EINVAL;
 }
 
-// Removes the file `name` of the folder open as `folderFd` when it is a leftover
-// (see clearLeftoversAt).
+// Whether the regular file open as `fd` is locked by a live process: its flock
+// cannot be taken, or a record lock is held. A flock taken here is kept (`keep`:
+// the file is about to be removed) or let go at once.
+bool lockHeld(int fd, bool keep)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // EWOULDBLOCK: held; any other error (no locks on this file system): not
+        // known to be free, so held as far as a clearing is concerned.
+        return true;
+    }
+    const bool held = recordLocked(fd);
+    if (held || !keep)
+        (void)::flock(fd, LOCK_UN);
+    return held;
+}
+
+// Opens the entry `name` of the folder open as `folderFd` without following a
+// link (a pipe of that name must not hold the run); -1 when it does not open.
+int openEntry(int folderFd, const QByteArray &name)
+{
+    return ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+// Whether the file open as `fd`, the entry `name` of its folder, is a leftover
+// (see clearLeftoversAt). With `keepLock` a dead one stays flocked here.
+bool deadLeftover(int fd, const QByteArray &name, bool keepLock)
+{
+    struct stat file;
+    return isProgramTemporaryName(name) && ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && file.st_nlink == 1
+           && file.st_uid == ::geteuid() && ::time(nullptr) - file.st_mtime >= LeftoverAgeSeconds
+           && !lockHeld(fd, keepLock);
+}
+
+// Removes the file `name` of the folder open as `folderFd` when it is a leftover.
 bool removeIfLeftover(int folderFd, const QByteArray &name)
 {
-    // Non-blocking: a pipe of that name must not hold the run.
-    const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = openEntry(folderFd, name);
     if (fd < 0)
         return false;
-    struct stat file;
-    bool dead = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && file.st_nlink == 1 && file.st_uid == ::geteuid()
-                && ::time(nullptr) - file.st_mtime >= LeftoverAgeSeconds
-                && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    bool dead = deadLeftover(fd, name, true);
     // Still the file looked at: removed while the lock is held here.
+    struct stat file;
     struct stat atName;
-    dead = dead && ::fstatat(folderFd, name.constData(), &atName, AT_SYMLINK_NOFOLLOW) == 0
+    dead = dead && ::fstat(fd, &file) == 0 && ::fstatat(folderFd, name.constData(), &atName, AT_SYMLINK_NOFOLLOW) == 0
            && atName.st_dev == file.st_dev && atName.st_ino == file.st_ino;
     const bool removed = dead && ::unlinkat(folderFd, name.constData(), 0) == 0;
     ::close(fd);
@@ -372,13 +396,23 @@ int clearLeftoversIn(const QByteArray &folder)
     return removed;
 }
 
+bool isLeftover(int folderFd, const QByteArray &name)
+{
+    const int fd = openEntry(folderFd, name);
+    if (fd < 0)
+        return false;
+    const bool dead = deadLeftover(fd, name, false);
+    ::close(fd);
+    return dead;
+}
+
 bool isHeldTemporary(const QByteArray &path)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = openEntry(AT_FDCWD, path);
     if (fd < 0)
         return false;
     struct stat file;
-    const bool held = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && lockHeld(fd);
+    const bool held = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && lockHeld(fd, false);
     ::close(fd);
     return held;
 }
@@ -435,9 +469,10 @@ NewFileAt::~NewFileAt()
     cancel();
 }
 
-bool NewFileAt::fail(const QString &reason)
+bool NewFileAt::fail(Step step, const QString &reason)
 {
     cancel();
+    m_failedStep = step;
     m_reason = reason;
     return false;
 }
@@ -446,24 +481,48 @@ bool NewFileAt::open()
 {
     cancel();
     m_reason.clear();
+    m_failedStep = Step::None;
     m_accessNote.clear();
+    m_backupKept.clear();
+    m_onlyCopy.clear();
+    m_writesInPlace = false;
     const QByteArray name = QFile::encodeName(m_target);
+    const QString folder = QFileInfo(m_target).absolutePath();
     struct stat atName;
     const bool present = ::lstat(name.constData(), &atName) == 0;
     // A folder at the name would refuse the rename only after every byte was written.
     if (present && S_ISDIR(atName.st_mode))
-        return fail(failureReason(EISDIR));
-    m_fd = createTemporaryIn(QFile::encodeName(QFileInfo(m_target).absolutePath()), TemporaryPrefix, &m_temp);
+        return fail(Step::Open, failureReason(EISDIR));
+    const bool replaces = present && S_ISREG(atName.st_mode);
+    // A read-only file says it is not to be written, whoever may replace it.
+    if (replaces && ::access(name.constData(), W_OK) != 0)
+        return fail(Step::Open, failureReason(errno));
+    if (m_clearsLeftovers)
+        clearLeftoversIn(QFile::encodeName(folder));
+    m_fd = createTemporaryIn(QFile::encodeName(folder), TemporaryPrefix, &m_temp);
     if (m_fd < 0) {
         const int error = errno;
         m_temp.clear();
-        return fail(folderFailureReason(QFileInfo(m_target).absolutePath(), error));
+        return fail(Step::Open, folderFailureReason(folder, error));
     }
     if (!m_file.open(m_fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-        return fail(failureReasonOfText(m_file.errorString()));
-    // A regular file rewritten keeps its access; a link there is no such file.
-    if (present && S_ISREG(atName.st_mode))
-        m_accessNote = ReplacedFile::takeAccessOf(m_file, m_target);
+        return fail(Step::Open, failureReasonOfText(m_file.errorString()));
+    // A regular file rewritten keeps its owner and group: a new file that can be
+    // given them takes its access and its place; one that cannot leaves the old
+    // file in place and gives it the new bytes. A link there is no such file.
+    if (!replaces)
+        return true;
+    if (ReplacedFile::takeOwnerOf(m_fd, atName.st_uid, atName.st_gid)) {
+        m_accessNote = ReplacedFile::takeAccessOf(m_fd, m_target);
+        return true;
+    }
+    // Only a staging file now, never seen under the name: its owner's alone.
+    (void)operations().removeAttribute(m_fd, QByteArrayLiteral("system.posix_acl_access"));
+    (void)::fchmod(m_fd, 0600);
+    m_inPlace = std::make_unique<ReplacedFile::InPlace>();
+    m_writesInPlace = true;
+    if (!m_inPlace->open(m_target))
+        return fail(Step::Open, m_inPlace->reason());
     return true;
 }
 
@@ -472,35 +531,71 @@ bool NewFileAt::write(const char *data, qint64 size)
     if (m_fd < 0)
         return false;
     if (!writeAll(&m_file, QByteArray::fromRawData(data, int(size))))
-        return fail(failureReasonOfText(writeFailureReason(m_file)));
+        return fail(Step::Write, failureReasonOfText(writeFailureReason(m_file)));
     return true;
+}
+
+QFileDevice *NewFileAt::device()
+{
+    return m_fd >= 0 ? &m_file : nullptr;
 }
 
 bool NewFileAt::commit()
 {
     if (m_fd < 0)
         return false;
+    if (m_inPlace)
+        return commitInPlace();
     const QString unsynced = syncFailure(m_file);
     if (!unsynced.isEmpty())
-        return fail(failureReasonOfText(unsynced));
+        return fail(Step::Write, failureReasonOfText(unsynced));
+    // The new content is complete on the disk; the old file is kept before it is replaced.
+    QString kept;
+    if (!m_backupWanted.isEmpty() && QFileInfo(m_target).isFile()) {
+        QString reason;
+        QString note;
+        if (!BackupCopy::keep(m_target, m_backupWanted, &kept, &reason, &note))
+            return fail(Step::Backup, reason);
+        if (!note.isEmpty())
+            m_accessNote += (m_accessNote.isEmpty() ? QString() : QStringLiteral(";")) + QObject::tr("备份文件") + note;
+    }
     m_file.close();
     const int fd = m_fd;
     m_fd = -1;
     // Held until it has its name: a closed temporary file is no leftover yet.
     const int lock = keepLockOf(fd);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        if (lock >= 0)
-            ::close(lock);
-        return fail(failureReason(error));
-    }
+    int error = ::close(fd) == 0 ? 0 : errno;
     // rename() replaces whatever stands at the name, a link as a link.
-    const int renamed = operations().rename(m_temp, QFile::encodeName(m_target)) == 0 ? 0 : errno;
+    if (error == 0 && operations().rename(m_temp, QFile::encodeName(m_target)) != 0)
+        error = errno;
     if (lock >= 0)
         ::close(lock);
-    if (renamed != 0)
-        return fail(failureReason(renamed));
+    if (error != 0) {
+        // The old file is still in place: the second name of it just made is not needed.
+        if (!kept.isEmpty())
+            QFile::remove(kept);
+        return fail(Step::Commit, failureReason(error));
+    }
     m_temp.clear();
+    m_backupKept = kept;
+    return true;
+}
+
+bool NewFileAt::commitInPlace()
+{
+    if (!m_file.flush())
+        return fail(Step::Write, failureReasonOfText(writeFailureReason(m_file)));
+    const qint64 size = m_file.size();
+    QString kept;
+    if (!m_inPlace->write(m_fd, size, m_backupWanted, &kept)) {
+        m_onlyCopy = m_inPlace->onlyCopy();
+        const Step step = m_inPlace->failedAtCopy() ? Step::Backup : Step::Commit;
+        return fail(step, m_inPlace->reason());
+    }
+    if (!m_inPlace->copyAccessNote().isEmpty() && !m_backupWanted.isEmpty())
+        m_accessNote = QObject::tr("备份文件") + m_inPlace->copyAccessNote();
+    m_backupKept = kept;
+    cancel();
     return true;
 }
 
@@ -514,5 +609,6 @@ void NewFileAt::cancel()
     if (!m_temp.isEmpty())
         ::unlink(m_temp.constData());
     m_temp.clear();
+    m_inPlace.reset();
 }
 } // namespace FileWrites

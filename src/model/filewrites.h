@@ -2,6 +2,9 @@
 #define FILEWRITES_H
 
 #include <functional>
+#include <memory>
+
+#include <sys/types.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -10,7 +13,11 @@
 
 class QFileDevice;
 class QIODevice;
-class QSaveFile;
+
+namespace ReplacedFile
+{
+class InPlace;
+}
 
 namespace FileWrites
 {
@@ -29,6 +36,15 @@ struct Operations
     // fsetxattr(2): an extended attribute (an access control list among them) given
     // to an open file; 0, or -1 with errno set.
     std::function<int(int fd, const QByteArray &name, const QByteArray &value)> setAttribute;
+    // fremovexattr(2): an extended attribute taken from an open file; 0, or -1 with
+    // errno set.
+    std::function<int(int fd, const QByteArray &name)> removeAttribute;
+    // fchown(2): an open file given an owner and a group (-1 keeps either); 0, or -1
+    // with errno set. Only root, or the owner giving a group of its own, may.
+    std::function<int(int fd, uid_t owner, gid_t group)> changeOwner;
+    // pwrite(2) of bytes into an existing file at `offset` (a file written in
+    // place): the bytes written, or -1 with errno set.
+    std::function<ssize_t(int fd, const char *data, size_t size, off_t offset)> writeAt;
 
     static Operations system();
 };
@@ -70,19 +86,14 @@ QString writeFailureReason(QFileDevice &file);
 // of a save file does not look.
 QString syncFailure(QFileDevice &file);
 
-// The bytes of the file at `path` (in the file system's encoding) reach the disk;
-// false with the system's error number in *error when they do not. Some file
-// systems report a full disk (or another write error) only here.
-bool syncFile(const QByteArray &path, int *error);
-
 // The system's text for an error number.
 QString errnoText(int error);
 
 // Why a file could not be written, said to the user: the causes this program
 // knows in words of its own (a full disk, a read-only file system, no permission,
 // a folder at the file's name, a name too long, a file too large, a missing
-// folder, an input/output error of the disk), the system's text for every other
-// error number.
+// folder, an input/output error of the disk, an operation the file system does
+// not support), the system's text for every other error number.
 QString failureReason(int error);
 
 // Why a new file could not be made in `folder`: no permission there is said of
@@ -107,17 +118,6 @@ QString followLinks(const QString &path);
 // device that failed to open) when none of these holds.
 QString openFailureReason(const QString &path, const QString &fallback);
 
-// Puts a save file's content in place: everything written reaches the disk first
-// (syncFailure; QSaveFile::commit would rename a file whose last flush failed),
-// then the commit. Empty when done, else the reason (failureReasonOfText); a
-// failure leaves the file at the target as it was.
-QString commitFailure(QSaveFile &file);
-
-// Ends a save file whose content was written whole or not: a failed write cancels
-// it, else it is put in place (commitFailure). False when the file did not take
-// its name; `*reason` then says why where the cause is known.
-bool finishWrite(QSaveFile &file, bool writeFailed, QString *reason);
-
 // The prefix of the temporary file a new file is written to beside its name
 // (NewFileAt, the zip extraction, the xlsx export).
 constexpr char TemporaryPrefix[] = ".tavrello-";
@@ -125,11 +125,13 @@ constexpr char TemporaryPrefix[] = ".tavrello-";
 constexpr char MarkerTemporaryPrefix[] = ".okmarker-";
 
 // Creates a new, empty file of a hidden name of its own (`prefix` and a random
-// number) in `folder`, never through a link at that name, with the access every
-// new file of the process gets. The descriptor, or -1 with errno set. The file is
-// locked (flock) through the descriptor, and stays locked while the descriptor or
-// a duplicate of it is open: its writer keeps one open until the file has its
-// name or is removed, so that no other run takes it for a leftover
+// number) in `folder`, never through a link at that name, open for reading and
+// writing, with the access every new file of the process gets. The descriptor, or
+// -1 with errno set. The file is locked through the descriptor with both kinds of
+// lock another run may look for (flock, and a record lock of the open file,
+// F_OFD_SETLK), and stays locked while the descriptor or a duplicate of it is
+// open: its writer keeps one open until the file has its name or is removed, so
+// that no other run, of this program or of another, takes it for a leftover
 // (clearLeftoversAt).
 int createTemporaryIn(const QByteArray &folder, const QByteArray &prefix, QByteArray *tempPath);
 // The same in the folder open as `folderFd` (or AT_FDCWD): `*tempName` is the
@@ -148,19 +150,25 @@ bool isProgramTemporaryName(const QByteArray &name);
 
 // A temporary file left by a run that was killed (or lost its power) stays
 // beside the file it was to become; each road clears the leftovers of the folder
-// it writes. A leftover is a file of a program's temporary name (never a link, a
-// folder, a file of another owner or one with a second name) that is surely
-// dead: no process holds its lock (every writer holds it from the file's making
-// until its rename or removal; the lock ends with the process that held it), and
-// it has not changed for LeftoverAgeSeconds, which covers the moment between the
-// making of a file and its lock, a writer of an earlier version of the program
-// that took no lock, and a file system whose locks other computers do not see.
+// it writes, and every road reads "leftover" alike (isLeftover). A leftover is a
+// file of a program's temporary name (never a link, a folder, a file of another
+// owner or one with a second name: another user's run, or another program, keeps
+// it) that is surely dead: no process holds a lock of it, neither a flock nor a
+// record lock (fcntl, lockf, F_OFD_SETLK; every writer holds both from the file's
+// making until its rename or removal, and a lock ends with the process that held
+// it), and it has not changed for LeftoverAgeSeconds, which covers the moment
+// between the making of a file and its lock, a writer of an earlier version of
+// the program that took no lock, and a file system whose locks other computers do
+// not see.
 constexpr int LeftoverAgeSeconds = 60;
+// True when the entry `name` of the folder open as `folderFd` (or AT_FDCWD) is a
+// leftover, as said above.
+bool isLeftover(int folderFd, const QByteArray &name);
 // Removes the leftovers in the folder open as `folderFd` (or AT_FDCWD); how many.
 int clearLeftoversAt(int folderFd);
 int clearLeftoversIn(const QByteArray &folder);
-// True when a live process holds the lock of the file at `path` (a temporary
-// file being written); false for anything else.
+// True when a live process holds a lock of the file at `path` (a temporary file
+// being written), of either kind; false for anything else.
 bool isHeldTemporary(const QByteArray &path);
 
 // The folders whose leftovers one run has cleared: a run that writes many files
@@ -188,47 +196,97 @@ int makeFolderPath(const QString &path);
 // (SIGXFSZ) ending the program. Called once at start-up.
 void ignoreFileSizeSignal();
 
-// A file written anew at `target` in one step: the bytes go to a temporary file
-// beside it (createTemporaryIn), every write is checked (writeAll), the content
-// reaches the disk (syncFailure), and only then does rename() give it the
-// target's name. A link at that name is replaced, never followed; whatever fails,
-// what stood at the name stays as it was and no temporary file is left. A
-// regular file replaced passes its access on to the new one
-// (ReplacedFile::takeAccessOf). reason() says why it failed, from the one list
-// (failureReason).
+// A file written anew at `target`: the one road of every write that may put a
+// file in place of another (save, exports, reports, screenshot, rule write-back,
+// settings, generator; the OK markers, written in batches, take the same two
+// steps of ReplacedFile).
+//
+// The bytes go to a temporary file beside the target (createTemporaryIn; the dead
+// leftovers of that folder go first), every write is checked (writeAll), and only
+// when the content is complete does it take the target's place. A link at the
+// name is replaced, never followed (a road that keeps a link a link passes the
+// file it leads to, followLinks). Whatever fails, what stood at the name stays as
+// it was and no temporary file is left.
+//
+// A regular file replaced keeps its owner and group, and passes its access on.
+// Where the new file can be given them (root, or the owner in the file's group),
+// it takes the old one's access (ReplacedFile::takeAccessOf) and its content
+// reaches the disk (syncFailure) before rename() gives it the name. Where it
+// cannot (a file of another user that this one may write), the new bytes are
+// written into the existing file in place (ReplacedFile::InPlace), which keeps its
+// owner, group, access control list, attributes and hard links: only once a copy
+// of the old content is on the disk, so that a kill or a full disk loses nothing.
+// A file that may not be written is refused (as a read-only file always is).
+// reason() says why a step failed, from the one list (failureReason).
 class NewFileAt
 {
 public:
+    // Which step failed.
+    enum class Step { None, Open, Write, Backup, Commit };
+
     explicit NewFileAt(const QString &target);
     ~NewFileAt();
     NewFileAt(const NewFileAt &) = delete;
     NewFileAt &operator=(const NewFileAt &) = delete;
 
-    // Creates the temporary file: refused with a folder at the target's name, a
-    // folder missing or not writable, ...
+    // The dead leftovers of the target's folder are cleared when the file is
+    // opened; a run that writes many files into one folder clears them once
+    // itself and turns this off.
+    void setClearsLeftovers(bool clears) { m_clearsLeftovers = clears; }
+    // The file replaced is kept for good under the first free name of `wanted`
+    // (BackupCopy::keep: a second name where the file system allows, else a copy
+    // on the disk; always a copy where the new bytes are written in place), before
+    // the new content takes its place. Nothing is kept where no file stands.
+    void keepReplacedAs(const QString &wanted) { m_backupWanted = wanted; }
+
+    // Creates the temporary file and decides how the target is replaced: refused
+    // with a folder at the target's name, a folder missing or not writable, a
+    // target that may not be written, ...
     bool open();
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
-    // Syncs, closes and renames; false (the target as it was) when any step fails.
+    // The temporary file open for writing, for a writer that takes a device (its
+    // failures said by writeFailureReason); null while not open.
+    QFileDevice *device();
+    // The temporary file's path, for a writer that opens it by its name.
+    QByteArray temporaryPath() const { return m_temp; }
+    // Puts the content in place; false (the target as it was, but where
+    // onlyCopyOfReplaced() says otherwise) when any step fails.
     bool commit();
     // Removes the temporary file; the target stays as it was.
     void cancel();
 
     QString reason() const { return m_reason; }
+    Step failedStep() const { return m_failedStep; }
     QString target() const { return m_target; }
+    // The new bytes go into the existing file in place (decided by open()).
+    bool writesInPlace() const { return m_writesInPlace; }
     // What of the replaced file's access the new one could not take
-    // (ReplacedFile::takeAccessOf); empty when it took all of it.
+    // (ReplacedFile::takeAccessOf), or the backup copy; empty when they took all of it.
     QString accessNote() const { return m_accessNote; }
+    // The name the replaced file is kept under (keepReplacedAs), after a commit.
+    QString backupKept() const { return m_backupKept; }
+    // After a failed write in place that could not be undone: the copy that alone
+    // holds the replaced file's content whole (the reason names it too).
+    QString onlyCopyOfReplaced() const { return m_onlyCopy; }
 
 private:
-    bool fail(const QString &reason);
+    bool fail(Step step, const QString &reason);
+    bool commitInPlace();
 
     QString m_target;
     QByteArray m_temp;
     QFile m_file;
     int m_fd = -1;
+    bool m_clearsLeftovers = true;
+    QString m_backupWanted;
+    QString m_backupKept;
+    QString m_onlyCopy;
     QString m_reason;
+    Step m_failedStep = Step::None;
     QString m_accessNote;
+    std::unique_ptr<ReplacedFile::InPlace> m_inPlace;
+    bool m_writesInPlace = false;
 };
 } // namespace FileWrites
 

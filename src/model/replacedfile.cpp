@@ -4,16 +4,20 @@
 #include <cstring>
 
 #include <QFile>
-#include <QFileDevice>
+#include <QDateTime>
+#include <QDir>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPair>
 #include <QStringList>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "model/backupcopy.h"
 #include "model/filewrites.h"
 
 namespace ReplacedFile
@@ -167,17 +171,108 @@ bool accessNarrowed(const QByteArray &acl, unsigned mode, unsigned *narrowed)
     return true;
 }
 
+QByteArray listForAnotherOwner(const QByteArray &acl, unsigned mode, quint32 owner, quint32 group, bool groupKept,
+                               quint32 self, unsigned *copyMode)
+{
+    enum : quint16 { UserObj = 0x01, User = 0x02, GroupObj = 0x04, Group = 0x08, Mask = 0x10, Other = 0x20 };
+    constexpr quint32 kNoId = 0xffffffffu;
+    unsigned userObj = mode >> 6 & 7;
+    unsigned groupObj = mode >> 3 & 7;
+    unsigned other = mode & 7;
+    unsigned mask = 7;
+    QMap<quint32, unsigned> users;
+    QMap<quint32, unsigned> groups;
+    unsigned narrowed = 0;
+    // Only a list the kernel would keep (accessNarrowed reads it alike).
+    if (accessNarrowed(acl, mode, &narrowed)) {
+        for (int at = 4; at < acl.size(); at += 8) {
+            const quint16 tag = little16(acl.constData() + at);
+            const unsigned permissions = little16(acl.constData() + at + 2) & 7u;
+            const quint32 id = little32(acl.constData() + at + 4);
+            if (tag == UserObj)
+                userObj = permissions;
+            else if (tag == User)
+                users.insert(id, permissions);
+            else if (tag == GroupObj)
+                groupObj = permissions;
+            else if (tag == Group)
+                groups.insert(id, permissions);
+            else if (tag == Mask)
+                mask = permissions;
+            else if (tag == Other)
+                other = permissions;
+        }
+    }
+    // What each entry gave, within the old mask.
+    groupObj &= mask;
+    for (auto it = users.begin(); it != users.end(); ++it)
+        it.value() &= mask;
+    for (auto it = groups.begin(); it != groups.end(); ++it)
+        it.value() &= mask;
+    // The copy's owner is matched first: an entry of its name says nothing.
+    users.remove(self);
+    if (owner != self)
+        users.insert(owner, userObj);
+    unsigned ownGroup = groupObj;
+    if (!groupKept) {
+        groups[group] |= groupObj;
+        // Who is in the copy's group and not in the old one had the others' rights.
+        ownGroup = groupObj & other;
+    }
+    if (users.isEmpty() && groups.isEmpty()) {
+        *copyMode = userObj << 6 | ownGroup << 3 | other;
+        return QByteArray();
+    }
+    unsigned newMask = ownGroup;
+    for (const unsigned permissions : qAsConst(users))
+        newMask |= permissions;
+    for (const unsigned permissions : qAsConst(groups))
+        newMask |= permissions;
+    QByteArray list;
+    auto put16 = [&list](quint16 v) { list.append(char(v & 0xff)).append(char(v >> 8)); };
+    auto put = [&](quint16 tag, unsigned permissions, quint32 id) {
+        put16(tag);
+        put16(quint16(permissions));
+        put16(quint16(id & 0xffff));
+        put16(quint16(id >> 16));
+    };
+    put16(2);
+    put16(0);
+    put(UserObj, userObj, kNoId);
+    for (auto it = users.cbegin(); it != users.cend(); ++it)
+        put(User, it.value(), it.key());
+    put(GroupObj, ownGroup, kNoId);
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+        put(Group, it.value(), it.key());
+    put(Mask, newMask, kNoId);
+    put(Other, other, kNoId);
+    *copyMode = userObj << 6 | newMask << 3 | other;
+    return list;
+}
+
+bool takeOwnerOf(int fd, uid_t owner, gid_t group)
+{
+    struct stat now;
+    if (::fstat(fd, &now) != 0)
+        return false;
+    if (now.st_uid == owner && now.st_gid == group)
+        return true;
+    return FileWrites::operations().changeOwner(fd, owner, group) == 0;
+}
+
 QString takeAccessOf(int fd, const QString &target)
 {
     const QByteArray path = QFile::encodeName(target);
     struct stat old;
-    if (fd < 0 || ::stat(path.constData(), &old) != 0 || !S_ISREG(old.st_mode))
+    struct stat made;
+    if (fd < 0 || ::stat(path.constData(), &old) != 0 || !S_ISREG(old.st_mode) || ::fstat(fd, &made) != 0)
         return QString();
+    const FileWrites::Operations &operations = FileWrites::operations();
     // Owner and group before the mode: a change of owner clears set-id bits. Who may
     // not give the file away keeps it, and still gives it the old group where it may.
-    const bool ownerTaken = ::fchown(fd, old.st_uid, old.st_gid) == 0;
-    if (!ownerTaken)
-        (void)::fchown(fd, uid_t(-1), old.st_gid);
+    const bool ownerTaken = takeOwnerOf(fd, old.st_uid, old.st_gid);
+    const bool groupKept =
+        ownerTaken || made.st_gid == old.st_gid || operations.changeOwner(fd, uid_t(-1), old.st_gid) == 0;
 
     QList<QPair<QByteArray, int>> unread;
     QList<Attribute> attributes = attributesOf(path, &unread);
@@ -190,17 +285,36 @@ QString takeAccessOf(int fd, const QString &target)
             break;
         }
     }
+    QStringList notes;
     // Set-id bits only when the owner was taken over too: never a program of one user
     // turned into one of another. A file system without permission bits refuses the
     // mode: the new file keeps the one it was made with. With an access control
     // list the group's bits are its mask, set again with the list.
-    const mode_t mode = old.st_mode & (ownerTaken ? 07777 : 01777);
-    QStringList notes;
+    mode_t mode = old.st_mode & 07777;
+    // A file this process owns in place of another user's: the old owner and group
+    // keep their rights by entries of their own; an NFSv4 list, whose entries name
+    // the owner as "the owner", cannot say that: only the owner's bits go.
+    bool builtForOwner = false;
+    if (!ownerTaken) {
+        unsigned copyMode = 0;
+        if (accessListName.isEmpty() || accessListName == kAccessList) {
+            builtForOwner = accessList.isEmpty();
+            accessList = listForAnotherOwner(accessList, old.st_mode & 0777, old.st_uid, old.st_gid, groupKept,
+                                             ::geteuid(), &copyMode);
+            accessListName = kAccessList;
+            mode = copyMode;
+        } else {
+            accessList.clear();
+            mode = old.st_mode & 0700;
+            notes << QObject::tr("未能保留原文件的访问控制列表(%1),新文件的组用户和其他用户权限已收紧")
+                         .arg(FileWrites::failureReason(EOPNOTSUPP));
+        }
+    }
     // A list the new file took from its folder's default has no place on a file
     // that had none (nor on one whose list cannot be given): the users it names
     // would have what the mask allows them.
     auto dropInheritedList = [&]() {
-        if (::fremovexattr(fd, kAccessList) == 0 || errno == ENODATA || errno == ENOTSUP)
+        if (operations.removeAttribute(fd, kAccessList) == 0 || errno == ENODATA || errno == ENOTSUP)
             return true;
         notes << QObject::tr("未能去除新文件从所在文件夹继承的访问控制列表(%1),新文件的组用户权限已收紧")
                      .arg(FileWrites::failureReason(errno));
@@ -214,11 +328,12 @@ QString takeAccessOf(int fd, const QString &target)
         (void)::fchmod(fd, mode);
     }
 
-    const FileWrites::Operations &operations = FileWrites::operations();
     if (!accessList.isEmpty() && !holds(fd, accessListName, accessList)
         && operations.setAttribute(fd, accessListName, accessList) != 0) {
         const int error = errno;
-        notes << QObject::tr("未能保留原文件的访问控制列表(%1),新文件的组用户和其他用户权限已收紧")
+        // A list made only to keep the old owner and group what they had.
+        notes << (builtForOwner ? QObject::tr("未能为原文件的所有者和所属组保留其访问权限(%1)")
+                                : QObject::tr("未能保留原文件的访问控制列表(%1),新文件的组用户和其他用户权限已收紧"))
                      .arg(FileWrites::failureReason(error));
         // The bits alone would give the owning group what the list's mask allowed
         // any of its entries: only what every one of them had is given. A list
@@ -264,8 +379,124 @@ QString notice(const QString &note)
     return note.isEmpty() ? QString() : QStringLiteral(",注意:") + note;
 }
 
-QString takeAccessOf(QFileDevice &file, const QString &target)
+namespace
 {
-    return takeAccessOf(file.handle(), target);
+// Writes the first `size` bytes of the file open as `from` over the start of the
+// file open as `to`, cuts it to that length and syncs it: 0, or the error number
+// of the step that failed.
+int overwrite(int from, int to, qint64 size)
+{
+    const FileWrites::Operations &operations = FileWrites::operations();
+    QByteArray buffer(int(qMin<qint64>(qMax<qint64>(size, 1), 1 << 20)), Qt::Uninitialized);
+    for (qint64 at = 0; at < size;) {
+        const ssize_t got = ::pread(from, buffer.data(), size_t(qMin<qint64>(buffer.size(), size - at)), off_t(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        // The source ended early: it cannot be what was written to it.
+        if (got == 0)
+            return EIO;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t written =
+                operations.writeAt(to, buffer.constData() + done, size_t(got - done), off_t(at + done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return written < 0 ? errno : ENOSPC;
+            done += written;
+        }
+        at += got;
+    }
+    if (::ftruncate(to, off_t(size)) != 0)
+        return errno;
+    if (operations.sync(to) != 0)
+        return errno;
+    return 0;
 }
+} // namespace
+
+InPlace::~InPlace()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool InPlace::fail(const QString &reason)
+{
+    m_reason = reason;
+    return false;
+}
+
+bool InPlace::open(const QString &target)
+{
+    m_target = target;
+    m_reason.clear();
+    m_onlyCopy.clear();
+    m_copyAccessNote.clear();
+    m_failedAtCopy = false;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    // Read too: its content is copied before it is written.
+    m_fd = ::open(QFile::encodeName(target).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (m_fd < 0)
+        return fail(FileWrites::failureReason(errno));
+    struct stat opened;
+    if (::fstat(m_fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(m_fd);
+        m_fd = -1;
+        return fail(QObject::tr("文件已被其他程序替换"));
+    }
+    return true;
+}
+
+bool InPlace::write(int source, qint64 size, const QString &backupWanted, QString *kept)
+{
+    m_failedAtCopy = false;
+    // The file opened is still the one at the name: one put there meanwhile by
+    // another program is not written into.
+    struct stat opened;
+    struct stat atName;
+    if (m_fd < 0 || ::fstat(m_fd, &opened) != 0
+        || ::lstat(QFile::encodeName(m_target).constData(), &atName) != 0 || atName.st_dev != opened.st_dev
+        || atName.st_ino != opened.st_ino)
+        return fail(QObject::tr("文件已被其他程序替换"));
+    // Held from its copy to its last byte: a second run writing the same file in
+    // place waits its turn rather than mixing its bytes in (a file system without
+    // record locks has none to hold).
+    struct flock whole{};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(m_fd, F_OFD_SETLK, &whole) != 0 && (errno == EAGAIN || errno == EACCES))
+        return fail(QObject::tr("文件正在被其他程序写入"));
+    const QString wanted =
+        backupWanted.isEmpty() ? BackupCopy::pathFor(m_target, QDateTime::currentDateTime()) : backupWanted;
+    QString copy;
+    if (const int error = BackupCopy::copy(m_fd, m_target, wanted, &copy, &m_copyAccessNote)) {
+        m_failedAtCopy = true;
+        return fail(error == EEXIST ? BackupCopy::allNamesTaken() : FileWrites::failureReason(error));
+    }
+
+    const int error = overwrite(source, m_fd, size);
+    if (error == 0) {
+        if (backupWanted.isEmpty())
+            ::unlink(QFile::encodeName(copy).constData());
+        else
+            *kept = copy;
+        return true;
+    }
+    // The old content goes back from its copy, which then goes too.
+    const int from = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool restored = from >= 0 && overwrite(from, m_fd, qint64(opened.st_size)) == 0;
+    if (from >= 0)
+        ::close(from);
+    if (restored) {
+        ::unlink(QFile::encodeName(copy).constData());
+        return fail(FileWrites::failureReason(error));
+    }
+    m_onlyCopy = copy;
+    return fail(FileWrites::failureReason(error)
+                + QObject::tr(",原文件已被部分改写,改写前的完整内容保存在%1").arg(QDir::toNativeSeparators(copy)));
+}
+
 } // namespace ReplacedFile

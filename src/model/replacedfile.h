@@ -1,32 +1,42 @@
 #ifndef REPLACEDFILE_H
 #define REPLACEDFILE_H
 
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <QString>
 
-class QFileDevice;
 
 namespace ReplacedFile
 {
-// Gives the new file open as `fd` (or `file`: a QSaveFile before its commit, a
-// temporary file before its rename), which is to take the place of the file at
-// `target`, that file's access: its permission bits, its owner and group where
-// the process may set them (as root), its access control list and its other
-// extended attributes. A file rewritten stays as readable and writable to whom
-// it was, a read-only file stays read-only.
+// Gives the new file open as `fd` (a temporary file before its rename, a copy of
+// the old file), which is to take the place of the file at `target` or
+// to keep its content, that file's access: its owner and group where the process
+// may give them (root; the owner, a group of its own), its permission bits, its
+// access control list and its other extended attributes. A file rewritten stays
+// as readable and writable to whom it was, a read-only file stays read-only.
+//
+// A new file that cannot take the owner and group (a copy of another user's file)
+// is this process's own: the list it gets keeps the old owner and the old group
+// what they had, as entries of their own, and gives the group it has instead no
+// more than the others had (listForAnotherOwner); no set-id bit goes over.
 //
 // What could not be carried over is said in the text returned (empty when
 // everything was): the road puts it after its message of success. A new file
 // that could not take the old one's access control list gets no right wider
 // than any the list gave: the bits of its group and of the others are those that
-// every user of the list's group class had (accessNarrowed). An access control
-// list the new file took from its folder's default, which the old file did not
-// have, goes.
+// every user of the list's group class had (accessNarrowed), only the owner's
+// where even that cannot be told. An access control list the new file took from
+// its folder's default, which the old file did not have, goes.
 //
 // Nothing happens when no regular file stands at `target`; where the file system
 // keeps no such bits or attributes, the new file keeps those it was made with.
 QString takeAccessOf(int fd, const QString &target);
-QString takeAccessOf(QFileDevice &file, const QString &target);
+
+// Gives the new file open as `fd` the owner `owner` and the group `group`, where
+// it has others; false when the process may not (only root, or an owner giving a
+// group of its own, may).
+bool takeOwnerOf(int fd, uid_t owner, gid_t group);
 
 // What a road says after its message of success for such a text: nothing when
 // it is empty, else ",注意:" and the text.
@@ -38,6 +48,63 @@ QString notice(const QString &note);
 // named group all had (within the list's mask), the others' no more than those
 // and their own. False when `acl` is no such list.
 bool accessNarrowed(const QByteArray &acl, unsigned mode, unsigned *narrowed);
+
+// The access control list of a copy of a file of mode `mode` with the list `acl`
+// (empty: none), owned by user `owner` and group `group`, that the user `self`
+// owns (and whose group is the old one where `groupKept`): each named entry gives
+// what it gave (within the old mask), the old owner and (where the group changed)
+// the old group get entries of their own with their rights, the copy's own group
+// no more than the old group and the others both had, the others what they had,
+// the copy's owner what the old owner had. *copyMode gets the bits that go with
+// it. Empty (and *copyMode the bits alone) where no entry of a name is needed; an
+// `acl` that is no such list counts as none.
+QByteArray listForAnotherOwner(const QByteArray &acl, unsigned mode, quint32 owner, quint32 group, bool groupKept,
+                               quint32 self, unsigned *copyMode);
+
+// A file of another user that this one may write, given its new content in place:
+// its own inode keeps its owner, group, access control list, extended attributes
+// and hard links. Its old content is first copied beside it (a name of the
+// program's backups, BackupCopy), the copy and its name on the disk; then the new
+// bytes are written over the old ones, the file cut to their length and synced.
+// Where that fails midway (a full disk, a failing disk), the old content is
+// written back from the copy; where even that fails, the copy stays and the
+// reason names it. A file replaced meanwhile by another program is left alone, as
+// is one another run is writing in place (a record lock of the whole file is held
+// from the copy to the last byte).
+class InPlace
+{
+public:
+    InPlace() = default;
+    ~InPlace();
+    InPlace(const InPlace &) = delete;
+    InPlace &operator=(const InPlace &) = delete;
+
+    // Opens the regular file at `target` for the write; false with the reason
+    // (failureReason: no right to write it, ...).
+    bool open(const QString &target);
+    // Writes the first `size` bytes of the file open as `source` over the old
+    // content. With `backupWanted` the copy is kept for good under the first free
+    // name of it (*kept); else it is removed once the file holds the new content.
+    bool write(int source, qint64 size, const QString &backupWanted, QString *kept);
+
+    QString reason() const { return m_reason; }
+    // True when the failure was the making of the copy: the file was not touched.
+    bool failedAtCopy() const { return m_failedAtCopy; }
+    // After a failure that could not be undone: the copy holding the old content.
+    QString onlyCopy() const { return m_onlyCopy; }
+    // What of the old file's access its copy could not take.
+    QString copyAccessNote() const { return m_copyAccessNote; }
+
+private:
+    bool fail(const QString &reason);
+
+    QString m_target;
+    int m_fd = -1;
+    QString m_reason;
+    QString m_onlyCopy;
+    QString m_copyAccessNote;
+    bool m_failedAtCopy = false;
+};
 } // namespace ReplacedFile
 
 #endif // REPLACEDFILE_H

@@ -16,6 +16,7 @@
 #include "frame/formframe.h"
 #include "model/logcategories.h"
 #include "model/utils.h"
+#include "model/replacedfile.h"
 #include "tools/oktools.h"
 
 // ---------------------------------------------------------------------------
@@ -216,7 +217,8 @@ void DialogOKTools::showCreateResult(const ToolFileTable::RunRow &row, const OkM
 {
     if (result.status == OkMarker::CreateStatus::Created) {
         ++succeeded;
-        setResultCell(tableWidget, row.row, QFileInfo(result.markerPath).fileName(), true);
+        setResultCell(tableWidget, row.row,
+                      QFileInfo(result.markerPath).fileName() + ReplacedFile::notice(result.accessNote), true);
         return;
     }
     ++failed;

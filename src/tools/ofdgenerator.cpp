@@ -784,6 +784,8 @@ FileResult generateFile(const QString &templatePath, const QString &targetPath, 
     // target's name is replaced, never followed, and a failure leaves what stood
     // there as it was.
     FileWrites::NewFileAt target(targetPath);
+    // The run cleared the folder's leftovers once, before its first file.
+    target.setClearsLeftovers(false);
     if (!target.open()) {
         result.status = FileStatus::WriteFailed;
         result.reason = target.reason();
@@ -1040,22 +1042,6 @@ QString readTemplateSet(const QString &setFolder, const Placeholders &values, QS
     return QString();
 }
 
-QStringList listLeftoverTemporaryFiles(const QString &folder)
-{
-    QStringList names = sortedEntries(folder, QDir::Files | QDir::Hidden | QDir::System);
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [&](const QString &name) {
-                                   // Made with O_EXCL and O_NOFOLLOW: never a link. One that
-                                   // another run is writing right now is no leftover.
-                                   const QFileInfo info(folder + name);
-                                   return info.isSymLink() || !info.isFile() ||
-                                          !FileWrites::isProgramTemporaryName(QFile::encodeName(name)) ||
-                                          FileWrites::isHeldTemporary(QFile::encodeName(folder + name));
-                               }),
-                names.end());
-    return names;
-}
-
 RunResult run(const RunRequest &request, const RunHooks &hooks)
 {
     RunResult result;
@@ -1122,8 +1108,9 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
 
     // The old files go, but those of a name about to be generated: each is
     // replaced in one step when its new file is whole, and stays as it was when
-    // that fails. The temporary files of an earlier run that was killed go with
-    // them: they are no part of any set.
+    // that fails. The temporary files a killed run left go with them, those that
+    // are surely dead as every road reads it (FileWrites::clearLeftoversAt): one
+    // another run is writing, another user's, or one another program keeps stays.
     QStringList targetNames;
     for (const QString &name : qAsConst(templates)) {
         targetNames << replacePlaceholders(name, values);
@@ -1133,9 +1120,7 @@ RunResult run(const RunRequest &request, const RunHooks &hooks)
             QFile::remove(folder + name);
         }
     }
-    for (const QString &name : listLeftoverTemporaryFiles(folder)) {
-        QFile::remove(folder + name);
-    }
+    FileWrites::clearLeftoversIn(QFile::encodeName(folder));
 
     // Only files written in full are listed and get a marker.
     QStringList reported;

@@ -213,12 +213,6 @@ bool readIndexTemplate(const QString &templatePath, const Placeholders &values, 
 QString readTemplateSet(const QString &setFolder, const Placeholders &values, QStringList *templates,
                         QStringList *indexTemplates = nullptr);
 
-// Names of the temporary files of the program's own writes in a folder (a data
-// file or a marker of a run that was killed): regular files of exactly the
-// names those writes give them that no live run holds (one being written by
-// another window or instance is not listed).
-QStringList listLeftoverTemporaryFiles(const QString &folder);
-
 // The question asked when the output folder holds files.
 QString overwriteQuestion(const QString &outputFolder);
 // The report: the folder and the data files, then the markers, one name a line.

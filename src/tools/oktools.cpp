@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include "model/filewrites.h"
+#include "model/replacedfile.h"
 #include "model/utils.h"
 
 namespace OkMarker
@@ -142,7 +143,7 @@ MarkerBatch::~MarkerBatch()
     }
 }
 
-void MarkerBatch::discard(Entry &entry, int error)
+void MarkerBatch::discard(Entry &entry, int error, const QString &reason)
 {
     if (entry.fd >= 0) {
         ::close(entry.fd);
@@ -156,9 +157,10 @@ void MarkerBatch::discard(Entry &entry, int error)
         ::unlink(entry.temp.constData());
         entry.temp.clear();
     }
-    if (error != 0) {
+    entry.inPlace.reset();
+    if (error != 0 || !reason.isEmpty()) {
         entry.result.status = CreateStatus::CreateFailed;
-        entry.result.reason = failureReason(error);
+        entry.result.reason = reason.isEmpty() ? failureReason(error) : reason;
     }
 }
 
@@ -175,7 +177,7 @@ void MarkerBatch::addCreate(const QString &dataPath, int suffixCase)
     // replaced by the rename, one of another spelling removed after it.
     const QString existing = firstExistingMarker(runCandidates(dataPath));
     const QString marker = newMarkerPath(dataPath, suffixCase);
-    Entry entry = newEntry(marker);
+    Entry entry = newEntry(marker, existing);
     if (!existing.isEmpty() && existing != marker)
         entry.replaced = QFile::encodeName(existing);
     m_entries.append(entry);
@@ -186,12 +188,13 @@ void MarkerBatch::addMarker(const QString &markerPath)
     m_entries.append(newEntry(markerPath));
 }
 
-MarkerBatch::Entry MarkerBatch::newEntry(const QString &markerPath)
+MarkerBatch::Entry MarkerBatch::newEntry(const QString &markerPath, const QString &replacedPath)
 {
     Entry entry;
     entry.result.markerPath = markerPath;
     entry.target = QFile::encodeName(markerPath);
-    const QByteArray folder = QFile::encodeName(QFileInfo(markerPath).absolutePath());
+    const QString folderPath = QFileInfo(markerPath).absolutePath();
+    const QByteArray folder = QFile::encodeName(folderPath);
     const QByteArray content = markerContent();
     m_leftovers.clearIn(folder);
     // Short and hidden, and telling what it is for while it lives.
@@ -199,9 +202,29 @@ MarkerBatch::Entry MarkerBatch::newEntry(const QString &markerPath)
     if (entry.fd < 0) {
         const int error = errno;
         entry.temp.clear();
+        // No right to the folder is said of the folder, as every write says it.
+        discard(entry, error, FileWrites::folderFailureReason(folderPath, error));
+        return entry;
+    }
+    if (const int error = FileWrites::writeAllTo(entry.fd, content.constData(), content.size())) {
         discard(entry, error);
-    } else if (const int error = FileWrites::writeAllTo(entry.fd, content.constData(), content.size())) {
-        discard(entry, error);
+        return entry;
+    }
+    // The old marker's owner, group and access: one of this name another user's
+    // takes the content in place; one of another spelling passes on what it can.
+    struct stat old;
+    if (::lstat(entry.target.constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (ReplacedFile::takeOwnerOf(entry.fd, old.st_uid, old.st_gid)) {
+            entry.result.accessNote = ReplacedFile::takeAccessOf(entry.fd, markerPath);
+        } else if (::access(entry.target.constData(), W_OK) != 0) {
+            discard(entry, errno);
+        } else {
+            entry.inPlace = std::make_shared<ReplacedFile::InPlace>();
+            if (!entry.inPlace->open(markerPath))
+                discard(entry, 0, entry.inPlace->reason());
+        }
+    } else if (!replacedPath.isEmpty() && replacedPath != markerPath) {
+        entry.result.accessNote = ReplacedFile::takeAccessOf(entry.fd, replacedPath);
     }
     return entry;
 }
@@ -227,7 +250,8 @@ QVector<CreateResult> MarkerBatch::commit()
     // A receiving system takes a marker for "ready": the bytes of every marker are
     // on the disk before the first of them gets its name.
     for (Entry &entry : m_entries) {
-        if (entry.fd < 0) {
+        // A marker given its content in place syncs it there.
+        if (entry.fd < 0 || entry.inPlace) {
             continue;
         }
         int error = m_operations.sync(entry.fd) == 0 ? 0 : errno;
@@ -244,7 +268,15 @@ QVector<CreateResult> MarkerBatch::commit()
     QVector<CreateResult> results;
     results.reserve(m_entries.size());
     for (Entry &entry : m_entries) {
-        if (!entry.temp.isEmpty()) {
+        if (!entry.temp.isEmpty() && entry.inPlace) {
+            QString kept;
+            if (entry.inPlace->write(entry.fd, markerContent().size(), QString(), &kept)) {
+                discard(entry, 0);
+                entry.result.status = CreateStatus::Created;
+            } else {
+                discard(entry, 0, entry.inPlace->reason());
+            }
+        } else if (!entry.temp.isEmpty()) {
             // rename() replaces a link at the marker's name, never the file it points to.
             if (m_operations.rename(entry.temp, entry.target) == 0) {
                 entry.temp.clear();

@@ -2,6 +2,7 @@
 #define OKTOOLS_H
 
 #include <functional>
+#include <memory>
 
 #include <QByteArray>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "model/filewrites.h"
+#include "model/replacedfile.h"
 
 // OK marker files: a data file P is marked ready by a file named P + ".OK" (or any
 // other letter case of the suffix) whose content is exactly CR LF. These helpers
@@ -72,12 +74,19 @@ struct CreateResult
     CreateStatus status = CreateStatus::CreateFailed;
     QString markerPath; // the marker written (set on success)
     QString reason;     // why it failed (set on failure)
+    // What of the old marker's access the new one could not take (on success;
+    // ReplacedFile::takeAccessOf), empty when it took all of it.
+    QString accessNote;
 };
 
 // Writes a new marker whose content is exactly CR LF in place of the first
 // existing marker (run order): the new one is renamed over the old one of the
 // same name, and an old one of another spelling is removed only once the new one
 // is in place. So a marker that cannot be written leaves the old one as it was.
+// The new marker keeps the old one's owner, group and access as every rewritten
+// file does (FileWrites::NewFileAt): an old marker of the same name that is
+// another user's is given its content in place; one of another spelling passes
+// on what a file of this user may take (ReplacedFile::takeAccessOf).
 // Refused when the data file does not exist.
 CreateResult createOrRefresh(const QString &dataPath, int suffixCase);
 
@@ -142,9 +151,11 @@ private:
         int fd = -1;
         int lock = -1; // keeps the temporary file's lock from its sync to its rename
         QByteArray replaced; // an old marker of another name, removed once the new one is named
+        // The old marker of the same name, another user's: given the content in place.
+        std::shared_ptr<ReplacedFile::InPlace> inPlace;
     };
-    void discard(Entry &entry, int error);
-    Entry newEntry(const QString &markerPath);
+    void discard(Entry &entry, int error, const QString &reason = QString());
+    Entry newEntry(const QString &markerPath, const QString &replacedPath = QString());
 
     int removeReplacedMarker(const QByteArray &replaced, const QByteArray &marker) const;
 

@@ -685,6 +685,8 @@ void TestFileSaver::reasonsOfSystemTexts_data()
     QTest::newRow("not permitted") << EPERM << "无权限修改";
     QTest::newRow("name taken") << EEXIST << "同名文件已存在";
     QTest::newRow("input/output error") << EIO << "磁盘读写错误";
+    // A file system that keeps no access control lists or attributes.
+    QTest::newRow("operation not supported") << int(EOPNOTSUPP) << "文件系统不支持该操作";
     QTest::newRow("other cause: the system's text") << ETXTBSY << FileWrites::errnoText(ETXTBSY);
 }
 

@@ -485,6 +485,12 @@ void TestGuiExport::unwritableTargetSaysWhy_data()
         << -1 << "shot.png" << "read-only" << QStringLiteral("截图失败...无法创建文件:文件系统只读");
     QTest::newRow("screenshot in a folder the user may not write")
         << -1 << "shot.png" << "other user" << QStringLiteral("截图失败...没有写入文件夹的权限:%1");
+    // A file the user may write in a folder that takes no new file: the folder is
+    // named, as every write names it.
+    QTest::newRow("xlsx in a folder the user may not write")
+        << 0 << "out.xlsx" << "folder" << QStringLiteral("数据导出写入到[%2]失败,请重试:无权限在所在文件夹%1中创建文件");
+    QTest::newRow("CSV in a folder the user may not write")
+        << 3 << "out.csv" << "folder" << QStringLiteral("数据导出失败,请重试(无权限在所在文件夹%1中创建文件)");
 }
 
 // A target that cannot be written says why, in the words a failed save uses: a
@@ -505,9 +511,9 @@ void TestGuiExport::unwritableTargetSaysWhy()
     auto setMode = [](const QString &path, int mode) { return ::chmod(QFile::encodeName(path).constData(), mode) == 0; };
     // Not writable to whoever runs the command (another user than root must reach
     // the folder); a read-only file system refuses even root.
-    QVERIFY(setMode(folder, place == "other user" && screenshot ? 0555 : 0755));
+    QVERIFY(setMode(folder, (place == "other user" && screenshot) || place == "folder" ? 0555 : 0755));
     if (!screenshot)
-        QVERIFY(setMode(target, 0444));
+        QVERIFY(setMode(target, place == "folder" ? 0666 : 0444));
     answers.entry = qMax(entry, 0);
     answers.saveAs = name;
     const ChildRun::Outcome child = ChildRun::run(
@@ -524,6 +530,7 @@ void TestGuiExport::unwritableTargetSaysWhy()
     if (!child.ran)
         QSKIP("no child process could be set up for this case here");
     QCOMPARE(child.code, 0);
+    message.replace(QStringLiteral("%2"), target);
     QCOMPARE(child.text, message.contains("%1") ? message.arg(folder) : message);
     if (screenshot)
         QVERIFY(!QFileInfo::exists(target));

@@ -7,15 +7,22 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
+#include "model/backupcopy.h"
 #include "model/filewrites.h"
 #include "model/replacedfile.h"
+#include "support/childrun.h"
 #include "support/fileaccess.h"
+#include "support/leftovers.h"
 #include "support/testfiles.h"
 
 using FileAccess::Entry;
@@ -33,6 +40,15 @@ private slots:
     void leftoversCleared_data();
     void leftoversCleared();
     void leftoverOfAKilledWriterCleared();
+    void listOfACopyForAnotherOwner_data();
+    void listOfACopyForAnotherOwner();
+    void writtenInPlaceWhereTheOwnerCannotBeGiven_data();
+    void writtenInPlaceWhereTheOwnerCannotBeGiven();
+    void killedWriteInPlaceLosesNothing();
+    void asAnotherUser_data();
+    void asAnotherUser();
+    void folderCausesSaidOfTheFolder_data();
+    void folderCausesSaidOfTheFolder();
 };
 
 namespace
@@ -218,22 +234,32 @@ void TestFileWrites::accessOfTheReplacedFile_data()
     QTest::addColumn<QString>("old");     // "list": the old file has the list and user.tag; "plain": neither
     QTest::addColumn<bool>("inherits");   // the folder gives new files a list of its own
     QTest::addColumn<QString>("refused"); // the attribute a file system refuses to set
+    QTest::addColumn<int>("error");       // and why
+    QTest::addColumn<bool>("listStays");  // a list cannot be taken off the new file either
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("note");
     const QString eio = QStringLiteral("磁盘读写错误");
-    QTest::newRow("list and attribute carried") << "list" << false << "" << 0660 << "";
-    QTest::newRow("over a list the folder gave") << "list" << true << "" << 0660 << "";
+    const QString narrowed = QStringLiteral("未能保留原文件的访问控制列表(%1),新文件的组用户和其他用户权限已收紧");
+    QTest::newRow("list and attribute carried") << "list" << false << "" << EIO << false << 0660 << "";
+    QTest::newRow("over a list the folder gave") << "list" << true << "" << EIO << false << 0660 << "";
     QTest::newRow("the list refused")
-        << "list" << false << FileAccess::kAccessList << 0640
-        << QStringLiteral("未能保留原文件的访问控制列表(%1),新文件的组用户和其他用户权限已收紧").arg(eio);
+        << "list" << false << FileAccess::kAccessList << EIO << false << 0640 << narrowed.arg(eio);
     // The folder's list would name a user the old file did not: it goes too.
     QTest::newRow("the list refused in a folder that gives lists")
-        << "list" << true << FileAccess::kAccessList << 0640
-        << QStringLiteral("未能保留原文件的访问控制列表(%1),新文件的组用户和其他用户权限已收紧").arg(eio);
-    QTest::newRow("the attribute refused")
-        << "list" << false << "user.tag" << 0660 << QStringLiteral("未能保留原文件的扩展属性user.tag(%1)").arg(eio);
+        << "list" << true << FileAccess::kAccessList << EIO << false << 0640 << narrowed.arg(eio);
+    // Neither carried nor narrowed by the list: the folder's list, which names
+    // daemon, stays; only the owner keeps a right.
+    QTest::newRow("the list refused, the folder's list stays")
+        << "list" << true << FileAccess::kAccessList << EIO << true << 0600
+        << narrowed.arg(eio) + QStringLiteral(";未能去除新文件从所在文件夹继承的访问控制列表(%1),新文件的组用户权限已收紧").arg(eio);
+    // A file system that keeps no lists says so in the program's words.
+    QTest::newRow("a file system without lists")
+        << "list" << false << FileAccess::kAccessList << int(EOPNOTSUPP) << false << 0640
+        << narrowed.arg(QStringLiteral("文件系统不支持该操作"));
+    QTest::newRow("the attribute refused") << "list" << false << "user.tag" << EIO << false << 0660
+                                           << QStringLiteral("未能保留原文件的扩展属性user.tag(%1)").arg(eio);
     // The new file had a list from its folder that the old one never had: it goes.
-    QTest::newRow("a plain file in a folder that gives lists") << "plain" << true << "" << 0600 << "";
+    QTest::newRow("a plain file in a folder that gives lists") << "plain" << true << "" << EIO << false << 0600 << "";
 }
 
 // A new file takes the old one's list and attributes; one that cannot be given is
@@ -243,6 +269,8 @@ void TestFileWrites::accessOfTheReplacedFile()
     QFETCH(QString, old);
     QFETCH(bool, inherits);
     QFETCH(QString, refused);
+    QFETCH(int, error);
+    QFETCH(bool, listStays);
     QFETCH(int, mode);
     QFETCH(QString, note);
 
@@ -271,11 +299,17 @@ void TestFileWrites::accessOfTheReplacedFile()
     const auto real = operations.setAttribute;
     operations.setAttribute = [&](int fd, const QByteArray &name, const QByteArray &value) {
         if (name == refused.toUtf8()) {
-            errno = EIO;
+            errno = error;
             return -1;
         }
         return real(fd, name, value);
     };
+    if (listStays) {
+        operations.removeAttribute = [](int, const QByteArray &) {
+            errno = EIO;
+            return -1;
+        };
+    }
     FileWrites::ScopedOperations scope(operations);
     FileWrites::NewFileAt file(target);
     QVERIFY(file.open());
@@ -287,8 +321,8 @@ void TestFileWrites::accessOfTheReplacedFile()
     QCOMPARE(int(FileAccess::mode(target)), mode);
     bool listed = false;
     const QByteArray kept = FileAccess::get(target, FileAccess::kAccessList, &listed);
-    QCOMPARE(listed, old == "list" && refused != FileAccess::kAccessList);
-    if (listed)
+    QCOMPARE(listed, (old == "list" && refused != FileAccess::kAccessList) || listStays);
+    if (listed && !listStays)
         QCOMPARE(kept, acl);
     bool tagged = false;
     FileAccess::get(target, "user.tag", &tagged);
@@ -298,30 +332,46 @@ void TestFileWrites::accessOfTheReplacedFile()
 void TestFileWrites::leftoversCleared_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("kind"); // "file", "link", "folder", "second name"
-    QTest::addColumn<int>("age");      // seconds since it last changed
-    QTest::addColumn<bool>("locked");  // a live writer holds it
+    QTest::addColumn<QString>("kind");    // "file", "link", "folder", "second name"
+    QTest::addColumn<int>("age");         // seconds since it last changed
+    QTest::addColumn<QString>("lock");    // what a live writer holds of it: "", "flock", "fcntl", "lockf", "ofd"
+    QTest::addColumn<QString>("owner");   // "clearer": the user who clears; else "daemon" or "root"
+    QTest::addColumn<QString>("clearer"); // "root", or "nobody" (a child of the test)
     QTest::addColumn<bool>("cleared");
 
     const int old = FileWrites::LeftoverAgeSeconds + 60;
-    QTest::newRow("a dead file's") << ".tavrello-1a2b3c4d" << "file" << old << false << true;
-    QTest::newRow("a dead marker's") << ".okmarker-f" << "file" << old << false << true;
+    const QString me = QStringLiteral("clearer");
+    QTest::newRow("a dead file's") << ".tavrello-1a2b3c4d" << "file" << old << "" << me << "root" << true;
+    QTest::newRow("a dead marker's") << ".okmarker-f" << "file" << old << "" << me << "root" << true;
     // Alive: its writer holds it, however long it has not changed (a workbook's
-    // package waits, empty, while the rows are written).
-    QTest::newRow("held by a writer") << ".tavrello-1a2b3c4d" << "file" << old << true << false;
+    // package waits, empty, while the rows are written); by either kind of lock.
+    QTest::newRow("held by a writer") << ".tavrello-1a2b3c4d" << "file" << old << "flock" << me << "root" << false;
+    QTest::newRow("held by a record lock") << ".tavrello-1a2b" << "file" << old << "fcntl" << me << "root" << false;
+    QTest::newRow("held by lockf") << ".tavrello-1a2c" << "file" << old << "lockf" << me << "root" << false;
+    QTest::newRow("held by an open file's lock") << ".okmarker-7" << "file" << old << "ofd" << me << "root" << false;
     // Not known to be dead: unchanged for a short while only.
-    QTest::newRow("changed a moment ago") << ".tavrello-1a2b3c4d" << "file" << 5 << false << false;
-    QTest::newRow("just under the age") << ".okmarker-9" << "file" << FileWrites::LeftoverAgeSeconds - 30 << false
-                                        << false;
+    QTest::newRow("changed a moment ago") << ".tavrello-1a2b3c4d" << "file" << 5 << "" << me << "root" << false;
+    QTest::newRow("just under the age")
+        << ".okmarker-9" << "file" << FileWrites::LeftoverAgeSeconds - 30 << "" << me << "root" << false;
     // Not ours.
-    QTest::newRow("capital hex digits") << ".tavrello-1A2B" << "file" << old << false << false;
-    QTest::newRow("nine hex digits") << ".tavrello-123456789" << "file" << old << false << false;
-    QTest::newRow("more after the number") << ".tavrello-1a.xlsx" << "file" << old << false << false;
-    QTest::newRow("another prefix") << ".tavrello-settings-1a" << "file" << old << false << false;
-    QTest::newRow("a workbook's old hidden name") << ".x.xlsx.AbC123" << "file" << old << false << false;
-    QTest::newRow("a link of such a name") << ".tavrello-2b" << "link" << old << false << false;
-    QTest::newRow("a folder of such a name") << ".okmarker-3c" << "folder" << old << false << false;
-    QTest::newRow("a file with a second name") << ".tavrello-4d" << "second name" << old << false << false;
+    QTest::newRow("capital hex digits") << ".tavrello-1A2B" << "file" << old << "" << me << "root" << false;
+    QTest::newRow("nine hex digits") << ".tavrello-123456789" << "file" << old << "" << me << "root" << false;
+    QTest::newRow("more after the number") << ".tavrello-1a.xlsx" << "file" << old << "" << me << "root" << false;
+    QTest::newRow("another prefix") << ".tavrello-settings-1a" << "file" << old << "" << me << "root" << false;
+    QTest::newRow("a workbook's old hidden name") << ".x.xlsx.AbC123" << "file" << old << "" << me << "root" << false;
+    QTest::newRow("a link of such a name") << ".tavrello-2b" << "link" << old << "" << me << "root" << false;
+    QTest::newRow("a folder of such a name") << ".okmarker-3c" << "folder" << old << "" << me << "root" << false;
+    QTest::newRow("a file with a second name") << ".tavrello-4d" << "second name" << old << "" << me << "root" << false;
+    QTest::newRow("another user's") << ".tavrello-5e" << "file" << old << "" << "daemon" << "root" << false;
+    // The same reading by a user who is not root: another user's run, root's
+    // among them, keeps its files.
+    QTest::newRow("a dead file's, cleared by nobody")
+        << ".tavrello-6f" << "file" << old << "" << me << "nobody" << true;
+    QTest::newRow("root's, cleared by nobody") << ".tavrello-7a" << "file" << old << "" << "root" << "nobody" << false;
+    QTest::newRow("daemon's, cleared by nobody")
+        << ".okmarker-8b" << "file" << old << "" << "daemon" << "nobody" << false;
+    QTest::newRow("held by a record lock, cleared by nobody")
+        << ".tavrello-9c" << "file" << old << "fcntl" << me << "nobody" << false;
 }
 
 void TestFileWrites::leftoversCleared()
@@ -329,42 +379,72 @@ void TestFileWrites::leftoversCleared()
     QFETCH(QString, name);
     QFETCH(QString, kind);
     QFETCH(int, age);
-    QFETCH(bool, locked);
+    QFETCH(QString, lock);
+    QFETCH(QString, owner);
+    QFETCH(QString, clearer);
     QFETCH(bool, cleared);
 
     QTemporaryDir dir;
+    const bool asNobody = clearer == "nobody";
+    if ((asNobody || owner != "clearer") && ::geteuid() != 0)
+        QSKIP("only root can give files to other users here");
+    // Every user reaches the folder and may write in it.
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
     const QString folder = dir.filePath(QStringLiteral("d"));
     QVERIFY(QDir().mkpath(folder));
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
     const QString outside = dir.filePath(QStringLiteral("outside.txt"));
     QVERIFY(TestFiles::write(outside, "theirs"));
     QVERIFY(TestFiles::write(folder + QStringLiteral("/data.txt"), "data"));
     const QString path = folder + QLatin1Char('/') + name;
+    const QByteArray p = QFile::encodeName(path);
     if (kind == "file" || kind == "second name") {
         QVERIFY(TestFiles::write(path, "half a file"));
         if (kind == "second name")
-            QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("kept")).constData())
-                    == 0);
+            QVERIFY(::link(p.constData(), QFile::encodeName(dir.filePath("kept")).constData()) == 0);
     } else if (kind == "link") {
         QVERIFY(QFile::link(outside, path));
     } else {
         QVERIFY(QDir().mkpath(path));
     }
+    const uid_t ownerId = owner == "daemon"                       ? FileAccess::kDaemon
+                          : owner == "root" || clearer == "root" ? 0
+                                                                  : FileAccess::kNobody;
+    if (kind != "link")
+        QVERIFY(::chown(p.constData(), ownerId, ownerId) == 0);
     setAge(path, age);
     setAge(outside, age);
-    int holder = -1;
-    if (locked) {
-        holder = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
-        QVERIFY(holder >= 0);
-        QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
-    }
+    // The writer: another process (a record lock of a process goes when it closes
+    // any descriptor of the file, so the test itself cannot hold one).
+    Leftovers::LockHolder holder;
+    if (!lock.isEmpty())
+        QVERIFY(holder.hold(p, lock));
 
-    QCOMPARE(FileWrites::clearLeftoversIn(QFile::encodeName(folder)), cleared ? 1 : 0);
-    if (holder >= 0)
-        ::close(holder);
+    // Every road reads "leftover" alike: the generator's listing as the clearing.
+    if (!asNobody) {
+        const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(folderFd >= 0);
+        const bool leftover = FileWrites::isLeftover(folderFd, QFile::encodeName(name));
+        ::close(folderFd);
+        QCOMPARE(leftover, cleared);
+    }
+    int removed = -1;
+    if (asNobody) {
+        const ChildRun::Outcome child = ChildRun::run(ChildRun::Setup::AsOtherUser, folder, [&](QString *) {
+            return FileWrites::clearLeftoversIn(QFile::encodeName(folder));
+        });
+        if (!child.ran)
+            QSKIP("no child process could run as another user here");
+        removed = child.code;
+    } else {
+        removed = FileWrites::clearLeftoversIn(QFile::encodeName(folder));
+    }
+    holder.release();
+    QCOMPARE(removed, cleared ? 1 : 0);
     QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !cleared);
     QCOMPARE(TestFiles::read(folder + QStringLiteral("/data.txt")), QByteArray("data"));
     QCOMPARE(TestFiles::read(outside), QByteArray("theirs"));
-    QCOMPARE(FileWrites::isHeldTemporary(QFile::encodeName(path)), false);
+    QCOMPARE(FileWrites::isHeldTemporary(p), false);
 }
 
 // A temporary file made by the write rule is held by its writer from the start:
@@ -379,6 +459,22 @@ void TestFileWrites::leftoverOfAKilledWriterCleared()
     const QString path = QFile::decodeName(temp);
     setAge(path, FileWrites::LeftoverAgeSeconds + 60);
     QVERIFY(FileWrites::isHeldTemporary(temp));
+    // Another process sees it held by either kind of lock it may look for: a
+    // flock, and a record lock (a program that knows only fcntl or lockf).
+    const pid_t prober = ::fork();
+    QVERIFY(prober >= 0);
+    if (prober == 0) {
+        const int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
+        struct flock probe{};
+        probe.l_type = F_RDLCK;
+        probe.l_whence = SEEK_SET;
+        const bool recordHeld = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+        const bool flockHeld = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+        ::_exit(recordHeld && flockHeld ? 0 : 1);
+    }
+    int status = -1;
+    QCOMPARE(::waitpid(prober, &status, 0), prober);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     QCOMPARE(FileWrites::clearLeftoversIn(QFile::encodeName(dir.path())), 0);
     // A copy of the descriptor keeps the lock when the first one is closed.
     const int lock = FileWrites::keepLockOf(fd);
@@ -390,6 +486,387 @@ void TestFileWrites::leftoverOfAKilledWriterCleared()
     QVERIFY(!FileWrites::isHeldTemporary(temp));
     QCOMPARE(FileWrites::clearLeftoversIn(QFile::encodeName(dir.path())), 1);
     QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestFileWrites::listOfACopyForAnotherOwner_data()
+{
+    using FileAccess::list;
+    QTest::addColumn<QByteArray>("acl"); // of the old file (empty: none)
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("oldOwner");
+    QTest::addColumn<bool>("groupKept");
+    QTest::addColumn<QByteArray>("copy"); // the copy's list (empty: none)
+    QTest::addColumn<int>("copyMode");
+    const quint32 owner = 1;
+    const quint32 group = 1;
+    // The copy's owner: 65534.
+    QTest::newRow("no list, another group")
+        << QByteArray() << 0640 << 1 << false
+        << list({{FileAccess::UserObj, 6}, {FileAccess::User, 6, owner}, {FileAccess::GroupObj, 0},
+                 {FileAccess::Group, 4, group}, {FileAccess::Mask, 6}, {FileAccess::Other, 0}})
+        << 0660;
+    // Who is in the copy's group had the others' rights, or the group's.
+    QTest::newRow("no list, others read") << QByteArray() << 0664 << 1 << false
+                                          << list({{FileAccess::UserObj, 6}, {FileAccess::User, 6, owner},
+                                                   {FileAccess::GroupObj, 4}, {FileAccess::Group, 6, group},
+                                                   {FileAccess::Mask, 6}, {FileAccess::Other, 4}})
+                                          << 0664;
+    QTest::newRow("no list, the group kept")
+        << QByteArray() << 0640 << 1 << true
+        << list({{FileAccess::UserObj, 6}, {FileAccess::User, 6, owner}, {FileAccess::GroupObj, 4},
+                 {FileAccess::Mask, 6}, {FileAccess::Other, 0}})
+        << 0660;
+    // The list's named entries give what they gave within the old mask; the
+    // copy's owner needs no entry of its own.
+    QTest::newRow("a list naming the copy's owner and a group")
+        << list({{FileAccess::UserObj, 6}, {FileAccess::User, 7, 65534}, {FileAccess::GroupObj, 4},
+                 {FileAccess::Group, 7, 50}, {FileAccess::Mask, 6}, {FileAccess::Other, 0}})
+        << 0660 << 1 << false
+        << list({{FileAccess::UserObj, 6}, {FileAccess::User, 6, owner}, {FileAccess::GroupObj, 0},
+                 {FileAccess::Group, 4, group}, {FileAccess::Group, 6, 50}, {FileAccess::Mask, 6},
+                 {FileAccess::Other, 0}})
+        << 0660;
+    // The old group had a named entry too: it keeps both.
+    QTest::newRow("a list naming the old group")
+        << list({{FileAccess::UserObj, 6}, {FileAccess::GroupObj, 4}, {FileAccess::Group, 2, group},
+                 {FileAccess::Mask, 6}, {FileAccess::Other, 0}})
+        << 0660 << 1 << false
+        << list({{FileAccess::UserObj, 6}, {FileAccess::User, 6, owner}, {FileAccess::GroupObj, 0},
+                 {FileAccess::Group, 6, group}, {FileAccess::Mask, 6}, {FileAccess::Other, 0}})
+        << 0660;
+    // A copy of one's own file in one's own group says what the bits say.
+    QTest::newRow("one's own file") << QByteArray() << 0644 << 65534 << true << QByteArray() << 0644;
+}
+
+void TestFileWrites::listOfACopyForAnotherOwner()
+{
+    QFETCH(QByteArray, acl);
+    QFETCH(int, mode);
+    QFETCH(int, oldOwner);
+    QFETCH(bool, groupKept);
+    QFETCH(QByteArray, copy);
+    QFETCH(int, copyMode);
+    unsigned got = 0;
+    QCOMPARE(ReplacedFile::listForAnotherOwner(acl, unsigned(mode), quint32(oldOwner), 1, groupKept, 65534, &got),
+             copy);
+    QCOMPARE(int(got), copyMode);
+}
+
+namespace
+{
+// The process may not give a file away, as any user but root: a file replaced is
+// written in place.
+FileWrites::Operations noOwnerGiven()
+{
+    FileWrites::Operations operations = FileWrites::operations();
+    operations.changeOwner = [](int, uid_t, gid_t) {
+        errno = EPERM;
+        return -1;
+    };
+    return operations;
+}
+
+QString nameOfDescriptor(int fd)
+{
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget()).fileName();
+}
+} // namespace
+
+void TestFileWrites::writtenInPlaceWhereTheOwnerCannotBeGiven_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("keep");     // the old content kept for good (a save's backup)
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("step");      // NewFileAt::Step of a failure (None: done)
+    QTest::addColumn<QString>("reason"); // %1: the copy left
+    QTest::addColumn<QString>("after");  // "new", "old", "cut" (neither), "theirs"
+    using Step = FileWrites::NewFileAt::Step;
+    const QByteArray longer = QByteArray("new line\r\n").repeated(30000);
+    const QString full = QStringLiteral("磁盘空间已满");
+    QTest::newRow("longer content") << "" << false << longer << int(Step::None) << "" << "new";
+    QTest::newRow("shorter content, cut to its length") << "" << false << QByteArray("new") << int(Step::None) << ""
+                                                        << "new";
+    QTest::newRow("an empty content") << "" << false << QByteArray() << int(Step::None) << "" << "new";
+    QTest::newRow("the old content kept for good") << "" << true << longer << int(Step::None) << "" << "new";
+    QTest::newRow("a full disk midway, undone")
+        << "full" << false << longer << int(Step::Commit) << full << "old";
+    QTest::newRow("a full disk midway, undone, with a backup")
+        << "full" << true << longer << int(Step::Commit) << full << "old";
+    QTest::newRow("a full disk midway, not undone")
+        << "full, stays full" << false << longer << int(Step::Commit)
+        << full + QStringLiteral(",原文件已被部分改写,改写前的完整内容保存在%1") << "cut";
+    QTest::newRow("the file's sync fails, undone")
+        << "sync" << false << longer << int(Step::Commit) << QStringLiteral("磁盘读写错误") << "old";
+    // The file is not touched before its copy is on the disk.
+    QTest::newRow("its copy cannot be made")
+        << "copy" << false << longer << int(Step::Backup) << QStringLiteral("磁盘读写错误") << "old";
+    QTest::newRow("every name of the copy taken")
+        << "names" << false << longer << int(Step::Backup) << QStringLiteral("同一秒内的备份文件名均已被占用") << "old";
+    // Another run writes the same file in place: its bytes are not mixed with these.
+    QTest::newRow("another run writes it in place") << "locked" << false << longer << int(Step::Commit)
+                                                    << QStringLiteral("文件正在被其他程序写入") << "old";
+    // Another program put a file at the name meanwhile: it is not written into.
+    QTest::newRow("replaced meanwhile") << "replaced" << false << longer << int(Step::Commit)
+                                        << QStringLiteral("文件已被其他程序替换") << "theirs";
+}
+
+// A file whose owner and group the new file cannot take is given the new bytes in
+// place: the same file (its inode, its second name) holds exactly them, after
+// its copy was on the disk; a failure midway writes the old bytes back, or leaves
+// the copy and names it.
+void TestFileWrites::writtenInPlaceWhereTheOwnerCannotBeGiven()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, keep);
+    QFETCH(QByteArray, content);
+    QFETCH(int, step);
+    QFETCH(QString, reason);
+    QFETCH(QString, after);
+
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("a.txt"));
+    const QString second = dir.filePath(QStringLiteral("second"));
+    const QByteArray old = QByteArray("old line\r\n").repeated(2000);
+    QVERIFY(TestFiles::write(target, old));
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0640) == 0);
+    // Another user's (a process of its own gives its new file its owner).
+    if (::geteuid() == 0)
+        QVERIFY(::chown(QFile::encodeName(target).constData(), FileAccess::kDaemon, FileAccess::kDaemon) == 0);
+    QVERIFY(::link(QFile::encodeName(target).constData(), QFile::encodeName(second).constData()) == 0);
+    const quint64 inode = FileAccess::inodeOf(target);
+    const QString wanted = dir.filePath(QStringLiteral("a.txt.20240102153045.BAK"));
+    if (fault == "names") {
+        QVERIFY(TestFiles::write(wanted, "taken"));
+        for (int n = 2; n <= BackupCopy::MaxPerSecond; ++n)
+            QVERIFY(TestFiles::write(BackupCopy::candidate(wanted, n), "taken"));
+    }
+
+    FileWrites::Operations operations = noOwnerGiven();
+    const auto realWrite = operations.writeAt;
+    const auto realSync = operations.sync;
+    int writes = 0;
+    bool targetSyncFailed = false;
+    operations.writeAt = [&](int fd, const char *data, size_t size, off_t offset) -> ssize_t {
+        ++writes;
+        if (fault.startsWith("full") && writes == 1)
+            return realWrite(fd, data, qMin<size_t>(size, 4096), offset);
+        if ((fault.startsWith("full") && writes == 2) || fault == "full, stays full") {
+            errno = ENOSPC;
+            return -1;
+        }
+        return realWrite(fd, data, size, offset);
+    };
+    operations.sync = [&](int fd) {
+        const QString name = nameOfDescriptor(fd);
+        if ((fault == "copy" && name.endsWith(".BAK")) || (fault == "sync" && name == "a.txt" && !targetSyncFailed)) {
+            targetSyncFailed = true;
+            errno = EIO;
+            return -1;
+        }
+        return realSync(fd);
+    };
+    FileWrites::ScopedOperations scope(operations);
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+    FileWrites::NewFileAt file(target);
+    if (keep || fault == "names")
+        file.keepReplacedAs(wanted);
+    QVERIFY2(file.open(), qPrintable(file.reason()));
+    QVERIFY(file.writesInPlace());
+    QVERIFY(file.write(content));
+    Leftovers::LockHolder otherRun;
+    if (fault == "locked")
+        QVERIFY(otherRun.hold(QFile::encodeName(target), QStringLiteral("ofd")));
+    if (fault == "replaced") {
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("theirs")), "theirs"));
+        QVERIFY(::rename(QFile::encodeName(dir.filePath(QStringLiteral("theirs"))).constData(),
+                         QFile::encodeName(target).constData())
+                == 0);
+    }
+    const bool committed = file.commit();
+    QCOMPARE(committed, step == int(FileWrites::NewFileAt::Step::None));
+    QCOMPARE(int(file.failedStep()), step);
+
+    // The copy: kept for good where asked, left where it alone holds the old content.
+    QStringList now = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QString copy;
+    for (const QString &name : now) {
+        if (!before.contains(name))
+            copy = dir.filePath(name);
+    }
+    QCOMPARE(file.onlyCopyOfReplaced(), after == "cut" ? copy : QString());
+    QCOMPARE(file.reason(), reason.contains("%1") ? reason.arg(copy) : reason);
+    QCOMPARE(file.backupKept(), committed && keep ? copy : QString());
+    QCOMPARE(!copy.isEmpty(), (committed && keep) || after == "cut");
+    if (!copy.isEmpty()) {
+        QCOMPARE(TestFiles::read(copy), old);
+        QVERIFY2(!FileWrites::isProgramTemporaryName(QFile::encodeName(QFileInfo(copy).fileName())),
+                 qPrintable(copy));
+    }
+    if (after == "theirs") {
+        QCOMPARE(TestFiles::read(target), QByteArray("theirs"));
+        QCOMPARE(TestFiles::read(second), old);
+        return;
+    }
+    QCOMPARE(FileAccess::inodeOf(target), inode);
+    QCOMPARE(TestFiles::read(second), TestFiles::read(target));
+    QCOMPARE(FileAccess::mode(target), 0640u);
+    if (after == "new")
+        QCOMPARE(TestFiles::read(target), content);
+    else if (after == "old")
+        QCOMPARE(TestFiles::read(target), old);
+    else
+        QVERIFY(TestFiles::read(target) != old && TestFiles::read(target) != content);
+}
+
+// A write in place killed midway leaves the file cut, and its old content whole
+// in a copy beside it (on the disk, of a name no clearing of leftovers takes).
+void TestFileWrites::killedWriteInPlaceLosesNothing()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("a.txt"));
+    const QByteArray old = QByteArray("old line\r\n").repeated(20000);
+    QVERIFY(TestFiles::write(target, old));
+    if (::geteuid() == 0)
+        QVERIFY(::chown(QFile::encodeName(target).constData(), FileAccess::kDaemon, FileAccess::kDaemon) == 0);
+    QVERIFY(Leftovers::killedDuring([&]() {
+        FileWrites::Operations operations = noOwnerGiven();
+        const auto real = operations.writeAt;
+        operations.writeAt = [real](int fd, const char *data, size_t size, off_t offset) -> ssize_t {
+            if (offset > 0)
+                ::raise(SIGKILL);
+            return real(fd, data, qMin<size_t>(size, 1000), offset);
+        };
+        FileWrites::ScopedOperations scope(operations);
+        FileWrites::NewFileAt file(target);
+        if (file.open() && file.write(QByteArray("new line\r\n").repeated(20000)))
+            file.commit();
+    }));
+    QVERIFY(TestFiles::read(target).startsWith("new line"));
+    const QStringList copies = QDir(dir.path()).entryList({QStringLiteral("a.txt.*.BAK")}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(TestFiles::read(dir.filePath(copies.constFirst())), old);
+    // The next write there clears the killed run's temporary file, never the copy.
+    Leftovers::age(dir.path());
+    FileWrites::NewFileAt next(dir.filePath(QStringLiteral("b.txt")));
+    QVERIFY(next.open() && next.write("b") && next.commit());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"a.txt", copies.constFirst(), "b.txt"}));
+}
+
+void TestFileWrites::asAnotherUser_data()
+{
+    QTest::addColumn<QString>("owner");  // of the file: "daemon", "nobody", "nobody:daemon"
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("shared");    // daemon's list lets nobody write
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<QString>("said");   // "" written
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("daemon's, shared by a list") << "daemon" << 0640 << true << 0777 << "" << true;
+    QTest::newRow("daemon's, written by all") << "daemon" << 0666 << false << 0777 << "" << true;
+    // nobody is no member of daemon's group: it stays the file's group.
+    QTest::newRow("nobody's, in daemon's group") << "nobody:daemon" << 0660 << false << 0777 << "" << true;
+    QTest::newRow("daemon's, in a folder with the sticky bit") << "daemon" << 0666 << false << 01777 << "" << true;
+    // Neither way is open: refused, as it was.
+    QTest::newRow("daemon's, read-only to nobody") << "daemon" << 0644 << false << 0777
+                                                   << QStringLiteral("无权限修改") << false;
+    // One's own file is replaced as ever.
+    QTest::newRow("nobody's own") << "nobody" << 0640 << false << 0777 << "" << false;
+}
+
+// As a user who is not root (a child of the test as nobody): a file a new file
+// may take the place of keeps its owner and group whatever the way.
+void TestFileWrites::asAnotherUser()
+{
+    QFETCH(QString, owner);
+    QFETCH(int, mode);
+    QFETCH(bool, shared);
+    QFETCH(int, folderMode);
+    QFETCH(QString, said);
+    QFETCH(bool, inPlace);
+    if (::geteuid() != 0)
+        QSKIP("only root can give the files to daemon here");
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    const QString folder = dir.filePath(QStringLiteral("team"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+    const QString target = folder + QStringLiteral("/T.txt");
+    const QByteArray old("the team's file\r\n");
+    QVERIFY(TestFiles::write(target, old));
+    const QByteArray t = QFile::encodeName(target);
+    const uid_t uid = owner == "daemon" ? FileAccess::kDaemon : FileAccess::kNobody;
+    const gid_t gid = owner == "nobody" ? FileAccess::kNobody : FileAccess::kDaemon;
+    QVERIFY(::chown(t.constData(), uid, gid) == 0);
+    QVERIFY(::chmod(t.constData(), mode_t(mode)) == 0);
+    if (shared) {
+        const QString unsupported = FileAccess::give(target, FileAccess::nobodyMayWrite());
+        if (!unsupported.isEmpty())
+            QSKIP(qPrintable(unsupported));
+    }
+    const quint64 inode = FileAccess::inodeOf(target);
+    const unsigned modeBefore = FileAccess::mode(target);
+
+    const ChildRun::Outcome child = ChildRun::run(ChildRun::Setup::AsOtherUser, folder, [&](QString *text) {
+        FileWrites::NewFileAt file(target);
+        const bool done = file.open() && file.write("new content\r\n") && file.commit();
+        *text = done ? QString() : file.reason();
+        return file.writesInPlace() ? 1 : 0;
+    });
+    if (!child.ran)
+        QSKIP("no child process could run as another user here");
+    QCOMPARE(child.text, said);
+    QCOMPARE(TestFiles::read(target), said.isEmpty() ? QByteArray("new content\r\n") : old);
+    QCOMPARE(FileAccess::ownerOf(target), QStringLiteral("%1:%2").arg(uid).arg(gid));
+    QCOMPARE(FileAccess::mode(target), modeBefore);
+    QCOMPARE(child.code == 1, inPlace);
+    QCOMPARE(FileAccess::inodeOf(target) == inode, inPlace || !said.isEmpty());
+    if (shared)
+        QCOMPARE(FileAccess::get(target, FileAccess::kAccessList), FileAccess::nobodyMayWrite());
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"T.txt"});
+}
+
+void TestFileWrites::folderCausesSaidOfTheFolder_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason"); // %1: the folder
+    QTest::newRow("no permission") << EACCES << QStringLiteral("无权限在所在文件夹%1中创建文件");
+    // An immutable folder, or one a security module guards.
+    QTest::newRow("not permitted") << EPERM << QStringLiteral("无权限在所在文件夹%1中创建文件");
+    QTest::newRow("any other cause: the one list") << ENOSPC << QStringLiteral("磁盘空间已满");
+}
+
+// A new file that cannot be made in its folder for want of a right names the
+// folder, whichever error number the system gives; a folder made immutable
+// (EPERM, even for root) refuses a new file so.
+void TestFileWrites::folderCausesSaidOfTheFolder()
+{
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    QCOMPARE(FileWrites::folderFailureReason(QStringLiteral("/data/team"), error),
+             reason.contains("%1") ? reason.arg("/data/team") : reason);
+    if (error != EPERM)
+        return;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("sealed"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("/a.txt");
+    QVERIFY(TestFiles::write(target, "old"));
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags)) != 0) {
+        ::close(fd);
+        QSKIP("no folder can be made immutable here");
+    }
+    FileWrites::NewFileAt file(target);
+    const bool opened = file.open();
+    flags &= ~FS_IMMUTABLE_FL;
+    QCOMPARE(::ioctl(fd, FS_IOC_SETFLAGS, &flags), 0);
+    ::close(fd);
+    QVERIFY(!opened);
+    QCOMPARE(file.reason(), reason.arg(folder));
+    QCOMPARE(TestFiles::read(target), QByteArray("old"));
 }
 
 QTEST_GUILESS_MAIN(TestFileWrites)

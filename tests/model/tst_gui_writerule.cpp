@@ -4,6 +4,8 @@
 // file replaced passes its access on, or the road says what it could not.
 #include <memory>
 
+#include <csignal>
+
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -23,6 +25,7 @@
 #include "support/childrun.h"
 #include "support/fileaccess.h"
 #include "support/launcherdouble.h"
+#include "support/leftovers.h"
 #include "support/syncrecorder.h"
 #include "support/testfiles.h"
 #include "support/testlayouts.h"
@@ -43,6 +46,11 @@ private slots:
     void accessCarriedOver();
     void ioErrorSaidInWordsOfOurOwn_data();
     void ioErrorSaidInWordsOfOurOwn();
+    void ownerKeptWhereTheNewFileCannotTakeIt_data();
+    void ownerKeptWhereTheNewFileCannotTakeIt();
+    void failedWriteInPlaceSaysWhereTheOldContentIs_data();
+    void failedWriteInPlaceSaysWhereTheOldContentIs();
+    void killedSaveLeavesNothingForTheNext();
 
 private:
     // Opens a file with a rule and a key whose records break both, so that every
@@ -195,6 +203,9 @@ QString TestGuiWriteRule::writeBy(const QString &road, const QString &path)
     } else if (road == "save") {
         fixture->editRecord(0, "9999name");
         window->on_actionSave_triggered();
+    } else if (road == "saveas") {
+        fixture->editRecord(0, "9999name");
+        window->saveOFDOrFixedFile(path);
     }
     return status();
 }
@@ -358,6 +369,222 @@ void TestGuiWriteRule::ioErrorSaidInWordsOfOurOwn()
     QCOMPARE(TestFiles::read(path), before);
     // Nothing new beside it.
     QCOMPARE(QDir(fixture->dataPath(QString())).entryList(QDir::Files | QDir::Hidden), beside);
+}
+
+void TestGuiWriteRule::ownerKeptWhereTheNewFileCannotTakeIt_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("said"); // what the road's message of success starts with
+    const QString exported = QStringLiteral("数据成功导出到");
+    const QString reported = QStringLiteral("报告成功导出到");
+    QTest::newRow("save") << "save" << "OFD_TEST.TXT" << QStringLiteral("文件保存完毕");
+    QTest::newRow("save as over it") << "saveas" << "other.TXT" << QStringLiteral("文件保存完毕");
+    QTest::newRow("CSV export") << "csv" << "out.csv" << exported;
+    QTest::newRow("HTML export") << "html" << "out.html" << exported;
+    QTest::newRow("xlsx export") << "xlsxwriter" << "out.xlsx" << QStringLiteral("written");
+    QTest::newRow("rule write-back") << "rules" << "OFD_1.ini" << QStringLiteral("配置文件[");
+    QTest::newRow("required-field report") << "fieldreport" << "r.txt" << reported;
+    QTest::newRow("primary-key report") << "primaryreport" << "p.html" << reported;
+    QTest::newRow("screenshot") << "screenshot" << "shot.png" << QStringLiteral("written");
+    QTest::newRow("new file of a tool") << "newfile" << "made.TXT" << QStringLiteral("written");
+    QTest::newRow("OK marker") << "markers" << "OFD_TEST.TXT.OK" << QStringLiteral("written");
+    QTest::newRow("settings") << "settings" << "Setting.ini" << QStringLiteral("written");
+}
+
+// A folder open to all (no sticky bit), a file of daemon's that daemon shares
+// with nobody by its access control list: nobody writes it by every road. The
+// file stays daemon's, with its mode, list, attributes and second name, and
+// holds the new content (written into it in place, after its copy was on the
+// disk); the save's backup copy keeps daemon and daemon's group what they had.
+void TestGuiWriteRule::ownerKeptWhereTheNewFileCannotTakeIt()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, name);
+    QFETCH(QString, said);
+    if (::geteuid() != 0)
+        QSKIP("only root can give the files to daemon here");
+    const QString folder = fixture->dataPath(QString());
+    const QString path = fixture->dataPath(name);
+    if (road == "rules" || road == "settings")
+        QVERIFY(TestFiles::write(path, "[G]\r\nfieldcheck_0001=\"ALL|1\"\r\n"));
+    else if (road == "save")
+        QVERIFY(!fixture->writeDataFile(name, "0000name\r\n").isEmpty());
+    else
+        QVERIFY(TestFiles::write(path, "the user's earlier file"));
+    const QByteArray p = QFile::encodeName(path);
+    QVERIFY(::chown(p.constData(), FileAccess::kDaemon, FileAccess::kDaemon) == 0);
+    QVERIFY(::chmod(p.constData(), 0640) == 0);
+    const QString unsupported = FileAccess::give(path, FileAccess::nobodyMayWrite());
+    if (!unsupported.isEmpty())
+        QSKIP(qPrintable(unsupported));
+    // A second name of the file, which a file put in its place would leave behind.
+    const QString second = fixture->dataPath(QStringLiteral("second.name"));
+    QVERIFY(::link(p.constData(), QFile::encodeName(second).constData()) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+    const quint64 inode = FileAccess::inodeOf(path);
+    const unsigned mode = FileAccess::mode(path);
+    const QByteArray before = TestFiles::read(path);
+    openChecked();
+    QStringList beside = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+
+    const ChildRun::Outcome child = ChildRun::run(ChildRun::Setup::AsOtherUser, folder, [&](QString *text) {
+        *text = writeBy(road, path);
+        return 0;
+    });
+    if (!child.ran)
+        QSKIP("no child process could run as another user here");
+    QVERIFY2(child.text.startsWith(said), qPrintable(child.text));
+    QVERIFY2(!child.text.contains(QStringLiteral("注意")), qPrintable(child.text));
+    const QByteArray after = TestFiles::read(path);
+    QVERIFY(after != before);
+    QCOMPARE(FileAccess::ownerOf(path), QStringLiteral("1:1"));
+    QCOMPARE(FileAccess::mode(path), mode);
+    QCOMPARE(FileAccess::get(path, FileAccess::kAccessList), FileAccess::nobodyMayWrite());
+    QCOMPARE(FileAccess::get(path, "user.tag"), QByteArray("kept"));
+    QCOMPARE(FileAccess::inodeOf(path), inode);
+    QCOMPARE(TestFiles::read(second), after);
+    // Nothing else beside it, but the save's backup: the old content, which
+    // daemon and daemon's group still read as they read the file.
+    QStringList now = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    if (road == "save") {
+        const QStringList backups = QDir(folder).entryList({name + QStringLiteral(".*.BAK")}, QDir::Files);
+        QCOMPARE(backups.size(), 1);
+        const QString backup = fixture->dataPath(backups.constFirst());
+        QCOMPARE(TestFiles::read(backup), before);
+        QCOMPARE(FileAccess::ownerOf(backup), QStringLiteral("65534:65534"));
+        QCOMPARE(FileAccess::get(backup, FileAccess::kAccessList),
+                 FileAccess::list({{FileAccess::UserObj, 6},
+                                   {FileAccess::User, 6, FileAccess::kDaemon},
+                                   {FileAccess::GroupObj, 0},
+                                   {FileAccess::Group, 4, FileAccess::kDaemon},
+                                   {FileAccess::Mask, 6},
+                                   {FileAccess::Other, 0}}));
+        now.removeAll(backups.constFirst());
+    }
+    if (!beside.contains(name))
+        beside << name;
+    beside.sort();
+    now.sort();
+    QCOMPARE(now, beside);
+}
+
+void TestGuiWriteRule::failedWriteInPlaceSaysWhereTheOldContentIs_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("undone"); // the old content could be written back
+    QTest::addColumn<QString>("said"); // %1: the backup copy's path
+    const QString full = QStringLiteral("磁盘空间已满");
+    const QString cut = full + QStringLiteral(",原文件已被部分改写,改写前的完整内容保存在%1");
+    const QList<QStringList> roads{{"save", "OFD_TEST.TXT", "数据保存失败,请重试(%1)"},
+                                   {"csv", "out.csv", "数据导出失败,请重试(%1)"},
+                                   {"rules", "OFD_1.ini", "配置文件[%2]写入失败,请重试...(%1)"},
+                                   {"xlsxwriter", "out.xlsx", "无法替换目标文件:%1"}};
+    for (const QStringList &road : roads) {
+        QTest::newRow(qPrintable(road.at(0) + ", undone")) << road.at(0) << road.at(1) << true
+                                                           << QString(road.at(2)).replace("%1", full);
+        QTest::newRow(qPrintable(road.at(0) + ", not undone")) << road.at(0) << road.at(1) << false
+                                                               << QString(road.at(2)).replace("%1", cut);
+    }
+}
+
+// Another user's file written in place, and the disk fills up midway: where the
+// old content can be written back from its copy, the file is as it was and the
+// road says why it failed; where it cannot, the copy stays, whole, and the road
+// names it.
+void TestGuiWriteRule::failedWriteInPlaceSaysWhereTheOldContentIs()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, name);
+    QFETCH(bool, undone);
+    QFETCH(QString, said);
+    const QString folder = fixture->dataPath(QString());
+    const QString path = fixture->dataPath(name);
+    if (road == "rules")
+        QVERIFY(TestFiles::write(path, "[G]\r\nfieldcheck_0001=\"ALL|1\"\r\n"));
+    else if (road != "save")
+        QVERIFY(TestFiles::write(path, "the user's earlier file"));
+    else
+        QVERIFY(!fixture->writeDataFile(name, "0000name\r\n").isEmpty());
+    // Another user's (a process of its own gives its new file its owner).
+    if (::geteuid() == 0)
+        QVERIFY(::chown(QFile::encodeName(path).constData(), FileAccess::kDaemon, FileAccess::kDaemon) == 0);
+    openChecked();
+    const QByteArray before = TestFiles::read(path);
+    const QStringList beside = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+
+    // The process may not give a file away: the road writes in place. The first
+    // write into the file takes a few bytes, the next finds the disk full.
+    FileWrites::Operations operations = FileWrites::operations();
+    const auto real = operations.writeAt;
+    int calls = 0;
+    operations.changeOwner = [](int, uid_t, gid_t) {
+        errno = EPERM;
+        return -1;
+    };
+    operations.writeAt = [&](int fd, const char *data, size_t size, off_t offset) -> ssize_t {
+        if (++calls == 1)
+            return real(fd, data, qMin<size_t>(size, 10), offset);
+        if (calls == 2 || !undone) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return real(fd, data, size, offset);
+    };
+    QString message;
+    {
+        FileWrites::ScopedOperations scope(operations);
+        message = writeBy(road, path);
+    }
+    QVERIFY(calls >= 2);
+    const QStringList backups = QDir(folder).entryList({name + QStringLiteral(".*.BAK")}, QDir::Files);
+    QStringList now = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    if (undone) {
+        QCOMPARE(TestFiles::read(path), before);
+        QCOMPARE(backups, QStringList());
+    } else {
+        QCOMPARE(backups.size(), 1);
+        const QString backup = fixture->dataPath(backups.constFirst());
+        QCOMPARE(TestFiles::read(backup), before);
+        said = said.arg(backup);
+        now.removeAll(backups.constFirst());
+    }
+    QCOMPARE(message, said.replace(QStringLiteral("%2"), path));
+    QCOMPARE(now, beside);
+}
+
+// A save killed in the instant before the new file takes its name leaves it
+// whole beside the old one, a temporary file of the program's one pattern; the
+// next write into that folder clears it once it is surely dead.
+void TestGuiWriteRule::killedSaveLeavesNothingForTheNext()
+{
+    openChecked();
+    const QString folder = fixture->dataPath(QString());
+    const QString path = fixture->dataPath(QStringLiteral("OFD_TEST.TXT"));
+    const QByteArray before = TestFiles::read(path);
+    QVERIFY(Leftovers::killedDuring([&]() {
+        FileWrites::Operations operations = FileWrites::operations();
+        operations.sync = [](int) {
+            ::raise(SIGKILL);
+            return -1;
+        };
+        FileWrites::ScopedOperations scope(operations);
+        writeBy(QStringLiteral("save"), path);
+    }));
+    QCOMPARE(TestFiles::read(path), before);
+    const QStringList left = Leftovers::in(folder);
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(QFileInfo(QDir(folder).filePath(left.constFirst())).size(), QFileInfo(path).size());
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    // Still fresh: another run may be writing it.
+    QCOMPARE(writeBy(QStringLiteral("csv"), fixture->dataPath(QStringLiteral("out.csv"))).left(7),
+             QStringLiteral("数据成功导出到"));
+    QCOMPARE(Leftovers::in(folder), left);
+    Leftovers::age(folder);
+    QCOMPARE(writeBy(QStringLiteral("save"), path), QStringLiteral("文件保存完毕,保存在%1").arg(path));
+    QCOMPARE(Leftovers::in(folder), QStringList());
 }
 
 QTEST_MAIN(TestGuiWriteRule)

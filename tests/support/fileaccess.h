@@ -83,6 +83,34 @@ inline unsigned mode(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
 }
 
+// The file's owner and group, "uid:gid" ("" when it does not stand).
+inline QString ownerOf(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return QStringLiteral("%1:%2").arg(st.st_uid).arg(st.st_gid);
+}
+
+// The file's inode number (0 when it does not stand).
+inline quint64 inodeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+}
+
+// The user "daemon" (1:1) of every Debian system, who owns the files another
+// user (the tests' child as "nobody", 65534:65534) may write by a list.
+constexpr unsigned kDaemon = 1;
+constexpr unsigned kNobody = 65534;
+
+// user::rw-, user:nobody:rw-, group::r--, mask::rw-, other::---: the file of a
+// team's folder that its owner shares with one more user.
+inline QByteArray nobodyMayWrite()
+{
+    return list({{UserObj, 6}, {User, 6, kNobody}, {GroupObj, 4}, {Mask, 6}, {Other, 0}});
+}
+
 // Gives the file at `path` the list `acl` and the attribute user.tag = "kept";
 // empty when done, else why the test cannot go on here.
 inline QString give(const QString &path, const QByteArray &acl)

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
@@ -46,6 +48,70 @@ inline QStringList in(const QString &folder)
     }
     return names;
 }
+
+// A child process that holds a lock of a file, of one kind, until released.
+class LockHolder
+{
+public:
+    ~LockHolder() { release(); }
+
+    // "flock", "fcntl", "lockf" or "ofd"; true once the child holds it.
+    bool hold(const QByteArray &path, const QString &kind)
+    {
+        int ready[2];
+        int wait[2];
+        if (::pipe(ready) != 0 || ::pipe(wait) != 0)
+            return false;
+        m_child = ::fork();
+        if (m_child < 0)
+            return false;
+        if (m_child == 0) {
+            ::close(ready[0]);
+            ::close(wait[1]);
+            const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+            struct flock record{};
+            record.l_type = F_WRLCK;
+            record.l_whence = SEEK_SET;
+            bool held = false;
+            if (kind == "flock")
+                held = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            else if (kind == "fcntl")
+                held = ::fcntl(fd, F_SETLK, &record) == 0;
+            else if (kind == "lockf")
+                held = ::lockf(fd, F_TLOCK, 0) == 0;
+            else
+                held = ::fcntl(fd, F_OFD_SETLK, &record) == 0;
+            const char answer = held ? 'y' : 'n';
+            if (::write(ready[1], &answer, 1) != 1)
+                ::_exit(1);
+            char end;
+            while (::read(wait[0], &end, 1) > 0) {
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(wait[0]);
+        m_release = wait[1];
+        char answer = 'n';
+        const bool got = ::read(ready[0], &answer, 1) == 1;
+        ::close(ready[0]);
+        return got && answer == 'y';
+    }
+
+    void release()
+    {
+        if (m_release >= 0)
+            ::close(m_release);
+        m_release = -1;
+        if (m_child > 0)
+            ::waitpid(m_child, nullptr, 0);
+        m_child = -1;
+    }
+
+private:
+    pid_t m_child = -1;
+    int m_release = -1;
+};
 
 // Makes the leftovers of the folder look as old as a later run finds them: not
 // changed for longer than the age a leftover must reach.

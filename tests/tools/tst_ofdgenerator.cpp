@@ -21,6 +21,7 @@
 #include "support/childrun.h"
 #include "support/fileaccess.h"
 #include "support/fulldisk.h"
+#include "support/leftovers.h"
 #include "support/recordingprogress.h"
 #include "support/testfiles.h"
 #include "tools/ofdgenerator.h"
@@ -1235,28 +1236,48 @@ void TestOfdGenerator::indexListsOnlyFilesOfTheRun()
 void TestOfdGenerator::leftoverTemporaryFilesAreCleared_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("kind"); // "file", "link" (to a file outside), "folder"
+    QTest::addColumn<QString>("kind"); // "file", "link" (to a file outside), "folder", "second name"
+    QTest::addColumn<bool>("fresh");   // changed a moment ago
+    QTest::addColumn<QString>("owner"); // "" the run's user, or "daemon"
+    QTest::addColumn<bool>("locked");  // another process holds a record lock of it
+    QTest::addColumn<bool>("asNobody"); // the run is made by a user who is not root
     QTest::addColumn<bool>("cleared");
 
-    QTest::newRow("a data file's") << ".tavrello-1a2b3c4d" << "file" << true;
-    QTest::newRow("a marker's") << ".okmarker-f" << "file" << true;
+    QTest::newRow("a data file's") << ".tavrello-1a2b3c4d" << "file" << false << "" << false << false << true;
+    QTest::newRow("a marker's") << ".okmarker-f" << "file" << false << "" << false << false << true;
     // Only the names the program's own writes give.
-    QTest::newRow("capital hex digits") << ".tavrello-1A2B" << "file" << false;
-    QTest::newRow("nine hex digits") << ".tavrello-123456789" << "file" << false;
-    QTest::newRow("more after the number") << ".tavrello-1a.TXT" << "file" << false;
-    QTest::newRow("no number") << ".tavrello-" << "file" << false;
-    QTest::newRow("a link of such a name") << ".tavrello-2b" << "link" << false;
-    QTest::newRow("a folder of such a name") << ".okmarker-3c" << "folder" << false;
+    QTest::newRow("capital hex digits") << ".tavrello-1A2B" << "file" << false << "" << false << false << false;
+    QTest::newRow("nine hex digits") << ".tavrello-123456789" << "file" << false << "" << false << false << false;
+    QTest::newRow("more after the number") << ".tavrello-1a.TXT" << "file" << false << "" << false << false << false;
+    QTest::newRow("no number") << ".tavrello-" << "file" << false << "" << false << false << false;
+    QTest::newRow("a link of such a name") << ".tavrello-2b" << "link" << false << "" << false << false << false;
+    QTest::newRow("a folder of such a name") << ".okmarker-3c" << "folder" << false << "" << false << false << false;
+    // Only what every road takes for surely dead: another run may be writing a
+    // fresh one or one it locks, another user's run its own, another program
+    // keeps one with a second name.
+    QTest::newRow("a fresh one") << ".tavrello-4d" << "file" << true << "" << false << false << false;
+    QTest::newRow("held by a record lock") << ".tavrello-5e" << "file" << false << "" << true << false << false;
+    QTest::newRow("another user's") << ".tavrello-6f" << "file" << false << "daemon" << false << false << false;
+    QTest::newRow("with a second name") << ".okmarker-7a" << "second name" << false << "" << false << false << false;
+    QTest::newRow("a dead one, run by nobody") << ".tavrello-8b" << "file" << false << "" << false << true << true;
+    QTest::newRow("another user's, run by nobody")
+        << ".tavrello-9c" << "file" << false << "daemon" << false << true << false;
 }
 
 // The clearing of the output folder takes the temporary files a killed run of
-// the program left there, and nothing else of a hidden name; answered "否", it
-// takes nothing.
+// the program left there, as every road reads a leftover, and nothing else of a
+// hidden name; answered "否", it takes nothing.
 void TestOfdGenerator::leftoverTemporaryFilesAreCleared()
 {
     QFETCH(QString, name);
     QFETCH(QString, kind);
+    QFETCH(bool, fresh);
+    QFETCH(QString, owner);
+    QFETCH(bool, locked);
+    QFETCH(bool, asNobody);
     QFETCH(bool, cleared);
+    if ((asNobody || !owner.isEmpty()) && ::geteuid() != 0)
+        QSKIP("only root can give files to other users here");
 
     QTemporaryDir root;
     QString folder;
@@ -1265,13 +1286,33 @@ void TestOfdGenerator::leftoverTemporaryFilesAreCleared()
     const QString outside = root.filePath(QStringLiteral("outside.TXT"));
     QVERIFY(TestFiles::write(outside, "theirs"));
     QVERIFY(TestFiles::write(folder + QStringLiteral("old.TXT"), "old"));
-    if (kind == "file") {
+    const QByteArray path = QFile::encodeName(folder + name);
+    if (kind == "file" || kind == "second name") {
         QVERIFY(TestFiles::write(folder + name, "half a file"));
+        if (kind == "second name")
+            QVERIFY(::link(path.constData(), QFile::encodeName(root.filePath(QStringLiteral("kept"))).constData()) == 0);
     } else if (kind == "link") {
         QVERIFY(QFile::link(outside, folder + name));
     } else {
         QVERIFY(QDir().mkpath(folder + name));
     }
+    if (asNobody) {
+        // Every user reaches the set and writes the output folder.
+        QVERIFY(TestFiles::giveAccess(root.path(), 0755));
+        for (QString at = folder; at.size() > root.path().size(); at = QFileInfo(at).absolutePath())
+            QVERIFY(::chmod(QFile::encodeName(at).constData(), 0777) == 0);
+        QVERIFY(::chown(QFile::encodeName(folder + QStringLiteral("old.TXT")).constData(), FileAccess::kNobody,
+                        FileAccess::kNobody) == 0);
+    }
+    if (kind == "file" || kind == "second name") {
+        const uid_t id = !owner.isEmpty() ? FileAccess::kDaemon : asNobody ? FileAccess::kNobody : 0;
+        QVERIFY(::chown(path.constData(), id, id) == 0);
+        if (!fresh)
+            Leftovers::age(folder);
+    }
+    Leftovers::LockHolder holder;
+    if (locked)
+        QVERIFY(holder.hold(path, QStringLiteral("fcntl")));
     const auto entries = [&folder]() {
         return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                       QDir::Name);
@@ -1279,12 +1320,20 @@ void TestOfdGenerator::leftoverTemporaryFilesAreCleared()
     bool answer = false;
     RunHooks hooks;
     hooks.confirmOverwrite = [&](const QString &) { return answer; };
+    auto runIt = [&]() {
+        if (!asNobody)
+            return run(request, hooks).outcome;
+        const ChildRun::Outcome child = ChildRun::run(ChildRun::Setup::AsOtherUser, QString(), [&](QString *) {
+            return int(run(request, hooks).outcome);
+        });
+        return child.ran ? RunOutcome(child.code) : RunOutcome::Failed;
+    };
 
-    QCOMPARE(run(request, hooks).outcome, RunOutcome::Refused);
+    QCOMPARE(runIt(), RunOutcome::Refused);
     QCOMPARE(entries(), QStringList({name, "old.TXT"}));
 
     answer = true;
-    QCOMPARE(run(request, hooks).outcome, RunOutcome::Done);
+    QCOMPARE(runIt(), RunOutcome::Done);
     QStringList expected{"1.TXT", "2.TXT"};
     if (!cleared) {
         expected.prepend(name);
@@ -1371,6 +1420,8 @@ void TestOfdGenerator::killedRunLeavesNothingForTheNext()
     QVERIFY2(leftover.constFirst().startsWith(QLatin1String(".tavrello-")), qPrintable(leftover.constFirst()));
     QVERIFY(QFileInfo(folder + leftover.constFirst()).size() > 0);
 
+    // Once it is surely dead (no run changed it for long).
+    Leftovers::age(folder);
     RunHooks hooks;
     hooks.confirmOverwrite = [](const QString &) {
         qFatal("no question for a folder holding only a temporary file");

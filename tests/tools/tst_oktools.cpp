@@ -10,10 +10,12 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "model/filewrites.h"
 #include "support/childrun.h"
+#include "support/fileaccess.h"
 #include "support/fulldisk.h"
 #include "support/leftovers.h"
 #include "support/testfiles.h"
@@ -78,6 +80,8 @@ private slots:
     void deleteTakesOneSpellingAtATime();
     void refreshWhereLetterCaseDoesNotCount();
     void killedRunLeavesNothingForTheNext();
+    void refreshKeepsTheOldMarkersAccess_data();
+    void refreshKeepsTheOldMarkersAccess();
     void summaries_data();
     void summaries();
 };
@@ -189,7 +193,8 @@ void TestOkTools::createFailuresSayWhy_data()
     QTest::newRow("name too long") << "long" << failed << QStringLiteral("文件名过长");
     // The file-size limit fails the write as a full disk does, with its own error.
     QTest::newRow("file too large") << "full" << failed << QStringLiteral("文件超过系统允许的大小");
-    QTest::newRow("folder not writable") << "locked" << failed << QStringLiteral("无权限修改");
+    // Said of the folder, as every write says it.
+    QTest::newRow("folder not writable") << "locked" << failed << QStringLiteral("无权限在所在文件夹%1中创建文件");
 }
 
 void TestOkTools::createFailuresSayWhy()
@@ -212,14 +217,25 @@ void TestOkTools::createFailuresSayWhy()
     if (situation == "folder")
         QVERIFY(QDir().mkpath(data + ".OK"));
     if (situation == "locked") {
-        if (::geteuid() == 0)
-            QSKIP("folder permissions do not hold for root");
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        // Root writes in every folder: the run is another user's where the test is root's.
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                          | QFileDevice::ExeOther);
+        QVERIFY(TestFiles::giveAccess(tmp.path(), 0755));
     }
     const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     OkMarker::CreateResult result;
-    if (situation == "full") {
+    if (situation == "locked" && ::geteuid() == 0) {
+        const ChildRun::Outcome child = ChildRun::run(ChildRun::Setup::AsOtherUser, QString(), [&](QString *text) {
+            const OkMarker::CreateResult inChild = OkMarker::createOrRefresh(data, 0);
+            *text = inChild.reason;
+            return int(inChild.status);
+        });
+        if (!child.ran)
+            QSKIP("no child process could be set up for this case here");
+        result.status = OkMarker::CreateStatus(child.code);
+        result.reason = child.text;
+    } else if (situation == "full") {
         // The disk takes the first of the two bytes.
         FileSizeLimit limit(1);
         QVERIFY(limit.isActive());
@@ -230,7 +246,7 @@ void TestOkTools::createFailuresSayWhy()
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QCOMPARE(int(result.status), status);
-    QCOMPARE(result.reason, reason);
+    QCOMPARE(result.reason, reason.contains("%1") ? reason.arg(folder) : reason);
     QVERIFY(result.markerPath.isEmpty());
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     if (situation == "folder")
@@ -557,6 +573,113 @@ void TestOkTools::killedRunLeavesNothingForTheNext()
     QCOMPARE(Leftovers::in(second).size(), 10);
     QCOMPARE(QDir(first).entryList(QDir::Files | QDir::Hidden).size(), 11);
     QCOMPARE(readFile(data.first() + ".OK"), QByteArray("\r\n"));
+}
+
+void TestOkTools::refreshKeepsTheOldMarkersAccess_data()
+{
+    QTest::addColumn<QString>("old");      // the old marker's spelling
+    QTest::addColumn<int>("suffixCase");   // of the new one
+    QTest::addColumn<bool>("asNobody");    // the run is made by nobody, whom the list lets write
+    QTest::addColumn<bool>("folderList");  // the folder gives new files a list of its own
+    QTest::addColumn<bool>("listRefused"); // the file system refuses to set the list
+    QTest::addColumn<QString>("note");
+    QTest::newRow("refreshed by root") << ".OK" << 0 << false << false << false << "";
+    QTest::newRow("refreshed by root, another spelling") << ".ok" << 0 << false << false << false << "";
+    QTest::newRow("in a folder that gives lists") << ".OK" << 0 << false << true << false << "";
+    // nobody may not give a file away: the marker takes its content in place.
+    QTest::newRow("refreshed by another user it is shared with") << ".ok" << 1 << true << false << false << "";
+    QTest::newRow("the list refused")
+        << ".OK" << 0 << false << false << true
+        << QStringLiteral("未能保留原文件的访问控制列表(磁盘读写错误),新文件的组用户和其他用户权限已收紧");
+}
+
+// A marker refreshed keeps the old one's owner, group, mode, access control list
+// and attributes, as every file rewritten does; where the list cannot be given,
+// no right is wider than it was, and the result says so.
+void TestOkTools::refreshKeepsTheOldMarkersAccess()
+{
+    QFETCH(QString, old);
+    QFETCH(int, suffixCase);
+    QFETCH(bool, asNobody);
+    QFETCH(bool, folderList);
+    QFETCH(bool, listRefused);
+    QFETCH(QString, note);
+    if (::geteuid() != 0)
+        QSKIP("only root can give the old marker to daemon here");
+    QTemporaryDir tmp;
+    QVERIFY(::chmod(QFile::encodeName(tmp.path()).constData(), 0755) == 0);
+    const QString folder = tmp.path() + QStringLiteral("/shared");
+    const QString data = folder + QStringLiteral("/a.txt");
+    writeFile(data);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+    if (folderList) {
+        // Every new file of the folder: anyone may read and write it.
+        const QByteArray defaults = FileAccess::list({{FileAccess::UserObj, 7}, {FileAccess::User, 7, 2},
+                                                      {FileAccess::GroupObj, 7}, {FileAccess::Mask, 7},
+                                                      {FileAccess::Other, 7}});
+        if (const int error = FileAccess::set(folder, "system.posix_acl_default", defaults))
+            QSKIP(qPrintable(QStringLiteral("no default lists here: ") + QString::fromLocal8Bit(strerror(error))));
+    }
+    const QString oldMarker = data + old;
+    writeFile(oldMarker, "\r\n");
+    const QByteArray m = QFile::encodeName(oldMarker);
+    QVERIFY(::chown(m.constData(), FileAccess::kDaemon, FileAccess::kDaemon) == 0);
+    // A plain old marker, whatever its folder gave it.
+    (void)::removexattr(m.constData(), FileAccess::kAccessList);
+    QVERIFY(::chmod(m.constData(), 0640) == 0);
+    if (!folderList) {
+        const QString unsupported = FileAccess::give(oldMarker, FileAccess::nobodyMayWrite());
+        if (!unsupported.isEmpty())
+            QSKIP(qPrintable(unsupported));
+    }
+    const unsigned mode = FileAccess::mode(oldMarker);
+    const quint64 inode = FileAccess::inodeOf(oldMarker);
+
+    OkMarker::CreateResult result;
+    if (asNobody) {
+        const ChildRun::Outcome child = ChildRun::run(ChildRun::Setup::AsOtherUser, QString(), [&](QString *text) {
+            const OkMarker::CreateResult inChild = OkMarker::createOrRefresh(data, suffixCase);
+            *text = inChild.reason + QLatin1Char('|') + inChild.accessNote;
+            return int(inChild.status);
+        });
+        if (!child.ran)
+            QSKIP("no child process could be set up for this case here");
+        result.status = OkMarker::CreateStatus(child.code);
+        result.reason = child.text.section(QLatin1Char('|'), 0, 0);
+        result.accessNote = child.text.section(QLatin1Char('|'), 1);
+    } else {
+        FileWrites::Operations operations = FileWrites::operations();
+        if (listRefused) {
+            const auto real = operations.setAttribute;
+            operations.setAttribute = [real](int fd, const QByteArray &name, const QByteArray &value) {
+                if (name == FileAccess::kAccessList) {
+                    errno = EIO;
+                    return -1;
+                }
+                return real(fd, name, value);
+            };
+        }
+        FileWrites::ScopedOperations scope(operations);
+        result = OkMarker::createOrRefresh(data, suffixCase);
+    }
+    QCOMPARE(result.reason, QString());
+    QCOMPARE(int(result.status), int(OkMarker::CreateStatus::Created));
+    QCOMPARE(result.accessNote, note);
+    const QString marker = OkMarker::newMarkerPath(data, suffixCase);
+    QCOMPARE(readFile(marker), QByteArray("\r\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"a.txt", QFileInfo(marker).fileName()}));
+    QCOMPARE(FileAccess::ownerOf(marker), QStringLiteral("1:1"));
+    QCOMPARE(FileAccess::get(marker, "user.tag"), folderList ? QByteArray() : QByteArray("kept"));
+    bool listed = false;
+    const QByteArray list = FileAccess::get(marker, FileAccess::kAccessList, &listed);
+    QCOMPARE(listed, !folderList && !listRefused);
+    if (listed)
+        QCOMPARE(list, FileAccess::nobodyMayWrite());
+    // Narrowed where the list could not go: the group reads, as its entry said.
+    QCOMPARE(FileAccess::mode(marker), listRefused ? 0640u : mode);
+    if (asNobody)
+        QCOMPARE(FileAccess::inodeOf(marker), inode);
 }
 
 void TestOkTools::summaries_data()
