@@ -450,16 +450,21 @@ bool InPlace::open(const QString &target)
     return true;
 }
 
+bool InPlace::stillAtName() const
+{
+    struct stat opened;
+    struct stat atName;
+    return m_fd >= 0 && ::fstat(m_fd, &opened) == 0 && ::lstat(QFile::encodeName(m_target).constData(), &atName) == 0
+           && atName.st_dev == opened.st_dev && atName.st_ino == opened.st_ino;
+}
+
 bool InPlace::write(int source, qint64 size, const QString &backupWanted, QString *kept)
 {
     m_failedAtCopy = false;
     // The file opened is still the one at the name: one put there meanwhile by
     // another program is not written into.
     struct stat opened;
-    struct stat atName;
-    if (m_fd < 0 || ::fstat(m_fd, &opened) != 0
-        || ::lstat(QFile::encodeName(m_target).constData(), &atName) != 0 || atName.st_dev != opened.st_dev
-        || atName.st_ino != opened.st_ino)
+    if (!stillAtName() || ::fstat(m_fd, &opened) != 0)
         return fail(QObject::tr("文件已被其他程序替换"));
     // Held from its copy to its last byte: a second run writing the same file in
     // place waits its turn rather than mixing its bytes in (a file system without
@@ -478,13 +483,18 @@ bool InPlace::write(int source, qint64 size, const QString &backupWanted, QStrin
     }
 
     const int error = overwrite(source, m_fd, size);
-    if (error == 0) {
+    // Another program put a file at the name while the bytes went in (no lock
+    // binds it): they are not where the user will look for them, and the save is
+    // not done.
+    const bool replaced = error == 0 && !stillAtName();
+    if (error == 0 && !replaced) {
         if (backupWanted.isEmpty())
             ::unlink(QFile::encodeName(copy).constData());
         else
             *kept = copy;
         return true;
     }
+    const QString cause = replaced ? QObject::tr("文件已被其他程序替换") : FileWrites::failureReason(error);
     // The old content goes back from its copy, which then goes too.
     const int from = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     const bool restored = from >= 0 && overwrite(from, m_fd, qint64(opened.st_size)) == 0;
@@ -492,10 +502,10 @@ bool InPlace::write(int source, qint64 size, const QString &backupWanted, QStrin
         ::close(from);
     if (restored) {
         ::unlink(QFile::encodeName(copy).constData());
-        return fail(FileWrites::failureReason(error));
+        return fail(cause);
     }
     m_onlyCopy = copy;
-    return fail(FileWrites::failureReason(error)
+    return fail(cause
                 + QObject::tr(",原文件已被部分改写,改写前的完整内容保存在%1").arg(QDir::toNativeSeparators(copy)));
 }
 

@@ -68,7 +68,9 @@ QByteArray listForAnotherOwner(const QByteArray &acl, unsigned mode, quint32 own
 // bytes are written over the old ones, the file cut to their length and synced.
 // Where that fails midway (a full disk, a failing disk), the old content is
 // written back from the copy; where even that fails, the copy stays and the
-// reason names it. A file replaced meanwhile by another program is left alone, as
+// reason names it. A file replaced meanwhile by another program is left alone (one
+// replaced while the bytes went in gets its old content back: the save is not
+// done where the user will look for it), as
 // is one another run is writing in place (a record lock of the whole file is held
 // from the copy to the last byte).
 class InPlace
@@ -97,6 +99,8 @@ public:
 
 private:
     bool fail(const QString &reason);
+    // The file open is still the one at the target's name.
+    bool stillAtName() const;
 
     QString m_target;
     int m_fd = -1;

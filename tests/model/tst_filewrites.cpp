@@ -608,6 +608,11 @@ void TestFileWrites::writtenInPlaceWhereTheOwnerCannotBeGiven_data()
     // Another program put a file at the name meanwhile: it is not written into.
     QTest::newRow("replaced meanwhile") << "replaced" << false << longer << int(Step::Commit)
                                         << QStringLiteral("文件已被其他程序替换") << "theirs";
+    // ... or while the new bytes went in: they are not at the name, so the save
+    // is not done (the file written, still reached by its second name, gets its
+    // old content back).
+    QTest::newRow("replaced while written") << "replaced while written" << false << longer << int(Step::Commit)
+                                            << QStringLiteral("文件已被其他程序替换") << "theirs";
 }
 
 // A file whose owner and group the new file cannot take is given the new bytes in
@@ -662,6 +667,12 @@ void TestFileWrites::writtenInPlaceWhereTheOwnerCannotBeGiven()
             targetSyncFailed = true;
             errno = EIO;
             return -1;
+        }
+        if (fault == "replaced while written" && name == "a.txt") {
+            const QString theirs = dir.filePath(QStringLiteral("theirs"));
+            if (!TestFiles::write(theirs, "theirs")
+                || ::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(target).constData()) != 0)
+                return -1;
         }
         return realSync(fd);
     };
