@@ -463,8 +463,7 @@ bool InPlace::write(int source, qint64 size, const QString &backupWanted, QStrin
     m_failedAtCopy = false;
     // The file opened is still the one at the name: one put there meanwhile by
     // another program is not written into.
-    struct stat opened;
-    if (!stillAtName() || ::fstat(m_fd, &opened) != 0)
+    if (!stillAtName())
         return fail(QObject::tr("文件已被其他程序替换"));
     // Held from its copy to its last byte: a second run writing the same file in
     // place waits its turn rather than mixing its bytes in (a file system without
@@ -496,8 +495,11 @@ bool InPlace::write(int source, qint64 size, const QString &backupWanted, QStrin
     }
     const QString cause = replaced ? QObject::tr("文件已被其他程序替换") : FileWrites::failureReason(error);
     // The old content goes back from its copy, which then goes too.
+    // All the copy holds: the file may have grown between its look above and its copy.
     const int from = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    const bool restored = from >= 0 && overwrite(from, m_fd, qint64(opened.st_size)) == 0;
+    struct stat copied;
+    const bool restored =
+        from >= 0 && ::fstat(from, &copied) == 0 && overwrite(from, m_fd, qint64(copied.st_size)) == 0;
     if (from >= 0)
         ::close(from);
     if (restored) {
