@@ -1,6 +1,7 @@
 #include "model/backupcopy.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,13 +33,11 @@ bool noSecondNameHere(int linkError)
     }
 }
 
-// Copies the file open as `from` into the new file `to`, made here; 0 or the
-// error number. A copy that failed is removed.
-int copyInto(int from, const QByteArray &to, const QString &of, QString *accessNote)
+// Writes the content of the file open as `from` (from its start) into the open
+// file `out`, gives it the access of the file at `of` and brings it to the disk:
+// 0 or the error number.
+int fill(int from, int out, const QString &of, QString *accessNote)
 {
-    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0)
-        return errno;
     int error = 0;
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (off_t at = 0;;) {
@@ -59,21 +58,122 @@ int copyInto(int from, const QByteArray &to, const QString &of, QString *accessN
         if (FileWrites::operations().sync(out) != 0)
             error = errno;
     }
+    return error;
+}
+
+// Brings the new name `path` to the disk (its folder synced): 0 or the error number.
+int syncFolderOf(const QByteArray &path)
+{
+    const int folder = ::open(QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return 0;
+    int error = 0;
+    if (FileWrites::operations().sync(folder) != 0 && errno != EINVAL && errno != EROFS)
+        error = errno;
+    ::close(folder);
+    return error;
+}
+
+// A copy made straight under the name `to` (never over a file standing there),
+// where a file system can give a finished file a name neither by a rename that
+// replaces nothing nor by a second name; 0 or the error number. A copy that
+// failed is removed.
+int copyStraightInto(int from, const QByteArray &to, const QString &of, QString *accessNote)
+{
+    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0)
+        return errno;
+    int error = fill(from, out, of, accessNote);
     if (::close(out) != 0 && error == 0)
         error = errno;
-    // Its name on the disk too.
-    if (error == 0) {
-        const int folder =
-            ::open(QFile::encodeName(QFileInfo(QFile::decodeName(to)).absolutePath()).constData(),
-                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            if (FileWrites::operations().sync(folder) != 0 && errno != EINVAL && errno != EROFS)
-                error = errno;
-            ::close(folder);
-        }
-    }
+    if (error == 0)
+        error = syncFolderOf(to);
     if (error != 0)
         ::unlink(to.constData());
+    return error;
+}
+
+// Said by nameUnlessTaken where the file system has neither way.
+constexpr int kNoWayToName = -1;
+
+// Gives the finished file `temp` the name `name` where nothing stands at it, in
+// one step (a rename that replaces nothing, else a second name and the first one
+// gone): 0; EEXIST when something stands there; kNoWayToName where the file
+// system can do neither; else the error number.
+int nameUnlessTaken(const QByteArray &temp, const QByteArray &name)
+{
+    if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    // A file system that knows no such rename says EINVAL.
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (FileWrites::operations().link(temp, name) != 0) {
+        const int error = errno;
+        return noSecondNameHere(error) ? kNoWayToName : error;
+    }
+    ::unlink(temp.constData());
+    return 0;
+}
+
+// Copies the file open as `from` to the first free name of `wanted` from its
+// `first` on, with the access of the file at `of`. The copy is written under a
+// temporary name of the program's (locked while it is written: a run killed
+// meanwhile leaves a file the next write in that folder clears) and gets its name
+// only once it is whole on the disk, so that no file of a backup's name ever
+// holds part of the content. 0 with the name in *made, else the error number
+// (EEXIST: every name taken).
+int copyFrom(int from, const QString &of, const QString &wanted, int first, QString *made, QString *accessNote)
+{
+    QByteArray temp;
+    const int out = FileWrites::createTemporaryIn(QFile::encodeName(QFileInfo(wanted).absolutePath()),
+                                                  FileWrites::TemporaryPrefix, &temp, 0600);
+    if (out < 0)
+        return errno;
+    int error = fill(from, out, of, accessNote);
+    // Held until it has its name: a closed copy is no leftover yet.
+    const int lock = error == 0 ? FileWrites::keepLockOf(out) : -1;
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    bool named = false;
+    bool noWay = false;
+    int n = first;
+    for (; error == 0 && n <= MaxPerSecond; ++n) {
+        const QByteArray name = QFile::encodeName(candidate(wanted, n));
+        const int result = nameUnlessTaken(temp, name);
+        if (result == EEXIST)
+            continue;
+        if (result == kNoWayToName) {
+            noWay = true;
+        } else if (result != 0) {
+            error = result;
+        } else {
+            named = true;
+            error = syncFolderOf(name);
+            if (error == 0)
+                *made = candidate(wanted, n);
+            else
+                ::unlink(name.constData());
+        }
+        break;
+    }
+    if (!named)
+        ::unlink(temp.constData());
+    if (lock >= 0)
+        ::close(lock);
+    if (error == 0 && noWay) {
+        for (; n <= MaxPerSecond; ++n) {
+            const QString name = candidate(wanted, n);
+            const int straight = copyStraightInto(from, QFile::encodeName(name), of, accessNote);
+            if (straight == 0)
+                *made = name;
+            if (straight != EEXIST)
+                return straight;
+        }
+        return EEXIST;
+    }
+    if (error == 0 && !named)
+        return EEXIST;
     return error;
 }
 } // namespace
@@ -101,17 +201,7 @@ QString allNamesTaken()
 
 int copy(int from, const QString &of, const QString &wanted, QString *made, QString *accessNote)
 {
-    for (int n = 1; n <= MaxPerSecond; ++n) {
-        const QString name = candidate(wanted, n);
-        const int error = copyInto(from, QFile::encodeName(name), of, accessNote);
-        if (error == 0) {
-            *made = name;
-            return 0;
-        }
-        if (error != EEXIST)
-            return error;
-    }
-    return EEXIST;
+    return copyFrom(from, of, wanted, 1, made, accessNote);
 }
 
 bool keep(const QString &path, const QString &wanted, QString *kept, QString *errorText, QString *accessNote)
@@ -135,18 +225,16 @@ bool keep(const QString &path, const QString &wanted, QString *kept, QString *er
         // folder): a copy would fail alike, with a vaguer text.
         if (!noSecondNameHere(linkError))
             return failed(FileWrites::failureReason(linkError));
-        // No second name possible here (a file system without hard links): a copy.
+        // No second name possible here (a file system without hard links): a copy,
+        // under the first free name from this one on.
         const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
         if (in < 0)
             return failed(FileWrites::failureReason(errno));
-        const int copyError = copyInto(in, QFile::encodeName(backup), path, accessNote);
+        const int copyError = copyFrom(in, path, wanted, n, kept, accessNote);
         ::close(in);
-        if (copyError == 0) {
-            *kept = backup;
+        if (copyError == 0)
             return true;
-        }
-        if (copyError != EEXIST)
-            return failed(FileWrites::failureReason(copyError));
+        return failed(copyError == EEXIST ? allNamesTaken() : FileWrites::failureReason(copyError));
     }
     return failed(allNamesTaken());
 }

@@ -30,10 +30,14 @@ QString allNamesTaken();
 // Copies the content of the file open as `from` (read from its start) to a new
 // file at the first free name of `wanted` (never over a file, nor through a link,
 // standing at a name), with the access of the file at `of`
-// (ReplacedFile::takeAccessOf). The copy counts only once it and its name are on
-// the disk (the copy and its folder synced): right after it the file it keeps may
-// be rewritten, and a copy still in the cache would be all that is left of it
-// after a crash. 0 with the name in *made, else the system's error number of the
+// (ReplacedFile::takeAccessOf). The copy is written under a temporary name of the
+// program's (FileWrites::createTemporaryIn) and takes its name only once whole,
+// so that a run killed on the way leaves no file of a backup's name holding part
+// of the content (only on a file system that can neither rename without
+// replacing nor give a second name is it written under its name). The copy
+// counts only once it and its name are on the disk (the copy and its folder
+// synced): right after it the file it keeps may be rewritten, and a copy still in
+// the cache would be all that is left of it after a crash. 0 with the name in *made, else the system's error number of the
 // step that failed (EEXIST: every name taken); a copy that failed is removed.
 // What of the file's access the copy could not take is said in *accessNote.
 int copy(int from, const QString &of, const QString &wanted, QString *made, QString *accessNote);

@@ -234,14 +234,14 @@ struct flock wholeFile(short type)
 }
 } // namespace
 
-int createTemporaryAt(int folderFd, const QByteArray &prefix, QByteArray *tempName)
+int createTemporaryAt(int folderFd, const QByteArray &prefix, QByteArray *tempName, mode_t mode)
 {
     for (int attempt = 0; attempt < 64; ++attempt) {
         // Short and hidden: it fits where the target's own name barely does, and no
         // listing of the folder shows it while it lives.
         *tempName = prefix + QByteArray::number(QRandomGenerator::global()->generate(), 16);
         const int fd =
-            ::openat(folderFd, tempName->constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            ::openat(folderFd, tempName->constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             // Held while it is written, by both kinds of lock a run may look for:
             // a file system without locks leaves it unlocked, and then no other run
@@ -258,9 +258,9 @@ int createTemporaryAt(int folderFd, const QByteArray &prefix, QByteArray *tempNa
     return -1;
 }
 
-int createTemporaryIn(const QByteArray &folder, const QByteArray &prefix, QByteArray *tempPath)
+int createTemporaryIn(const QByteArray &folder, const QByteArray &prefix, QByteArray *tempPath, mode_t mode)
 {
-    return createTemporaryAt(AT_FDCWD, folder + '/' + prefix, tempPath);
+    return createTemporaryAt(AT_FDCWD, folder + '/' + prefix, tempPath, mode);
 }
 
 int keepLockOf(int fd)

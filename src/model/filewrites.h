@@ -133,10 +133,13 @@ constexpr char MarkerTemporaryPrefix[] = ".okmarker-";
 // open: its writer keeps one open until the file has its name or is removed, so
 // that no other run, of this program or of another, takes it for a leftover
 // (clearLeftoversAt).
-int createTemporaryIn(const QByteArray &folder, const QByteArray &prefix, QByteArray *tempPath);
+// `mode`: the permission bits asked for (the process's umask takes its part); a
+// file that is to hold another user's content before its access is given is made
+// 0600, so that nobody opens it in the meantime.
+int createTemporaryIn(const QByteArray &folder, const QByteArray &prefix, QByteArray *tempPath, mode_t mode = 0666);
 // The same in the folder open as `folderFd` (or AT_FDCWD): `*tempName` is the
 // new file's name relative to it.
-int createTemporaryAt(int folderFd, const QByteArray &prefix, QByteArray *tempName);
+int createTemporaryAt(int folderFd, const QByteArray &prefix, QByteArray *tempName, mode_t mode = 0666);
 // A second descriptor of the same open temporary file, which keeps its lock while
 // the first one is closed (and its error looked at) before the rename; -1 when
 // none could be made.

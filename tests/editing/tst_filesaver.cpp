@@ -492,12 +492,13 @@ void TestFileSaver::backupCopyWhereNoLinkCanBeMade()
         seen << QString::fromLatin1(readAll(path) == old ? "original" : readAll(path) == expectedBytes ? "new" : "other");
         if (QFileInfo::exists(backup)) {
             seen << QString::fromLatin1(readAll(backup) == old ? "backup whole" : "backup cut");
-            struct stat copied;
+            struct stat copied{};
             if (::stat(QFile::encodeName(backup).constData(), &copied) == 0)
                 seen << QString::number(copied.st_mode & 07777, 8);
-            // The copy was on the disk, whole, while the original still stood.
+            // The copy was on the disk, whole, while the original still stood (under
+            // a temporary name: it takes the backup's only once whole).
             for (const SyncRecorder::Sync &sync : recorder.syncs) {
-                if (sync.name == QFileInfo(backup).fileName())
+                if (sync.device == copied.st_dev && sync.inode == copied.st_ino)
                     seen << QStringLiteral("backup synced at %1 bytes").arg(sync.size);
             }
         }

@@ -12,6 +12,7 @@
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +46,8 @@ private slots:
     void writtenInPlaceWhereTheOwnerCannotBeGiven_data();
     void writtenInPlaceWhereTheOwnerCannotBeGiven();
     void killedWriteInPlaceLosesNothing();
+    void killedCopyLeavesNoCutBackup_data();
+    void killedCopyLeavesNoCutBackup();
     void asAnotherUser_data();
     void asAnotherUser();
     void folderCausesSaidOfTheFolder_data();
@@ -663,7 +666,9 @@ void TestFileWrites::writtenInPlaceWhereTheOwnerCannotBeGiven()
     };
     operations.sync = [&](int fd) {
         const QString name = nameOfDescriptor(fd);
-        if ((fault == "copy" && name.endsWith(".BAK")) || (fault == "sync" && name == "a.txt" && !targetSyncFailed)) {
+        // The copy is written under a temporary name and given its own once whole.
+        const bool copy = name.endsWith(".BAK") || name.startsWith(FileWrites::TemporaryPrefix);
+        if ((fault == "copy" && copy) || (fault == "sync" && name == "a.txt" && !targetSyncFailed)) {
             targetSyncFailed = true;
             errno = EIO;
             return -1;
@@ -763,6 +768,61 @@ void TestFileWrites::killedWriteInPlaceLosesNothing()
     QVERIFY(next.open() && next.write("b") && next.commit());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              (QStringList{"a.txt", copies.constFirst(), "b.txt"}));
+}
+
+void TestFileWrites::killedCopyLeavesNoCutBackup_data()
+{
+    QTest::addColumn<QString>("road");
+    // The copy a write in place makes first of another user's file.
+    QTest::newRow("the copy before a write in place") << "in place";
+    // A save's backup where the file system gives no second name.
+    QTest::newRow("a backup copied for want of a second name") << "backup";
+}
+
+// A run killed while it copies the old content (here by the file-size limit,
+// halfway through) leaves the file as it was and no file of a backup's name that
+// holds only part of it, which a user would take for the whole; what it leaves
+// the next write in that folder clears.
+void TestFileWrites::killedCopyLeavesNoCutBackup()
+{
+    QFETCH(QString, road);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("a.txt"));
+    const QByteArray old = QByteArray("old line\r\n").repeated(300000);
+    QVERIFY(TestFiles::write(target, old));
+    if (::geteuid() == 0 && road == "in place")
+        QVERIFY(::chown(QFile::encodeName(target).constData(), FileAccess::kDaemon, FileAccess::kDaemon) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        FileWrites::Operations operations = road == "in place" ? noOwnerGiven() : FileWrites::operations();
+        if (road == "backup") {
+            operations.link = [](const QByteArray &, const QByteArray &) {
+                errno = EPERM;
+                return -1;
+            };
+        }
+        FileWrites::ScopedOperations scope(operations);
+        // A write past the limit ends the process, as a kill would.
+        std::signal(SIGXFSZ, SIG_DFL);
+        const struct rlimit limit{rlim_t(old.size() / 2), rlim_t(old.size() / 2)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        FileWrites::NewFileAt file(target);
+        file.keepReplacedAs(dir.filePath(QStringLiteral("a.txt.20240102153045.BAK")));
+        if (file.open() && file.write("new\r\n"))
+            file.commit();
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    QCOMPARE(TestFiles::read(target), old);
+    for (const QString &name : QDir(dir.path()).entryList({QStringLiteral("*.BAK*")}, QDir::Files | QDir::Hidden))
+        QCOMPARE(TestFiles::read(dir.filePath(name)).size(), old.size());
+    Leftovers::age(dir.path());
+    FileWrites::NewFileAt next(dir.filePath(QStringLiteral("b.txt")));
+    QVERIFY(next.open() && next.write("b") && next.commit());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"a.txt", "b.txt"}));
 }
 
 void TestFileWrites::asAnotherUser_data()
