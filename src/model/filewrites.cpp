@@ -499,7 +499,9 @@ bool NewFileAt::open()
         return fail(Step::Open, failureReason(errno));
     if (m_clearsLeftovers)
         clearLeftoversIn(QFile::encodeName(folder));
-    m_fd = createTemporaryIn(QFile::encodeName(folder), TemporaryPrefix, &m_temp);
+    // In place of a file: its owner's alone until it is given that file's access
+    // (below), so that nobody opens it meanwhile and reads what is written after.
+    m_fd = createTemporaryIn(QFile::encodeName(folder), TemporaryPrefix, &m_temp, replaces ? 0600 : 0666);
     if (m_fd < 0) {
         const int error = errno;
         m_temp.clear();

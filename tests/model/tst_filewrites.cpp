@@ -48,6 +48,8 @@ private slots:
     void killedWriteInPlaceLosesNothing();
     void killedCopyLeavesNoCutBackup_data();
     void killedCopyLeavesNoCutBackup();
+    void newContentOfAReplacedFileOpenToNoOther_data();
+    void newContentOfAReplacedFileOpenToNoOther();
     void asAnotherUser_data();
     void asAnotherUser();
     void folderCausesSaidOfTheFolder_data();
@@ -823,6 +825,55 @@ void TestFileWrites::killedCopyLeavesNoCutBackup()
     FileWrites::NewFileAt next(dir.filePath(QStringLiteral("b.txt")));
     QVERIFY(next.open() && next.write("b") && next.commit());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"a.txt", "b.txt"}));
+}
+
+void TestFileWrites::newContentOfAReplacedFileOpenToNoOther_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("replaced by a rename") << false;
+    QTest::newRow("written in place") << true;
+}
+
+// The new content of a file that stands at the name goes to a temporary file
+// that no other user may open from its making: one who opened it before it was
+// given the old file's access would read every byte written after, of a file he
+// may not read.
+void TestFileWrites::newContentOfAReplacedFileOpenToNoOther()
+{
+    QFETCH(bool, inPlace);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("a.txt"));
+    QVERIFY(TestFiles::write(target, "the owner's alone"));
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0600) == 0);
+    // Another user's: the new file is given its owner, or it goes in place.
+    if (::geteuid() != 0)
+        QSKIP("only root can give the file to daemon here");
+    QVERIFY(::chown(QFile::encodeName(target).constData(), FileAccess::kDaemon, FileAccess::kDaemon) == 0);
+    // The access of the new file at its first step after its making.
+    FileWrites::Operations operations = FileWrites::operations();
+    const auto real = operations.changeOwner;
+    unsigned madeWith = 0;
+    operations.changeOwner = [&](int fd, uid_t owner, gid_t group) {
+        struct stat made;
+        if (madeWith == 0 && ::fstat(fd, &made) == 0)
+            madeWith = made.st_mode & 07777;
+        if (inPlace) {
+            errno = EPERM;
+            return -1;
+        }
+        return real(fd, owner, group);
+    };
+    FileWrites::ScopedOperations scope(operations);
+    const mode_t umask = ::umask(022);
+    FileWrites::NewFileAt file(target);
+    const bool opened = file.open();
+    ::umask(umask);
+    QVERIFY2(opened, qPrintable(file.reason()));
+    QCOMPARE(file.writesInPlace(), inPlace);
+    QCOMPARE(madeWith, 0600u);
+    QVERIFY(file.write("new") && file.commit());
+    QCOMPARE(FileAccess::mode(target), 0600u);
+    QCOMPARE(TestFiles::read(target), QByteArray("new"));
 }
 
 void TestFileWrites::asAnotherUser_data()
