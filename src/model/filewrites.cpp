@@ -486,6 +486,7 @@ bool NewFileAt::open()
     m_backupKept.clear();
     m_onlyCopy.clear();
     m_writesInPlace = false;
+    m_takesAccess = false;
     const QByteArray name = QFile::encodeName(m_target);
     const QString folder = QFileInfo(m_target).absolutePath();
     struct stat atName;
@@ -515,7 +516,13 @@ bool NewFileAt::open()
     if (!replaces)
         return true;
     if (ReplacedFile::takeOwnerOf(m_fd, atName.st_uid, atName.st_gid)) {
-        m_accessNote = ReplacedFile::takeAccessOf(m_fd, m_target);
+        // The file's owner and access go to the new one at the commit: until then
+        // it is its writer's, so that a run killed while it writes leaves a file
+        // the writer's next run clears (one of another user it leaves alone).
+        struct stat made;
+        if (::fstat(m_fd, &made) == 0 && made.st_uid != ::geteuid())
+            (void)operations().changeOwner(m_fd, ::geteuid(), ::getegid());
+        m_takesAccess = true;
         return true;
     }
     // Only a staging file now, never seen under the name: its owner's alone.
@@ -548,6 +555,8 @@ bool NewFileAt::commit()
         return false;
     if (m_inPlace)
         return commitInPlace();
+    if (m_takesAccess)
+        m_accessNote = ReplacedFile::takeAccessOf(m_fd, m_target);
     const QString unsynced = syncFailure(m_file);
     if (!unsynced.isEmpty())
         return fail(Step::Write, failureReasonOfText(unsynced));

@@ -213,8 +213,10 @@ void ignoreFileSizeSignal();
 //
 // A regular file replaced keeps its owner and group, and passes its access on.
 // Where the new file can be given them (root, or the owner in the file's group),
-// it takes the old one's access (ReplacedFile::takeAccessOf) and its content
-// reaches the disk (syncFailure) before rename() gives it the name. Where it
+// it takes the old one's access (ReplacedFile::takeAccessOf) once its content is
+// written (till then it is its writer's alone: a run killed meanwhile leaves a
+// file its writer's next run clears), and its content reaches the disk
+// (syncFailure) before rename() gives it the name. Where it
 // cannot (a file of another user that this one may write), the new bytes are
 // written into the existing file in place (ReplacedFile::InPlace), which keeps its
 // owner, group, access control list, attributes and hard links: only once a copy
@@ -290,6 +292,8 @@ private:
     QString m_accessNote;
     std::unique_ptr<ReplacedFile::InPlace> m_inPlace;
     bool m_writesInPlace = false;
+    // The new file takes the replaced one's owner and access at the commit.
+    bool m_takesAccess = false;
 };
 } // namespace FileWrites
 

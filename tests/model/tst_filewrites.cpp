@@ -48,6 +48,7 @@ private slots:
     void killedWriteInPlaceLosesNothing();
     void killedCopyLeavesNoCutBackup_data();
     void killedCopyLeavesNoCutBackup();
+    void killedWriteOfAnotherUsersFileLeavesItsWritersLeftover();
     void newContentOfAReplacedFileOpenToNoOther_data();
     void newContentOfAReplacedFileOpenToNoOther();
     void asAnotherUser_data();
@@ -825,6 +826,35 @@ void TestFileWrites::killedCopyLeavesNoCutBackup()
     FileWrites::NewFileAt next(dir.filePath(QStringLiteral("b.txt")));
     QVERIFY(next.open() && next.write("b") && next.commit());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"a.txt", "b.txt"}));
+}
+
+// A write killed while it writes the new content of another user's file, which
+// the new file is to be given (root's run): what it leaves is its writer's own
+// until the moment of its rename, so that the next write in that folder, by the
+// same user, clears it (a file of another user it must leave alone).
+void TestFileWrites::killedWriteOfAnotherUsersFileLeavesItsWritersLeftover()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can give the file to daemon here");
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("a.txt"));
+    QVERIFY(TestFiles::write(target, "daemon's"));
+    QVERIFY(::chown(QFile::encodeName(target).constData(), FileAccess::kDaemon, FileAccess::kDaemon) == 0);
+    QVERIFY(Leftovers::killedDuring([&]() {
+        FileWrites::NewFileAt file(target);
+        if (file.open() && !file.writesInPlace() && file.write(QByteArray("new line\r\n").repeated(1000)))
+            ::raise(SIGKILL);
+    }));
+    QCOMPARE(TestFiles::read(target), QByteArray("daemon's"));
+    QCOMPARE(Leftovers::in(dir.path()).size(), 1);
+    Leftovers::age(dir.path());
+    FileWrites::NewFileAt next(dir.filePath(QStringLiteral("b.txt")));
+    QVERIFY(next.open() && next.write("b") && next.commit());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"a.txt", "b.txt"}));
+    // What the write gives the file when it is not killed: daemon's it stays.
+    FileWrites::NewFileAt again(target);
+    QVERIFY(again.open() && again.write("new") && again.commit());
+    QCOMPARE(FileAccess::ownerOf(target), QStringLiteral("1:1"));
 }
 
 void TestFileWrites::newContentOfAReplacedFileOpenToNoOther_data()
