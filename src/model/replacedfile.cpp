@@ -439,6 +439,9 @@ bool InPlace::open(const QString &target)
         ::close(m_fd);
     // Read too: its content is copied before it is written.
     m_fd = ::open(QFile::encodeName(target).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // A link, which is never followed: put at the name since the file was seen there.
+    if (m_fd < 0 && errno == ELOOP)
+        return fail(QObject::tr("文件已被其他程序替换"));
     if (m_fd < 0)
         return fail(FileWrites::failureReason(errno));
     struct stat opened;

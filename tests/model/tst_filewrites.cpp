@@ -49,6 +49,8 @@ private slots:
     void killedCopyLeavesNoCutBackup_data();
     void killedCopyLeavesNoCutBackup();
     void killedWriteOfAnotherUsersFileLeavesItsWritersLeftover();
+    void inPlaceRefusesWhatIsNoLongerTheFile_data();
+    void inPlaceRefusesWhatIsNoLongerTheFile();
     void newContentOfAReplacedFileOpenToNoOther_data();
     void newContentOfAReplacedFileOpenToNoOther();
     void asAnotherUser_data();
@@ -855,6 +857,33 @@ void TestFileWrites::killedWriteOfAnotherUsersFileLeavesItsWritersLeftover()
     FileWrites::NewFileAt again(target);
     QVERIFY(again.open() && again.write("new") && again.commit());
     QCOMPARE(FileAccess::ownerOf(target), QStringLiteral("1:1"));
+}
+
+void TestFileWrites::inPlaceRefusesWhatIsNoLongerTheFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a link") << "link";
+    QTest::newRow("a pipe") << "pipe";
+}
+
+// What another program put at the name of a file to be written in place after it
+// was seen there (a link, a pipe) is neither followed nor written: refused, the
+// cause said in the user's words.
+void TestFileWrites::inPlaceRefusesWhatIsNoLongerTheFile()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("a.txt"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.txt"));
+    QVERIFY(TestFiles::write(elsewhere, "elsewhere"));
+    if (kind == "link")
+        QVERIFY(QFile::link(elsewhere, target));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    ReplacedFile::InPlace file;
+    QVERIFY(!file.open(target));
+    QCOMPARE(file.reason(), QStringLiteral("文件已被其他程序替换"));
+    QCOMPARE(TestFiles::read(elsewhere), QByteArray("elsewhere"));
 }
 
 void TestFileWrites::newContentOfAReplacedFileOpenToNoOther_data()
