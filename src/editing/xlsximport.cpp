@@ -241,27 +241,42 @@ bool placeValue(const fieldType &f, FieldEncoder &encoder, FieldValue &value, QB
     return true;
 }
 
+// The fields of the shortest record shape that holds `fields` of them.
+int shapeHolding(const Layout &layout, int fields)
+{
+    const int n = layout.fields.size();
+    if (layout.fieldCounts.size() < 2)
+        return n;
+    const auto fit = std::lower_bound(layout.fieldCounts.cbegin(), layout.fieldCounts.cend(), fields);
+    return fit == layout.fieldCounts.cend() ? n : qMin(n, *fit);
+}
+
+// The bytes of a record of the layout whose first `fields` fields it holds.
+int shapeLength(const Layout &layout, int fields)
+{
+    return fields < layout.fields.size() ? layout.fields.at(fields).rowBeginIndex : layout.blankRecord.size();
+}
+
+// The fields a record built from values holds: the shortest shape that holds the
+// last value that is not empty.
+template <typename Text>
+int fieldsBuilt(const Layout &layout, int n, Text text)
+{
+    int last = n;
+    while (last > 1 && text(last - 1).isEmpty())
+        --last;
+    return shapeHolding(layout, last);
+}
+
 // Builds the record of one row's values, or adds the message of a failed encoding.
 bool buildRecord(const Layout &layout, FieldEncoder &encoder, QVector<FieldValue> &values, int row, QByteArray *record,
                  QStringList *errors)
 {
     const int n = layout.fields.size();
-    int used = n;
+    const int used = fieldsBuilt(layout, n, [&values](int c) { return values.at(c).text; });
     *record = layout.blankRecord;
-    if (layout.fieldCounts.size() >= 2) {
-        // The shortest record shape that holds every value given.
-        int last = n;
-        while (last > 1 && values.at(last - 1).text.isEmpty())
-            --last;
-        if (last < n) {
-            const auto fit = std::lower_bound(layout.fieldCounts.cbegin(), layout.fieldCounts.cend(), last);
-            const int k = fit == layout.fieldCounts.cend() ? n : *fit;
-            if (k < n) {
-                used = k;
-                record->truncate(layout.fields.at(k).rowBeginIndex);
-            }
-        }
-    }
+    if (used < n)
+        record->truncate(shapeLength(layout, used));
     for (int j = 0; j < used; ++j) {
         if (!placeValue(layout.fields.at(j), encoder, values[j], record)) {
             *errors << QStringLiteral("Excel第[%1]行数据导入时生成行数据异常,请重试...").arg(row);
@@ -784,6 +799,9 @@ QString withBlanks(QString value)
 // the field: "末尾的全角空格", "末尾被截断的字符", "的负号", ...
 QString whatGoes(const fieldType &field, QTextCodec *codec, const QByteArray &bytes, const QString &shown)
 {
+    // Blanks that show as an empty value go only where the record gets shorter.
+    if (shown.isEmpty() && !bytes.isEmpty() && std::all_of(bytes.cbegin(), bytes.cend(), [](char b) { return b == ' '; }))
+        return QStringLiteral("这个末尾的空白字段");
     const QChar replacement(QChar::ReplacementCharacter);
     if (shown.contains(replacement))
         return shown.endsWith(replacement) ? QStringLiteral("末尾被截断的字符") : QStringLiteral("中文件编码无法识别的字节");
@@ -840,6 +858,9 @@ public:
         records.key = [this](const QStringList &values) { return recordKey(values); };
         records.fieldBytes = [this](int record) { return fieldBytesOf(record); };
         records.encoded = [this](int field, const QString &value) { return encodedValue(field, value); };
+        records.builtFields = [this](const QStringList &values) { return builtFieldsOf(values); };
+        if (m_layout.fieldCounts.size() >= 2)
+            records.fieldCounts.assign(m_layout.fieldCounts.cbegin(), m_layout.fieldCounts.cend());
         records.rowValues = [this](int row) { return rowValues(row); };
         records.rowValue = [this](int row, int field) { return rowValue(row, field); };
         records.rowBytes = [this](int row) { return rowFieldBytes(row); };
@@ -976,7 +997,14 @@ public:
             for (; k < kept.size() && kept[k].row == row; ++k) {
                 const fieldType &field = m_layout.fields.at(kept[k].field);
                 const QByteArray bytes = fieldBytesOf(kept[k].record).value(kept[k].field);
-                if (holdsField(record, field) && bytes.size() == field.length)
+                if (bytes.size() != field.length)
+                    continue;
+                // Bytes kept past the end of the record built lengthen it to the
+                // shortest shape that holds them, the fields between blank.
+                const int end = shapeLength(m_layout, shapeHolding(m_layout, kept[k].field + 1));
+                if (!holdsField(record, field) && end <= m_layout.blankRecord.size() && record.size() < end)
+                    record += m_layout.blankRecord.mid(record.size(), end - record.size());
+                if (holdsField(record, field))
                     std::memcpy(record.data() + field.rowBeginIndex, bytes.constData(), size_t(bytes.size()));
             }
             const int shownRecord = std::binary_search(rebuilt.cbegin(), rebuilt.cend(), row)
@@ -1157,11 +1185,14 @@ private:
         return exportedCellText(m_layout.valueIn(m_result->records, row, field), m_layout.fields.at(field));
     }
 
-    // Values as the workbook gives them back.
+    // Values as the workbook gives them back, one per field (a field past a short
+    // record's end shows empty).
     QStringList comparedValues(QStringList values) const
     {
         for (int c = 0; c < m_n && c < values.size(); ++c)
             values[c] = exportedCellText(values.at(c), m_layout.fields.at(c));
+        while (values.size() < m_n)
+            values << QString();
         return values;
     }
 
@@ -1191,6 +1222,17 @@ private:
         if (!placeValue(alone, m_encoder, value, &bytes))
             return QByteArray();
         return bytes;
+    }
+
+    // The bytes of each field of the record built from shown values; null past its
+    // end and where a value cannot be stored.
+    QList<QByteArray> builtFieldsOf(const QStringList &values)
+    {
+        const int count = fieldsBuilt(m_layout, m_n, [&values](int c) { return values.value(c); });
+        QList<QByteArray> fields;
+        for (int c = 0; c < m_n; ++c)
+            fields << (c < count ? encodedValue(c, values.value(c)) : QByteArray());
+        return fields;
     }
 
     // The row's cells by column into `cells` (null where the row has none).
@@ -1234,21 +1276,28 @@ private:
     }
 
     // The key of the row in hand. A text cell of a field that is no number is its
-    // own text; the others are read as their field reads them.
+    // own text; the others are read as their field reads them, and a number field's
+    // text that is a number (typed as text) is keyed as that number, as a record's.
     quint64 rowKey() const
     {
         ValuesKey key;
         for (int c = 0; c < m_n; ++c) {
             const Cell *cell = m_cellOf.at(c);
             const fieldType &field = m_layout.fields.at(c);
-            if (!cell || cell->type == Cell::Type::EmptyText)
+            if (!cell || cell->type == Cell::Type::EmptyText) {
                 key.addEmpty();
-            else if (isNumberField(field) && cell->type == Cell::Type::Number)
+            } else if (isNumberField(field) && cell->type == Cell::Type::Number) {
                 key.addNumber(cell->number);
-            else if (!isNumberField(field) && cell->type != Cell::Type::Number)
+            } else if (!isNumberField(field) && cell->type != Cell::Type::Number) {
                 key.addText(cell->text);
-            else
-                key.addText(m_textsMade ? m_values.at(c).text : cellText(*cell, field));
+            } else {
+                const QString text = m_textsMade ? m_values.at(c).text : cellText(*cell, field);
+                double number = 0;
+                if (isNumberField(field) && XlsxExport::numberOf(text, &number))
+                    key.addNumber(number);
+                else
+                    key.addText(text);
+            }
         }
         return key.value();
     }
