@@ -42,6 +42,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -82,9 +83,19 @@ struct Reading
 
 namespace detail
 {
-inline QString at(const QStringList &values, int field)
+inline const QString &at(const QStringList &values, int field)
 {
-    return field < values.size() ? values.at(field) : QString();
+    static const QString none;
+    return field < values.size() ? values.at(field) : none;
+}
+
+// The values of a row or a record as one text, to find those shown alike.
+inline QString joined(const QStringList &values, int fields)
+{
+    QString text;
+    for (int c = 0; c < fields; ++c)
+        text += at(values, c) + QChar(0x1f);
+    return text;
 }
 
 inline bool showsEvery(const QStringList &row, const QStringList &record, int fields)
@@ -101,8 +112,8 @@ inline int howMuch(const QStringList &row, const QStringList &record, int fields
     int unchanged = 0;
     int changed = 0;
     for (int c = 0; c < fields; ++c) {
-        const QString mine = at(row, c);
-        const QString theirs = at(record, c);
+        const QString &mine = at(row, c);
+        const QString &theirs = at(record, c);
         if (mine != theirs)
             ++changed;
         else if (!theirs.isEmpty())
@@ -166,6 +177,11 @@ inline Reading read(const Table &t)
     const int m = t.rows.size();
     const int fields = t.fields;
 
+    // Records by the values they show, in file order.
+    QHash<QString, std::vector<int>> shownAs;
+    for (int r = 0; r < n; ++r)
+        shownAs[joined(t.recordValues.at(r), fields)].push_back(r);
+
     // 1. Rows that show every value of a record.
     std::vector<int> whole(size_t(m), -1);
     std::vector<bool> atPlace(size_t(m), false);
@@ -181,15 +197,14 @@ inline Reading read(const Table &t)
             record = place;
             atPlace[size_t(k)] = true;
         }
-        for (int r = 0; record < 0 && r < n; ++r) {
-            if (takenBy[size_t(r)] < 0 && showsEvery(t.rows.at(k), t.recordValues.at(r), fields))
+        const std::vector<int> shown = shownAs.value(joined(t.rows.at(k), fields));
+        for (const int r : shown) {
+            if (record < 0 && takenBy[size_t(r)] < 0)
                 record = r;
         }
-        for (int r = 0; record < 0 && r < n; ++r) {
-            if (showsEvery(t.rows.at(k), t.recordValues.at(r), fields)) {
-                record = r;
-                copy[size_t(k)] = true;
-            }
+        if (record < 0 && !shown.empty()) {
+            record = shown.front();
+            copy[size_t(k)] = true;
         }
         if (record < 0)
             continue;
@@ -202,12 +217,8 @@ inline Reading read(const Table &t)
 
     // 2. Records shown alike whose bytes differ, one of them taken by no row.
     std::vector<std::vector<int>> alike(static_cast<size_t>(n));
-    for (int r = 0; r < n; ++r) {
-        for (int q = 0; q < n; ++q) {
-            if (showsEvery(t.recordValues.at(r), t.recordValues.at(q), fields))
-                alike[size_t(r)].push_back(q);
-        }
-    }
+    for (int r = 0; r < n; ++r)
+        alike[size_t(r)] = shownAs.value(joined(t.recordValues.at(r), fields));
     std::vector<bool> inQuestion(size_t(m), false);
     std::vector<bool> open(size_t(n), false);
     for (int r = 0; r < n; ++r) {

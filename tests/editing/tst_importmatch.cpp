@@ -5,7 +5,8 @@
 // oracle that knows where each row came from checks every outcome.
 //
 // TAV_IMPORTMATCH_LONG=N runs N more tables of 10,000 - 20,000 records;
-// TAV_IMPORTMATCH_SEEDS=A-B the small tables of other seeds.
+// TAV_IMPORTMATCH_SEEDS=A-B the small tables of other seeds (the build runs seeds
+// up to 30,000 so, a range a test).
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
@@ -1234,17 +1235,23 @@ void TestImportMatch::rule()
 
 void TestImportMatch::generatedTables_data()
 {
-    // Many small tables, fixed seeds, in ranges that each take a few seconds even
-    // under the sanitizers on a loaded machine: swaps with edits in files whose
-    // records share most values are rare among them, and each seed is cheap.
+    // Many small tables, fixed seeds: swaps with edits in files whose records share
+    // most values are rare among them, and each seed is cheap. A run takes seeds
+    // 1 - 2,000; the build runs seeds 2,001 - 30,000 as tests of their own, a range
+    // each (tests/CMakeLists.txt), so that no run comes near QtTest's limit of a
+    // test function under the sanitizers on a loaded machine.
     // TAV_IMPORTMATCH_SEED=N runs that table alone, TAV_IMPORTMATCH_SEEDS=A-B the
     // tables of seeds A to B.
     QTest::addColumn<QList<int>>("seeds");
-    const auto range = [](int from, int to) {
-        QList<int> seeds;
-        for (int seed = from; seed <= to; ++seed)
-            seeds << seed;
-        return seeds;
+    const auto rows = [](int from, int to) {
+        constexpr int kPerRow = 1000;
+        for (int first = from; first <= to; first += kPerRow) {
+            const int last = std::min(first + kPerRow - 1, to);
+            QList<int> seeds;
+            for (int seed = first; seed <= last; ++seed)
+                seeds << seed;
+            QTest::newRow(qPrintable(QStringLiteral("seeds %1-%2").arg(first).arg(last))) << seeds;
+        }
     };
     if (const int only = qEnvironmentVariableIntValue("TAV_IMPORTMATCH_SEED")) {
         QTest::newRow("TAV_IMPORTMATCH_SEED") << QList<int>{only};
@@ -1256,15 +1263,10 @@ void TestImportMatch::generatedTables_data()
         const int to = bounds.value(1).toInt();
         if (bounds.size() != 2 || from < 1 || from > to)
             qFatal("TAV_IMPORTMATCH_SEEDS=A-B");
-        QTest::newRow("TAV_IMPORTMATCH_SEEDS") << range(from, to);
+        rows(from, to);
         return;
     }
-    constexpr int kSeeds = 30000;
-    constexpr int kPerRow = 2000;
-    for (int from = 1; from <= kSeeds; from += kPerRow) {
-        const int to = std::min(from + kPerRow - 1, kSeeds);
-        QTest::newRow(qPrintable(QStringLiteral("seeds %1-%2").arg(from).arg(to))) << range(from, to);
-    }
+    rows(1, 2000);
     // And tables of other seeds that once went wrong: a value typed that only
     // another record shows, while the row shows its own with fewer values changed;
     // a new row that might be a record whose own row is edited (470954); a value
