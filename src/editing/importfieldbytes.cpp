@@ -26,6 +26,28 @@ bool isAscii(const QString &text)
     return true;
 }
 
+// Whether a text is digits, after an optional "-", and optionally a "." and more
+// digits: a number that QString::toDouble reads too.
+bool isDigitsNumber(const QString &text)
+{
+    const QChar *t = text.constData();
+    const int n = text.size();
+    int i = n > 0 && t[0] == QLatin1Char('-') ? 1 : 0;
+    const int start = i;
+    while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
+        ++i;
+    if (i == start)
+        return false;
+    if (i < n && t[i] == QLatin1Char('.')) {
+        const int fraction = ++i;
+        while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
+            ++i;
+        if (i == fraction)
+            return false;
+    }
+    return i == n && i - start <= 300;
+}
+
 // Writes an "N" value as Utils::updateOFDOrFixedFieldValue lays it out in a codec
 // that keeps ASCII: the sign, zeros, the integer digits and the decimals (padded
 // with zeros) in `length` bytes, with the point implied; an empty value as blanks.
@@ -75,11 +97,17 @@ bool placeNumber(const fieldType &f, const QString &text, char *out)
     return true;
 }
 
-// Length of a value in bytes of the codec; the value keeps its bytes for the record.
+// Length of a value in bytes of the codec; the value keeps its bytes for the record
+// (none are made for a text whose characters are its bytes).
 int encodedLength(FieldEncoder &encoder, FieldValue *v)
 {
-    v->encodable = encoder.encode(v->text, &v->bytes);
     v->encoded = true;
+    v->ownBytes = encoder.ownBytes(v->text);
+    if (v->ownBytes) {
+        v->encodable = true;
+        return v->text.size();
+    }
+    v->encodable = encoder.encode(v->text, &v->bytes);
     return v->bytes.size();
 }
 } // namespace
@@ -89,6 +117,11 @@ FieldEncoder::FieldEncoder(QTextCodec *codec)
     , m_keepsAscii(TextSlices::readsAsciiAsAscii(m_codec))
     , m_hasCodec(codec != nullptr)
 {
+}
+
+bool FieldEncoder::ownBytes(const QString &text) const
+{
+    return m_keepsAscii && m_hasCodec && isAscii(text);
 }
 
 bool FieldEncoder::encode(const QString &text, QByteArray *bytes)
@@ -127,8 +160,11 @@ void checkValue(const fieldType &field, int row, FieldEncoder &encoder, FieldVal
     }
     if (v->isEmpty())
         return;
-    bool number = false;
-    v->toDouble(&number);
+    // Digits with a sign and decimals (as a number cell gives) are a number without
+    // being read as one.
+    bool number = isDigitsNumber(*v);
+    if (!number)
+        v->toDouble(&number);
     if (!number) {
         *errors << QStringLiteral("Excel第[%1]行,字段[%2]应当是一个数值或者为空,但是现在看起来并不是").arg(rowText(), field.describe);
         return;
@@ -171,9 +207,19 @@ bool placeValue(const fieldType &f, FieldEncoder &encoder, FieldValue &value, QB
         return placeNumber(f, value.text, record->data() + f.rowBeginIndex);
     if (!value.encoded)
         encodedLength(encoder, &value);
+    char *out = record->data() + f.rowBeginIndex;
+    if (value.ownBytes) {
+        const int size = value.text.size();
+        if (size > f.length)
+            return false;
+        const QChar *text = value.text.constData();
+        for (int i = 0; i < size; ++i)
+            out[i] = char(text[i].unicode());
+        std::memset(out + size, ' ', size_t(f.length - size));
+        return true;
+    }
     if (!value.encodable || value.bytes.size() > f.length)
         return false;
-    char *out = record->data() + f.rowBeginIndex;
     std::memcpy(out, value.bytes.constData(), size_t(value.bytes.size()));
     std::memset(out + value.bytes.size(), ' ', size_t(f.length - value.bytes.size()));
     return true;

@@ -27,6 +27,8 @@ public:
     // Without the layout's codec lengths are counted in UTF-8, and no record is built.
     bool hasCodec() const { return m_hasCodec; }
 
+    // Whether the text's characters are its bytes (ASCII in a codec that keeps it).
+    bool ownBytes(const QString &text) const;
     // The bytes of the text (with the codec's substitutes for characters it cannot
     // hold); false when there were such characters, or the bytes do not read back
     // as the text.
@@ -49,8 +51,9 @@ struct FieldValue
 {
     QString text;
     QByteArray bytes;
-    bool encoded = false;   // bytes hold the text's encoding
+    bool encoded = false;   // bytes hold the text's encoding (or ownBytes)
     bool encodable = false; // ... without substitutes
+    bool ownBytes = false;  // the text's characters are its bytes: none are made
     bool kept = false;      // bytes hold the field's bytes of the open file's record, which give the text
 };
 

@@ -607,7 +607,12 @@ void ImportMatch::settle(const std::vector<size_t> &rows, const std::vector<int>
         unproven = unproven || m_askedUnproven[i];
         if (m_askedShown[i] >= 0) {
             rowValues[t] = m_records.comparedValues(m_askedShown[i]);
-            written[t] = m_records.builtFields(rowValues[t]);
+            if (m_records.builtFields) {
+                written[t] = m_records.builtFields(rowValues[t]);
+            } else {
+                for (int c = 0; c < fields; ++c)
+                    written[t] << m_records.encoded(c, rowValues[t].value(c));
+            }
         } else {
             rowValues[t] = m_records.rowValues(m_asked[i]);
             written[t] = m_records.rowBytes(m_asked[i]);

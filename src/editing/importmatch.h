@@ -77,7 +77,8 @@ public:
         // The bytes a shown value of the field is encoded to; null when it cannot be.
         std::function<QByteArray(int field, const QString &value)> encoded;
         // The bytes of each field of the record built from shown values (null past
-        // its end and where a value cannot be encoded).
+        // its end and where a value cannot be encoded). Optional: each value
+        // encoded, every field held.
         std::function<QList<QByteArray>(const QStringList &values)> builtFields;
         // Field counts a record may have, ascending; empty: every record has all.
         std::vector<int> fieldCounts;

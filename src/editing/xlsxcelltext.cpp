@@ -101,6 +101,95 @@ bool plainDecimalText(const QString &written, QString *text)
     return true;
 }
 
+// The text of a number cell in an "N" field of `decimals`, straight from the
+// digits written where they are a plain decimal of at most 15 significant digits:
+// what roundedDecimalText makes of plainDecimalText's, in one pass. False for
+// anything else.
+bool roundedNumberCellText(const QString &written, int decimals, QString *text)
+{
+    const QChar *t = written.constData();
+    const int n = written.size();
+    int i = 0;
+    const bool negative = n > 0 && t[0] == QLatin1Char('-');
+    if (negative)
+        ++i;
+    const int intStart = i;
+    while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
+        ++i;
+    const int intEnd = i;
+    int fracStart = i;
+    int fracEnd = i;
+    if (i < n && t[i] == QLatin1Char('.')) {
+        fracStart = ++i;
+        while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
+            ++i;
+        fracEnd = i;
+    }
+    if (i != n || intEnd - intStart + fracEnd - fracStart == 0 || decimals < 0 || decimals > 64)
+        return false;
+    // Significant digits: from the first that is not a zero to the last that is not.
+    int first = -1;
+    int last = -1;
+    for (int k = intStart; k < fracEnd; ++k) {
+        if (k == intEnd && k < fracStart)
+            continue; // the point
+        if (t[k].unicode() != '0') {
+            if (first < 0)
+                first = k;
+            last = k;
+        }
+    }
+    if (first >= 0) {
+        const int significant = last - first + 1 - (first < intEnd && last >= fracStart ? 1 : 0);
+        if (significant > 15 || intEnd - first > 300)
+            return false;
+    }
+    // The integer digits without their leading zeros, the decimals kept, and the
+    // first decimal dropped, which rounds half away from zero.
+    int intFrom = intStart;
+    while (intFrom < intEnd - 1 && t[intFrom] == QLatin1Char('0'))
+        ++intFrom;
+    const int intDigits = intEnd > intStart ? intEnd - intFrom : 1;
+    char buffer[400];
+    char *digits = buffer + 1; // room for a carry
+    int count = 0;
+    if (intEnd > intStart) {
+        for (int k = intFrom; k < intEnd; ++k)
+            digits[count++] = char(t[k].unicode());
+    } else {
+        digits[count++] = '0';
+    }
+    const int fraction = fracEnd - fracStart;
+    for (int k = 0; k < decimals; ++k)
+        digits[count++] = k < fraction ? char(t[fracStart + k].unicode()) : '0';
+    bool up = fraction > decimals && t[fracStart + decimals].unicode() >= '5';
+    for (int k = count - 1; up && k >= 0; --k) {
+        if (digits[k] == '9') {
+            digits[k] = '0';
+        } else {
+            ++digits[k];
+            up = false;
+        }
+    }
+    int whole = intDigits;
+    if (up) {
+        --digits;
+        digits[0] = '1';
+        ++count;
+        ++whole;
+    }
+    const bool zero = std::all_of(digits, digits + count, [](char c) { return c == '0'; });
+    QString out;
+    out.reserve(count + 2);
+    if (negative && !zero)
+        out += QLatin1Char('-');
+    out += QLatin1String(digits, whole);
+    if (decimals > 0)
+        out += QLatin1Char('.') + QLatin1String(digits + whole, decimals);
+    *text = out;
+    return true;
+}
+
 QString numberCellText(const XlsxReader::Cell &cell)
 {
     QString text;
@@ -148,8 +237,12 @@ QString cellText(const XlsxReader::Cell &cell, const fieldType &field)
     using Type = XlsxReader::Cell::Type;
     if (field.type != QLatin1String("N"))
         return cell.type == Type::Number ? numberCellText(cell) : cell.text;
-    if (cell.type == Type::Number)
+    if (cell.type == Type::Number) {
+        QString text;
+        if (roundedNumberCellText(cell.text, field.decimals, &text))
+            return text;
         return roundedDecimalText(numberCellText(cell), field.decimals);
+    }
     // A text that reads as a number is rounded the same way: digit by digit when
     // it is a plain decimal, else through the number it reads as.
     if (FieldValidation::isPlainDecimal(cell.text))

@@ -1,7 +1,13 @@
 #include "editing/xlsximport.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <vector>
 
 #include "editing/importrun.h"
 #include "loading/recordcompressor.h"
@@ -80,6 +86,96 @@ Result cancelledResult()
     return cancelled;
 }
 
+// Rows of the sheet read on a thread of their own, handed to the rows' side in
+// order, a few at a time: reading the sheet's XML is most of an import, and the rows
+// read are matched and built meanwhile. At most kBatches batches wait, so memory
+// does not grow with the sheet; either side may stop, and the other then stops too.
+// The rows' side gives the batches it is done with back, and the reader frees them:
+// memory freed by the thread that took it keeps the two from contending for the
+// allocator.
+class RowPipe
+{
+public:
+    using Batch = std::vector<XlsxReader::Row>;
+    static constexpr size_t kBatchRows = 64;
+    static constexpr size_t kBatches = 4;
+
+    // The reader's side: false when the rows' side stopped. `done`: batches given
+    // back since, for the reader to free.
+    bool put(Batch &&batch, std::vector<Batch> *done)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_stopped || m_batches.size() < kBatches; });
+        done->swap(m_done);
+        if (m_stopped)
+            return false;
+        m_batches.push_back(std::move(batch));
+        m_changed.notify_all();
+        return true;
+    }
+    void close()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closed = true;
+        m_changed.notify_all();
+    }
+
+    // The rows' side: the next batch, or Closed when the reader is done and every
+    // batch was taken; Waiting when none came within `waitMs`.
+    enum class Taken { Batch, Waiting, Closed };
+    Taken take(Batch *batch, int waitMs)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_changed.wait_for(lock, std::chrono::milliseconds(waitMs),
+                                [this] { return m_closed || !m_batches.empty(); }))
+            return Taken::Waiting;
+        if (m_batches.empty())
+            return Taken::Closed;
+        if (!batch->empty())
+            m_done.push_back(std::move(*batch));
+        *batch = std::move(m_batches.front());
+        m_batches.pop_front();
+        m_changed.notify_all();
+        return Taken::Batch;
+    }
+    void stop()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopped = true;
+        m_stop.store(true);
+        m_changed.notify_all();
+    }
+    const std::atomic<bool> *stopFlag() const { return &m_stop; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Batch> m_batches;
+    std::vector<Batch> m_done;
+    bool m_closed = false;
+    bool m_stopped = false;
+    std::atomic<bool> m_stop{false};
+};
+
+// The progress the reader polls: the job's while the package is opened (on the
+// job's thread), then, once the reader has a thread of its own, only whether the
+// rows' side stopped (the job's progress is the rows' side's alone from then on).
+class ReaderProgress : public TaskProgress
+{
+public:
+    explicit ReaderProgress(TaskProgress *job)
+        : m_job(job)
+    {
+    }
+    void handOver(const std::atomic<bool> *stop) { m_stop = stop; }
+    bool step(qint64 done) override { return m_stop ? !m_stop->load() : !m_job || m_job->step(done); }
+    bool poll() override { return m_stop ? !m_stop->load() : !m_job || m_job->poll(); }
+
+private:
+    TaskProgress *m_job;
+    const std::atomic<bool> *m_stop = nullptr;
+};
+
 Result runUnguarded(const QString &path, const Layout &layout, TaskProgress *progress)
 {
     if (!Utils::isFileExist(path))
@@ -88,7 +184,8 @@ Result runUnguarded(const QString &path, const Layout &layout, TaskProgress *pro
     XlsxReader reader(path);
     reader.setColumnLimit(n);
     reader.setSizeLimits(worksheetLimit(layout), sharedCharLimit(layout));
-    if (!reader.open(progress))
+    ReaderProgress readerProgress(progress);
+    if (!reader.open(&readerProgress))
         return fromReader(reader, path);
 
     XlsxReader::Row row;
@@ -117,6 +214,50 @@ Result runUnguarded(const QString &path, const Layout &layout, TaskProgress *pro
     if (layout.compressLevel != 0)
         compressor = std::make_unique<RecordCompressor>(layout.compressLevel);
     ImportRun import(layout, compressor.get(), progress, &result);
+    // The rest of the sheet is read on a thread of its own. Whatever way this
+    // function is left, the reader is stopped and waited for first.
+    RowPipe pipe;
+    readerProgress.handOver(pipe.stopFlag());
+    bool readerOutOfMemory = false;
+    std::thread reading([&pipe, &reader, &readerOutOfMemory, first = std::move(row), more]() mutable {
+        try {
+            RowPipe::Batch batch;
+            batch.reserve(RowPipe::kBatchRows);
+            std::vector<RowPipe::Batch> done;
+            XlsxReader::Row next = std::move(first);
+            for (bool going = more; going; going = reader.readRow(&next)) {
+                // Data past the last row allowed is refused: nothing after it is read.
+                const bool past = next.number > kMaxDataRows + 1;
+                batch.push_back(std::move(next));
+                if (batch.size() == RowPipe::kBatchRows || past) {
+                    if (!pipe.put(std::move(batch), &done))
+                        break;
+                    done.clear();
+                    batch = RowPipe::Batch();
+                    batch.reserve(RowPipe::kBatchRows);
+                }
+                if (past)
+                    break;
+            }
+            if (!batch.empty())
+                pipe.put(std::move(batch), &done);
+        } catch (const std::bad_alloc &) {
+            readerOutOfMemory = true;
+        }
+        pipe.close();
+    });
+    struct Waited
+    {
+        RowPipe &pipe;
+        std::thread &reading;
+        ~Waited()
+        {
+            pipe.stop();
+            if (reading.joinable())
+                reading.join();
+        }
+    } waited{pipe, reading};
+
     // Every row the reader gives holds a value (an empty text too); a blank row
     // between two of them is a record whose values are all empty, as a spreadsheet
     // shows it. Blank rows after the last one are no records.
@@ -127,19 +268,34 @@ Result runUnguarded(const QString &path, const Layout &layout, TaskProgress *pro
         ++result.rowsRead;
         return result.rowsRead % kProgressRows != 0 || !progress || progress->step(result.rowsRead);
     };
-    for (; more; more = reader.readRow(&row)) {
-        // Data past the last row allowed: refused at once, nothing after it is read.
-        if (row.number > kMaxDataRows + 1)
-            return failed(messageTooManyRows());
-        XlsxReader::Row blank;
-        for (blank.number = lastDataRow + 1; blank.number < row.number; ++blank.number) {
-            if (!addRow(blank))
+    RowPipe::Batch batch;
+    for (;;) {
+        const RowPipe::Taken taken = pipe.take(&batch, 100);
+        if (taken == RowPipe::Taken::Closed)
+            break;
+        // The reader may take long for a row (a long stretch of the sheet): the
+        // job's stop is looked at meanwhile.
+        if (taken == RowPipe::Taken::Waiting) {
+            if (progress && !progress->poll())
+                return cancelledResult();
+            continue;
+        }
+        for (const XlsxReader::Row &dataRow : batch) {
+            if (dataRow.number > kMaxDataRows + 1)
+                return failed(messageTooManyRows());
+            XlsxReader::Row blank;
+            for (blank.number = lastDataRow + 1; blank.number < dataRow.number; ++blank.number) {
+                if (!addRow(blank))
+                    return cancelledResult();
+            }
+            lastDataRow = dataRow.number;
+            if (!addRow(dataRow))
                 return cancelledResult();
         }
-        lastDataRow = row.number;
-        if (!addRow(row))
-            return cancelledResult();
     }
+    reading.join();
+    if (readerOutOfMemory)
+        throw std::bad_alloc();
     if (reader.status() != XlsxReader::Status::Ok)
         return fromReader(reader, path);
     if (!import.finish())
