@@ -1,6 +1,8 @@
 // The xlsx import without a window: values of every cell type turned into field
 // texts, the checks of every field type, titles, rows, record shapes, the row
 // limit, progress and stop, and workbooks written by other programs.
+#include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -164,6 +166,7 @@ private slots:
     void blankRecordsComeBack();
     void blankRecordsOfOtherPrograms_data();
     void blankRecordsOfOtherPrograms();
+    void workbookResavedByLibreOffice();
 
 private:
     // Writes the records with the program's xlsx export as a user would have them
@@ -1511,6 +1514,43 @@ void TestXlsxImport::blankRecordsOfOtherPrograms()
     QCOMPARE(result.errors, QStringList());
     QCOMPARE(result.records, stored.mid(0, records));
     QCOMPARE(XlsxImport::confirmationText(result, layout), question);
+}
+
+// The export's workbook of records whose bytes the table does not all show, opened
+// and saved again by LibreOffice (shared strings, its own styles and attributes),
+// sorted: every record comes back byte for byte, nothing is asked, and the
+// worksheet's XML is scanned to its end.
+void TestXlsxImport::workbookResavedByLibreOffice()
+{
+    if (!ExternalTool::available(QStringLiteral("soffice")))
+        QSKIP("LibreOffice (soffice) is not installed");
+    QList<QByteArray> stored;
+    for (int i = 0; i < 6; ++i)
+        stored << movedRecord(i, false);
+    const QList<int> order{4, 5, 2, 3, 0, 1};
+    exportEdited(stored, false, 0, order);
+    const QString saved = dir.filePath(QStringLiteral("saved"));
+    QVERIFY(QDir().mkpath(saved));
+    const ExternalTool::Result converted = ExternalTool::run(
+        QStringLiteral("soffice"),
+        {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"),
+         saved, path});
+    const QString resaved = saved + QStringLiteral("/") + QFileInfo(path).fileName();
+    QVERIFY2(converted.ok() && QFileInfo::exists(resaved), converted.err.constData());
+
+    const Layout layout = movedLayout(stored, false, 0);
+    const Result result = XlsxImport::run(resaved, layout);
+    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(result.records, movedRecords(order, false));
+    QCOMPARE(XlsxImport::confirmationText(result, layout), QString());
+    XlsxReader reader(resaved);
+    QVERIFY(reader.open());
+    XlsxReader::Row row;
+    while (reader.readRow(&row)) {
+    }
+    QCOMPARE(reader.status(), XlsxReader::Status::Ok);
+    QVERIFY(reader.sheetScanned());
 }
 
 QTEST_GUILESS_MAIN(TestXlsxImport)

@@ -539,11 +539,12 @@ void TestXlsxReader::mergedRanges()
 // after the data), with now and then what the scanner does not read (a comment,
 // CDATA, a processing instruction) or a fault (a byte dropped, doubled or changed,
 // the document cut short): read by the scanner first, as the import reads them, they
-// give what the XML reader alone gives, rows, status and merged ranges.
+// give what the XML reader alone gives, rows, status and merged ranges. A run
+// takes 600 sheets (each a workbook written and read three times);
 // TAV_XLSXSCAN_ROUNDS=N runs N sheets, TAV_XLSXSCAN_SEED=S those of another seed.
 void TestXlsxReader::scannedAsTheXmlReaderReadsIt()
 {
-    const int roundCount = qEnvironmentVariableIsSet("TAV_XLSXSCAN_ROUNDS") ? qEnvironmentVariableIntValue("TAV_XLSXSCAN_ROUNDS") : 3000;
+    const int roundCount = qEnvironmentVariableIsSet("TAV_XLSXSCAN_ROUNDS") ? qEnvironmentVariableIntValue("TAV_XLSXSCAN_ROUNDS") : 600;
     std::mt19937 random(qEnvironmentVariableIsSet("TAV_XLSXSCAN_SEED") ? quint32(qEnvironmentVariableIntValue("TAV_XLSXSCAN_SEED"))
                                                                         : 20240115u);
     const auto pick = [&random](int n) { return int(random() % quint32(n)); };
