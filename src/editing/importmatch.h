@@ -20,7 +20,8 @@
 //
 // 1. A row that shows every value of a record is that record, whole. Rows are read
 //    in order; a row's place is the record as far after the last record given back
-//    whole as the row is after that record's row (the first record before any).
+//    whole (or copied) as the row is after that record's row (the first record
+//    before any).
 //    The row is the record at its place where it shows it and no row took it yet,
 //    else the first record in file order it shows that no row took, else a copy
 //    of the first record it shows.
