@@ -97,8 +97,8 @@ class RowPipe
 {
 public:
     using Batch = std::vector<XlsxReader::Row>;
-    static constexpr size_t kBatchRows = 64;
-    static constexpr size_t kBatches = 4;
+    static constexpr size_t kBatchRows = 16;
+    static constexpr size_t kBatches = 2;
 
     // The reader's side: false when the rows' side stopped. `done`: batches given
     // back since, for the reader to free.

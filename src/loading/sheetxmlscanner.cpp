@@ -7,7 +7,7 @@
 namespace
 {
 // Bytes read from the device at a time.
-constexpr int kChunk = 64 << 10;
+constexpr int kChunk = 32 << 10;
 
 bool isSpace(uchar c)
 {
