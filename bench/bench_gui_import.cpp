@@ -118,8 +118,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Bench::Harness bench(
-        QStringLiteral("bench_gui_import FILE [--config DIR] [--order unchanged|reversed|shuffled|reversed-edited] "
-                       "[--time-goal X]"),
+        QStringLiteral("bench_gui_import FILE [--config DIR] "
+                       "[--order unchanged|reversed|shuffled|reversed-edited|reversed-edited-amount] [--time-goal X]"),
         {QStringLiteral("--order"), QStringLiteral("--time-goal")});
     const QString order = bench.option(QStringLiteral("--order"), QStringLiteral("unchanged"));
     const QStringList orders{QStringLiteral("unchanged"), QStringLiteral("reversed"), QStringLiteral("shuffled"),
