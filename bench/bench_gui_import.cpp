@@ -1,14 +1,16 @@
 // Importing an xlsx workbook over the open file, as a user does through the import
 // command.
 //
-//   bench_gui_import FILE [--config DIR] [--order unchanged|reversed|shuffled|reversed-edited]
+//   bench_gui_import FILE [--config DIR]
+//                    [--order unchanged|reversed|shuffled|reversed-edited|reversed-edited-amount]
 //                    [--time-goal X] [common options]
 //
 // The file is opened in the real main window and exported once to a workbook by
 // the program's xlsx export (not timed), its rows in the file's order, reversed (as
 // a sort by a descending key leaves them), shuffled (a fixed seed), or reversed
-// with a value of every row edited (its last text field of two bytes or more);
-// then:
+// with a value of every row edited (reversed-edited: its last text field of two
+// bytes or more, a memo; reversed-edited-amount: its last number field of two
+// decimals, an amount); then:
 //
 // Figure 1: the import of that workbook (at most 1,000,000 records: the command,
 // the job on the pool reading and checking every cell and building the records,
@@ -80,15 +82,17 @@ bool importXlsx(Bench::Window &window, const QString &path, const QList<QByteArr
 }
 
 // Edits every record's last text field of two bytes or more to "E" and the
+// record's number, or (`amount`) its last number field of two decimals to the
 // record's number; false when the layout has none.
-bool editEveryRecord(MainWindow &w, QList<QByteArray> *plain)
+bool editEveryRecord(MainWindow &w, QList<QByteArray> *plain, bool amount)
 {
     const XlsxImport::Layout layout = w.currentOpenFileType == FileType::OfdFile
                                           ? XlsxImport::layoutOf(w.ofdFileDefinition, w.ofdCodec, 0)
                                           : XlsxImport::layoutOf(w.fixedFileDefinition, 0);
     const fieldType *edited = nullptr;
     for (const fieldType &field : layout.fields) {
-        if (field.type == QLatin1String("C") && field.length >= 2)
+        if (amount ? field.type == QLatin1String("N") && field.decimals == 2 && field.length >= 10
+                   : field.type == QLatin1String("C") && field.length >= 2)
             edited = &field;
     }
     if (!edited)
@@ -97,8 +101,11 @@ bool editEveryRecord(MainWindow &w, QList<QByteArray> *plain)
         QByteArray &record = (*plain)[i];
         if (edited->rowBeginIndex + edited->length > record.size())
             continue;
-        const QByteArray value = ("E" + QByteArray::number(i)).left(edited->length);
-        record.replace(edited->rowBeginIndex, edited->length, value.leftJustified(edited->length, ' '));
+        // An amount as the record holds it: the digits of i and two decimals, zeros
+        // before them, the point implied.
+        const QByteArray value = amount ? (QByteArray::number(i) + "00").rightJustified(edited->length, '0')
+                                        : ("E" + QByteArray::number(i)).left(edited->length).leftJustified(edited->length, ' ');
+        record.replace(edited->rowBeginIndex, edited->length, value);
     }
     return true;
 }
@@ -111,16 +118,17 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Bench::Harness bench(
-        QStringLiteral("bench_gui_import FILE [--config DIR] [--order unchanged|reversed|shuffled|reversed-edited] "
-                       "[--time-goal X]"),
+        QStringLiteral("bench_gui_import FILE [--config DIR] "
+                       "[--order unchanged|reversed|shuffled|reversed-edited|reversed-edited-amount] [--time-goal X]"),
         {QStringLiteral("--order"), QStringLiteral("--time-goal")});
     const QString order = bench.option(QStringLiteral("--order"), QStringLiteral("unchanged"));
     const QStringList orders{QStringLiteral("unchanged"), QStringLiteral("reversed"), QStringLiteral("shuffled"),
-                             QStringLiteral("reversed-edited")};
+                             QStringLiteral("reversed-edited"), QStringLiteral("reversed-edited-amount")};
     if (!orders.contains(order)) {
-        std::fprintf(stderr, "--order: unchanged, reversed, shuffled or reversed-edited\n");
+        std::fprintf(stderr, "--order: unchanged, reversed, shuffled, reversed-edited or reversed-edited-amount\n");
         return 2;
     }
+    const bool edited = order.startsWith(QLatin1String("reversed-edited"));
     const QString file = bench.file();
     const QString name = QFileInfo(file).fileName();
     // Written once by the first run that needs it, shared by every child process.
@@ -146,11 +154,11 @@ int main(int argc, char **argv)
             const QByteArray plain = StoredRecord::plain(list.at(i), w.compressLevel);
             expected << QByteArray(plain.constData(), plain.size());
         }
-        if (order == QLatin1String("reversed") || order == QLatin1String("reversed-edited"))
+        if (order == QLatin1String("reversed") || edited)
             std::reverse(expected.begin(), expected.end());
         else if (order == QLatin1String("shuffled"))
             std::shuffle(expected.begin(), expected.end(), std::mt19937(20240102));
-        if (order == QLatin1String("reversed-edited") && !editEveryRecord(w, &expected))
+        if (edited && !editEveryRecord(w, &expected, order == QLatin1String("reversed-edited-amount")))
             return false;
         if (QFileInfo::exists(workbook))
             return true;
@@ -217,7 +225,7 @@ int main(int argc, char **argv)
     const qint64 lines = Bench::readAndCountLines(file);
     const double records = double(qMin<qint64>(lines, XlsxExport::kMaxRecords));
     memory.memoryExtraMb = 20.0 * records / 1048576.0;
-    if (order == QLatin1String("reversed-edited")) {
+    if (edited) {
         if (!openWindow())
             return 1;
         double own = 0;

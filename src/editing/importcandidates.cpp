@@ -122,7 +122,7 @@ public:
             if (seed[i] >= 0) {
                 seedValues = s.recordValues(seed[i]);
                 const int margin = ImportCandidates::shown(values, seedValues, s.fields);
-                if (margin >= 0) {
+                if (margin > 0) {
                     m_bestFirst[i] = seed[i];
                     m_bestMargin[i] = margin;
                 }
@@ -139,8 +139,8 @@ public:
         return true;
     }
 
-    // The records row i shows most of, ascending; none where it shows less than
-    // nothing of every record found.
+    // The records row i shows most of, ascending; none where it shows nothing of
+    // every record found.
     std::vector<int> best(size_t i) const
     {
         if (m_bestMargin[i] == kNone)
@@ -251,10 +251,10 @@ private:
     // Groups a row must have taken before the records found prove its best.
     int groupsNeeded(size_t i) const
     {
-        // A row that shows nothing: every record shows it less than nothing, but one
-        // that shows nothing either, which the row would have given back whole.
+        // A record counts where the row shows more of it than nothing; a row that
+        // shows no value shows nothing of every record.
         const int shownValues = m_values[i];
-        const int least = std::max(m_bestMargin[i], 0);
+        const int least = std::max(m_bestMargin[i], 1);
         return shownValues == 0 || shownValues < least ? 0 : (shownValues - least) / 2 + 1;
     }
 
@@ -436,7 +436,7 @@ private:
             return false;
         if (inBest(i, record))
             return true;
-        const int least = std::max(m_bestMargin[i], 0);
+        const int least = std::max(m_bestMargin[i], 1);
         if (m_rowCache.empty()) {
             m_rowCacheValues = s.rowValues((*m_rows)[i]);
             for (int c = 0; c < s.fields; ++c)
@@ -508,7 +508,7 @@ private:
     const std::vector<int> *m_rows = nullptr;
     std::vector<Group> m_groups;
     // Per row: how much it shows of its best records found (kNone: none of which it
-    // shows at least nothing), the first of them and the others.
+    // shows more than nothing), the first of them and the others.
     std::vector<int> m_bestMargin;
     std::vector<int> m_bestFirst;
     std::unordered_map<quint32, std::vector<int>> m_bestMore;
@@ -570,8 +570,8 @@ private:
     bool stopped() { return (++m_work & 4095) == 0 && s.stopped && s.stopped(); }
 
     // The fields in which a row shows other values than a record, and whether it
-    // shows at least as many of the record's values unchanged as changed; false
-    // where it does not. Fields of equal bytes show equal values: only the others
+    // shows more of the record's values unchanged than changed; false where it does
+    // not. Fields of equal bytes show equal values: only the others
     // are decoded (all of them where the bytes are not at hand).
     bool changedFrom(int row, const QByteArray &rowBytes, int record, std::vector<int> *changed)
     {
@@ -584,7 +584,7 @@ private:
                 if (values.value(c) != recordValues.value(c))
                     changed->push_back(c);
             }
-            return ImportCandidates::shown(values, recordValues, s.fields) >= 0;
+            return ImportCandidates::shown(values, recordValues, s.fields) > 0;
         }
         const QByteArray recordBytes = s.recordBytes(record);
         std::vector<int> same; // of equal bytes
@@ -614,21 +614,21 @@ private:
                 if (values.value(c) != recordValues.value(c))
                     changed->push_back(c);
             }
-            return ImportCandidates::shown(values, recordValues, s.fields) >= 0;
+            return ImportCandidates::shown(values, recordValues, s.fields) > 0;
         }
-        // At least as many values shown unchanged, not empty, as changed.
+        // More values shown unchanged, not empty, than changed.
         size_t unchanged = 0;
-        for (size_t k = 0; k < same.size() && unchanged < changed->size(); ++k) {
+        for (size_t k = 0; k < same.size() && unchanged <= changed->size(); ++k) {
             if (!s.recordValue(record, same[k]).isEmpty())
                 ++unchanged;
         }
-        return unchanged >= changed->size();
+        return unchanged > changed->size();
     }
 
     // Of each row asked, the record at its place: the record after, or before, that
     // of the row above it (the first row: the first or the last record), of the two
-    // the one it changed fewer values of, where it shows it at least as much as
-    // nothing: its seed (in one[]), and the fields it changed from it its shape.
+    // the one it changed fewer values of, where it shows more of it than nothing: its
+    // seed (in one[]), and the fields it changed from it its shape.
     bool seedFromPlaces()
     {
         std::vector<size_t> shapeRows; // rows of each shape

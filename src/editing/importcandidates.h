@@ -36,8 +36,8 @@ public:
     // How much of a record a row shows: the record's values that are not empty and
     // that the row shows unchanged, less the values the row shows changed (a value
     // the row leaves empty counts as changed, one both leave empty as neither). A
-    // row shows most of the records of which this is greatest, where it is not
-    // below 0.
+    // row shows most of the records of which this is greatest, where it is above 0:
+    // a row that keeps no more of a record than it changes shows nothing of it.
     static int shown(const QStringList &row, const QStringList &record, int fields);
 
     struct Source
@@ -69,7 +69,7 @@ public:
         quint64 workPerRow = 4096;
     };
 
-    static constexpr int kNone = -1;    // the row shows less than nothing of every record
+    static constexpr int kNone = -1;    // the row shows nothing of every record
     static constexpr int kSeveral = -2; // the row shows several records most
     static constexpr quint8 kNoShape = 0xff;
 
@@ -88,8 +88,8 @@ public:
         std::vector<quint8> shape;
         std::vector<std::vector<int>> shapes;
         // Rows whose proof would pass more records than the bound allows, their best
-        // being those of the records found: (place, how much of them it shows, below
-        // 0 where it shows less than nothing of every record found).
+        // being those of the records found: (place, how much of them it shows, -1
+        // where it shows nothing of every record found).
         std::vector<std::pair<quint32, int>> unproven;
     };
 

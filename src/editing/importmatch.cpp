@@ -184,8 +184,9 @@ int ImportMatch::addRow(const Row &row)
     m_rowRecord.push_back(-1);
     m_copy.push_back(false);
     m_inStep.push_back(false);
-    // Rows come at the pace of the records: the record after the last one given back.
-    // Once the index is made, a key tells most records apart without their values.
+    // Rows come at the pace of the records: the row's place is the last record given
+    // back plus the row's distance from that record's row. Once the index is made, a
+    // key tells most records apart without their values.
     const int expected = m_anchorRecord + (k - m_anchorRow);
     quint64 key = 0;
     bool keyKnown = false;
@@ -248,26 +249,28 @@ int ImportMatch::shownRecordOfRow(int row) const
 }
 
 // Rows that gave back one of records shown alike whose bytes differ, not at its
-// place (or copied one): nothing but file order tells which of them the row is, so
-// it is settled with the rows that show those records most. Their records are given
-// back no longer. `provisional`: those rows, ascending.
+// place, where whole rows did not take every one of those records: nothing but file
+// order tells which of them the row is, so it is settled with the rows that show
+// those records most. Their records are given back no longer. `provisional`: those
+// rows, ascending.
 bool ImportMatch::reopenAlike(std::vector<int> *provisional, std::vector<std::vector<int>> *sets,
                               std::vector<int> *setOf)
 {
-    // Of each set of records shown alike met: its first record, and whether its
-    // bytes differ (each set is looked at once, however many rows give it back).
+    // Of each set of records shown alike met: its first record, and whether it is
+    // open (its bytes differ and a record of it is left); each set is looked at
+    // once, however many rows give it back.
     struct Alike
     {
         int first = -1;
-        bool bytesDiffer = false;
-        int set = -1; // in `sets`, where bytesDiffer
+        bool open = false;
+        int set = -1; // in `sets`, where open
     };
     std::unordered_map<quint64, std::vector<Alike>> met;
     for (int k = 0; k < m_rows; ++k) {
         if (stopped(size_t(k)))
             return false;
         const int record = m_rowRecord[size_t(k)];
-        if (record < 0 || m_inStep[size_t(k)])
+        if (record < 0 || m_inStep[size_t(k)] || m_copy[size_t(k)])
             continue;
         // A record of a key of its own is shown alike with no other.
         const quint64 key = m_keyOf[size_t(record)];
@@ -283,25 +286,27 @@ bool ImportMatch::reopenAlike(std::vector<int> *provisional, std::vector<std::ve
             const std::vector<int> alike = alikeOf(record);
             Alike a;
             a.first = alike.front();
-            const QList<QByteArray> bytes = m_records.fieldBytes(alike.front());
-            for (size_t i = 1; i < alike.size() && !a.bytesDiffer; ++i)
-                a.bytesDiffer = m_records.fieldBytes(alike[i]) != bytes;
-            if (a.bytesDiffer) {
+            // Records are claimed again only below, after every row was looked at.
+            const bool left = std::any_of(alike.cbegin(), alike.cend(), [this](int r) { return !m_claimed[size_t(r)]; });
+            if (left) {
+                const QList<QByteArray> bytes = m_records.fieldBytes(alike.front());
+                for (size_t i = 1; i < alike.size() && !a.open; ++i)
+                    a.open = m_records.fieldBytes(alike[i]) != bytes;
+            }
+            if (a.open) {
                 a.set = int(sets->size());
                 sets->push_back(alike);
             }
             known.push_back(std::move(a));
             set = known.end() - 1;
         }
-        if (set->bytesDiffer) {
+        if (set->open) {
             provisional->push_back(k);
             setOf->push_back(set->set);
         }
     }
-    for (const int k : *provisional) {
-        if (!m_copy[size_t(k)])
-            m_claimed[size_t(m_rowRecord[size_t(k)])] = false;
-    }
+    for (const int k : *provisional)
+        m_claimed[size_t(m_rowRecord[size_t(k)])] = false;
     return true;
 }
 
@@ -361,7 +366,7 @@ bool ImportMatch::finish()
         source.givenBack = [this](int row) { return m_rowRecord[size_t(row)]; };
         source.stopped = m_records.stopped;
         source.workPerRow = m_records.workPerRow;
-        if (!(m_records.withoutIndex ? compareAll(source, edited, &found) : ImportCandidates::find(source, edited, &found)))
+        if (!ImportCandidates::find(source, edited, &found))
             return false;
     }
     for (const auto &u : found.unproven)
@@ -414,7 +419,7 @@ bool ImportMatch::finish()
                 else
                     keepFromRecord(row, one);
                 if (rivalsUnproven)
-                    m_settled.push_back({row, one, false});
+                    m_settled.push_back({row, one});
             } else if (one != ImportCandidates::kNone) {
                 m_asked.push_back(row);
                 if (one >= 0) {
@@ -488,8 +493,7 @@ bool ImportMatch::finish()
         settle(setRows, setRecords);
         begin = end;
     }
-    // Rows of records shown alike that every record of them is given back by are
-    // copies of the first, as they gave it back.
+    // What rows whose records could not be proved change of the rest (rule 5).
     if (!doubtRivalledByUnproven() || !nameUnproven(freeRecords))
         return false;
     m_settled = std::vector<Settled>();
@@ -525,44 +529,21 @@ bool ImportMatch::finish()
     return true;
 }
 
-// Every edited row compared with every record not given back.
-bool ImportMatch::compareAll(const ImportCandidates::Source &source, const std::vector<int> &rows,
-                             ImportCandidates::Found *found) const
-{
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const QStringList values = m_records.rowValues(rows[i]);
-        int most = 0;
-        std::vector<int> best;
-        for (const int r : *source.records) {
-            if (stopped(size_t(r)))
-                return false;
-            const int margin = ImportCandidates::shown(values, m_records.comparedValues(r), m_records.fields);
-            if (margin > most || (margin == most && best.empty()))
-                best.clear();
-            if (margin >= most) {
-                most = margin;
-                best.push_back(r);
-            }
-        }
-        if (best.size() == 1) {
-            found->one[i] = best.front();
-        } else if (best.size() > 1) {
-            found->one[i] = ImportCandidates::kSeveral;
-            found->severalPlaces.push_back(quint32(i));
-            found->severalRecords.insert(found->severalRecords.end(), best.cbegin(), best.cend());
-            found->severalStart.push_back(quint32(found->severalRecords.size()));
-        }
-    }
-    return true;
-}
-
-// A row in question whose record gave back whole is another after all, or none.
-void ImportMatch::rebuild(size_t place, int record)
+// A row in question that gave back a record whole is in doubt: it is built from the
+// values it shows.
+void ImportMatch::rebuild(size_t place)
 {
     const int row = m_asked[place];
     m_rebuilt.push_back(row);
     m_rebuiltShown.push_back(m_askedShown[place]);
-    m_rowRecord[size_t(row)] = record;
+    m_rowRecord[size_t(row)] = -1;
+}
+
+// The fewest fields of a record shape that holds `fields` of them.
+int ImportMatch::shapeHolding(int fields) const
+{
+    const auto shape = std::lower_bound(m_records.fieldCounts.cbegin(), m_records.fieldCounts.cend(), fields);
+    return shape == m_records.fieldCounts.cend() ? m_records.fields : *shape;
 }
 
 // An edited row that is the record: it keeps the record's bytes in every value it
@@ -607,45 +588,37 @@ void ImportMatch::keepBesideChanged(int row, int record, const std::vector<int> 
     }
 }
 
-// One set of rows in question and the records they might be (ascending).
+// One set of rows in question and the records they might be (ascending), of two
+// rows or records or more, or of a row whose records could not be proved: the rows
+// are in doubt.
 void ImportMatch::settle(const std::vector<size_t> &rows, const std::vector<int> &records)
 {
     const int fields = m_records.fields;
-    // One row and one record are each other's. Rows that show records shown alike
-    // exactly, as many as they, take them in file order.
-    bool inOrder = rows.size() == records.size();
-    for (const size_t i : rows) {
-        inOrder = inOrder && !m_askedUnproven[i] && m_mightStart[i + 1] - m_mightStart[i] == records.size()
-                  && (rows.size() == 1 || m_askedShown[i] >= 0);
-    }
-    if (inOrder) {
-        for (size_t t = 0; t < rows.size(); ++t) {
-            const size_t i = rows[t];
-            if (m_askedShown[i] < 0)
-                keepFromRecord(m_asked[i], records[t]);
-            else if (records[t] != m_askedShown[i])
-                rebuild(i, records[t]);
-            m_settled.push_back({m_asked[i], records[t], m_askedShown[i] >= 0});
-        }
-        return;
-    }
-    // In doubt. What each row shows and would be written as, what each record shows
-    // and holds, and the records (by place in the set) each row might be.
+    // What each row shows and would be written as, what each record shows and holds,
+    // and the records (by place in the set) each row might be.
     const size_t rowCount = rows.size();
     std::vector<QStringList> rowValues(rowCount);
-    std::vector<QList<QByteArray>> rowPlain(rowCount);
+    std::vector<QList<QByteArray>> written(rowCount);
     std::vector<std::vector<size_t>> might(rowCount);
     std::vector<std::vector<size_t>> rowsOf(records.size());
+    bool unproven = false;
     for (size_t t = 0; t < rowCount; ++t) {
         const size_t i = rows[t];
+        unproven = unproven || m_askedUnproven[i];
         if (m_askedShown[i] >= 0) {
             rowValues[t] = m_records.comparedValues(m_askedShown[i]);
-            for (int c = 0; c < fields; ++c)
-                rowPlain[t] << m_records.encoded(c, rowValues[t].value(c));
+            if (m_records.builtFields) {
+                written[t] = m_records.builtFields(rowValues[t]);
+            } else {
+                for (int c = 0; c < fields; ++c)
+                    written[t] << m_records.encoded(c, rowValues[t].value(c));
+            }
         } else {
             rowValues[t] = m_records.rowValues(m_asked[i]);
-            rowPlain[t] = m_records.rowBytes(m_asked[i]);
+            written[t] = m_records.rowBytes(m_asked[i]);
         }
+        while (written[t].size() < fields)
+            written[t] << QByteArray();
         for (quint32 m = m_mightStart[i]; m < m_mightStart[i + 1]; ++m) {
             const size_t j = size_t(std::lower_bound(records.cbegin(), records.cend(), m_might[m]) - records.cbegin());
             might[t].push_back(j);
@@ -658,98 +631,60 @@ void ImportMatch::settle(const std::vector<size_t> &rows, const std::vector<int>
         recordValues.push_back(m_records.comparedValues(r));
         recordBytes.push_back(m_records.fieldBytes(r));
     }
-    std::vector<std::pair<int, int>> lost;
-    // Per row: the record (by place) whose bytes it would keep, where every record it
-    // might be shows its value with the same bytes; -1 where none shows the value
-    // (typed), -2 where they differ.
-    std::vector<int> agreeing(rowCount);
-    std::vector<bool> keeps(rowCount);
-    std::vector<QByteArray> written(rowCount);
-    std::vector<char> visited(rowCount);
-    std::vector<char> inGroup(records.size());
-    std::vector<size_t> group;
-    std::vector<size_t> groupRecords;
+    // Bytes kept past the end of a row's record lengthen it to the shortest shape
+    // that holds them, the fields between written empty.
+    const auto keep = [&](size_t t, int c, const QByteArray &bytes) {
+        const int end = shapeHolding(c + 1);
+        for (int g = 0; g < end; ++g) {
+            if (written[t].at(g).isNull() && rowValues[t].value(g).isEmpty())
+                written[t][g] = m_records.encoded(g, QString());
+        }
+        written[t][c] = bytes;
+    };
+    // A value every row and every record of the set shows alike, with the same
+    // bytes in every record, keeps them where the rows are no more than the
+    // records and no row's records are unproven (others it was not compared with
+    // may hold other bytes).
+    const bool mayKeep = rowCount <= records.size() && !unproven;
     for (int c = 0; c < fields; ++c) {
-        for (size_t t = 0; t < rowCount; ++t) {
-            const QString shown = rowValues[t].value(c);
-            bool showsAny = false;
-            bool differ = false;
-            size_t first = 0;
-            QByteArray held;
-            for (const size_t j : might[t]) {
-                if (recordValues[j].value(c) != shown) {
-                    differ = true;
-                    continue;
-                }
-                const QByteArray bytes = recordBytes[j].value(c);
-                if (!showsAny) {
-                    showsAny = true;
-                    first = j;
-                    held = bytes;
-                }
-                differ = differ || bytes.isNull() || bytes != held;
-            }
-            // A row whose records could not be proved keeps nothing: others it was not
-            // compared with may hold other bytes.
-            agreeing[t] = !showsAny ? -1 : differ || m_askedUnproven[rows[t]] ? -2 : int(first);
-            keeps[t] = false;
-            visited[t] = 0;
-        }
-        // A row keeps the bytes where so does every other row that might be one of
-        // the records it might be, and those rows are no more than those records.
-        for (size_t t = 0; t < rowCount; ++t) {
-            if (agreeing[t] < 0 || visited[t])
-                continue;
-            const QString shown = rowValues[t].value(c);
-            const QByteArray held = recordBytes[size_t(agreeing[t])].value(c);
-            group.assign(1, t);
-            groupRecords.clear();
-            visited[t] = 1;
-            bool closed = true;
-            for (size_t g = 0; g < group.size(); ++g) {
-                for (const size_t j : might[group[g]]) {
-                    if (inGroup[j])
-                        continue;
-                    inGroup[j] = 1;
-                    groupRecords.push_back(j);
-                    for (const size_t u : rowsOf[j]) {
-                        if (agreeing[u] < 0 || rowValues[u].value(c) != shown
-                            || recordBytes[size_t(agreeing[u])].value(c) != held) {
-                            closed = false;
-                        } else if (!visited[u]) {
-                            visited[u] = 1;
-                            group.push_back(u);
-                        }
-                    }
-                }
-            }
-            for (const size_t j : groupRecords)
-                inGroup[j] = 0;
-            if (closed && group.size() <= groupRecords.size()) {
-                for (const size_t u : group)
-                    keeps[u] = true;
-            }
-        }
+        const QString shown = rowValues[0].value(c);
+        const QByteArray held = recordBytes[0].value(c);
+        bool alike = mayKeep && !held.isNull();
+        for (size_t t = 1; t < rowCount && alike; ++t)
+            alike = rowValues[t].value(c) == shown;
+        for (size_t j = 0; j < records.size() && alike; ++j)
+            alike = recordValues[j].value(c) == shown && recordBytes[j].value(c) == held;
         for (size_t t = 0; t < rowCount; ++t) {
             const int row = m_asked[rows[t]];
-            written[t] = rowPlain[t].value(c);
-            if (keeps[t]) {
-                const QByteArray held = recordBytes[size_t(agreeing[t])].value(c);
-                if (held != written[t])
-                    m_kept.push_back({row, records[size_t(agreeing[t])], c});
-                written[t] = held;
-            } else if (agreeing[t] != -1 && FieldValidation::unstorableCharacterAt(rowValues[t].value(c)) >= 0) {
+            if (alike) {
+                if (written[t].at(c) != held)
+                    m_kept.push_back({row, records[*std::min_element(might[t].cbegin(), might[t].cend())], c});
+                keep(t, c, held);
+                continue;
+            }
+            // A character that is no text, where a record the row might be shows it
+            // too, is written as a blank.
+            const QString value = rowValues[t].value(c);
+            if (FieldValidation::unstorableCharacterAt(value) < 0)
+                continue;
+            const bool showsAny = std::any_of(might[t].cbegin(), might[t].cend(),
+                                              [&](size_t j) { return recordValues[j].value(c) == value; });
+            if (showsAny) {
                 m_blanked.emplace_back(row, c);
-                written[t] = m_records.encoded(c, withBlanks(rowValues[t].value(c)));
+                written[t][c] = m_records.encoded(c, withBlanks(value));
             }
         }
-        // The bytes of a record that a row which might be it shows, and does not keep.
-        for (size_t j = 0; j < records.size(); ++j) {
+    }
+    // The bytes of a record in a value that a row which might be it shows and
+    // writes otherwise.
+    std::vector<std::pair<int, int>> lost;
+    for (size_t j = 0; j < records.size(); ++j) {
+        for (int c = 0; c < fields; ++c) {
             const QByteArray held = recordBytes[j].value(c);
             if (held.isNull())
                 continue;
             for (const size_t t : rowsOf[j]) {
-                if (rowValues[t].value(c) == recordValues[j].value(c) && written[t] != held) {
+                if (rowValues[t].value(c) == recordValues[j].value(c) && written[t].at(c) != held) {
                     lost.emplace_back(records[j], c);
                     break;
                 }
@@ -758,13 +693,12 @@ void ImportMatch::settle(const std::vector<size_t> &rows, const std::vector<int>
     }
     for (const size_t i : rows) {
         if (m_askedShown[i] >= 0)
-            rebuild(i, -1);
+            rebuild(i);
     }
     if (rowCount < records.size()) {
         Unsure unsure;
         unsure.records = records;
         unsure.rows = int(rowCount);
-        std::sort(lost.begin(), lost.end());
         unsure.lost = lost;
         m_unsure.push_back(std::move(unsure));
     } else {
@@ -869,50 +803,30 @@ bool ImportMatch::doubtRivalledByUnproven()
             return false;
         const int row = m_settled[s].row;
         const int record = m_settled[s].record;
-        const bool whole = m_settled[s].whole;
         const auto first = std::lower_bound(keptOf.cbegin(), keptOf.cend(), std::make_pair(row, size_t(0)));
-        if (!whole && (first == keptOf.cend() || first->first != row))
+        if (first == keptOf.cend() || first->first != row)
             continue; // nothing the table does not show is kept
         const QStringList recordValues = m_records.comparedValues(record);
         // The unproven row might show the record most where it shows it at least as
-        // much as the records it was found to show most. It shows at most as many of
-        // the record's values as either has, less those only one of them has.
+        // much as the records it was found to show most, and more than nothing. It
+        // shows at most as many of the record's values as either has, less those
+        // only one of them has.
         bool rivalled = false;
         const int shownByRecord = valuesShown(recordValues);
         for (size_t u = 0; u < unproven.size() && !rivalled; ++u) {
-            const int least = std::max(unproven[u].second, 0);
+            const int least = std::max(unproven[u].second, 1);
             if (std::min(shownByRecord, unprovenShown[u]) - std::abs(shownByRecord - unprovenShown[u]) < least)
                 continue;
             rivalled = !compare || ImportCandidates::shown(unprovenValues[u], recordValues, m_records.fields) >= least;
         }
         if (!rivalled)
             continue;
-        if (!whole) {
-            for (auto it = first; it != keptOf.cend() && it->first == row; ++it) {
-                const int c = m_kept[it->second].field;
-                dropped[it->second] = true;
-                m_lost.emplace_back(record, c);
-                if (FieldValidation::unstorableCharacterAt(m_records.rowValue(row, c)) >= 0)
-                    m_blanked.emplace_back(row, c);
-            }
-            continue;
-        }
-        const QList<QByteArray> bytes = m_records.fieldBytes(record);
-        for (int c = 0; c < m_records.fields; ++c) {
-            const QString value = recordValues.value(c);
-            if (!bytes.value(c).isNull() && bytes.value(c) != m_records.encoded(c, value))
-                m_lost.emplace_back(record, c);
-            if (FieldValidation::unstorableCharacterAt(value) >= 0)
+        for (auto it = first; it != keptOf.cend() && it->first == row; ++it) {
+            const int c = m_kept[it->second].field;
+            dropped[it->second] = true;
+            m_lost.emplace_back(record, c);
+            if (FieldValidation::unstorableCharacterAt(m_records.rowValue(row, c)) >= 0)
                 m_blanked.emplace_back(row, c);
-        }
-        // Given back whole, as its record shows: now written from its values.
-        const auto again = std::find(m_rebuilt.cbegin(), m_rebuilt.cend(), row);
-        if (again != m_rebuilt.cend()) {
-            m_rowRecord[size_t(row)] = -1;
-        } else {
-            m_rebuilt.push_back(row);
-            m_rebuiltShown.push_back(record);
-            m_rowRecord[size_t(row)] = -1;
         }
     }
     KeptFields kept;

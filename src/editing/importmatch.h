@@ -18,27 +18,37 @@
 // "-0", leading blanks of a number): a value encoded anew may not give the bytes
 // back. The rule, at every size:
 //
-// 1. A row that shows every value of a record is that record and keeps its bytes.
-//    Records shown alike are taken in file order: the record after the last one
-//    given back (the row stands at its place), else the first not given back, else
-//    the row is a copy of the first.
-// 2. Any other row is the record it shows most of (ImportCandidates::shown: values
-//    unchanged less values changed, not below 0) among those not given back, where
-//    it shows that one more than any other and no other such row shows it most;
-//    no value is proof on its own. Otherwise the row is in doubt between the
-//    records it shows most of. A row that gave back one of records shown alike
-//    whose bytes differ, not at its place, is in doubt with the rows that show
-//    them most; where only such rows show them, as many as they, they take them
-//    in file order.
-// 3. A row keeps the bytes of the values it shows unchanged from its record. A row
-//    in doubt keeps a value's bytes where every record it might be holds the same,
-//    so does every other row that might be one of them, and those rows are no more
-//    than those records; any other such value is written as shown (a character
-//    that is no text as a blank) and the bytes it does not keep are named. A
+// 1. A row that shows every value of a record is that record, whole. Rows are read
+//    in order; a row's place is the record as far after the last record given back
+//    whole (or copied) as the row is after that record's row (the first record
+//    before any).
+//    The row is the record at its place where it shows it and no row took it yet,
+//    else the first record in file order it shows that no row took, else a copy
+//    of the first record it shows.
+// 2. Of records shown alike whose bytes differ, where one of them is taken by no
+//    row, the rows that took one of them not at its place are in question: each
+//    might be any of them that no row took at its place.
+// 3. Any other row might be each record no row took (after 2) of which it shows the
+//    most (ImportCandidates::shown: values unchanged, not empty, less values
+//    changed), where that is above 0. A row that might be none is a new record; a
 //    record that no row might be is deleted.
-// 4. Where proving which records a row shows most of would pass more records than a
-//    bound, the row is in doubt between those found; one that shows a value whose
-//    bytes the table does not show is named.
+// 4. Rows and the records they might be, linked, make sets. Of a set of one row and
+//    one record, the row is that record and keeps its bytes in every value it shows
+//    unchanged. In any other set the rows are in doubt: a value that every row and
+//    every record of the set shows alike, with the same bytes in every record,
+//    keeps those bytes where the rows are no more than the records; any other value
+//    is written as shown (a character that is no text as a blank, where a record
+//    the row might be shows that value); a record's bytes in a value that a row
+//    which might be it shows and writes otherwise are named (with the set where its
+//    rows are fewer than its records).
+// 5. Where proving which records a row shows most of would pass more records than a
+//    bound, the row is in doubt between those found, keeps no bytes the table does
+//    not show, and is named where it shows a value whose bytes the table does not
+//    show; a row settled as a record that such a row might rival keeps none either.
+//
+// A record is built from the values a row shows in the shortest shape that holds
+// its last value that is not empty; bytes kept past that end lengthen it to the
+// shortest shape that holds them, the fields between written empty.
 //
 // Only a value that stands somewhere in the file for other bytes than its own
 // encoding needs to know which record its row is; the others give the same bytes
@@ -67,6 +77,12 @@ public:
         std::function<QList<QByteArray>(int record)> fieldBytes;
         // The bytes a shown value of the field is encoded to; null when it cannot be.
         std::function<QByteArray(int field, const QString &value)> encoded;
+        // The bytes of each field of the record built from shown values (null past
+        // its end and where a value cannot be encoded). Optional: each value
+        // encoded, every field held.
+        std::function<QList<QByteArray>(const QStringList &values)> builtFields;
+        // Field counts a record may have, ascending; empty: every record has all.
+        std::vector<int> fieldCounts;
         // Of a row that keeps no record whole (asked in finish()): the values it
         // shows as compared with records', one of them, and the bytes of each field
         // of the record built from it (null where its value cannot be encoded).
@@ -83,11 +99,8 @@ public:
         // Polled through long passes; true ends them (the match is then unusable).
         std::function<bool()> stopped;
         // Records a row may pass while its best records are proved (the bound of
-        // rule 4).
+        // rule 5).
         quint64 workPerRow = 4096;
-        // Every row compared with every record instead of through the index: the
-        // slow reading of rule 2 that tests hold the index to.
-        bool withoutIndex = false;
     };
 
     // One row of the table.
@@ -132,8 +145,9 @@ public:
     // After finish():
     // The record whose bytes a row keeps whole, -1: none.
     int recordOfRow(int row) const { return m_rowRecord.at(size_t(row)); }
-    // Rows that kept a record whole in addRow() whose new record is another after
-    // all: recordOfRow() whole, or (-1) the values of shownRecordOfRow() encoded.
+    // Rows that kept a record whole in addRow() that are in doubt after all: their
+    // new record is built from the values of shownRecordOfRow() (recordOfRow() is
+    // then -1).
     const std::vector<int> &rowsRebuilt() const { return m_rebuilt; }
     // The record whose values a row of rowsRebuilt() shows exactly.
     int shownRecordOfRow(int row) const;
@@ -153,7 +167,7 @@ public:
     // first record.
     const std::vector<Unsure> &unsure() const { return m_unsure; }
     // Rows that show a value whose bytes the table does not show, whose records
-    // could not be proved within the bound (rule 4), ascending.
+    // could not be proved within the bound (rule 5), ascending.
     const std::vector<int> &unprovenRows() const { return m_unproven; }
     // Records that no row might be, ascending.
     const std::vector<int> &deletedRecords() const { return m_deleted; }
@@ -177,15 +191,14 @@ private:
     void keepBesideChanged(int row, int record, const std::vector<int> &changed);
     bool nameUnproven(const std::vector<int> &freeRecords);
     bool doubtRivalledByUnproven();
-    void rebuild(size_t place, int record);
-    bool compareAll(const ImportCandidates::Source &source, const std::vector<int> &rows,
-                    ImportCandidates::Found *found) const;
+    void rebuild(size_t place);
+    int shapeHolding(int fields) const;
 
     Records m_records;
     int m_rows = 0;
     std::vector<int> m_rowRecord;
     std::vector<bool> m_copy;
-    std::vector<bool> m_inStep;  // gave back the record after the last one given back
+    std::vector<bool> m_inStep;  // gave back the record at its place
     std::vector<bool> m_claimed; // given back by a row showing it
     int m_anchorRecord = -1;     // the last record given back, and its row
     int m_anchorRow = -1;
@@ -213,13 +226,12 @@ private:
     std::vector<int> m_might;
     std::vector<bool> m_askedUnproven;
     std::vector<int> m_askedShown; // the record a row of records shown alike gave back, else -1
-    // Rows that are a record (whole: a row of records shown alike), kept while rows
-    // whose records could not be proved might rival them.
+    // Edited rows that are a record, kept while rows whose records could not be
+    // proved might rival them.
     struct Settled
     {
         int row;
         int record;
-        bool whole;
     };
     std::vector<Settled> m_settled;
     // Rows whose records could not be proved within the bound, and how much they

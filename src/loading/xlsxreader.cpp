@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include "loading/sheetxmlscanner.h"
 #include "loading/ziparchive.h"
 #include "model/taskprogress.h"
 #include "model/utils.h"
@@ -118,6 +119,18 @@ QString relationshipsPartOf(const QString &part)
     return part.left(slash + 1) + QLatin1String("_rels/") + part.mid(slash + 1) + QLatin1String(".rels");
 }
 
+// Whether a reader of a part's XML stopped on XML it does not read (the scanner
+// of worksheets), rather than on a fault of the XML.
+bool gaveUp(const QXmlStreamReader &)
+{
+    return false;
+}
+
+bool gaveUp(const SheetXmlScanner &scanner)
+{
+    return scanner.gaveUp();
+}
+
 // One part of the package, inflated as its XML is read.
 //
 // Every item of the XML is taken through next(), which lets the inflater deliver
@@ -125,10 +138,13 @@ QString relationshipsPartOf(const QString &part)
 // item (a text, a run of white space, a comment, a tag with its attributes) whole
 // in memory, so without that bound one item of a few gigabytes that a small file
 // inflates to would be held whole. The part as a whole stops at `cap`.
-class XlsxPart
+//
+// `Xml`: QXmlStreamReader, or SheetXmlScanner for a worksheet's rows.
+template <typename Xml>
+class PartOf
 {
 public:
-    XlsxPart(QFile *archive, const ZipArchive::Entry &entry, qint64 cap, const QString &name)
+    PartOf(QFile *archive, const ZipArchive::Entry &entry, qint64 cap, const QString &name)
         : reader(archive, entry, cap), name(name), cap(cap)
     {
         if (reader.open(QIODevice::ReadOnly)) {
@@ -138,6 +154,9 @@ public:
             openFailed = true;
         }
     }
+
+    // Whether its reader stopped on XML it does not read.
+    bool gaveUp() const { return ::gaveUp(xml); }
 
     // Whether the part stopped because it, or one of its items, grew too large.
     bool tooLarge() const { return overlong || reader.outcome() == ZipArchive::EntryReader::Outcome::OverCap; }
@@ -234,7 +253,7 @@ public:
                 break;
             if (token != QXmlStreamReader::StartElement)
                 continue;
-            const QStringRef n = xml.name();
+            const auto n = xml.name();
             if (n == QLatin1String("t"))
                 text += elementText();
             else if (n != QLatin1String("r"))
@@ -249,7 +268,7 @@ public:
     }
 
     ZipArchive::EntryReader reader;
-    QXmlStreamReader xml;
+    Xml xml;
     QString name;
     qint64 cap;
     bool openFailed = false;
@@ -258,6 +277,9 @@ public:
 private:
     void allowNextItem() { reader.setCap(qMin(cap, reader.produced() + XlsxReader::MaxItemSize)); }
 };
+
+using XlsxPart = PartOf<QXmlStreamReader>;
+using ScannedPart = PartOf<SheetXmlScanner>;
 } // namespace
 
 struct XlsxReader::Private
@@ -280,7 +302,15 @@ struct XlsxReader::Private
     qint64 sharedCharLimit = MaxSharedStringsSize;
     TaskProgress *progress = nullptr;
 
+    // The worksheet: read by the scanner, or (where it gave up, or is not used) by
+    // the XML reader; rows up to skipThrough were given before it read the part
+    // again from its start.
+    QString sheetPart;
+    bool scanSheet = true;
+    std::unique_ptr<ScannedPart> scanned;
     std::unique_ptr<XlsxPart> sheet;
+    int rowsGiven = 0;
+    int skipThrough = 0;
     bool inSheetData = false;
     bool sheetEnded = false;
     int lastRow = 0;
@@ -297,9 +327,13 @@ struct XlsxReader::Private
         return false;
     }
 
-    // A part that could not be read on: too large, or damaged.
-    bool failPart(const XlsxPart &p, const QString &why)
+    // A part that could not be read on: too large, or damaged. Where the scanner
+    // gave up, nothing is wrong yet: the XML reader reads the part again.
+    template <typename Part>
+    bool failPart(const Part &p, const QString &why)
     {
+        if (p.gaveUp())
+            return false;
         return fail(p.tooLarge() ? Status::TooLarge : Status::Damaged, why);
     }
 
@@ -310,13 +344,16 @@ struct XlsxReader::Private
         return it == entryOfPart.constEnd() ? nullptr : &directory.entries.at(it.value());
     }
 
-    std::unique_ptr<XlsxPart> openPart(const QString &part, qint64 cap)
+    // `again`: a part read before, read again (not counted).
+    template <typename Part = XlsxPart>
+    std::unique_ptr<Part> openPart(const QString &part, qint64 cap, bool again = false)
     {
         const ZipArchive::Entry *entry = entryOf(part);
         if (!entry)
             return nullptr;
-        ++partsRead;
-        return std::make_unique<XlsxPart>(&archive, *entry, cap, part);
+        if (!again)
+            ++partsRead;
+        return std::make_unique<Part>(&archive, *entry, cap, part);
     }
 
     // The relationships of `part`: the attributes of each internal one handed to
@@ -327,10 +364,16 @@ struct XlsxReader::Private
     bool readWorkbook(const QString &part, const QHash<QString, QString> &worksheets, QString *sheet);
     bool readSharedStrings(const QString &part);
     bool readStyles(const QString &part);
-    bool readCell(XlsxPart &p, int *column, Cell *cell);
+    template <typename Part>
+    bool readRowOf(Part &p, Row *row);
+    template <typename Part>
+    bool readCell(Part &p, int *column, Cell *cell);
     bool valueCell(const QString &type, const QString &value, int style, Cell *cell);
-    bool readAfterSheetData(XlsxPart &p);
-    bool pollDuringSheet(const XlsxPart &p);
+    template <typename Part>
+    bool readAfterSheetData(Part &p);
+    template <typename Part>
+    bool pollDuringSheet(const Part &p);
+    bool readSheetAgain();
 };
 
 XlsxReader::XlsxReader(const QString &path) : d(new Private)
@@ -559,36 +602,89 @@ bool XlsxReader::open(TaskProgress *progress)
         return false;
 
     // The worksheet is read as it streams: memory does not grow with it, and only
-    // the limit set for it (if any) bounds what is inflated.
+    // the limit set for it (if any) bounds what is inflated. Its rows are scanned
+    // straight from its bytes where its XML is as writers save it.
+    d->sheetPart = sheet;
+    if (d->scanSheet) {
+        d->scanned = d->openPart<ScannedPart>(sheet, d->partLimit);
+        if (d->scanned->openFailed)
+            return d->fail(Status::Damaged, d->scanned->fault());
+        return true;
+    }
     d->sheet = d->openPart(sheet, d->partLimit);
     if (d->sheet->openFailed)
         return d->fail(Status::Damaged, d->sheet->fault());
     return true;
 }
 
+void XlsxReader::setSheetScanning(bool on)
+{
+    d->scanSheet = on;
+}
+
+bool XlsxReader::sheetScanned() const
+{
+    return d->scanned && d->sheetEnded && d->status == Status::Ok;
+}
+
 bool XlsxReader::readRow(Row *row)
+{
+    if (d->scanned) {
+        if (d->readRowOf(*d->scanned, row))
+            return true;
+        if (!d->scanned->gaveUp() || !d->readSheetAgain())
+            return false;
+    }
+    if (!d->sheet) {
+        row->cells.clear();
+        row->number = 0;
+        return false;
+    }
+    return d->readRowOf(*d->sheet, row);
+}
+
+// The scanner gave up on XML it does not read: the part is read again from its
+// start by the XML reader, which reads it or says what is wrong with it; the rows
+// given already are passed over (each read again as it was given).
+bool XlsxReader::Private::readSheetAgain()
+{
+    skipThrough = rowsGiven;
+    scanned.reset();
+    lastRow = 0;
+    inSheetData = false;
+    sheetEnded = false;
+    nextPoll = kSheetBytesPerPoll;
+    merged.clear();
+    mergedCount = 0;
+    sheet = openPart(sheetPart, partLimit, true);
+    if (!sheet || sheet->openFailed)
+        return fail(Status::Damaged, sheet ? sheet->fault() : QStringLiteral("the worksheet cannot be read again"));
+    return true;
+}
+
+template <typename Part>
+bool XlsxReader::Private::readRowOf(Part &p, Row *row)
 {
     row->cells.clear();
     row->number = 0;
-    if (d->status != Status::Ok || !d->sheet || d->sheetEnded)
+    if (status != Status::Ok || sheetEnded)
         return false;
-    XlsxPart &p = *d->sheet;
-    QXmlStreamReader &xml = p.xml;
+    auto &xml = p.xml;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = p.next();
-        if (!d->pollDuringSheet(p))
+        if (!pollDuringSheet(p))
             return false;
         if (token == QXmlStreamReader::DTD)
-            return d->fail(Status::Damaged, QStringLiteral("the worksheet declares a document type"));
+            return fail(Status::Damaged, QStringLiteral("the worksheet declares a document type"));
         if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("sheetData")) {
-            d->sheetEnded = true;
-            d->readAfterSheetData(p);
+            sheetEnded = true;
+            readAfterSheetData(p);
             return false;
         }
         if (token != QXmlStreamReader::StartElement)
             continue;
-        if (!d->inSheetData) {
-            d->inSheetData = xml.name() == QLatin1String("sheetData");
+        if (!inSheetData) {
+            inSheetData = xml.name() == QLatin1String("sheetData");
             continue;
         }
         if (xml.name() != QLatin1String("row")) {
@@ -597,16 +693,16 @@ bool XlsxReader::readRow(Row *row)
         }
         // A row without its number follows the one before.
         const QStringRef r = xml.attributes().value(QLatin1String("r"));
-        int number = d->lastRow + 1;
+        int number = lastRow + 1;
         if (!r.isEmpty()) {
             bool ok = false;
             number = r.toInt(&ok);
             if (!ok)
                 number = 0;
         }
-        if (number <= d->lastRow || number > MaxRows)
-            return d->fail(Status::Damaged, QStringLiteral("row number %1 after row %2").arg(r.toString()).arg(d->lastRow));
-        d->lastRow = number;
+        if (number <= lastRow || number > MaxRows)
+            return fail(Status::Damaged, QStringLiteral("row number %1 after row %2").arg(r.toString()).arg(lastRow));
+        lastRow = number;
         row->number = number;
 
         // Cells stand in the order of their columns, each column once: a row holds
@@ -623,26 +719,32 @@ bool XlsxReader::readRow(Row *row)
                 continue;
             }
             Cell cell;
-            if (!d->readCell(p, &column, &cell))
+            if (!readCell(p, &column, &cell))
                 return false;
-            if (cell.type != Cell::Type::Empty && cell.column < d->columnLimit)
+            if (cell.type != Cell::Type::Empty && cell.column < columnLimit)
                 row->cells.append(cell);
         }
         if (xml.hasError())
             break;
-        if (!d->pollDuringSheet(p))
+        if (!pollDuringSheet(p))
             return false;
-        if (!row->cells.isEmpty())
-            return true;
+        if (!row->cells.isEmpty()) {
+            if (number > skipThrough) {
+                rowsGiven = number;
+                return true;
+            }
+            row->cells.clear(); // given before the part was read again
+        }
         row->number = 0;
     }
     // The document ended (or broke) inside the sheet's data.
-    d->sheetEnded = true;
+    sheetEnded = true;
     const QString problem = p.fault();
-    return d->failPart(p, problem.isEmpty() ? QStringLiteral("the worksheet ends before its data ends") : problem);
+    return failPart(p, problem.isEmpty() ? QStringLiteral("the worksheet ends before its data ends") : problem);
 }
 
-bool XlsxReader::Private::pollDuringSheet(const XlsxPart &p)
+template <typename Part>
+bool XlsxReader::Private::pollDuringSheet(const Part &p)
 {
     // A stretch of the sheet without rows that would end in an import (white space,
     // skipped elements, empty rows) still lets the job be stopped.
@@ -654,7 +756,8 @@ bool XlsxReader::Private::pollDuringSheet(const XlsxPart &p)
 
 // After the sheet's data: the merged ranges (the cells of a range but its first
 // are empty in the data), then the rest of the part, so that it is checked whole.
-bool XlsxReader::Private::readAfterSheetData(XlsxPart &p)
+template <typename Part>
+bool XlsxReader::Private::readAfterSheetData(Part &p)
 {
     while (p.nextStart()) {
         if (!pollDuringSheet(p))
@@ -678,15 +781,16 @@ bool XlsxReader::Private::readAfterSheetData(XlsxPart &p)
 
 // Reads the cell the reader stands on, to its end. `column` is the column of the
 // cell before it in the row (-1 for none); a cell without a reference follows it.
-bool XlsxReader::Private::readCell(XlsxPart &p, int *column, Cell *cell)
+template <typename Part>
+bool XlsxReader::Private::readCell(Part &p, int *column, Cell *cell)
 {
-    QXmlStreamReader &xml = p.xml;
+    auto &xml = p.xml;
     QString type;
     int style = 0;
     {
         // Taken before the cell's content is read: a copy of the attributes kept
         // meanwhile would make the XML reader copy its own for every element inside.
-        const QXmlStreamAttributes a = xml.attributes();
+        const auto a = xml.attributes();
         const QStringRef ref = a.value(QLatin1String("r"));
         const int before = *column;
         if (ref.isEmpty()) {
@@ -717,7 +821,7 @@ bool XlsxReader::Private::readCell(XlsxPart &p, int *column, Cell *cell)
             break;
         if (t != QXmlStreamReader::StartElement)
             continue;
-        const QStringRef n = xml.name();
+        const auto n = xml.name();
         if (n == QLatin1String("v")) {
             value = p.elementText();
             hasValue = true;

@@ -95,6 +95,12 @@ public:
     // more). Unbounded by default, but for MaxSharedStringsSize.
     void setSizeLimits(qint64 partBytes, qint64 sharedChars);
 
+    // Whether the worksheet's rows are first scanned straight from its bytes
+    // (SheetXmlScanner; on by default), the XML reader taking over where the
+    // scanner does not read its XML. Off: the XML reader alone (tests read a sheet
+    // both ways). Set before open().
+    void setSheetScanning(bool on);
+
     // Reads the package up to the first row of the first worksheet. False when it
     // cannot be read (status() says why). The progress is polled while the shared
     // strings are read, and then every 16 MiB of the worksheet read by readRow.
@@ -103,6 +109,10 @@ public:
     // out are empty rows); false at the end of the sheet or when it cannot be read
     // further (status() is then not Ok).
     bool readRow(Row *row);
+
+    // Whether the scanner read the worksheet to its end (false where it gave up and
+    // the XML reader read it again, or where scanning is off).
+    bool sheetScanned() const;
 
     // Once readRow has reached the end of the sheet: its merged ranges of more than
     // one cell that begin left of the column limit, the first MaxMergedRanges of

@@ -5,7 +5,8 @@
 // oracle that knows where each row came from checks every outcome.
 //
 // TAV_IMPORTMATCH_LONG=N runs N more tables of 10,000 - 20,000 records;
-// TAV_IMPORTMATCH_SEEDS=A-B the small tables of other seeds.
+// TAV_IMPORTMATCH_SEEDS=A-B the small tables of other seeds (the build runs seeds
+// up to 30,000 so, a range a test).
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
@@ -16,12 +17,15 @@
 #include <QtTest>
 
 #include "editing/importmatch.h"
+#include "importrulereading.h"
 
 namespace {
 
 // Fields of 8 bytes: a code, a name, an amount, a memo, and three that most
 // records share (a date, a currency, a return code), as the records of one
-// interface file do. What a field shows: its bytes without trailing blanks and
+// interface file do. A record may hold fewer fields (a FIXED file of records of
+// every length): one built from a row holds those up to its last value that is not
+// empty. What a field shows: its bytes without trailing blanks and
 // '~' (a full-width blank the table does not show); "-0000" shows as "0"; a '^'
 // or a '`' is a character cut at the field's end (two such of other bytes), shown
 // as U+FFFD, which cannot be stored.
@@ -107,6 +111,9 @@ struct Case
 {
     QList<Record> records;
     QList<TableRow> rows;
+    // Records of one shape, all fields (an OFD file's): a record built from a row
+    // holds all fields too.
+    bool oneShape = false;
 };
 
 bool showsMostOf(const QStringList &row, const QStringList &values);
@@ -283,16 +290,30 @@ struct Outcome
     }
 };
 
-QList<QByteArray> encodedRow(const QStringList &texts, bool *fault)
+// The fields of the record built from a row's texts (null: a value that cannot be
+// stored): those up to its last value that is not empty, or all of one shape.
+QList<QByteArray> builtRow(const QStringList &texts, bool *fault, bool oneShape = false)
 {
+    int count = kFields;
+    while (!oneShape && count > 1 && texts.value(count - 1).isEmpty())
+        --count;
     QList<QByteArray> out;
-    for (const QString &t : texts) {
-        const QByteArray b = encoded(t);
+    for (int f = 0; f < count; ++f) {
+        const QByteArray b = encoded(texts.value(f));
         if (fault)
             *fault = *fault || b.isNull();
         out << b;
     }
     return out;
+}
+
+// Writes bytes kept into field f of a new record, lengthening it with empty fields
+// where it is shorter.
+void putKept(QList<QByteArray> *fields, int f, const QByteArray &bytes)
+{
+    while (fields->size() <= f)
+        *fields << encoded(QString());
+    (*fields)[f] = bytes;
 }
 
 // The case's records as the match is told of them (the case outlives the match).
@@ -309,11 +330,14 @@ ImportMatch::Records recordsOf(const Case &c)
     records.encoded = [](int, const QString &value) { return encoded(value); };
     records.rowValues = [&c](int row) { return c.rows.at(row).texts; };
     records.rowValue = [&c](int row, int f) { return c.rows.at(row).texts.value(f); };
-    records.rowBytes = [&c](int row) { return encodedRow(c.rows.at(row).texts, nullptr); };
+    records.builtFields = [&c](const QStringList &values) { return builtRow(values, nullptr, c.oneShape); };
+    for (int f = 1; f <= kFields && !c.oneShape; ++f)
+        records.fieldCounts.push_back(f);
+    records.rowBytes = [&c](int row) { return builtRow(c.rows.at(row).texts, nullptr, c.oneShape); };
     records.recordBytes = [&c](int r) { return c.records.at(r).fields.join(); };
     records.rowRecordBytes = [&c](int row) {
         bool fault = false;
-        const QByteArray bytes = encodedRow(c.rows.at(row).texts, &fault).join();
+        const QByteArray bytes = builtRow(c.rows.at(row).texts, &fault, c.oneShape).join();
         return fault ? QByteArray() : bytes;
     };
     for (int f = 0; f < kFields; ++f)
@@ -333,7 +357,8 @@ Outcome outcomeOf(const Case &c, const ImportMatch &match, const QList<int> &giv
 {
     Outcome out;
     for (int k = 0; k < c.rows.size(); ++k)
-        out.rows << (given.at(k) >= 0 ? c.records.at(given.at(k)).fields : encodedRow(c.rows.at(k).texts, nullptr));
+        out.rows << (given.at(k) >= 0 ? c.records.at(given.at(k)).fields
+                                      : builtRow(c.rows.at(k).texts, nullptr, c.oneShape));
     // The values a row shows, as the record it was built from shows them.
     QList<QStringList> texts;
     for (const TableRow &row : c.rows)
@@ -341,10 +366,10 @@ Outcome outcomeOf(const Case &c, const ImportMatch &match, const QList<int> &giv
     for (const int row : match.rowsRebuilt()) {
         const int record = match.recordOfRow(row);
         texts[row] = c.records.at(match.shownRecordOfRow(row)).texts();
-        out.rows[row] = record >= 0 ? c.records.at(record).fields : encodedRow(texts.at(row), nullptr);
+        out.rows[row] = record >= 0 ? c.records.at(record).fields : builtRow(texts.at(row), nullptr, c.oneShape);
     }
     for (const ImportMatch::KeptField &kept : match.keptFields())
-        out.rows[kept.row][kept.field] = c.records.at(kept.record).fields.at(kept.field);
+        putKept(&out.rows[kept.row], kept.field, c.records.at(kept.record).fields.at(kept.field));
     for (const auto &blanked : match.blankedFields())
         out.rows[blanked.first][blanked.second] = encoded(withBlanks(texts.at(blanked.first).at(blanked.second)));
     // A value that cannot be stored and keeps no bytes is a fault of its row.
@@ -357,12 +382,11 @@ Outcome outcomeOf(const Case &c, const ImportMatch &match, const QList<int> &giv
     return out;
 }
 
-// `withoutIndex`: every row compared with every record, the slow reading of the
-// rule; `workPerRow`: the bound of the index (0: as the import has it).
-Outcome importRows(const Case &c, bool withoutIndex = false, quint64 workPerRow = 0, bool bytes = true)
+// `workPerRow`: the bound of the index (0: as the import has it); `bytes`: whether
+// rows are told from records by their bytes first.
+Outcome importRows(const Case &c, quint64 workPerRow = 0, bool bytes = true)
 {
     ImportMatch::Records records = recordsOf(c);
-    records.withoutIndex = withoutIndex;
     if (!bytes) {
         records.recordBytes = nullptr;
         records.rowRecordBytes = nullptr;
@@ -384,11 +408,11 @@ bool showsMostOf(const QStringList &row, const QStringList &values)
     return margin(row, values) > 0;
 }
 
-// Whether a row might be a record: it shows at least as many of its values (not
-// empty) unchanged as changed.
+// Whether a row might be a record: it shows more of its values (not empty)
+// unchanged than changed.
 bool mightBe(const QStringList &row, const QStringList &values)
 {
-    return margin(row, values) >= 0;
+    return margin(row, values) > 0;
 }
 
 // How much of a record a row shows: values (not empty) unchanged less changed.
@@ -535,10 +559,10 @@ Case withNewRowsAsEdits(Case c, QList<int> *unclaimedRecords)
     QHash<int, QList<int>> rowsThatMightBe;
     QHash<int, QList<int>> recordsRowMightBe;
     // A row might be a record it shows at least as much of as of any other record
-    // not given back, and of the record it was made from.
+    // not given back, and of the record it was made from, and more than nothing.
     for (const int k : qAsConst(edited)) {
         const QStringList &texts = c.rows.at(k).texts;
-        int most = c.rows.at(k).origin >= 0 ? margin(texts, c.records.at(c.rows.at(k).origin).texts()) : 0;
+        int most = std::max(1, c.rows.at(k).origin >= 0 ? margin(texts, c.records.at(c.rows.at(k).origin).texts()) : 0);
         for (const int r : qAsConst(unclaimed))
             most = std::max(most, margin(texts, c.records.at(r).texts()));
         for (const int r : qAsConst(unclaimed)) {
@@ -658,13 +682,15 @@ QString check(const Case &generated, const Outcome &out)
             for (int f = 0; f < kFields; ++f)
                 alikeNamed = alikeNamed || out.named(r, f);
         }
-        if (ofAnEditedRecord && !wholeOfAlike && !alikeNamed && fields != encodedRow(row.texts, nullptr))
+        if (ofAnEditedRecord && !wholeOfAlike && !alikeNamed && fields != builtRow(row.texts, nullptr))
             return QStringLiteral("row %1 (from %2) holds the bytes of a record shown alike whose own row was edited")
                 .arg(k)
                 .arg(row.origin);
         for (int f = 0; f < kFields; ++f) {
-            // Its value as shown, a character that is no text written as a blank.
-            if (fields.value(f) == encoded(row.texts.at(f)) || fields.value(f) == encoded(withBlanks(row.texts.at(f))))
+            // Its value as shown, a character that is no text written as a blank (an
+            // empty value past the end of a shorter record: none).
+            if ((f >= fields.size() && row.texts.at(f).isEmpty()) || fields.value(f) == encoded(row.texts.at(f))
+                || fields.value(f) == encoded(withBlanks(row.texts.at(f))))
                 continue;
             if (wholeOfAlike)
                 continue;
@@ -789,6 +815,90 @@ QString check(const Case &generated, const Outcome &out)
     return QString();
 }
 
+// The table as the plain reading of the rule takes it (tests/editing/importrulereading.h).
+ImportRuleReading::Reading readingOf(const Case &c)
+{
+    ImportRuleReading::Table table;
+    table.fields = kFields;
+    for (int f = 1; f <= kFields && !c.oneShape; ++f)
+        table.shapes.push_back(f);
+    for (const Record &record : c.records) {
+        table.records << record.fields;
+        table.recordValues << record.texts();
+    }
+    for (const TableRow &row : c.rows)
+        table.rows << row.texts;
+    table.encode = [](int, const QString &value) { return encoded(value); };
+    return ImportRuleReading::read(table);
+}
+
+QString fieldsText(const QList<QByteArray> &fields)
+{
+    QStringList f;
+    for (const QByteArray &b : fields)
+        f << (b.isNull() ? QStringLiteral("(null)") : QString::fromLatin1(b));
+    return f.join(QLatin1Char('|'));
+}
+
+QString pairsText(const std::vector<std::pair<int, int>> &pairs)
+{
+    QStringList texts;
+    for (const auto &p : pairs)
+        texts << QStringLiteral("%1,%2").arg(p.first).arg(p.second);
+    return texts.join(QLatin1Char(' '));
+}
+
+QString listText(const std::vector<int> &list)
+{
+    QStringList texts;
+    for (const int i : list)
+        texts << QString::number(i);
+    return texts.join(QLatin1Char(' '));
+}
+
+// Where the program's outcome differs from the plain reading of the rule; empty
+// where they agree in every byte written and every record and byte named.
+QString disagreement(const Outcome &out, const ImportRuleReading::Reading &rule)
+{
+    if (out.fault != rule.fault)
+        return QStringLiteral("a value refused: %1, by the rule: %2").arg(out.fault).arg(rule.fault);
+    for (int k = 0; k < out.rows.size() || k < rule.written.size(); ++k) {
+        if (out.rows.value(k) != rule.written.value(k))
+            return QStringLiteral("row %1 written %2, by the rule %3")
+                .arg(k)
+                .arg(fieldsText(out.rows.value(k)), fieldsText(rule.written.value(k)));
+    }
+    if (out.deleted != rule.deleted)
+        return QStringLiteral("deleted %1, by the rule %2").arg(listText(out.deleted), listText(rule.deleted));
+    if (out.lost != rule.named)
+        return QStringLiteral("named %1, by the rule %2").arg(pairsText(out.lost), pairsText(rule.named));
+    const auto unsureText = [](const std::vector<int> &records, int rows, const std::vector<std::pair<int, int>> &lost) {
+        return QStringLiteral("{%1: %2 rows; %3}").arg(listText(records)).arg(rows).arg(pairsText(lost));
+    };
+    QStringList program;
+    for (const ImportMatch::Unsure &u : out.unsure)
+        program << unsureText(u.records, u.rows, u.lost);
+    QStringList reading;
+    for (const ImportRuleReading::Doubt &d : rule.doubts)
+        reading << unsureText(d.records, d.rows, d.named);
+    if (program != reading)
+        return QStringLiteral("in doubt %1, by the rule %2").arg(program.join(QLatin1Char(' ')), reading.join(QLatin1Char(' ')));
+    if (!out.unproven.empty())
+        return QStringLiteral("rows unproven: %1").arg(listText(out.unproven));
+    return QString();
+}
+
+QString readingText(const ImportRuleReading::Reading &rule)
+{
+    QStringList lines;
+    for (int k = 0; k < rule.written.size(); ++k)
+        lines << QStringLiteral("row %1 written: %2").arg(k).arg(fieldsText(rule.written.at(k)));
+    lines << QStringLiteral("deleted %1; named %2").arg(listText(rule.deleted), pairsText(rule.named));
+    for (const ImportRuleReading::Doubt &d : rule.doubts)
+        lines << QStringLiteral("in doubt %1 (%2 rows): %3").arg(listText(d.records)).arg(d.rows).arg(pairsText(d.named));
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString outcomeText(const Outcome &out)
 {
     QStringList lines;
@@ -838,6 +948,7 @@ class TestImportMatch : public QObject
 private slots:
     void rule_data();
     void rule();
+    void generatedTables_data();
     void generatedTables();
     void longRun();
     void stopsAmongRowsOfManyRecords();
@@ -871,10 +982,11 @@ void TestImportMatch::rule_data()
     QTest::newRow("edited in place keeps the blank")
         << file << QStringList{"A1|ZW|000009|", "A2|ZW|000002|", "A3|AB|000003|memo"} << QList<int>{-1, 1, 2}
         << QList<int>() << none << QStringList{"0,0,1"} << none << none;
-    // As many values unchanged as changed, and no other record or row competes.
-    QTest::newRow("a tie nothing competes for is the record")
+    // As many values unchanged as changed shows nothing of a record, even where no
+    // other record or row competes: a new record, and the record is deleted.
+    QTest::newRow("a row keeping no more than it changes is a new record")
         << file << QStringList{"A1|ZW|000009|m", "A2|ZW|000002|", "A3|AB|000003|memo"} << QList<int>{-1, 1, 2}
-        << QList<int>() << none << QStringList{"0,0,1"} << none << none;
+        << QList<int>{0} << none << none << none << none;
     // Each row shows more of the record whose code it shows than of the other.
     QTest::newRow("swapped and edited: each keeps its own")
         << file << QStringList{"A2|ZW|000009|", "A1|ZW|000008|", "A3|AB|000003|memo"} << QList<int>{-1, -1, 2}
@@ -1011,20 +1123,45 @@ void TestImportMatch::rule_data()
         << QStringList{"S2|ZW|100||240103|156|", "S1|ZWa" + cut + "|100| ok|240102|156|0000",
                        "S2|ZWa" + cut + "|100||240103|156|0000", "S1|ZWa" + cut + "|100| ok|240102|840|0000"}
         << QList<int>{0, 1, 2, -1} << QList<int>() << none << QStringList{"3,3,1"} << none << none;
-    // As many values unchanged as changed, and nothing else competes: the record.
-    QTest::newRow("a tie keeps a cut character nobody touched")
+    // Three values kept and three changed (the return code empty in both) show
+    // nothing of the record: the row is a new record, keeps nothing of it, and the
+    // record is deleted, which the question names.
+    QTest::newRow("three values kept and three changed: a new record, the cut character not kept")
         << QList<QByteArray>{"K1|ZW|100|abc^|240102|156|", "K2|AB|200|x|240103|840|0000"}
         << QStringList{"K1|ZW|900|abc" + cut + "|240109|978|", "K2|AB|200|x|240103|840|0000"}
-        << QList<int>{-1, 1} << QList<int>() << none << QStringList{"0,0,3"} << none << none;
-    QTest::newRow("a tie keeps a blank nobody touched")
+        << QList<int>{-1, 1} << QList<int>{0} << none << none << none << none;
+    QTest::newRow("three values kept and three changed: a new record, the blank not kept")
         << QList<QByteArray>{"K1|ZW~|100|abc|240102|156|", "K2|AB|200|x|240103|840|0000"}
         << QStringList{"K1|ZW|900|abc|240109|978|", "K2|AB|200|x|240103|840|0000"} << QList<int>{-1, 1}
+        << QList<int>{0} << none << none << none << none;
+    // Four kept and three changed: that record, edited, keeps the blank.
+    QTest::newRow("four values kept and three changed: the record")
+        << QList<QByteArray>{"K1|ZW~|100|abc|240102|156|0000", "K2|AB|200|x|240103|840|0000"}
+        << QStringList{"K1|ZW|900|abc|240109|978|0000", "K2|AB|200|x|240103|840|0000"} << QList<int>{-1, 1}
         << QList<int>() << none << QStringList{"0,0,1"} << none << none;
-    // A tie with a competitor is in doubt.
-    QTest::newRow("a tie with a competitor is in doubt")
+    // Two records each showing as much of a row as it changes: neither, both go.
+    QTest::newRow("a tie of two records that each show nothing of the row")
         << QList<QByteArray>{"K1|ZW~|100|abc", "K1|ZW|200|xyz"} << QStringList{"K1|ZW|300|qqq"} << QList<int>{-1}
-        << QList<int>() << none << none
-        << QStringList{"0 1:1:0,1"} << none;
+        << QList<int>{0, 1} << none << none << none << none;
+    // A tie of two records the row shows more of than it changes is in doubt.
+    QTest::newRow("a tie with a competitor is in doubt")
+        << QList<QByteArray>{"K1|ZW~|100|abc|240102", "K1|ZW|200|xyz|240102"} << QStringList{"K1|ZW|300|qqq|240102"}
+        << QList<int>{-1} << QList<int>() << none << none << QStringList{"0 1:1:0,1"} << none;
+    // A new row inserted above a record shown alike with a later one: the rows
+    // showing them whole take them in file order, and the new row, though it keeps
+    // more of the first than it changes, is a new record; nothing else changes.
+    const QList<QByteArray> insertedAbove{"K0001|ZW~|100|ok|240102|156|0000", "K0002|x|200|ab|240102|156|0000",
+                                          "K0001|ZW|100|ok|240102|156|0000"};
+    QTest::newRow("a row inserted above records shown alike")
+        << insertedAbove
+        << QStringList{"K0009|XN|9|ok|240102|156|0000", "K0001|ZW|100|ok|240102|156|0000",
+                       "K0002|x|200|ab|240102|156|0000", "K0001|ZW|100|ok|240102|156|0000"}
+        << QList<int>{-1, 0, 1, 2} << QList<int>() << none << none << none << none;
+    QTest::newRow("a row inserted between records shown alike")
+        << insertedAbove
+        << QStringList{"K0001|ZW|100|ok|240102|156|0000", "K0002|x|200|ab|240102|156|0000",
+                       "K0009|XN|9|ok|240102|156|0000", "K0001|ZW|100|ok|240102|156|0000"}
+        << QList<int>{0, 1, -1, 2} << QList<int>() << none << none << none << none;
 }
 
 void TestImportMatch::rule()
@@ -1037,11 +1174,15 @@ void TestImportMatch::rule()
     QFETCH(QStringList, kept);
     QFETCH(QStringList, unsure);
     QFETCH(QStringList, blanked);
+    // Records of one shape, as an OFD file's: fields not given are blank.
     Case c;
+    c.oneShape = true;
     for (const QByteArray &r : qAsConst(records)) {
         Record record;
         for (const QByteArray &f : r.split('|'))
             record.fields << f.leftJustified(kWidth, ' ');
+        while (record.fields.size() < kFields)
+            record.fields << QByteArray(kWidth, ' ');
         c.records << record;
     }
     for (const QString &r : qAsConst(rows)) {
@@ -1056,6 +1197,9 @@ void TestImportMatch::rule()
     for (const TableRow &row : qAsConst(c.rows))
         got << match.addRow(TextRow(row.texts));
     QVERIFY(match.finish());
+    // The plain reading of the rule gives the same, to the byte.
+    const QString wrong = disagreement(outcomeOf(c, match, got), readingOf(c));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     for (const int row : match.rowsRebuilt())
         got[row] = match.recordOfRow(row);
     QCOMPARE(got, taken);
@@ -1089,66 +1233,73 @@ void TestImportMatch::rule()
     QVERIFY(match.unprovenRows().empty());
 }
 
-void TestImportMatch::generatedTables()
+void TestImportMatch::generatedTables_data()
 {
     // Many small tables, fixed seeds: swaps with edits in files whose records share
-    // most values are rare among them, and each seed is cheap.
+    // most values are rare among them, and each seed is cheap. A run takes seeds
+    // 1 - 2,000; the build runs seeds 2,001 - 30,000 as tests of their own, a range
+    // each (tests/CMakeLists.txt), so that no run comes near QtTest's limit of a
+    // test function under the sanitizers on a loaded machine.
     // TAV_IMPORTMATCH_SEED=N runs that table alone, TAV_IMPORTMATCH_SEEDS=A-B the
     // tables of seeds A to B.
-    quint32 from = 1;
-    quint32 to = 30000;
-    if (const quint32 only = quint32(qEnvironmentVariableIntValue("TAV_IMPORTMATCH_SEED"))) {
-        from = to = only;
-    } else if (qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEEDS")) {
-        const QList<QByteArray> range = qgetenv("TAV_IMPORTMATCH_SEEDS").split('-');
-        from = range.value(0).toUInt();
-        to = range.value(1).toUInt();
-        QVERIFY2(range.size() == 2 && from >= 1 && from <= to, "TAV_IMPORTMATCH_SEEDS=A-B");
+    QTest::addColumn<QList<int>>("seeds");
+    const auto rows = [](int from, int to) {
+        constexpr int kPerRow = 1000;
+        for (int first = from; first <= to; first += kPerRow) {
+            const int last = std::min(first + kPerRow - 1, to);
+            QList<int> seeds;
+            for (int seed = first; seed <= last; ++seed)
+                seeds << seed;
+            QTest::newRow(qPrintable(QStringLiteral("seeds %1-%2").arg(first).arg(last))) << seeds;
+        }
+    };
+    if (const int only = qEnvironmentVariableIntValue("TAV_IMPORTMATCH_SEED")) {
+        QTest::newRow("TAV_IMPORTMATCH_SEED") << QList<int>{only};
+        return;
     }
+    if (qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEEDS")) {
+        const QList<QByteArray> bounds = qgetenv("TAV_IMPORTMATCH_SEEDS").split('-');
+        const int from = bounds.value(0).toInt();
+        const int to = bounds.value(1).toInt();
+        if (bounds.size() != 2 || from < 1 || from > to)
+            qFatal("TAV_IMPORTMATCH_SEEDS=A-B");
+        rows(from, to);
+        return;
+    }
+    rows(1, 2000);
     // And tables of other seeds that once went wrong: a value typed that only
     // another record shows, while the row shows its own with fewer values changed;
     // a new row that might be a record whose own row is edited (470954); a value
     // only another record shows, typed, with as many values changed (992302); a
     // copy of records shown alike whose bytes differ (142763).
-    std::vector<quint32> seeds;
-    for (quint32 seed = from; seed <= to; ++seed)
-        seeds.push_back(seed);
-    if (!qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEED") && !qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEEDS"))
-        seeds.insert(seeds.end(), {128673, 142763, 224029, 330805, 402769, 470954, 992302});
+    QTest::newRow("seeds that once went wrong") << QList<int>{128673, 142763, 224029, 330805, 402769, 470954, 992302};
+}
+
+void TestImportMatch::generatedTables()
+{
+    // Every table is matched as the import does, and compared with the plain
+    // reading of the rule byte for byte; where each edited row shows the record it
+    // came from most, the outcome is also checked against where the rows came from.
+    QFETCH(QList<int>, seeds);
     int passedOver = 0;
-    for (const quint32 seed : seeds) {
+    for (const int seed : qAsConst(seeds)) {
         // Every fourth table only edited in place.
         const bool inPlace = seed % 4 == 0;
-        const Case c = generate(seed, 10, 40, inPlace);
-        if (!originsAreShownMost(c)) {
-            ++passedOver;
-            continue;
-        }
+        const Case c = generate(quint32(seed), 10, 40, inPlace);
         const Outcome out = importRows(c);
-        QString wrong = check(c, out);
-        if (wrong.isEmpty() && inPlace)
-            wrong = checkInPlace(c, out);
-        if (!wrong.isEmpty()) {
-            QStringList named;
-            for (const auto &l : out.lost)
-                named << QStringLiteral("%1,%2").arg(l.first).arg(l.second);
-            for (const int d : out.deleted)
-                named << QStringLiteral("deleted %1").arg(d);
-            for (const ImportMatch::Unsure &u : out.unsure)
-                named << QStringLiteral("unsure from %1 (%2 records)").arg(u.records.front()).arg(u.records.size());
-            QStringList written;
-            for (int k = 0; k < out.rows.size(); ++k) {
-                QStringList f;
-                for (const QByteArray &b : out.rows.at(k))
-                    f << (b.isNull() ? QStringLiteral("(null)") : QString::fromLatin1(b));
-                written << QStringLiteral("row %1 written: %2").arg(k).arg(f.join(QLatin1Char('|')));
-            }
-            QFAIL(qPrintable(QStringLiteral("seed %1: %2\nnamed: %3\n%4\n%5")
-                                 .arg(seed)
-                                 .arg(wrong, named.join(QLatin1Char(' ')), describe(c), written.join(QLatin1Char('\n')))));
+        QString wrong = disagreement(out, readingOf(c));
+        if (wrong.isEmpty() && originsAreShownMost(c)) {
+            wrong = check(c, out);
+            if (wrong.isEmpty() && inPlace)
+                wrong = checkInPlace(c, out);
+        } else if (wrong.isEmpty()) {
+            ++passedOver;
         }
+        if (!wrong.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("seed %1: %2\n%3\n%4").arg(seed).arg(wrong, describe(c), outcomeText(out))));
     }
-    QVERIFY2(passedOver < int(seeds.size()) / 4, qPrintable(QStringLiteral("%1 tables passed over").arg(passedOver)));
+    if (seeds.size() >= 100)
+        QVERIFY2(passedOver < seeds.size() / 4, qPrintable(QStringLiteral("%1 tables passed over").arg(passedOver)));
 }
 
 void TestImportMatch::longRun()
@@ -1210,10 +1361,10 @@ void TestImportMatch::stopsAmongRowsOfManyRecords()
 }
 
 // The index only chooses which records the rule compares a row with: the match
-// through it gives what comparing every row with every record gives, to the byte.
+// through it gives what the plain reading of the rule gives, to the byte, whether
+// rows are told from records by their values only or by their bytes first.
 void TestImportMatch::indexGivesTheRule_data()
 {
-    // Rows told from records by their values only, or by their bytes first.
     QTest::addColumn<bool>("bytes");
     QTest::newRow("values") << false;
     QTest::newRow("bytes first") << true;
@@ -1224,25 +1375,17 @@ void TestImportMatch::indexGivesTheRule()
     QFETCH(bool, bytes);
     for (quint32 seed = 1; seed <= 3000; ++seed) {
         const Case c = generate(seed, 10, 40, seed % 4 == 0);
-        const Outcome slow = importRows(c, true);
-        const Outcome fast = importRows(c, false, 0, bytes);
-        const QString where = QStringLiteral("seed %1\n%2").arg(seed).arg(describe(c));
-        QVERIFY2(fast.unproven.empty(), qPrintable(where));
-        QVERIFY2(fast.rows == slow.rows && fast.fault == slow.fault, qPrintable(where));
-        QVERIFY2(fast.deleted == slow.deleted && fast.lost == slow.lost, qPrintable(where));
-        QCOMPARE(fast.unsure.size(), slow.unsure.size());
-        for (size_t i = 0; i < slow.unsure.size(); ++i) {
-            QVERIFY2(fast.unsure[i].records == slow.unsure[i].records && fast.unsure[i].rows == slow.unsure[i].rows
-                         && fast.unsure[i].lost == slow.unsure[i].lost,
-                     qPrintable(where));
-        }
+        const Outcome fast = importRows(c, 0, bytes);
+        const QString wrong = disagreement(fast, readingOf(c));
+        if (!wrong.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("seed %1: %2\n%3").arg(seed).arg(wrong, describe(c))));
     }
 }
 
 // Past the sizes where the index changes its way (a sample of 2,048 records, 64
 // shapes of fields changed, three fields changed, a shape worth a pass where it
 // holds a sixteenth of the rows): tables of a few thousand records that share most
-// values, every row edited, matched through the index and row by row alike.
+// values, every row edited, matched through the index and by the plain reading.
 void TestImportMatch::indexGivesTheRuleAtSizes_data()
 {
     QTest::addColumn<int>("count");
@@ -1293,20 +1436,17 @@ void TestImportMatch::indexGivesTheRuleAtSizes()
         }
         c.rows << row;
     }
-    const Outcome slow = importRows(c, true);
     const Outcome fast = importRows(c);
-    QVERIFY(fast.unproven.empty());
-    QVERIFY(fast.rows == slow.rows && fast.fault == slow.fault);
-    QVERIFY(fast.deleted == slow.deleted && fast.lost == slow.lost);
-    QCOMPARE(fast.unsure.size(), slow.unsure.size());
-    for (size_t i = 0; i < slow.unsure.size(); ++i)
-        QVERIFY(fast.unsure[i].records == slow.unsure[i].records && fast.unsure[i].lost == slow.unsure[i].lost);
+    const QString wrong = disagreement(fast, readingOf(c));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 // Where proving which records a row shows most of would pass more records than the
-// bound, the match may only ask more: a value written otherwise than the rule
-// writes it belongs to a row or record the question names, and a match that asks
-// nothing is the rule's.
+// bound, the match may only ask more, and its question names exactly what it does
+// not keep: a value written otherwise than the rule writes it belongs to a row or
+// record the question names, a match that asks nothing is the rule's, and every
+// record's bytes it names are bytes that a row which the rule gives them to does
+// not write.
 void TestImportMatch::boundOnlyAsks_data()
 {
     QTest::addColumn<quint64>("workPerRow");
@@ -1321,13 +1461,13 @@ void TestImportMatch::boundOnlyAsks()
     int asked = 0;
     for (quint32 seed = 1; seed <= 2000; ++seed) {
         const Case c = generate(seed, 10, 40, seed % 4 == 0);
-        const Outcome rule = importRows(c, true);
-        const Outcome bounded = importRows(c, false, workPerRow);
-        const QString where = QStringLiteral("seed %1\n%2").arg(seed).arg(describe(c));
+        const ImportRuleReading::Reading rule = readingOf(c);
+        const Outcome bounded = importRows(c, workPerRow);
+        const QString where = QStringLiteral("seed %1\n%2\n%3").arg(seed).arg(describe(c), outcomeText(bounded));
         const bool asks = !bounded.deleted.empty() || !bounded.lost.empty() || !bounded.unsure.empty()
                           || !bounded.unproven.empty() || bounded.fault;
         if (!asks) {
-            QVERIFY2(bounded.rows == rule.rows && rule.deleted.empty() && rule.lost.empty() && rule.unsure.empty()
+            QVERIFY2(bounded.rows == rule.written && rule.deleted.empty() && rule.named.empty() && rule.doubts.empty()
                          && !rule.fault,
                      qPrintable(where));
             continue;
@@ -1335,29 +1475,60 @@ void TestImportMatch::boundOnlyAsks()
         ++asked;
         if (bounded.fault || rule.fault)
             continue;
+        // The rows the rule gives each record's bytes in each field: rows that are,
+        // or might be, the record and write its bytes where they show its value.
+        QHash<QPair<int, int>, QList<int>> keptBy;
+        for (int k = 0; k < c.rows.size(); ++k) {
+            for (const int r : rule.recordsOf.at(size_t(k))) {
+                for (int f = 0; f < c.records.at(r).fields.size(); ++f) {
+                    if (c.rows.at(k).texts.value(f) == c.records.at(r).texts().value(f)
+                        && rule.written.at(k).value(f) == c.records.at(r).fields.at(f))
+                        keptBy[qMakePair(r, f)] << k;
+                }
+            }
+        }
+        std::vector<std::pair<int, int>> named = bounded.lost;
+        for (const ImportMatch::Unsure &u : bounded.unsure)
+            named.insert(named.end(), u.lost.cbegin(), u.lost.cend());
+        // Each record's bytes named go: a row the rule gives them to writes others,
+        // or the rule names them too.
+        for (const auto &n : named) {
+            const QByteArray bytes = c.records.at(n.first).fields.value(n.second);
+            bool goes = std::binary_search(rule.named.cbegin(), rule.named.cend(), n)
+                        || std::binary_search(rule.deleted.cbegin(), rule.deleted.cend(), n.first);
+            for (const ImportRuleReading::Doubt &d : rule.doubts)
+                goes = goes || std::binary_search(d.named.cbegin(), d.named.cend(), n);
+            for (const int k : keptBy.value(qMakePair(n.first, n.second)))
+                goes = goes || bounded.rows.at(k).value(n.second) != bytes;
+            goes = goes || keptBy.value(qMakePair(n.first, n.second)).isEmpty();
+            if (!goes)
+                std::fprintf(stderr, "%s\nthe rule:\n%s\n", qPrintable(where), qPrintable(readingText(rule)));
+            QVERIFY2(goes, qPrintable(QStringLiteral("record %1 field %2 named, but its bytes are kept: ")
+                                           .arg(n.first)
+                                           .arg(n.second)
+                                       + where));
+        }
         for (int k = 0; k < c.rows.size(); ++k) {
             if (std::binary_search(bounded.unproven.cbegin(), bounded.unproven.cend(), k))
                 continue;
             for (int f = 0; f < kFields; ++f) {
                 const QByteArray written = bounded.rows.at(k).value(f);
-                const QByteArray byRule = rule.rows.at(k).value(f);
+                const QByteArray byRule = rule.written.at(k).value(f);
                 if (written == byRule)
                     continue;
                 // Bytes of a record the rule does not give this row, or not the bytes the
                 // rule gives it: that record is named.
                 const QString shownValue = c.rows.at(k).texts.value(f);
-                const bool plain = written == encoded(shownValue) || written == encoded(withBlanks(shownValue));
-                bool named = false;
-                for (int r = 0; r < c.records.size() && !named; ++r)
-                    named = c.records.at(r).fields.value(f) == (plain ? byRule : written) && bounded.named(r, f);
-                if (!named)
-                    std::fprintf(stderr, "%s\n%s\nthe rule:\n%s\n", qPrintable(where), qPrintable(outcomeText(bounded)),
-                                 qPrintable(outcomeText(rule)));
-                QVERIFY2(named, qPrintable(QStringLiteral("row %1 field %2 wrote \"%3\", the rule \"%4\": ")
-                                               .arg(k)
-                                               .arg(f)
-                                               .arg(QString::fromLatin1(written), QString::fromLatin1(rule.rows.at(k).value(f)))
-                                           + where));
+                const bool plain = written.isNull() || written == encoded(shownValue)
+                                   || written == encoded(withBlanks(shownValue));
+                bool isNamed = false;
+                for (int r = 0; r < c.records.size() && !isNamed; ++r)
+                    isNamed = c.records.at(r).fields.value(f) == (plain ? byRule : written) && bounded.named(r, f);
+                QVERIFY2(isNamed, qPrintable(QStringLiteral("row %1 field %2 wrote \"%3\", the rule \"%4\": ")
+                                                 .arg(k)
+                                                 .arg(f)
+                                                 .arg(QString::fromLatin1(written), QString::fromLatin1(byRule))
+                                             + where));
             }
         }
     }

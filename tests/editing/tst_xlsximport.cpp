@@ -1,6 +1,8 @@
 // The xlsx import without a window: values of every cell type turned into field
 // texts, the checks of every field type, titles, rows, record shapes, the row
 // limit, progress and stop, and workbooks written by other programs.
+#include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -158,10 +160,13 @@ private slots:
     void changedValuesAreEncodedTheOthersKeepTheirBytes();
     void movedRowsKeepTheirRecordsBytes_data();
     void movedRowsKeepTheirRecordsBytes();
+    void rowsShowingLittleOfARecord_data();
+    void rowsShowingLittleOfARecord();
     void blankRecordsComeBack_data();
     void blankRecordsComeBack();
     void blankRecordsOfOtherPrograms_data();
     void blankRecordsOfOtherPrograms();
+    void workbookResavedByLibreOffice();
 
 private:
     // Writes the records with the program's xlsx export as a user would have them
@@ -1210,14 +1215,40 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
     QTest::newRow("records shown alike at their places, one edited")
         << false << 0 << cutAlike << QList<int>{0, 1, 2, 3} << QStringList{"3,2,9"} << cutAlikeEdited << QStringList()
         << QString();
-    // As many values unchanged as changed, and nothing competes: the record, whose
-    // cut character nobody touched is kept, not refused.
+    // As many values unchanged as changed show nothing of a record, even where
+    // nothing competes: the row is a new record, which cannot hold the cut
+    // character it shows (the record is not its own), and is refused.
     const QList<QByteArray> tie{"K00001" + gb("中文").leftJustified(10, ' ') + "0001abc\x81",
                                 "K00002" + gb("x").leftJustified(10, ' ') + "0002zz  "};
-    QTest::newRow("a tie nothing competes for keeps a cut character")
-        << false << 0 << tie << QList<int>{0, 1} << QStringList{"0,1,新", "0,2,9"}
-        << QList<QByteArray>{"K00001" + gb("新").leftJustified(10, ' ') + "0009abc\x81", tie.at(1)} << QStringList()
+    QTest::newRow("a row keeping no more than it changes cannot keep a cut character")
+        << false << 0 << tie << QList<int>{0, 1} << QStringList{"0,1,新", "0,2,9"} << QList<QByteArray>()
+        << QStringList{"Excel第[2]行,字段[备注]含有\"\uFFFD\"(第4个字符),它代表文件编码无法识别的字节,保存会改变这些字节,请修正"}
         << QString();
+    // FIXED records of three or four fields. A record whose last field is blank,
+    // edited in another, keeps its length (the record built from the row's values
+    // would be the shorter shape).
+    const QList<QByteArray> blankMemo24{codeNameRecord("S00001", kNamePlain, 2), movedRecord(1, true),
+                                        movedRecord(2, true)};
+    QList<QByteArray> blankMemoEdited = blankMemo24;
+    blankMemoEdited[0].replace(16, 4, "0009");
+    QTest::newRow("an edited record keeps its blank last field, FIXED")
+        << true << 0 << blankMemo24 << QList<int>{0, 1, 2} << QStringList{"0,2,9"} << blankMemoEdited << QStringList()
+        << QString();
+    // Two blank records of three and four fields shown alike; the one row that shows
+    // them stands elsewhere: which of them stays is in doubt, and the question says
+    // that the record of four fields would lose its last (the row is written in the
+    // shorter shape).
+    const QList<QByteArray> blanks{movedRecord(0, true), QByteArray(20, ' '), QByteArray(24, ' '),
+                                   movedRecord(2, true)};
+    QTest::newRow("blank records of two lengths, one row for them, FIXED")
+        << true << 0 << blanks << QList<int>{3, 1, 0} << QStringList()
+        << QList<QByteArray>{blanks.at(3), QByteArray(20, ' '), blanks.at(0)} << QStringList()
+        << QStringLiteral("当前文件有4条记录,导入后将有3条记录;\r\n当前文件第2行、第3行") + kUnsure.arg(1)
+               + QStringLiteral(",第3行[备注]这个末尾的空白字段将不保留") + ask;
+    // Both rows given back whole, out of their places: each keeps its length.
+    QTest::newRow("blank records of two lengths, rows for both out of place, FIXED")
+        << true << 0 << blanks << QList<int>{3, 1, 2, 0} << QStringList()
+        << QList<QByteArray>{blanks.at(3), blanks.at(1), blanks.at(2), blanks.at(0)} << QStringList() << QString();
     // Both rows show as much of both records: the cut characters, which differ, are
     // written as blanks in their place, as the question says.
     const QList<QByteArray> cutDoubt{"A00001" + QByteArray::fromHex("d6d0cec4d7d6b2e26181") + "0001m   ",
@@ -1278,6 +1309,123 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes()
     for (const QByteArray &record : result.records)
         imported << StoredRecord::plain(record, compressLevel);
     QCOMPARE(imported, expected);
+    if (errors.isEmpty()) {
+        const QString asked = XlsxImport::confirmationText(result, layout);
+        QVERIFY2(asked == question, qPrintable(asked));
+    }
+}
+
+namespace {
+// Code C(6), name C(10), amount N(8,2), memo C(4), date C(8), currency C(3), return
+// code C(4).
+const QList<TestLayouts::Field> kSevenFields{{"C", 6, 0, "CODE", "代码"},   {"C", 10, 0, "NAME", "名称"},
+                                             {"N", 8, 2, "AMOUNT", "金额"}, {"C", 4, 0, "MEMO", "备注"},
+                                             {"C", 8, 0, "DATE", "日期"},   {"C", 3, 0, "CURRENCY", "币种"},
+                                             {"C", 4, 0, "RETURN", "返回码"}};
+
+QByteArray sevenRecord(const QByteArray &code, const QByteArray &name, const QByteArray &amount, const QByteArray &memo,
+                       const QByteArray &date, const QByteArray &currency, const QByteArray &returnCode)
+{
+    return code.leftJustified(6) + name.leftJustified(10) + amount.rightJustified(8, '0') + memo.leftJustified(4)
+           + date.leftJustified(8) + currency.leftJustified(3) + returnCode.leftJustified(4);
+}
+
+// A workbook row: a value after "#" is a number cell, any other a text cell; an
+// empty value leaves its cell out.
+QByteArray sheetRow(int row, const QStringList &values)
+{
+    QByteArray out = "<row r=\"" + QByteArray::number(row) + "\">";
+    for (int c = 0; c < values.size(); ++c) {
+        const QByteArray ref = QByteArray(1, char('A' + c)) + QByteArray::number(row);
+        if (values.at(c).startsWith(QLatin1Char('#')))
+            out += TestXlsx::number(ref, values.at(c).mid(1).toLatin1());
+        else if (!values.at(c).isEmpty())
+            out += TestXlsx::text(ref, values.at(c));
+    }
+    return out + "</row>";
+}
+} // namespace
+
+void TestXlsxImport::rowsShowingLittleOfARecord_data()
+{
+    QTest::addColumn<QList<QByteArray>>("file");
+    QTest::addColumn<QList<QStringList>>("rows"); // from row 2
+    QTest::addColumn<QList<QByteArray>>("expected");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QString>("question");
+
+    // Records 1 and 3 shown alike, the name of the first ending in a full-width
+    // blank; the user inserts a row that shares the memo, the date, the currency
+    // and the return code with them. The rows that show records 1 and 3 whole take
+    // them (in file order) before the new row competes for them: it is a new
+    // record, and nothing else changes.
+    const QByteArray k1 = sevenRecord("K00001", gb("中文　"), "100", "ok", "20240102", "156", "0000");
+    const QByteArray k2 = sevenRecord("K00002", gb("x"), "200", "ab", "20240102", "156", "0000");
+    const QByteArray k3 = sevenRecord("K00001", gb("中文"), "100", "ok", "20240102", "156", "0000");
+    const QStringList r1{"K00001", "中文", "#1", "ok", "20240102", "156", "0000"};
+    const QStringList r2{"K00002", "x", "#2", "ab", "20240102", "156", "0000"};
+    const QStringList fresh{"K00009", "新", "#9", "ok", "20240102", "156", "0000"};
+    const QByteArray freshRecord = sevenRecord("K00009", gb("新"), "900", "ok", "20240102", "156", "0000");
+    const QString fourOfThree = QStringLiteral("当前文件有3条记录,导入后将有4条记录") + kAsk;
+    QTest::newRow("a row inserted above records shown alike")
+        << QList<QByteArray>{k1, k2, k3} << QList<QStringList>{fresh, r1, r2, r1}
+        << QList<QByteArray>{freshRecord, k1, k2, k3} << QStringList() << fourOfThree;
+    QTest::newRow("a row inserted between records shown alike")
+        << QList<QByteArray>{k1, k2, k3} << QList<QStringList>{r1, r2, fresh, r1}
+        << QList<QByteArray>{k1, k2, freshRecord, k3} << QStringList() << fourOfThree;
+    QStringList ownMemo = fresh;
+    ownMemo[3] = QStringLiteral("zz");
+    QTest::newRow("a row of its own memo inserted above records shown alike")
+        << QList<QByteArray>{k1, k2, k3} << QList<QStringList>{ownMemo, r1, r2, r1}
+        << QList<QByteArray>{sevenRecord("K00009", gb("新"), "900", "zz", "20240102", "156", "0000"), k1, k2, k3}
+        << QStringList() << fourOfThree;
+    // Amounts typed as text (a program that writes every cell as text): the rows
+    // still show their records whole, at their places and elsewhere.
+    QStringList r1Text = r1;
+    r1Text[2] = QStringLiteral("1.00");
+    QStringList r2Text = r2;
+    r2Text[2] = QStringLiteral("2");
+    QTest::newRow("an amount typed as text at its place among records shown alike")
+        << QList<QByteArray>{k1, k2, k3} << QList<QStringList>{r1Text, r2, r1} << QList<QByteArray>{k1, k2, k3}
+        << QStringList() << QString();
+    QTest::newRow("amounts typed as text, a row inserted above records shown alike")
+        << QList<QByteArray>{k1, k2, k3} << QList<QStringList>{fresh, r1Text, r2Text, r1Text}
+        << QList<QByteArray>{freshRecord, k1, k2, k3} << QStringList() << fourOfThree;
+
+    // A row that keeps three values of a record and changes three others (the
+    // return code empty in both) shows nothing of it: a new record, and the record,
+    // whose full-width blank goes with it, is deleted, which the question says.
+    const QByteArray k4 = sevenRecord("K00001", gb("中文　"), "100", "ok", "20240102", "156", "");
+    const QByteArray k5 = sevenRecord("K00002", gb("x"), "200", "zz", "20240103", "840", "0000");
+    const QStringList r5{"K00002", "x", "#2", "zz", "20240103", "840", "0000"};
+    QTest::newRow("three values kept, three changed: a new record")
+        << QList<QByteArray>{k4, k5} << QList<QStringList>{{"K00001", "中文", "#9", "ok", "20240109", "978", ""}, r5}
+        << QList<QByteArray>{sevenRecord("K00001", gb("中文"), "900", "ok", "20240109", "978", ""), k5}
+        << QStringList() << QStringLiteral("当前文件第1行") + kDeleted + kAsk;
+    // Four kept and three changed: the record, edited, keeps its blank; nothing is
+    // asked.
+    QTest::newRow("four values kept, three changed: the record")
+        << QList<QByteArray>{k1, k5} << QList<QStringList>{{"K00001", "中文", "#9", "ok", "20240109", "978", "0000"}, r5}
+        << QList<QByteArray>{sevenRecord("K00001", gb("中文　"), "900", "ok", "20240109", "978", "0000"), k5}
+        << QStringList() << QString();
+}
+
+void TestXlsxImport::rowsShowingLittleOfARecord()
+{
+    QFETCH(QList<QByteArray>, file);
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QList<QByteArray>, expected);
+    QFETCH(QStringList, errors);
+    QFETCH(QString, question);
+    TestXlsx::Book book;
+    book.sheetData = TestXlsx::textRow(1, {"代码", "名称", "金额", "备注", "日期", "币种", "返回码"});
+    for (int r = 0; r < rows.size(); ++r)
+        book.sheetData += sheetRow(r + 2, rows.at(r));
+    QVERIFY(TestXlsx::write(path, book));
+    const Layout layout = XlsxImport::layoutOf(TestLayouts::ofd(kSevenFields), gb18030(), 0, file);
+    const Result result = XlsxImport::run(path, layout);
+    QCOMPARE(result.errors, errors);
+    QCOMPARE(result.records, expected);
     if (errors.isEmpty()) {
         const QString asked = XlsxImport::confirmationText(result, layout);
         QVERIFY2(asked == question, qPrintable(asked));
@@ -1366,6 +1514,43 @@ void TestXlsxImport::blankRecordsOfOtherPrograms()
     QCOMPARE(result.errors, QStringList());
     QCOMPARE(result.records, stored.mid(0, records));
     QCOMPARE(XlsxImport::confirmationText(result, layout), question);
+}
+
+// The export's workbook of records whose bytes the table does not all show, opened
+// and saved again by LibreOffice (shared strings, its own styles and attributes),
+// sorted: every record comes back byte for byte, nothing is asked, and the
+// worksheet's XML is scanned to its end.
+void TestXlsxImport::workbookResavedByLibreOffice()
+{
+    if (!ExternalTool::available(QStringLiteral("soffice")))
+        QSKIP("LibreOffice (soffice) is not installed");
+    QList<QByteArray> stored;
+    for (int i = 0; i < 6; ++i)
+        stored << movedRecord(i, false);
+    const QList<int> order{4, 5, 2, 3, 0, 1};
+    exportEdited(stored, false, 0, order);
+    const QString saved = dir.filePath(QStringLiteral("saved"));
+    QVERIFY(QDir().mkpath(saved));
+    const ExternalTool::Result converted = ExternalTool::run(
+        QStringLiteral("soffice"),
+        {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"),
+         saved, path});
+    const QString resaved = saved + QStringLiteral("/") + QFileInfo(path).fileName();
+    QVERIFY2(converted.ok() && QFileInfo::exists(resaved), converted.err.constData());
+
+    const Layout layout = movedLayout(stored, false, 0);
+    const Result result = XlsxImport::run(resaved, layout);
+    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(result.records, movedRecords(order, false));
+    QCOMPARE(XlsxImport::confirmationText(result, layout), QString());
+    XlsxReader reader(resaved);
+    QVERIFY(reader.open());
+    XlsxReader::Row row;
+    while (reader.readRow(&row)) {
+    }
+    QCOMPARE(reader.status(), XlsxReader::Status::Ok);
+    QVERIFY(reader.sheetScanned());
 }
 
 QTEST_GUILESS_MAIN(TestXlsxImport)

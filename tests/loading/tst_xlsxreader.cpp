@@ -1,6 +1,7 @@
 // The xlsx reader without a window: the cells of the first worksheet as the
 // package's parts hold them, and workbooks that are damaged or hostile.
 #include <limits>
+#include <random>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -41,10 +42,12 @@ QString typeLetter(XlsxReader::Cell::Type type)
 
 // Every row as "number: column=type:text, ...", rows joined by " | "; the reader's
 // status follows when it is not Ok. Size limits of -1 are left as they are.
-QString readAll(const QString &path, int columnLimit = XlsxReader::MaxColumns, qint64 partBytes = -1,
-                qint64 sharedChars = -1)
+// `scanning`: the worksheet scanned from its bytes first (as the import reads it),
+// or read by the XML reader alone.
+QString readOneWay(const QString &path, bool scanning, int columnLimit, qint64 partBytes, qint64 sharedChars)
 {
     XlsxReader reader(path);
+    reader.setSheetScanning(scanning);
     reader.setColumnLimit(columnLimit);
     if (partBytes >= 0 || sharedChars >= 0)
         reader.setSizeLimits(partBytes >= 0 ? partBytes : std::numeric_limits<qint64>::max(),
@@ -61,7 +64,33 @@ QString readAll(const QString &path, int columnLimit = XlsxReader::MaxColumns, q
     }
     if (reader.status() != XlsxReader::Status::Ok)
         rows << QStringLiteral("status %1").arg(int(reader.status()));
+    QStringList merged;
+    for (const XlsxReader::MergedRange &range : reader.mergedRanges())
+        merged << XlsxReader::referenceOfRange(range);
+    if (!merged.isEmpty())
+        rows << QStringLiteral("merged ") + merged.join(QLatin1Char(' '));
     return rows.join(QStringLiteral(" | "));
+}
+
+// What a reading comes to: every row and merged range where it ends well, else
+// the status alone (the rows given before a fault are nothing: an import of them
+// fails, and the XML reader meets a fault as soon as its read-ahead decodes it).
+QString outcomeOf(const QString &reading)
+{
+    const int status = reading.indexOf(QLatin1String("status "));
+    return status < 0 ? reading : reading.mid(status);
+}
+
+// The workbook read both ways, which must come to the same; the rows as readOneWay
+// gives them.
+QString readAll(const QString &path, int columnLimit = XlsxReader::MaxColumns, qint64 partBytes = -1,
+                qint64 sharedChars = -1)
+{
+    const QString scanned = readOneWay(path, true, columnLimit, partBytes, sharedChars);
+    const QString xml = readOneWay(path, false, columnLimit, partBytes, sharedChars);
+    if (outcomeOf(scanned) != outcomeOf(xml))
+        return QStringLiteral("scanned: ") + scanned + QStringLiteral(" // XML reader: ") + xml;
+    return scanned;
 }
 
 const QString kDamaged = QStringLiteral("status %1").arg(int(XlsxReader::Status::Damaged));
@@ -102,6 +131,8 @@ private slots:
     void inflatedBeyondTheLimits_data();
     void inflatedBeyondTheLimits();
     void mergedRanges();
+    void scannedAsTheXmlReaderReadsIt();
+    void writersSheetsAreScanned();
     void dateKindOfFormat_data();
     void dateKindOfFormat();
     void dateText_data();
@@ -500,6 +531,188 @@ void TestXlsxReader::mergedRanges()
     book.afterSheetData = "<mergeCells><mergeCell ref=\"A0:B2\"/></mergeCells>";
     QVERIFY(TestXlsx::write(path, book));
     QCOMPARE(readAll(path), "1: 0=T:a, 1=T:b, 2=T:c, 3=T:d | " + kDamaged);
+}
+
+// Worksheets of random rows and cells in the forms writers save (prefixes or none,
+// XML declarations of either quote, line ends and white space between tags, texts
+// with references, runs, formulas, every cell type, merged ranges and elements
+// after the data), with now and then what the scanner does not read (a comment,
+// CDATA, a processing instruction) or a fault (a byte dropped, doubled or changed,
+// the document cut short): read by the scanner first, as the import reads them, they
+// give what the XML reader alone gives, rows, status and merged ranges. A run
+// takes 600 sheets (each a workbook written and read three times);
+// TAV_XLSXSCAN_ROUNDS=N runs N sheets, TAV_XLSXSCAN_SEED=S those of another seed.
+void TestXlsxReader::scannedAsTheXmlReaderReadsIt()
+{
+    const int roundCount = qEnvironmentVariableIsSet("TAV_XLSXSCAN_ROUNDS") ? qEnvironmentVariableIntValue("TAV_XLSXSCAN_ROUNDS") : 600;
+    std::mt19937 random(qEnvironmentVariableIsSet("TAV_XLSXSCAN_SEED") ? quint32(qEnvironmentVariableIntValue("TAV_XLSXSCAN_SEED"))
+                                                                        : 20240115u);
+    const auto pick = [&random](int n) { return int(random() % quint32(n)); };
+    const QList<QByteArray> texts{"a",        "中文",          "a&amp;b",     "&lt;x&gt; &quot;q&quot; &apos;",
+                                  "&#10;line", "&#x4E2D;&#20013;", "x_x000D_y", " spaced ",
+                                  "tab\tin",  "cr\r\nlf\rcr",   "]]",          "𠀀 four bytes",
+                                  "",         "a > b"};
+    const QList<QByteArray> numbers{"1", "-12.5", " 3 ", "1E+3", "0.000123", "12345678901234567890"};
+    int scanned = 0;
+    int rounds = 0;
+    for (int round = 0; round < roundCount; ++round) {
+        const bool prefixed = pick(4) == 0;
+        const QByteArray x = prefixed ? "x:" : "";
+        const QByteArray space = pick(3) == 0 ? "\r\n  " : "";
+        QByteArray xml;
+        const int declaration = pick(4);
+        if (declaration == 1)
+            xml += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+        else if (declaration == 2)
+            xml += "<?xml version='1.0' encoding='utf-8'?>";
+        else if (declaration == 3)
+            xml += "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n";
+        xml += "<" + x + "worksheet " + (prefixed ? "xmlns:x" : "xmlns") + "=\"" + TestXlsx::mainNs()
+               + "\" xmlns:r=\"" + TestXlsx::relNs() + "\"" + (pick(2) ? " xmlns:mc=\"urn:mc\" mc:Ignorable=\"x14ac\"" : "")
+               + ">" + space;
+        if (pick(2))
+            xml += "<" + x + "dimension ref=\"A1:D9\"/>" + space;
+        xml += "<" + x + "sheetData>" + space;
+        int rowNumber = 0;
+        for (int r = pick(7); r > 0; --r) {
+            rowNumber += 1 + pick(3);
+            const QByteArray rowAttributes = (pick(5) ? " r=\"" + QByteArray::number(rowNumber) + "\"" : QByteArray())
+                                             + (pick(3) == 0 ? " spans=\"1:4\" ht=\"15\"" : "");
+            if (!rowAttributes.contains(" r=\""))
+                rowNumber = rowNumber; // a row without its number follows the one before
+            xml += "<" + x + "row" + rowAttributes + ">";
+            int column = 0;
+            for (int c = pick(5); c > 0; --c) {
+                column += 1 + pick(2);
+                const QByteArray ref = pick(6) ? " r=\"" + QByteArray(1, char('A' + column - 1)) + QByteArray::number(rowNumber) + "\""
+                                               : QByteArray();
+                const QByteArray style = pick(3) == 0 ? " s=\"" + QByteArray::number(pick(3)) + "\"" : QByteArray();
+                const QByteArray text = texts.at(pick(texts.size()));
+                const QByteArray t = pick(4) == 0 ? " xml:space=\"preserve\"" : QByteArray();
+                switch (pick(9)) {
+                case 0:
+                    xml += "<" + x + "c" + ref + style + "><" + x + "v>" + numbers.at(pick(numbers.size())) + "</" + x + "v></" + x + "c>";
+                    break;
+                case 1:
+                    xml += "<" + x + "c" + ref + " t=\"inlineStr\"" + style + "><" + x + "is><" + x + "t" + t + ">" + text + "</" + x + "t></"
+                           + x + "is></" + x + "c>";
+                    break;
+                case 2:
+                    xml += "<" + x + "c" + ref + " t='inlineStr'><" + x + "is><" + x + "r><" + x + "rPr><" + x + "b/></" + x + "rPr><" + x
+                           + "t>" + text + "</" + x + "t></" + x + "r><" + x + "r><" + x + "t>" + texts.at(pick(texts.size())) + "</" + x
+                           + "t></" + x + "r><" + x + "rPh sb=\"0\" eb=\"1\"><" + x + "t>phonetic</" + x + "t></" + x + "rPh></" + x + "is></"
+                           + x + "c>";
+                    break;
+                case 3:
+                    xml += "<" + x + "c" + ref + " t=\"str\"><" + x + "f>A1&amp;B1</" + x + "f><" + x + "v>" + text + "</" + x + "v></" + x + "c>";
+                    break;
+                case 4:
+                    xml += "<" + x + "c" + ref + " t=\"s\"><" + x + "v>" + QByteArray::number(pick(3)) + "</" + x + "v></" + x + "c>";
+                    break;
+                case 5:
+                    xml += "<" + x + "c" + ref + " t=\"b\"><" + x + "v>" + (pick(2) ? "1" : "false") + "</" + x + "v></" + x + "c>";
+                    break;
+                case 6:
+                    xml += "<" + x + "c" + ref + " t=\"d\"><" + x + "v>2024-01-31T12:30:00</" + x + "v></" + x + "c>";
+                    break;
+                case 7:
+                    xml += "<" + x + "c" + ref + style + "><" + x + "f>SUM(A1:A2)</" + x + "f></" + x + "c>";
+                    break;
+                default:
+                    xml += "<" + x + "c" + ref + style + "/>";
+                    break;
+                }
+                xml += space;
+            }
+            xml += "</" + x + "row>" + space;
+        }
+        xml += "</" + x + "sheetData>";
+        if (pick(2))
+            xml += "<" + x + "mergeCells count=\"1\"><" + x + "mergeCell ref=\"A1:B" + QByteArray::number(1 + pick(3)) + "\"/></" + x + "mergeCells>";
+        if (pick(2))
+            xml += "<" + x + "pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+                   "<" + x + "extLst><" + x + "ext uri=\"{x}\"><x14:slicer xmlns:x14=\"urn:x14\" r:id=\"rId1\"/></" + x + "ext></" + x + "extLst>";
+        xml += "</" + x + "worksheet>" + (pick(4) == 0 ? "\r\n" : "");
+        // What the scanner does not read, and faults.
+        const auto somewhere = [&](const QByteArray &what) {
+            const int at = xml.indexOf('>', pick(xml.size())) + 1;
+            if (at > 0)
+                xml.insert(at, what);
+        };
+        switch (pick(12)) {
+        case 0:
+            somewhere("<!-- a note -->");
+            break;
+        case 1:
+            somewhere("<?pi here?>");
+            break;
+        case 2:
+            xml.replace("<" + x + "t>", "<" + x + "t><![CDATA[<cdata>]]>");
+            break;
+        case 3:
+            xml.remove(pick(xml.size()), 1);
+            break;
+        case 4: {
+            const int at = pick(xml.size());
+            xml.insert(at, xml.at(at));
+            break;
+        }
+        case 5:
+            xml[pick(xml.size())] = "<>&\"'\x01\xff /a"[pick(11)];
+            break;
+        case 6:
+            xml.truncate(pick(xml.size()));
+            break;
+        case 7:
+            xml.replace("xmlns:x=", "xmlns:y=");
+            break;
+        default:
+            break;
+        }
+        Book book;
+        book.withSharedStrings = true;
+        book.sharedStrings = "<si><t>one</t></si><si><r><t>t</t></r><r><t>wo</t></r></si><si><t/></si>";
+        QList<TestZip::Entry> entries = TestXlsx::entries(book);
+        entries[4] = TestZip::Entry::file(entries.at(4).name, xml);
+        QVERIFY(TestZip::write(path, entries));
+        const QString byScanner = readOneWay(path, true, XlsxReader::MaxColumns, -1, -1);
+        const QString byXmlReader = readOneWay(path, false, XlsxReader::MaxColumns, -1, -1);
+        if (outcomeOf(byScanner) != outcomeOf(byXmlReader))
+            QFAIL(qPrintable(QStringLiteral("round %1\n%2\nscanned: %3\nXML reader: %4")
+                                 .arg(round)
+                                 .arg(QString::fromUtf8(xml), byScanner, byXmlReader)));
+        XlsxReader reader(path);
+        XlsxReader::Row row;
+        if (reader.open()) {
+            while (reader.readRow(&row)) {
+            }
+        }
+        scanned += reader.sheetScanned() ? 1 : 0;
+        ++rounds;
+    }
+    // Most of them the scanner read to their end.
+    qDebug("%d of %d sheets scanned to their end", scanned, rounds);
+    QVERIFY2(scanned > rounds / 3, qPrintable(QStringLiteral("%1 of %2 scanned").arg(scanned).arg(rounds)));
+}
+
+// Worksheets as writers save them are scanned to their end, not read again.
+void TestXlsxReader::writersSheetsAreScanned()
+{
+    Book book;
+    book.withSharedStrings = true;
+    book.sharedStrings = "<si><t>基金代码</t></si>";
+    book.sheetData = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>a&amp;b</t></is></c>"
+                     "<c r=\"C1\" s=\"1\"><v>12.5</v></c></row>";
+    book.afterSheetData = "<mergeCells count=\"1\"><mergeCell ref=\"A2:B3\"/></mergeCells>";
+    QVERIFY(TestXlsx::write(path, book));
+    XlsxReader reader(path);
+    QVERIFY(reader.open());
+    XlsxReader::Row row;
+    QVERIFY(reader.readRow(&row));
+    QCOMPARE(row.cells.size(), 3);
+    QVERIFY(!reader.readRow(&row));
+    QCOMPARE(reader.status(), XlsxReader::Status::Ok);
+    QVERIFY(reader.sheetScanned());
 }
 
 void TestXlsxReader::dateKindOfFormat_data()
