@@ -271,6 +271,191 @@ private:
     const int m;
 };
 
+// A class of single bytes: those up to `upTo` (-1: none) and up to two others
+// (-1: none).
+struct ByteClass
+{
+    int upTo = -1;
+    int also1 = -1;
+    int also2 = -1;
+    bool contains(uchar b) const { return int(b) <= upTo || b == also1 || b == also2; }
+    bool isEmpty() const { return upTo < 0 && also1 < 0 && also2 < 0; }
+};
+
+// The places of the bytes of a class in one stretch of bytes, forwards or
+// backwards, as Places hands them out.
+class ClassPlaces
+{
+public:
+    ClassPlaces(const ByteClass &byteClass, const char *data, int size)
+        : hay(reinterpret_cast<const uchar *>(data)), size(size), c(byteClass)
+    {
+    }
+    template <typename Visit>
+    void eachNext(int from, Visit &&visit) const
+    {
+        int i = qMax(0, from);
+#if defined(TAVRELLO_SEARCH_AVX2)
+        if (kAvx2) {
+            i = eachWide(i, visit);
+            if (i < 0)
+                return;
+        }
+#endif
+#if defined(__SSE2__)
+        while (i + 16 <= size) {
+            quint32 bits = candidates(i);
+            int resume = i + 16;
+            while (bits) {
+                const int at = i + __builtin_ctz(bits);
+                int next = at + 1;
+                if (!visit(at, &next))
+                    return;
+                if (next >= i + 16) {
+                    resume = next;
+                    break;
+                }
+                bits &= ~quint32(0) << (next - i);
+            }
+            i = resume;
+        }
+#endif
+        while (i < size) {
+            if (!c.contains(hay[i])) {
+                ++i;
+                continue;
+            }
+            int next = i + 1;
+            if (!visit(i, &next))
+                return;
+            i = next;
+        }
+    }
+    template <typename Visit>
+    void eachPrevious(int last, Visit &&visit) const
+    {
+        int i = qMin(last, size - 1); // the highest place not tested
+#if defined(TAVRELLO_SEARCH_AVX2)
+        if (kAvx2) {
+            i = eachBackWide(i, visit);
+            if (i == -2)
+                return;
+        }
+#endif
+#if defined(__SSE2__)
+        while (i >= 15) {
+            quint32 bits = candidates(i - 15);
+            int resume = i - 16;
+            while (bits) {
+                const int k = 31 - __builtin_clz(bits);
+                const int at = i - 15 + k;
+                int next = at - 1;
+                if (!visit(at, &next))
+                    return;
+                if (next <= i - 16) {
+                    resume = next;
+                    break;
+                }
+                bits &= (quint32(2) << (next - (i - 15))) - 1;
+            }
+            i = resume;
+        }
+#endif
+        while (i >= 0) {
+            if (!c.contains(hay[i])) {
+                --i;
+                continue;
+            }
+            int next = i - 1;
+            if (!visit(i, &next))
+                return;
+            i = next;
+        }
+    }
+
+private:
+#if defined(__SSE2__)
+    // Bit k: the byte at + k is of the class.
+    quint32 candidates(int at) const
+    {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + at));
+        __m128i in = _mm_setzero_si128();
+        if (c.upTo >= 0)
+            in = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(char(c.upTo))), x);
+        if (c.also1 >= 0)
+            in = _mm_or_si128(in, _mm_cmpeq_epi8(x, _mm_set1_epi8(char(c.also1))));
+        if (c.also2 >= 0)
+            in = _mm_or_si128(in, _mm_cmpeq_epi8(x, _mm_set1_epi8(char(c.also2))));
+        return quint32(_mm_movemask_epi8(in));
+    }
+#endif
+#if defined(TAVRELLO_SEARCH_AVX2)
+    __attribute__((target("avx2"))) quint32 wideCandidates(int at) const
+    {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(hay + at));
+        __m256i in = _mm256_setzero_si256();
+        if (c.upTo >= 0)
+            in = _mm256_cmpeq_epi8(_mm256_min_epu8(x, _mm256_set1_epi8(char(c.upTo))), x);
+        if (c.also1 >= 0)
+            in = _mm256_or_si256(in, _mm256_cmpeq_epi8(x, _mm256_set1_epi8(char(c.also1))));
+        if (c.also2 >= 0)
+            in = _mm256_or_si256(in, _mm256_cmpeq_epi8(x, _mm256_set1_epi8(char(c.also2))));
+        return quint32(_mm256_movemask_epi8(in));
+    }
+    // Over whole blocks of 32 from i: the first place not tested, or -1 when
+    // visit stopped.
+    template <typename Visit>
+    __attribute__((target("avx2"))) int eachWide(int i, Visit &visit) const
+    {
+        while (i + 32 <= size) {
+            quint32 bits = wideCandidates(i);
+            int resume = i + 32;
+            while (bits) {
+                const int at = i + __builtin_ctz(bits);
+                int next = at + 1;
+                if (!visit(at, &next))
+                    return -1;
+                if (next >= i + 32) {
+                    resume = next;
+                    break;
+                }
+                bits &= ~quint32(0) << (next - i);
+            }
+            i = resume;
+        }
+        return i;
+    }
+    // Down from i over whole blocks of 32: the highest place not tested, or -2
+    // when visit stopped.
+    template <typename Visit>
+    __attribute__((target("avx2"))) int eachBackWide(int i, Visit &visit) const
+    {
+        while (i >= 31) {
+            quint32 bits = wideCandidates(i - 31);
+            int resume = i - 32;
+            while (bits) {
+                const int k = 31 - __builtin_clz(bits);
+                const int at = i - 31 + k;
+                int next = at - 1;
+                if (!visit(at, &next))
+                    return -2;
+                if (next <= i - 32) {
+                    resume = next;
+                    break;
+                }
+                bits &= (quint32(2) << (next - (i - 31))) - 1;
+            }
+            i = resume;
+        }
+        return i;
+    }
+#endif
+
+    const uchar *hay;
+    const int size;
+    const ByteClass c;
+};
+
 // Where the pattern first starts at or after `from` in the `size` bytes at data;
 // -1 when nowhere.
 inline int find(const Pattern &pattern, const char *data, int size, int from = 0)

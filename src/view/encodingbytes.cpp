@@ -232,4 +232,30 @@ bool standsForItsBytes(QTextCodec *codec, QChar ch)
     const QByteArray bytes = TextSlices::encode(codec, one);
     return !bytes.isEmpty() && TextSlices::decode(codec, bytes) == one;
 }
+
+Source sourceOf(QTextCodec *codec, QChar ch, QByteArray *bytes)
+{
+    CharacterStarts::Reading reading;
+    const Promise promise = promiseOf(codec, &reading);
+    if (promise != Promise::Every && promise != Promise::Table)
+        return Source::Unknown;
+    // (Bytes that are no text are shown as U+FFFD.)
+    if (ch.isSurrogate() || ch.unicode() == 0xfffd)
+        return Source::Unknown;
+    const QString one(ch);
+    *bytes = TextSlices::encode(codec, one);
+    // Read back after a character of its own: a byte-order mark in front of a
+    // text is dropped by some decoders, though shown anywhere else.
+    const bool roundTrip = !bytes->isEmpty()
+                           && TextSlices::decode(codec, QByteArray("A") + *bytes) == QLatin1Char('A') + one;
+    if (promise == Promise::Every) {
+        // UTF-8 and GB18030 hold every character; Latin-1 gives none above U+00FF.
+        return roundTrip ? Source::Own : Source::Nowhere;
+    }
+    const SourceCounts &sources = sourcesOf(codec, reading);
+    const quint8 n = sources.counts[ch.unicode()];
+    if (n == 0)
+        return Source::Nowhere;
+    return n == 1 && roundTrip ? Source::Own : Source::Unknown;
+}
 } // namespace EncodingBytes

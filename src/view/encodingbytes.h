@@ -1,6 +1,7 @@
 #ifndef ENCODINGBYTES_H
 #define ENCODINGBYTES_H
 
+#include <QByteArray>
 #include <QChar>
 
 class QTextCodec;
@@ -28,6 +29,12 @@ inline bool isAsciiLetter(ushort u)
 // ignored) a character of a value the codec decoded, stands for the same bytes
 // there: its encoding in the codec, for an ASCII letter its byte in either case.
 bool standsForItsBytes(QTextCodec *codec, QChar ch);
+
+// Where a character of a decoded value comes from, compared exactly (no letter
+// case): from no byte sequence at all, from its own encoding only (*bytes), or
+// not known (any other answer: it may come from bytes other than its own).
+enum class Source { Nowhere, Own, Unknown };
+Source sourceOf(QTextCodec *codec, QChar ch, QByteArray *bytes);
 } // namespace EncodingBytes
 
 #endif // ENCODINGBYTES_H

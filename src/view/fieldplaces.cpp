@@ -25,10 +25,42 @@ void fixedWidthSpans(const Layout &layout, int fieldLimit, QVector<FieldPlaces::
             texts->append(span);
     }
 }
+template <typename Layout>
+QVector<FieldPlaces::FixedField> fixedWidthFields(const Layout &layout, int fieldLimit)
+{
+    QVector<FieldPlaces::FixedField> shown;
+    const auto fields = layout.getFieldList();
+    for (int i = 0; i < fields.size() && i < fieldLimit; ++i) {
+        const auto &field = fields.at(i);
+        const int begin = field.getRowBeginIndex();
+        const int length = field.getLength();
+        if (begin < 0 || length < 0)
+            break;
+        const QString type = field.getFieldType();
+        FieldPlaces::FixedField f;
+        f.span = FieldPlaces::Span{begin, begin + length, true};
+        if (type == QLatin1String("C") || type == QLatin1String("A") || type == QLatin1String("TEXT"))
+            f.shown = FieldPlaces::Shown::Trimmed;
+        else if (type == QLatin1String("N"))
+            f.shown = FieldPlaces::Shown::Number;
+        shown.append(f);
+    }
+    return shown;
+}
 } // namespace
 
 namespace FieldPlaces
 {
+QVector<FixedField> fieldsOfOfd(const OFDFileDefinition &layout)
+{
+    return fixedWidthFields(layout, layout.getFieldCount());
+}
+
+QVector<FixedField> fieldsOfFixed(const FIXEDFileDefinition &layout)
+{
+    return fixedWidthFields(layout, layout.getFieldCountMax());
+}
+
 void ofOfd(const OFDFileDefinition &layout, QVector<Span> *texts, QVector<Span> *numbers)
 {
     fixedWidthSpans(layout, layout.getFieldCount(), texts, numbers);

@@ -30,6 +30,20 @@ struct Span
 void ofOfd(const OFDFileDefinition &layout, QVector<Span> *texts, QVector<Span> *numbers);
 void ofFixed(const FIXEDFileDefinition &layout, QVector<Span> *texts, QVector<Span> *numbers);
 
+// How a fixed-width field's value is shown: trimmed at its end ("C", "A",
+// "TEXT"), as a number with its point put in and leading zeros dropped ("N"), or
+// as stored (any other type).
+enum class Shown { Trimmed, Number, AsStored };
+struct FixedField
+{
+    Span span;
+    Shown shown = Shown::AsStored;
+};
+// The fields of a fixed-width layout in list order, up to the first one with no
+// place: a record shows a field only where it holds it and every field before it.
+QVector<FixedField> fieldsOfOfd(const OFDFileDefinition &layout);
+QVector<FixedField> fieldsOfFixed(const FIXEDFileDefinition &layout);
+
 // One field of a DBF table.
 struct DbfPlace
 {

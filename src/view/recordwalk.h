@@ -84,6 +84,18 @@ public:
     qint64 high() const { return m_high; }
     // Where the record of a row of a DBF block lies in the run's bytes.
     qint64 offsetOfRow(qint64 row) const { return qint64(m_rows->value(int(row)) - m_firstRecord) * m_length; }
+    // Where the bytes of the record of a key of the run lie.
+    void bytesOf(qint64 key, int *begin, int *length) const
+    {
+        if (m_list) {
+            const QByteArray &record = m_list->at(int(key));
+            *begin = int(record.constData() - m_bytes);
+            *length = record.size();
+        } else {
+            *begin = int(offsetOfRow(key));
+            *length = m_length;
+        }
+    }
 
 private:
     void hold()
