@@ -32,6 +32,8 @@ constexpr qint64 kSharedPieceBytes = 1024 * 1024;
 constexpr qint64 kSharedPieces = 2;
 constexpr int kScanThreads = 4;
 
+std::atomic<const RecordWalk::SharingSeam *> sharingSeam{nullptr};
+
 // Records from `first` to `last` (in walk order) that lie one after another in
 // memory; first == last: one record, scanned alone.
 struct MemoryRun
@@ -84,6 +86,11 @@ qint64 scanMemoryRun(const QList<QByteArray> &records, const MemoryRun &run, boo
 
 namespace RecordWalk
 {
+void setSharingSeam(const SharingSeam *seam)
+{
+    sharingSeam.store(seam);
+}
+
 RunRecords RunRecords::ofList(const QList<QByteArray> &list, const char *bytes, qint64 low, qint64 high)
 {
     RunRecords run;
@@ -147,8 +154,11 @@ qint64 firstInMemory(const QList<QByteArray> &records, qint64 from, qint64 to, b
     const qint64 left = (limit - r) * step + 1;
     const qint64 pieceRecords = qMax<qint64>(1, kSharedPieceBytes / qMax(1, records.at(int(r)).size()));
     const qint64 pieces = (left + pieceRecords - 1) / pieceRecords;
-    const int helpers =
+    const SharingSeam *seam = sharingSeam.load();
+    int helpers =
         pieces < kSharedPieces ? 0 : int(qMin<qint64>(pieces, qMin(kScanThreads, QThread::idealThreadCount()))) - 1;
+    if (seam && seam->helpers >= 0)
+        helpers = int(qMin<qint64>(seam->helpers, pieces - 1));
     if (helpers <= 0) {
         const qint64 found = scanFrom(r, limit, []() { return false; });
         return found >= 0 ? found : past;
@@ -170,6 +180,8 @@ qint64 firstInMemory(const QList<QByteArray> &records, qint64 from, qint64 to, b
             const qint64 candidate = scanFrom(first, last, [&]() {
                 return firstWithCandidate.load(std::memory_order_relaxed) < piece;
             });
+            if (seam && seam->scanned)
+                seam->scanned(candidate);
             if (candidate >= 0) {
                 found[size_t(piece)] = candidate;
                 qint64 current = firstWithCandidate.load(std::memory_order_relaxed);
@@ -177,6 +189,8 @@ qint64 firstInMemory(const QList<QByteArray> &records, qint64 from, qint64 to, b
                        && !firstWithCandidate.compare_exchange_weak(current, piece, std::memory_order_relaxed)) {
                 }
             }
+            if (seam && seam->told)
+                seam->told(candidate);
         }
     };
     // Helpers only from idle threads of the pool: the search never waits for

@@ -131,6 +131,19 @@ using RecordTest = std::function<bool(const char *data, int size)>;
 // after another go to `scan`, a record alone to `test`.
 qint64 firstInMemory(const QList<QByteArray> &records, qint64 from, qint64 to, bool downwards, const RunScan &scan,
                      const RecordTest &test);
+// For tests: how a long walk over records in memory is shared out among
+// threads (none set: as the machine and the call say).
+struct SharingSeam
+{
+    // Helpers started beside the caller (-1: as many as the call would).
+    int helpers = -1;
+    // Called on the thread that scanned a piece, with the piece's first
+    // candidate (-1: none), before it tells the others and after.
+    std::function<void(qint64 candidate)> scanned;
+    std::function<void(qint64 candidate)> told;
+};
+void setSharingSeam(const SharingSeam *seam);
+
 // The same over records stored compressed at the level, each made plain and
 // tested alone.
 qint64 firstStored(const QList<QByteArray> &records, int compressLevel, qint64 from, qint64 to, bool downwards,

@@ -26,6 +26,7 @@
 #include "support/testfiles.h"
 #include "support/testlayouts.h"
 #include "view/cellsearchfilter.h"
+#include "view/recordwalk.h"
 #include "view/tablewalk.h"
 
 namespace {
@@ -397,6 +398,8 @@ private slots:
     void dbfUpwardsAcrossABlockEdge();
     void sharedOutAsRecordByRecord_data();
     void sharedOutAsRecordByRecord();
+    void laterPieceToldFirstIsNotTheAnswer_data();
+    void laterPieceToldFirstIsNotTheAnswer();
     void searchesWhileEveryPoolThreadIsBusy();
 
 private:
@@ -1110,6 +1113,59 @@ void TestCellSearchOracle::sharedOutAsRecordByRecord()
         }
     }
     QCOMPARE(found > 0, !planted.isEmpty());
+}
+
+void TestCellSearchOracle::laterPieceToldFirstIsNotTheAnswer_data()
+{
+    // Two records hold the text, pieces apart; the nearer one in walk order is
+    // the answer.
+    QTest::addColumn<int>("nearer");
+    QTest::addColumn<int>("farther");
+    QTest::newRow("downwards") << 15000 << 45000;
+    QTest::newRow("upwards") << 85000 << 55000;
+}
+
+void TestCellSearchOracle::laterPieceToldFirstIsNotTheAnswer()
+{
+    // The helpers are made to finish in the wrong order: the piece with the
+    // nearer candidate waits, once scanned, until the piece with the farther one
+    // has told its candidate. The answer is still the nearer one.
+    QFETCH(int, nearer);
+    QFETCH(int, farther);
+    const SharedOutFile file({nearer, farther});
+    // Where the two records lie in the list (neighbours were exchanged).
+    QVector<int> holding;
+    for (int r = 0; r < SharedOutFile::kCount; ++r) {
+        if (file.records.at(r).contains("QZQZ"))
+            holding << r;
+    }
+    QCOMPARE(holding.size(), 2);
+    const bool down = nearer < farther;
+    nearer = down ? holding.first() : holding.last();
+    farther = down ? holding.last() : holding.first();
+    const CellSearchFilter filter = CellSearchFilter::forOfd(QStringLiteral("QZQZ"), file.layout);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(qMax(threads, 4));
+    QSemaphore fartherTold;
+    bool waited = false;
+    RecordWalk::SharingSeam seam;
+    seam.helpers = 3;
+    seam.scanned = [&](qint64 candidate) {
+        if (candidate == nearer)
+            waited = fartherTold.tryAcquire(1, 20000);
+    };
+    seam.told = [&](qint64 candidate) {
+        if (candidate == farther)
+            fartherTold.release();
+    };
+    RecordWalk::setSharingSeam(&seam);
+    const qint64 first = down ? filter.firstCandidate(file.records, 0, 0, SharedOutFile::kCount - 1, true)
+                              : filter.firstCandidate(file.records, 0, SharedOutFile::kCount - 1, 0, false);
+    RecordWalk::setSharingSeam(nullptr);
+    pool->setMaxThreadCount(threads);
+    QVERIFY2(waited, "the piece of the farther candidate was not scanned by another thread");
+    QCOMPARE(first, qint64(nearer));
 }
 
 void TestCellSearchOracle::searchesWhileEveryPoolThreadIsBusy()
