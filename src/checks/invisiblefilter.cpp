@@ -2,6 +2,10 @@
 
 #include <QTextCodec>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 
@@ -28,6 +32,19 @@ inline bool isAsciiSpace(uchar b)
 
 inline bool allAsciiSpace(const char *p, int n)
 {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: blanks, or tab to carriage return.
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i low = _mm_set1_epi8('\t' - 1);
+    const __m128i high = _mm_set1_epi8('\r' + 1);
+    for (; n >= 16; p += 16, n -= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i space =
+            _mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_and_si128(_mm_cmpgt_epi8(v, low), _mm_cmplt_epi8(v, high)));
+        if (_mm_movemask_epi8(space) != 0xffff)
+            return false;
+    }
+#endif
     for (int i = 0; i < n; ++i) {
         if (!isAsciiSpace(uchar(p[i])))
             return false;
@@ -119,6 +136,13 @@ void InvisibleFilter::placeFields()
         upTo = qMax(upTo, f.end);
         m_shownUpTo.append(upTo);
     }
+    // The nearest byte a field holds after and before each byte (none: the end, -1).
+    m_nextHeld = QVector<int>(end, end);
+    m_lastHeld = QVector<int>(end, -1);
+    for (int p = end - 2; p >= 0; --p)
+        m_nextHeld[p] = m_fieldAt.at(p + 1) != -1 ? p + 1 : m_nextHeld.at(p + 1);
+    for (int p = 1; p < end; ++p)
+        m_lastHeld[p] = m_fieldAt.at(p - 1) != -1 ? p - 1 : m_lastHeld.at(p - 1);
 }
 
 
@@ -139,6 +163,7 @@ InvisibleFilter InvisibleFilter::forOfd(int mode, const OFDFileDefinition &layou
         f.m_fields.append(g);
     }
     f.placeFields();
+    f.m_byBits = f.m_fieldAt.size() <= kBitRecord && f.singlesAreAscii();
     f.m_all = false;
     return f;
 }
@@ -161,6 +186,7 @@ InvisibleFilter InvisibleFilter::forFixed(int mode, const FIXEDFileDefinition &l
         f.m_fields.append(g);
     }
     f.placeFields();
+    f.m_byBits = !f.m_inCharacters && f.m_fieldAt.size() <= kBitRecord && f.singlesAreAscii();
     f.m_all = false;
     return f;
 }
@@ -248,11 +274,193 @@ InvisibleFilter InvisibleFilter::forDbf(int mode, const DbfFileDefinition &layou
         f.m_fields.append(g);
     }
     f.placeFields();
+    f.m_byBits = f.m_fieldAt.size() <= kBitRecord && f.singlesAreAscii();
     f.m_all = false;
     return f;
 }
 
-InvisibleFilter::Hit InvisibleFilter::at(const char *data, int size, int p, int length, bool space, bool downwards,
+namespace
+{
+// Whether a bit of [begin, end) is set, and the lowest and highest set one (-1:
+// none).
+inline bool anyIn(const quint64 *w, int begin, int end)
+{
+    for (int i = begin; i < end;) {
+        const int word = i >> 6;
+        const int shift = i & 63;
+        const int upTo = qMin(end, (word + 1) << 6);
+        const int n = upTo - i;
+        const quint64 bits = (w[word] >> shift) & (n == 64 ? ~quint64(0) : ((quint64(1) << n) - 1));
+        if (bits)
+            return true;
+        i = upTo;
+    }
+    return false;
+}
+
+inline int lowestIn(const quint64 *w, int begin, int end)
+{
+    for (int i = begin; i < end;) {
+        const int word = i >> 6;
+        const int shift = i & 63;
+        const int upTo = qMin(end, (word + 1) << 6);
+        const int n = upTo - i;
+        const quint64 bits = (w[word] >> shift) & (n == 64 ? ~quint64(0) : ((quint64(1) << n) - 1));
+        if (bits)
+            return i + __builtin_ctzll(bits);
+        i = upTo;
+    }
+    return -1;
+}
+
+inline int highestIn(const quint64 *w, int begin, int end)
+{
+    for (int i = end; i > begin;) {
+        const int word = (i - 1) >> 6;
+        const int from = qMax(begin, word << 6);
+        const int n = i - from;
+        const int shift = from & 63;
+        const quint64 bits = (w[word] >> shift) & (n == 64 ? ~quint64(0) : ((quint64(1) << n) - 1));
+        if (bits)
+            return from + 63 - __builtin_clzll(bits);
+        i = from;
+    }
+    return -1;
+}
+} // namespace
+
+bool InvisibleFilter::singlesShown(const char *data, int size) const
+{
+    constexpr int kWords = kBitRecord / 64;
+    quint64 single[kWords + 1];
+    quint64 content[kWords + 1]; // bytes that are no ASCII white space
+    quint64 nul[kWords + 1];
+    const int n = qMin(size, m_fieldAt.size());
+    for (int w = 0; w <= n / 64 + 1 && w <= kWords; ++w)
+        single[w] = content[w] = nul[w] = 0;
+    const auto *u = reinterpret_cast<const uchar *>(data);
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i low = _mm_set1_epi8('\t' - 1);
+    const __m128i high = _mm_set1_epi8('\r' + 1);
+    // The last bytes as one block that ends with them (its bytes before i seen
+    // already: the same bits again).
+    const int blocks = n >= 16 ? (n + 15) / 16 : 0;
+    for (int b = 0; b < blocks; ++b) {
+        i = qMin(b * 16, n - 16);
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
+        __m128i in = _mm_setzero_si128();
+        if (m_single.upTo >= 0)
+            in = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(char(m_single.upTo))), v);
+        if (m_single.also1 >= 0)
+            in = _mm_or_si128(in, _mm_cmpeq_epi8(v, _mm_set1_epi8(char(m_single.also1))));
+        if (m_single.also2 >= 0)
+            in = _mm_or_si128(in, _mm_cmpeq_epi8(v, _mm_set1_epi8(char(m_single.also2))));
+        const __m128i space =
+            _mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_and_si128(_mm_cmpgt_epi8(v, low), _mm_cmplt_epi8(v, high)));
+        const int word = i >> 6;
+        const int shift = i & 63;
+        const quint64 in64 = quint32(_mm_movemask_epi8(in));
+        const quint64 content64 = quint32(~_mm_movemask_epi8(space) & 0xffff);
+        const quint64 nul64 = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+        single[word] |= in64 << shift;
+        content[word] |= content64 << shift;
+        nul[word] |= nul64 << shift;
+        if (shift > 48) {
+            // The block runs into the next word.
+            single[word + 1] |= in64 >> (64 - shift);
+            content[word + 1] |= content64 >> (64 - shift);
+            nul[word + 1] |= nul64 >> (64 - shift);
+        }
+    }
+    if (blocks > 0)
+        i = n;
+#endif
+    for (; i < n; ++i) {
+        const quint64 bit = quint64(1) << (i & 63);
+        if (m_single.contains(u[i]))
+            single[i >> 6] |= bit;
+        if (!isAsciiSpace(u[i]))
+            content[i >> 6] |= bit;
+        if (u[i] == 0)
+            nul[i >> 6] |= bit;
+    }
+    // The bits [begin, begin + length) of a record's bits as one word (length at
+    // most 64).
+    auto bitsOf = [](const quint64 *w, int begin, int length) {
+        const int word = begin >> 6;
+        const int shift = begin & 63;
+        quint64 bits = w[word] >> shift;
+        if (shift + length > 64)
+            bits |= w[word + 1] << (64 - shift);
+        return length == 64 ? bits : bits & ((quint64(1) << length) - 1);
+    };
+    for (int k = 0; k < m_fields.size(); ++k) {
+        const Field &field = m_fields.at(k);
+        // Shown only where the record holds the field and every field before it.
+        if (m_shownUpTo.at(k) > size)
+            break;
+        const int length = field.end - field.begin;
+        if (field.shows && length <= 64 && m_fieldAt.at(field.begin) != -2 && m_fieldAt.at(field.end - 1) != -2) {
+            // Most fields: every rule with the field's bits in one word.
+            quint64 in = bitsOf(single, field.begin, length);
+            if (!in)
+                continue;
+            quint64 other = bitsOf(content, field.begin, length);
+            if (field.nulsDropped) {
+                // Trailing NULs are dropped before the value is read.
+                const quint64 kept = ~bitsOf(nul, field.begin, length) & (length == 64 ? ~quint64(0) : ((quint64(1) << length) - 1));
+                const quint64 value = kept ? (quint64(2) << (63 - __builtin_clzll(kept))) - 1 : 0;
+                in &= value;
+                other &= value;
+                if (!in)
+                    continue;
+            }
+            if (field.number) {
+                // Blanks, or blanks and a lone 0: no value, or "0".
+                if (!other || ((other & (other - 1)) == 0 && u[field.begin + __builtin_ctzll(other)] == '0'))
+                    continue;
+                return true;
+            }
+            quint64 shown = in;
+            if (field.trimStart)
+                shown &= other ? ~((other & (~other + 1)) - 1) : 0; // from the first other byte on
+            if (field.trimEnd)
+                shown &= other ? (quint64(2) << (63 - __builtin_clzll(other))) - 1 : 0; // up to the last one
+            if (shown)
+                return true;
+            continue;
+        }
+        if (!field.shows || !anyIn(single, field.begin, field.end))
+            continue;
+        // (Two fields that hold the same byte: the places decide.)
+        if (m_fieldAt.at(field.begin) == -2 || m_fieldAt.at(field.end - 1) == -2)
+            return true;
+        int valueEnd = field.end;
+        if (field.nulsDropped) {
+            // Trailing NULs are dropped before the value is read.
+            for (valueEnd = field.end; valueEnd > field.begin && u[valueEnd - 1] == 0; --valueEnd) {
+            }
+        }
+        if (field.number) {
+            // Blanks, or blanks and a lone 0: no value, or "0".
+            const int first = lowestIn(content, field.begin, field.end);
+            if (first < 0 || (first == highestIn(content, field.begin, field.end) && u[first] == '0'))
+                continue;
+            return true;
+        }
+        // A byte of the class is shown unless white space the trim takes away:
+        // outside [first, last] of the value's other bytes, at a trimmed end.
+        const int first = field.trimStart ? lowestIn(content, field.begin, valueEnd) : field.begin;
+        const int last = field.trimEnd ? highestIn(content, field.begin, valueEnd) : valueEnd - 1;
+        if (first >= 0 && last >= first && anyIn(single, first, last + 1))
+            return true;
+    }
+    return false;
+}
+
+inline InvisibleFilter::Hit InvisibleFilter::at(const char *data, int size, int p, int length, bool space, bool downwards,
                                          int *resume) const
 {
     const auto *u = reinterpret_cast<const uchar *>(data);
@@ -311,13 +519,21 @@ InvisibleFilter::Hit InvisibleFilter::at(const char *data, int size, int p, int 
         }
     }
     // Fixed-width and DBF records: the field that holds the place.
-    if (p >= m_fieldAt.size())
+    if (p >= m_fieldAt.size()) {
+        if (!downwards)
+            *resume = m_fieldAt.size() - 1;
+        else
+            *resume = size; // no field past the layout's end
         return Hit::NotHere;
+    }
     const int index = m_fieldAt.at(p);
     if (index == -2)
         return Hit::Counts; // two fields hold it
-    if (index < 0)
+    if (index < 0) {
+        // No field holds it: on to the next byte a field holds.
+        *resume = downwards ? m_nextHeld.at(p) : m_lastHeld.at(p);
         return Hit::NotHere;
+    }
     const Field &field = m_fields.at(index);
     const int end = qMin(field.end, size);
     // Shown only where the record holds the field and every field before it.
@@ -433,7 +649,25 @@ qint64 InvisibleFilter::scan(const char *bytes, int size, RecordWalk::RunRecords
         rewind();
         const ByteScan::ClassPlaces places(m_single, bytes, size);
         auto visit = [&](int at, int *resume) {
-            return visitWith(1, m_singleSpace[uchar(bytes[at])], at, resume);
+            if (!m_byBits)
+                return visitWith(1, m_singleSpace[uchar(bytes[at])], at, resume);
+            // The record of the place told whole, all its fields at once.
+            if (any && (downwards ? at >= bestBegin : at < bestEnd))
+                return false;
+            qint64 key = 0;
+            int begin = 0;
+            int recordSize = 0;
+            if (!locate(at, &key, &begin, &recordSize))
+                return true;
+            if (singlesShown(bytes + begin, recordSize)) {
+                any = true;
+                found = key;
+                bestBegin = begin;
+                bestEnd = begin + recordSize;
+                return false;
+            }
+            *resume = downwards ? begin + recordSize : begin - 1;
+            return true;
         };
         if (downwards)
             places.eachNext(0, visit);

@@ -93,7 +93,15 @@ private:
     void placeFields();
     // What the place `at` of a character of `length` bytes (white space or not)
     // in the record tells; *resume moves past bytes where no place can count.
-    Hit at(const char *data, int size, int at, int length, bool space, bool downwards, int *resume) const;
+    inline Hit at(const char *data, int size, int at, int length, bool space, bool downwards, int *resume) const;
+    // Whether a fixed-width or DBF record holds a byte of m_single where a value
+    // shows it: the record's bytes sorted into the class, white space and NULs
+    // 64 at a time, each field that holds a byte of the class told from those
+    // bits (the place rules of at(), for every byte of a field at once).
+    bool singlesShown(const char *data, int size) const;
+    // Whether every byte of m_single is ASCII (which no character of several
+    // bytes of the readings holds).
+    bool singlesAreAscii() const { return m_single.upTo < 0x80 && m_single.also1 < 0x80 && m_single.also2 < 0x80; }
     // The key of the first record of a run (`records`; none: the bytes are one
     // record) let through, or -1.
     qint64 scan(const char *bytes, int size, RecordWalk::RunRecords *records, bool downwards) const;
@@ -111,10 +119,16 @@ private:
     // record shows field i only where it holds that).
     QVector<Field> m_fields;
     QVector<int> m_fieldAt;
+    QVector<int> m_nextHeld;
+    QVector<int> m_lastHeld;
     QVector<int> m_shownUpTo;
     // Fields counted in characters: their bytes are known only where the record
     // is ASCII before them; the record is read from its first byte.
     bool m_inCharacters = false;
+    // Records are told by singlesShown rather than place by place (fixed-width
+    // and DBF records of fields counted in bytes, up to kBitRecord bytes).
+    bool m_byBits = false;
+    static constexpr int kBitRecord = 1024;
     // CSV: the separator where it is one ASCII byte that stands alone (-1: not
     // so), whether quotes are cleared and values trimmed.
     int m_separator = -1;

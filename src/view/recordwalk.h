@@ -58,9 +58,13 @@ public:
             *length = m_atEnd - m_atBegin;
             return place < m_atEnd; // else between it and the next
         }
-        const int i = place / m_length;
-        const int record = m_firstRecord + i;
-        *begin = i * m_length;
+        // The record in hand, or the one the place lies in.
+        if (place < m_atBegin || place >= m_atBegin + m_length) {
+            m_at = place / m_length;
+            m_atBegin = int(m_at) * m_length;
+        }
+        const int record = m_firstRecord + int(m_at);
+        *begin = m_atBegin;
         *length = m_length;
         if (m_rows->isIdentity()) {
             *key = record;
