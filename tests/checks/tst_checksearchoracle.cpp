@@ -212,6 +212,11 @@ void compareRequired(int rows, int columns, const std::function<QStringList(int)
     }
 }
 
+// Fields longer than 64 bytes, and an "N" field that long.
+const QList<TestLayouts::Field> kLongFields = {
+    {QStringLiteral("C"), 70}, {QStringLiteral("N"), 66, 2}, {QStringLiteral("X"), 65}, {QStringLiteral("C"), 3},
+};
+
 const QList<TestLayouts::Field> kFixedFields = {
     {QStringLiteral("C"), 8},  {QStringLiteral("N"), 6, 2}, {QStringLiteral("A"), 5},
     {QStringLiteral("X"), 4},  {QStringLiteral("TEXT"), 9}, {QStringLiteral("C"), 1},
@@ -274,7 +279,7 @@ void TestCheckSearchOracle::invisibleAsReadingEveryRecord_data()
         {QStringLiteral("OFD"), QStringLiteral("GB18030")},          {QStringLiteral("FIXED"), QStringLiteral("UTF-8")},
         {QStringLiteral("FIXED"), QStringLiteral("GBK")},            {QStringLiteral("FIXED"), QStringLiteral("Big5")},
         {QStringLiteral("FIXED"), QStringLiteral("Shift_JIS")},      {QStringLiteral("FIXED"), QStringLiteral("EUC-KR")},
-        {QStringLiteral("FIXED characters"), QStringLiteral("GB18030")},
+        {QStringLiteral("FIXED characters"), QStringLiteral("GB18030")}, {QStringLiteral("FIXED long"), QStringLiteral("GBK")},
         {QStringLiteral("CSV quoted trimmed"), QStringLiteral("GB18030")},
         {QStringLiteral("CSV tab"), QStringLiteral("UTF-8")},        {QStringLiteral("CSV plain"), QStringLiteral("EUC-JP")},
     };
@@ -303,11 +308,12 @@ void TestCheckSearchOracle::invisibleAsReadingEveryRecord()
     QList<QByteArray> plain;
     std::function<QStringList(int)> decode;
     std::function<InvisibleFilter()> make;
-    OFDFileDefinition ofd = TestLayouts::ofd(kFixedFields);
-    FIXEDFileDefinition fixed = TestLayouts::fixed(kFixedFields, kind.contains(QLatin1String("characters")) ? 1 : 0, encoding);
+    const QList<TestLayouts::Field> &fields = kind.contains(QLatin1String("long")) ? kLongFields : kFixedFields;
+    OFDFileDefinition ofd = TestLayouts::ofd(fields);
+    FIXEDFileDefinition fixed = TestLayouts::fixed(fields, kind.contains(QLatin1String("characters")) ? 1 : 0, encoding);
     CsvFileDefinition csv = TestLayouts::csv({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
     QList<QByteArray> stored;
-    int columns = kFixedFields.size();
+    int columns = fields.size();
     if (kind.startsWith(QLatin1String("CSV"))) {
         csv.setEcoding(encoding);
         const bool tab = kind.contains(QLatin1String("tab"));
@@ -335,7 +341,7 @@ void TestCheckSearchOracle::invisibleAsReadingEveryRecord()
         for (int r = 0; r < rows; ++r) {
             QByteArray rec;
             QString text;
-            for (const TestLayouts::Field &f : kFixedFields) {
+            for (const TestLayouts::Field &f : fields) {
                 if (characters) {
                     text += f.type == QLatin1String("N") ? QString::fromLatin1(number(rng, f.length))
                                                          : randomValue(rng, codec, 3).left(f.length).leftJustified(f.length, QLatin1Char(' '));
