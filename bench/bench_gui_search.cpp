@@ -29,8 +29,8 @@
 // must stop as above. Their reference is the tool a user would pick to find such
 // characters, `grep -c` of the bytes of every character of the set that the
 // encoding has (the invisible set), or a byte scan of the file at grep's pace
-// (`grep -c` of bytes found nowhere; the streaming byte scan for DBF) for the
-// blanks and the required fields.
+// (`grep -c` of bytes found nowhere) for the blanks and the required fields; for
+// a DBF table the streaming byte scan of bytes found nowhere.
 // Every run is a fresh process; opening the file is not timed.
 #include <memory>
 
@@ -234,20 +234,12 @@ int main(int argc, char **argv)
         if (command == QLatin1String("invisible"))
             bytes = invisibleBytes;
         if (dbf) {
-            scan.name = QStringLiteral("byte scan of the text (1 MiB blocks + memmem)");
-            if (command == QLatin1String("invisible")) {
-                // Each character's bytes in turn over the file.
-                const QList<QByteArray> each = bytes.split('\n');
-                scan.name = QStringLiteral("byte scan of each character of the set (1 MiB blocks + memmem)");
-                scan.run = [file, each]() {
-                    for (const QByteArray &b : each) {
-                        if (!b.isEmpty() && countByBlocks(file, b) < 0)
-                            return false;
-                    }
-                    return true;
-                };
-                return scan;
-            }
+            // (For the searches of the table's characters and fields, a scan of the
+            // file for bytes found nowhere: the machine's pace over the table.)
+            if (!cells)
+                bytes = codec->fromUnicode(QStringLiteral("此处没有的文字"));
+            scan.name = cells ? QStringLiteral("byte scan of the text (1 MiB blocks + memmem)")
+                              : QStringLiteral("byte scan of bytes found nowhere (1 MiB blocks + memmem)");
             scan.run = [file, bytes]() { return countByBlocks(file, bytes) >= 0; };
             return scan;
         }
