@@ -279,6 +279,7 @@ void TestCheckSearchOracle::invisibleAsReadingEveryRecord_data()
         {QStringLiteral("OFD"), QStringLiteral("GB18030")},          {QStringLiteral("FIXED"), QStringLiteral("UTF-8")},
         {QStringLiteral("FIXED"), QStringLiteral("GBK")},            {QStringLiteral("FIXED"), QStringLiteral("Big5")},
         {QStringLiteral("FIXED"), QStringLiteral("Shift_JIS")},      {QStringLiteral("FIXED"), QStringLiteral("EUC-KR")},
+        {QStringLiteral("FIXED"), QStringLiteral("Big5-HKSCS")},     {QStringLiteral("FIXED"), QStringLiteral("EUC-JP")},
         {QStringLiteral("FIXED characters"), QStringLiteral("GB18030")}, {QStringLiteral("FIXED long"), QStringLiteral("GBK")},
         {QStringLiteral("CSV quoted trimmed"), QStringLiteral("GB18030")},
         {QStringLiteral("CSV tab"), QStringLiteral("UTF-8")},        {QStringLiteral("CSV plain"), QStringLiteral("EUC-JP")},
@@ -464,6 +465,8 @@ void TestCheckSearchOracle::requiredAsReadingEveryRecord_data()
     const QList<QPair<QString, QString>> kinds = {
         {QStringLiteral("OFD"), QStringLiteral("GB18030")},     {QStringLiteral("FIXED"), QStringLiteral("UTF-8")},
         {QStringLiteral("FIXED"), QStringLiteral("Shift_JIS")}, {QStringLiteral("FIXED"), QStringLiteral("Big5")},
+        {QStringLiteral("FIXED"), QStringLiteral("GBK")},       {QStringLiteral("FIXED"), QStringLiteral("Big5-HKSCS")},
+        {QStringLiteral("FIXED"), QStringLiteral("EUC-JP")},    {QStringLiteral("FIXED"), QStringLiteral("EUC-KR")},
         {QStringLiteral("CSV quoted trimmed"), QStringLiteral("GB18030")},
         {QStringLiteral("CSV plain"), QStringLiteral("UTF-8")}, {QStringLiteral("CSV scaled"), QStringLiteral("EUC-KR")},
     };
