@@ -186,6 +186,8 @@ void RequiredFilter::takeSpaces(QTextCodec *codec)
             break;
         case EncodingBytes::Source::Own:
             m_spaces.append(bytes);
+            if (!bytes.isEmpty())
+                m_spaceFirst[uchar(bytes.at(0))] = true;
             break;
         case EncodingBytes::Source::Unknown:
             m_spacesKnown = false;
@@ -217,6 +219,8 @@ RequiredFilter::Answer RequiredFilter::blank(const uchar *u, int n) const
             return Answer::Maybe;
         // A character starts here: white space only where its bytes are those of
         // one (nothing else gives such a character).
+        if (!m_spaceFirst[u[i]])
+            return Answer::No;
         int length = 0;
         for (const QByteArray &space : m_spaces) {
             if (space.size() <= n - i && std::memcmp(u + i, space.constData(), size_t(space.size())) == 0)

@@ -102,6 +102,9 @@ private:
     bool m_all = true;
     bool m_csv = false;
     QVector<QByteArray> m_spaces;
+    // The first bytes of m_spaces: a character starting with any other byte is
+    // no white space, told without comparing it with each of them.
+    bool m_spaceFirst[256] = {};
     bool m_spacesKnown = false;
     QByteArray m_bom;
     QVector<Field> m_fields;
