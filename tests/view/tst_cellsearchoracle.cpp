@@ -929,6 +929,8 @@ void TestCellSearchOracle::longRunsAsRecordByRecord()
         } else if (t % 4 == 2 && kind == QLatin1String("CSV")) {
             term = aroundASeparator(rng, gb, rec);
         } else {
+            if (rec.isEmpty()) // (a CSV row may be empty)
+                continue;
             const int from = rng.bounded(rec.size());
             term = gb->toUnicode(rec.mid(from, 2 + rng.bounded(8))).trimmed();
         }
