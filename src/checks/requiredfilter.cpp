@@ -419,8 +419,21 @@ qint64 RequiredFilter::firstCandidate(const QList<QByteArray> &records, int comp
             // (memory is read ahead going up), its last candidate the answer.
             constexpr qint64 kLot = 32;
             for (qint64 top = run.high(); top >= run.low(); top -= kLot) {
+                const qint64 low = qMax(run.low(), top - kLot + 1);
+                if (low > run.low()) {
+                    // The next lot's bytes asked for while this one is tested.
+                    int nextBegin = 0;
+                    int lowBegin = 0;
+                    int length = 0;
+                    run.bytesOf(qMax(run.low(), low - kLot), &nextBegin, &length);
+                    run.bytesOf(low, &lowBegin, &length);
+                    // (Records laid out one after another; no more than a few
+                    // pages where they lie apart.)
+                    for (int at = nextBegin; at < lowBegin && at - nextBegin < (1 << 16); at += 64)
+                        __builtin_prefetch(bytes + at);
+                }
                 qint64 found = -1;
-                for (qint64 key = qMax(run.low(), top - kLot + 1); key <= top; ++key) {
+                for (qint64 key = low; key <= top; ++key) {
                     if (fails(key))
                         found = key;
                 }
