@@ -4,7 +4,8 @@
 // cell of the last page.
 //
 //   bench_gui_search FILE [--config DIR] [--text T] [--record N] [--up-text U] [--up-record M]
-//                    [--encoding E] [--goal G] [--compress L] [--dbf-filter F] [common options]
+//                    [--encoding E] [--goal G] [--compress L] [--dbf-filter F] [--search S]
+//                    [common options]
 //
 // With --record N the downward run counts only when its first hit is in record N
 // (1-based, as the table numbers its rows): a search that stops early on another
@@ -21,6 +22,15 @@
 // memmem) over a DBF table, which has no line ends for grep to go by; and the
 // upward search against the downward one over the same records.
 // --dbf-filter 1 shows only the records not deleted (2: only the deleted ones).
+// --search names the command: "cells" (the default, the text search above),
+// "invisible" (the next and previous invisible character, zero-width class),
+// "ascii" (the same with ASCII blanks and controls) or "required" (the next and
+// previous missing required field); --record and --up-record tell where each
+// must stop as above. Their reference is the tool a user would pick to find such
+// characters, `grep -c` of the bytes of every character of the set that the
+// encoding has (the invisible set), or a byte scan of the file at grep's pace
+// (`grep -c` of bytes found nowhere) for the blanks and the required fields; for
+// a DBF table the streaming byte scan of bytes found nowhere.
 // Every run is a fresh process; opening the file is not timed.
 #include <memory>
 
@@ -92,10 +102,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Bench::Harness bench(
         QStringLiteral("bench_gui_search FILE [--config DIR] [--text T] [--record N] [--up-text U] [--up-record M] "
-                       "[--encoding E] [--goal G] [--compress L] [--dbf-filter F]"),
+                       "[--encoding E] [--goal G] [--compress L] [--dbf-filter F] [--search cells|invisible|ascii|required]"),
         {QStringLiteral("--text"), QStringLiteral("--record"), QStringLiteral("--up-text"), QStringLiteral("--up-record"),
          QStringLiteral("--encoding"), QStringLiteral("--goal"), QStringLiteral("--compress"),
-         QStringLiteral("--dbf-filter")});
+         QStringLiteral("--dbf-filter"), QStringLiteral("--search")});
     const QString file = bench.file();
     const QString text = bench.option(QStringLiteral("--text"), QStringLiteral("此处没有的文字"));
     const qint64 record = bench.option(QStringLiteral("--record"), QStringLiteral("0")).toLongLong();
@@ -103,6 +113,11 @@ int main(int argc, char **argv)
     const qint64 upRecord = bench.option(QStringLiteral("--up-record"), QString::number(record)).toLongLong();
     const int level = bench.option(QStringLiteral("--compress"), QStringLiteral("0")).toInt();
     const int dbfFilter = bench.option(QStringLiteral("--dbf-filter"), QStringLiteral("0")).toInt();
+    const QString command = bench.option(QStringLiteral("--search"), QStringLiteral("cells"));
+    const bool cells = command == QLatin1String("cells");
+    if (!cells && command != QLatin1String("invisible") && command != QLatin1String("ascii")
+        && command != QLatin1String("required"))
+        return 1;
     QTextCodec *codec = QTextCodec::codecForName(bench.option(QStringLiteral("--encoding"), QStringLiteral("GB18030")).toLatin1());
     if (!codec)
         return 1;
@@ -132,7 +147,9 @@ int main(int argc, char **argv)
                 w.pageJump(w.pageCount, -1);
             w.tableWidget->setCurrentCell(w.tableWidget->rowCount() - 1, w.tableWidget->columnCount() - 1);
         }
-        w.ui->lineTextText->setText(searched);
+        if (cells)
+            w.ui->lineTextText->setText(searched);
+        w.enableFieldCheck = true;
         // The page and the cell as a user has them before clicking: laid out and
         // painted, not left to the search's first look at the event queue (a view
         // lays out its rows on a timer after a page change or a scroll).
@@ -146,22 +163,43 @@ int main(int argc, char **argv)
     // Searches and tells whether the first hit is in record `expected` (0: none).
     auto search = [&](bool downwards, qint64 expected) {
         MainWindow &w = window->main();
-        if (downwards)
-            w.on_pushButtonNextSearch_clicked();
-        else
-            w.on_pushButtonPreSearch_clicked();
-        const bool notFound = w.statusLabelMessage->text()
-                              == (downwards ? QStringLiteral("再往下没有你要搜索的内容了...")
-                                            : QStringLiteral("再往上没有你要搜索的内容了..."));
+        QString nothingLeft;
+        if (cells) {
+            if (downwards)
+                w.on_pushButtonNextSearch_clicked();
+            else
+                w.on_pushButtonPreSearch_clicked();
+            nothingLeft = downwards ? QStringLiteral("再往下没有你要搜索的内容了...")
+                                    : QStringLiteral("再往上没有你要搜索的内容了...");
+        } else if (command == QLatin1String("required")) {
+            w.checkRowFieldSearch(downwards ? 1 : 0);
+            nothingLeft = downwards ? QStringLiteral("再往下没有命中必填缺失的单元格了...")
+                                    : QStringLiteral("再往上没有命中必填缺失的单元格了...");
+        } else {
+            const int mode = command == QLatin1String("ascii") ? 1 : 0;
+            if (downwards)
+                w.invisibleCharactersCheckDown(mode);
+            else
+                w.invisibleCharactersCheckUp(mode);
+            nothingLeft = downwards ? (mode ? QStringLiteral("再往下没有不可见字符(含空格和制表符等ASCII码)了,请向上搜索...")
+                                            : QStringLiteral("再往下没有不可见字符了,请向上搜索..."))
+                                    : (mode ? QStringLiteral("再往上没有不可见字符(含空格和制表符等ASCII码)了,请向下搜索...")
+                                            : QStringLiteral("再往上没有不可见字符了,请向下搜索..."));
+        }
+        const bool notFound = w.statusLabelMessage->text() == nothingLeft;
         const qint64 hit = notFound ? 0 : w.recordIndexOfTableRow(w.tableWidget->currentRow()) + 1;
         if (hit != expected)
             std::fprintf(stderr, "%s: first hit in record %lld, expected %lld (0: none)\n", downwards ? "down" : "up",
                          hit, expected);
         return hit == expected;
     };
-    auto described = [](const QString &direction, const QString &searched, qint64 expected) {
-        return expected > 0 ? QStringLiteral("search %1 for \"%2\", first hit in record %3").arg(direction, searched).arg(expected)
-                            : QStringLiteral("search %1 for \"%2\", not found").arg(direction, searched);
+    auto described = [&](const QString &direction, const QString &searched, qint64 expected) {
+        const QString what = cells ? QStringLiteral("\"%1\"").arg(searched)
+                             : command == QLatin1String("required") ? QStringLiteral("a missing required field")
+                             : command == QLatin1String("ascii")    ? QStringLiteral("an invisible character or ASCII blank")
+                                                                    : QStringLiteral("an invisible character");
+        return expected > 0 ? QStringLiteral("search %1 for %2, first hit in record %3").arg(direction, what).arg(expected)
+                            : QStringLiteral("search %1 for %2, not found").arg(direction, what);
     };
     const QString where = QFileInfo(file).fileName() + (level ? QStringLiteral(", compresslevel %1").arg(level) : QString())
                           + (dbfFilter ? QStringLiteral(", filter %1").arg(dbfFilter) : QString());
@@ -176,20 +214,42 @@ int main(int argc, char **argv)
     down.bytes = QFileInfo(file).size();
     bench.compare(down);
 
-    // What a user would run instead to find the text's bytes.
+    // What a user would run instead to find the text's bytes (for the invisible
+    // characters, the bytes of each character of the set the encoding has; for
+    // ASCII blanks and required fields, bytes found nowhere: a scan of the file).
+    QByteArray invisibleBytes;
+    for (uint u = 0x0c; u < 0x2070; ++u) {
+        const QChar ch = QChar(ushort(u));
+        const bool invisible = u == 0x0c || u == 0x2011 || (u >= 0x2000 && u <= 0x200f) || (u >= 0x2028 && u <= 0x202f)
+                               || (u >= 0x205f && u <= 0x2064) || (u >= 0x2066 && u <= 0x206f);
+        if (!invisible || !codec->canEncode(ch))
+            continue;
+        const QByteArray b = codec->fromUnicode(QString(ch));
+        if (codec->toUnicode(b) == QString(ch))
+            invisibleBytes += b + '\n';
+    }
     auto scanOf = [&](const QString &searched, int index) {
         Bench::Contender scan;
-        const QByteArray bytes = codec->fromUnicode(searched);
+        QByteArray bytes = codec->fromUnicode(cells ? searched : QStringLiteral("此处没有的文字"));
+        if (command == QLatin1String("invisible"))
+            bytes = invisibleBytes;
         if (dbf) {
-            scan.name = QStringLiteral("byte scan of the text (1 MiB blocks + memmem)");
+            // (For the searches of the table's characters and fields, a scan of the
+            // file for bytes found nowhere: the machine's pace over the table.)
+            if (!cells)
+                bytes = codec->fromUnicode(QStringLiteral("此处没有的文字"));
+            scan.name = cells ? QStringLiteral("byte scan of the text (1 MiB blocks + memmem)")
+                              : QStringLiteral("byte scan of bytes found nowhere (1 MiB blocks + memmem)");
             scan.run = [file, bytes]() { return countByBlocks(file, bytes) >= 0; };
             return scan;
         }
         const QString pattern = bench.workDir() + QStringLiteral("/search-pattern-%1").arg(index);
         QFile f(pattern);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes + '\n') < 0)
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes.endsWith('\n') ? bytes : bytes + '\n') < 0)
             return Bench::Contender();
-        scan.name = QStringLiteral("grep -c of the text");
+        scan.name = cells ? QStringLiteral("grep -c of the text")
+                    : command == QLatin1String("invisible") ? QStringLiteral("grep -c of the set's bytes")
+                                                            : QStringLiteral("grep -c of bytes found nowhere");
         scan.run = [pattern, file]() {
             // grep ends with 1 when it finds nothing, which is no failure here.
             return Bench::runCommand(QStringLiteral("sh"),

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,30 @@ QVector<double> secondsOf(const QVector<Sample> &samples)
     for (const Sample &s : samples)
         out << s.seconds;
     return out;
+}
+
+QVector<double> cpuOf(const QVector<Sample> &samples)
+{
+    QVector<double> out;
+    for (const Sample &s : samples) {
+        if (s.cpuSeconds >= 0)
+            out << s.cpuSeconds;
+    }
+    return out;
+}
+
+// User and system time of this process (all its threads) and of the children it
+// has waited for.
+double cpuSecondsSoFar()
+{
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        struct rusage u;
+        if (getrusage(who, &u) != 0)
+            return -1;
+        total += u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
 }
 
 QVector<double> memoryOf(const QVector<Sample> &samples)
@@ -285,10 +310,13 @@ bool measure(const Run &run, Sample *sample)
 {
     const bool peakKnown = resetPeak();
     const qint64 before = statusKb("VmRSS");
+    const double cpuBefore = cpuSecondsSoFar();
     QElapsedTimer timer;
     timer.start();
     const bool ok = run();
     sample->seconds = timer.nsecsElapsed() / 1e9;
+    const double cpuAfter = cpuSecondsSoFar();
+    sample->cpuSeconds = cpuBefore >= 0 && cpuAfter >= 0 ? cpuAfter - cpuBefore : -1;
     const qint64 peak = statusKb("VmHWM");
     sample->peakMb = (peakKnown && before >= 0 && peak >= 0) ? qMax<qint64>(0, peak - before) / 1024.0 : -1;
     return ok;
@@ -300,7 +328,8 @@ void Harness::runAsChild(const Contender &contender)
     Sample sample;
     if (ok)
         ok = measure(contender.run, &sample);
-    std::printf("\n%s ok=%d seconds=%.6f peakMb=%.3f\n", ResultTag, ok ? 1 : 0, sample.seconds, sample.peakMb);
+    std::printf("\n%s ok=%d seconds=%.6f peakMb=%.3f cpu=%.6f\n", ResultTag, ok ? 1 : 0, sample.seconds, sample.peakMb,
+                sample.cpuSeconds);
     std::fflush(stdout);
     std::fflush(stderr);
     // Skips tearing down what the run built: it is not measured, and may be large.
@@ -321,7 +350,7 @@ bool Harness::runInChild(int figureIndex, char side, Sample *sample, QString *er
     child.waitForFinished(-1);
     const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
     const QRegularExpressionMatch m =
-        QRegularExpression(QString::fromLatin1(ResultTag) + QStringLiteral(" ok=(\\d) seconds=(\\S+) peakMb=(\\S+)"))
+        QRegularExpression(QString::fromLatin1(ResultTag) + QStringLiteral(" ok=(\\d) seconds=(\\S+) peakMb=(\\S+) cpu=(\\S+)"))
             .match(out);
     if (!m.hasMatch() || m.captured(1) != QLatin1String("1")) {
         const QString err = QString::fromLocal8Bit(child.readAllStandardError());
@@ -330,6 +359,7 @@ bool Harness::runInChild(int figureIndex, char side, Sample *sample, QString *er
     }
     sample->seconds = m.captured(2).toDouble();
     sample->peakMb = m.captured(3).toDouble();
+    sample->cpuSeconds = m.captured(4).toDouble();
     return true;
 }
 
@@ -401,12 +431,22 @@ void Harness::printFigure(const Result &r) const
         const QVector<double> mem = memoryOf(samples);
         if (!mem.isEmpty())
             line += QStringLiteral("  peak +%1 MB").arg(statsOf(mem).median, 0, 'f', 0);
+        const QVector<double> cpu = cpuOf(samples);
+        if (cpu.size() == samples.size() && !cpu.isEmpty())
+            line += QStringLiteral("  cpu %1").arg(statsText(statsOf(cpu)));
         printLine(line);
     };
     side("program  ", f.program, r.program);
     side("reference", f.reference, r.reference);
     const Stats ratio = statsOf(pairRatios(r.program, r.reference, false));
     printLine(QStringLiteral("  time ratio min/median/max %1  %2").arg(ratioText(ratio), verdict(ratio.median, f.timeGoal)));
+    QVector<double> cpuRatios;
+    for (int i = 0; i < qMin(r.program.size(), r.reference.size()); ++i) {
+        if (r.program[i].cpuSeconds > 0 && r.reference[i].cpuSeconds > 0)
+            cpuRatios << r.program[i].cpuSeconds / r.reference[i].cpuSeconds;
+    }
+    if (!cpuRatios.isEmpty() && cpuRatios.size() == r.program.size())
+        printLine(QStringLiteral("  cpu ratio min/median/max %1").arg(ratioText(statsOf(cpuRatios))));
     const QVector<double> memRatios = pairRatios(r.program, r.reference, true);
     if (!memRatios.isEmpty()) {
         const Stats m = statsOf(memRatios);
@@ -575,7 +615,7 @@ QString loadText()
 
 QString repositoryDir()
 {
-    return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/.."));
+    return QDir::cleanPath(QStringLiteral(BENCH_REPOSITORY_DIR));
 }
 
 } // namespace Bench

@@ -41,6 +41,9 @@ struct Sample
 {
     double seconds = 0;
     double peakMb = -1; // growth of resident memory over the run; -1 when not measured
+    // Processor time of the run, every thread and every child waited for (a
+    // command it ran) together; -1 when not measured.
+    double cpuSeconds = -1;
 };
 
 // A contender's run: returns false when it failed (the figure then says so and

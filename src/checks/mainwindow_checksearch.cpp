@@ -9,6 +9,8 @@
 #include <QTableWidget>
 
 #include "checks/invisiblechars.h"
+#include "checks/invisiblefilter.h"
+#include "checks/requiredfilter.h"
 #include "checks/requiredsearch.h"
 
 namespace
@@ -78,14 +80,29 @@ void MainWindow::checkRowFieldSearch(int direction)
     };
     search.notFoundText = downwards ? QStringLiteral("再往下没有命中必填缺失的单元格了...")
                                     : QStringLiteral("再往上没有命中必填缺失的单元格了...");
-    RequiredSearch::FailureMatcher matcher([this](qint64 record) {
-        QMap<int, QString> failures;
-        if (record < 0 || record >= fileContentList.size())
+    // Most records leave no required field empty, which their bytes tell without
+    // decoding them; only the others are decoded and evaluated.
+    const RequiredFilter filter = kind == FileType::OfdFile   ? RequiredFilter::forOfd(ofdFileDefinition)
+                                  : kind == FileType::CsvFile ? RequiredFilter::forCsv(csvFileDefinition)
+                                                              : RequiredFilter::forFixed(fixedFileDefinition);
+    RequiredSearch::FailureMatcher::Skip skip;
+    if (!filter.passesAll()) {
+        if (compressLevel == 0)
+            search.skipRows = TableWalk::kSkipRowsInMemory;
+        skip = [this, &filter](qint64 from, qint64 last, bool down) {
+            return filter.firstCandidate(fileContentList, compressLevel, from, last, down);
+        };
+    }
+    RequiredSearch::FailureMatcher matcher(
+        [this](qint64 record) {
+            QMap<int, QString> failures;
+            if (record < 0 || record >= fileContentList.size())
+                return failures;
+            QStringList values = formattedRecordValues(int(record));
+            checkRowFieldResult(values, failures, 0);
             return failures;
-        QStringList values = formattedRecordValues(int(record));
-        checkRowFieldResult(values, failures, 0);
-        return failures;
-    });
+        },
+        skip);
     searchTable(search, matcher);
 }
 
@@ -157,7 +174,44 @@ void MainWindow::searchInvisibleCharacters(bool downwards, int mode)
         search.notFoundText = withAscii ? QStringLiteral("再往上没有不可见字符(含空格和制表符等ASCII码)了,请向下搜索...")
                                         : QStringLiteral("再往上没有不可见字符了,请向下搜索...");
     const int set = withAscii ? InvisibleChars::WithAscii : InvisibleChars::InvisibleOnly;
-    TableWalk::ValueMatcher matcher([this](qint64 record) { return formattedRecordValues(int(record)); },
-                                    [set](const QString &value) { return InvisibleChars::contains(value, set); });
+    auto decode = [this](qint64 record) { return formattedRecordValues(int(record)); };
+    auto test = [set](const QString &value) { return InvisibleChars::contains(value, set); };
+    // Most records hold none of the set's bytes where a value shows them, which
+    // their bytes tell without decoding them; only the others are decoded.
+    const InvisibleFilter filter = [this, set]() {
+        switch (currentOpenFileType) {
+        case FileType::OfdFile:
+            return InvisibleFilter::forOfd(set, ofdFileDefinition);
+        case FileType::CsvFile:
+            return InvisibleFilter::forCsv(set, csvFileDefinition);
+        case FileType::FixedFile:
+            return InvisibleFilter::forFixed(set, fixedFileDefinition);
+        case FileType::DbfFile:
+            return InvisibleFilter::forDbf(set, dbfFileDefinition, dbfTable, dbfSpaceTrimType);
+        default:
+            return InvisibleFilter();
+        }
+    }();
+    if (filter.passesAll()) {
+        TableWalk::ValueMatcher matcher(decode, test);
+        searchTable(search, matcher);
+        return;
+    }
+    const bool dbf = currentOpenFileType == FileType::DbfFile;
+    if (!dbf && compressLevel == 0)
+        search.skipRows = TableWalk::kSkipRowsInMemory;
+    TableWalk::FilteredValueMatcher matcher(
+        [this, &filter, dbf](qint64 record) {
+            if (dbf)
+                return filter.firstCandidate(dbfTable, dbfRowIndexHash, record, record) == record;
+            return filter.firstCandidate(fileContentList, compressLevel, record, record) == record;
+        },
+        decode, test,
+        [this, &filter, dbf](qint64 from, qint64 last, bool downwards) {
+            if (dbf)
+                return filter.firstCandidate(dbfTable, dbfRowIndexHash, from, last, downwards);
+            return filter.firstCandidate(fileContentList, compressLevel, from, last, downwards);
+        });
     searchTable(search, matcher);
 }
+

@@ -7,7 +7,8 @@
 #include <QVector>
 
 #include "model/dbfrowmap.h"
-#include "view/characterstarts.h"
+#include "view/placerules.h"
+#include "view/recordwalk.h"
 
 class CsvFileDefinition;
 class DbfFileDefinition;
@@ -77,6 +78,12 @@ class QTextCodec;
 // of its fields tells by itself whether the record is let through (that of a
 // road of several pieces has the record tested whole). The numbers that make a
 // DBF record pass are told apart from plain decimals sixteen bytes at a time.
+//
+// The parts, each in a file of its own: the bytes a text takes in an encoding
+// (EncodingBytes, SearchNeedles, CharacterStarts), where the fields of a record
+// lie (FieldPlaces), whether a place found is a hit (PlaceRules), the scan for
+// bytes (ByteScan) and the walk over records, blocks and threads (RecordWalk).
+// This class puts the roads of a text together and hands them to the walk.
 class CellSearchFilter
 {
 public:
@@ -108,95 +115,9 @@ public:
                           bool downwards = true) const;
 
 private:
-    // Bytes to find, each either exact or an ASCII letter of either case.
-    struct Needle
-    {
-        QByteArray bytes;      // letters in lower case where eitherCase is set
-        QByteArray eitherCase; // 1 where the byte is an ASCII letter of either case
-        bool anyCase = false;  // some byte is
-        int anchor1 = 0;       // the two rarest places, searched for first
-        int anchor2 = 0;
-        QByteArray starts;     // 1 where a character of the text starts
-    };
-    using Needles = QVector<Needle>;
-    // The bytes of one field in a record, a DBF record's deletion mark counted
-    // (its characters, where the layout counts field lengths in characters).
-    struct Span
-    {
-        int begin = 0;
-        int end = 0;
-        // The field's characters are read with the codec from its first byte on,
-        // so that a place inside one of them is no hit (see CharacterStarts).
-        bool characters = false;
-    };
-    // A way a cell can show the text: every needle is there, inside the bytes of
-    // one field of `within` (anywhere in the record when it names none). A cell
-    // shows the bytes of its own field only, so a needle that runs across the
-    // edge of two fields is no hit.
-    struct Road
-    {
-        Needles needles;
-        QVector<Span> within;
-        QVector<int> reach; // reach[p]: the farthest end of a field of `within` that holds byte p (0: none)
-        // A road tested before this one whose needles this one's hold: where one of
-        // its needles is nowhere in the record, neither are this one's.
-        int holds = -1;
-        // Where a scan over many records looks for the first needle: in this road's
-        // fields and in those of the roads that hold it, which are not scanned for
-        // (scanReach as reach; anywhere with scanAnywhere).
-        QVector<int> scanReach;
-        bool scanAnywhere = false;
-        // walkFrom[p]: the first byte of the field of `within` that holds byte p,
-        // from which the field's characters are read (-1: none is stepped over,
-        // such as a number's or a date's bytes read as Latin-1, or two fields
-        // hold the byte).
-        QVector<int> walkFrom;
-        // The record's characters are read from its first byte (a CSV record, or
-        // fields counted in characters): a place of the first needle inside one
-        // is no hit.
-        bool walkRecord = false;
-        // A CSV text that holds the separator: the record must hold a quote, and
-        // the separator (separatorSize bytes, separatorAt into the first needle;
-        // -1: the needle holds none) must have an odd number of quotes after it.
-        bool needsQuote = false;
-        int separatorAt = -1;
-        int separatorSize = 0;
-        // One needle, and no other road's scan goes through this one's: a place of
-        // it tells by itself whether the record is let through (hitAt).
-        bool alone = false;
-    };
-    // What a place of a road's first needle, inside a field of the road, tells.
-    enum class Hit { Counts, NotHere, NotInRecord };
-
-    // A DBF number field whose shown text is made from its bytes only when they
-    // hold a plain decimal of at most `decimals` places; other bytes make the
-    // record pass.
-    struct PlainNumber
-    {
-        int offset = 0; // in the record, deletion mark included
-        int length = 0;
-        int decimals = 0;
-        // Its bytes tested all at once: the 16 (with `wide`, 32) bytes of the
-        // record read from `window` on, and the field's bits among them; no bits:
-        // byte by byte.
-        int window = 0;
-        quint32 bits = 0;
-        bool wide = false;
-    };
-
-    enum class Cut { Text, Csv };
-    // The needle of the text's longest piece under the cut; false (no road) when
-    // no piece stands for its bytes.
-    static bool longestPiece(const QString &text, QTextCodec *codec, Cut cut, Needles *road);
-    // Every piece of `piece` that stands for its bytes, as needles of the road.
-    static void everyPiece(const QString &piece, QTextCodec *codec, Needles *road);
-    // The road of a number shown as [-]digits[.digits], from its bytes' digits
-    // (leading zeros dropped; with `padded`, trailing decimal zeros made up).
-    // False when no such number can hold the text.
-    static bool numberRoad(const QString &text, QTextCodec *codec, bool padded, Needles *road);
-    static bool dateRoad(const QString &text, Needles *road);
-    // `starts`: 1 where a character starts (empty: at every byte).
-    static Needle makeNeedle(const QByteArray &bytes, const QByteArray &eitherCase, const QByteArray &starts = {});
+    using Needles = SearchNeedles::Needles;
+    using Span = FieldPlaces::Span;
+    using Road = PlaceRules::Road;
 
     // Adds a road whose needles must all be inside one of the fields `within`
     // (anywhere when it names none); a road with no needle (nothing to look for)
@@ -207,64 +128,16 @@ private:
     bool addLatin1Road(const QString &text, const QVector<Span> &within);
     void finish();
 
-    template <typename Layout>
-    static void fieldSpans(const Layout &layout, int fieldLimit, QVector<Span> *texts, QVector<Span> *numbers);
     static CellSearchFilter fixedWidth(const QString &text, QTextCodec *codec, const QVector<Span> &texts,
                                        const QVector<Span> &numbers, bool inCharacters);
-    // Where the needle first starts at or after `from`; -1 when nowhere.
-    static int find(const Needle &needle, const char *data, int size, int from = 0);
-    // Whether a road's needles are in the record inside one of its fields; with
-    // *absent set where one of them is nowhere in it.
-    // Where the needle last starts at or before `last`; -1 when nowhere.
-    static int findBack(const Needle &needle, const char *data, int size, int last);
-    bool roadMatches(const Road &road, const char *data, int size, int *asciiPrefix, bool *absent) const;
-    // Whether the place `at` of the road's first needle (whole in the record, and
-    // inside a field of the road where it names fields) is one where the road's
-    // cell can show the text: not inside a character, and for a text with the
-    // CSV separator, inside quotes.
-    Hit hitAt(const Road &road, const char *data, int size, int at) const;
-    // Whether a place of the road's first needle, `at` bytes into a record, can
-    // be one where the road matches: inside one of its fields.
-    bool mayCountAt(const Road &road, int at) const;
-    bool anyPlainNumberBroken(const char *data, int size) const;
-    // Whether a field of the plain numbers holds a letter (or any byte above
-    // "@"): a text that is no plain decimal is read as a double only then.
-    bool anyPlainNumberLettered(const char *data, int size) const;
-    // Whether a plain number field of the record can show the text otherwise
-    // than stored: with the gate, only a record that holds its digits can show
-    // it rounded; any other only read as a double.
-    bool plainNumbersPass(const char *data, int size) const;
-    static bool plainNumberBroken(const char *data, const PlainNumber &n);
-    // Places the windows of the plain numbers in records of this length.
-    void placeWindows(int recordLength);
 
     // Bytes of records one after another in memory (with a few bytes at most
-    // between two, such as line ends), each needle looked for across all of them
-    // at once. `Records` tells the record of a place in the bytes.
-    template <typename Records>
-    qint64 scanRun(const char *bytes, int size, Records &records, bool downwards) const;
-    qint64 firstCandidateInMemory(const QList<QByteArray> &records, qint64 from, qint64 to, bool downwards) const;
-    // The records from `first` to `last` (walk order) lying from begin to end.
-    qint64 scanMemoryRun(const QList<QByteArray> &records, qint64 first, qint64 last, const char *begin,
-                         const char *end, bool downwards) const;
+    // between two, such as line ends), each road's first needle looked for across
+    // all of them at once: the key of the first record let through, or -1.
+    qint64 scanRun(const char *bytes, int size, RecordWalk::RunRecords &records, bool downwards) const;
 
     bool m_all = true;
-    // How the codec's characters lie in the bytes of the text fields.
-    CharacterStarts::Reading m_reading = CharacterStarts::Reading::Unknown;
-    // The fields are counted in characters: their bytes are known only where the
-    // record's bytes before them are ASCII.
-    bool m_inCharacters = false;
-    QVector<Road> m_roads;
-    QVector<PlainNumber> m_plainNumbers;
-    // A text with a point and a decimal other than 0 after it is shown by a
-    // rounded number only where the carry stopped before the point: the number's
-    // stored integer digits end with the text's (unless they are "0", which may
-    // be made up). Set where the text has such digits.
-    bool m_plainGated = false;
-    Needle m_plainGate;
-    // The road scanned for whose first needle is the gate's digits (-1: none); it
-    // is looked for in every number field.
-    int m_gateRoad = -1;
+    PlaceRules::Rules m_rules;
 };
 
 #endif // CELLSEARCHFILTER_H

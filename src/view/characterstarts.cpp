@@ -1,5 +1,7 @@
 #include "view/characterstarts.h"
 
+#include <QTextCodec>
+
 #include "model/textslices.h"
 
 CharacterStarts::Reading CharacterStarts::readingOf(QTextCodec *codec)
@@ -13,6 +15,13 @@ CharacterStarts::Reading CharacterStarts::readingOf(QTextCodec *codec)
         return Reading::Gbk;
     case 2026: // Big5
         return Reading::Big5;
+    case 2101: // Big5-HKSCS
+        return Reading::Big5Hkscs;
+    case 17:   // Shift_JIS (the Windows code page 932)
+    case 2024:
+        return Reading::ShiftJis;
+    case 18:   // EUC-JP
+        return Reading::EucJp;
     case 106: // UTF-8
     case 3:   // US-ASCII
     case 4:   // ISO-8859-1
@@ -25,6 +34,10 @@ CharacterStarts::Reading CharacterStarts::readingOf(QTextCodec *codec)
     case 2250: case 2251: case 2252: case 2253: case 2254: case 2255: case 2256: case 2257: case 2258:
         return TextSlices::readsAsciiAsAscii(codec) ? Reading::Synchronised : Reading::Unknown;
     default:
+        // EUC-KR is read as the Windows code page 949, which has no number of its
+        // own.
+        if (codec->name() == "windows-949")
+            return Reading::EucKr;
         return Reading::Unknown;
     }
 }

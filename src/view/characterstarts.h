@@ -28,12 +28,25 @@ enum class Reading : quint8 {
     // character, and UTF-8 (no byte of a character starts one, and a byte that
     // continues none is a U+FFFD of its own).
     Synchronised,
-    // GBK: 0x81-0xFE then 0x40-0x7E or 0x80-0xFE.
+    // GBK: 0x81-0xFE then 0x40-0x7E or 0x80-0xFE; 0x80 alone (the euro sign).
     Gbk,
     // Big5: 0x81-0xFE then 0x40-0x7E or 0xA1-0xFE.
     Big5,
+    // Big5-HKSCS: its pairs lie where Big5's do (0x81-0xFE then 0x40-0x7E or
+    // 0xA1-0xFE), though more of them are characters, others than Big5's.
+    Big5Hkscs,
     // GB18030: GBK's pairs, and 0x81-0xFE, a digit, 0x81-0xFE, a digit.
-    Gb18030
+    Gb18030,
+    // Shift_JIS (as the platform reads it, the Windows code page 932): 0xA1-0xDF
+    // alone (half-width katakana), 0x81-0x9F or 0xE0-0xFC then 0x40-0x7E or
+    // 0x80-0xFC.
+    ShiftJis,
+    // EUC-JP: 0xA1-0xFE then 0xA1-0xFE; 0x8E then 0xA1-0xDF (half-width
+    // katakana); 0x8F then two of 0xA1-0xFE.
+    EucJp,
+    // EUC-KR as the platform reads it (the Windows code page 949, which holds
+    // EUC-KR's pairs): 0x81-0xFE then 0x41-0x5A, 0x61-0x7A or 0x81-0xFE.
+    EucKr
 };
 
 // The reading of a codec's bytes.
@@ -43,7 +56,7 @@ Reading readingOf(QTextCodec *codec);
 // need no stepping).
 inline bool steps(Reading reading)
 {
-    return reading == Reading::Gbk || reading == Reading::Big5 || reading == Reading::Gb18030;
+    return reading != Reading::Unknown && reading != Reading::Synchronised;
 }
 
 // The length of the character the `available` bytes at p start (available >= 1,
@@ -51,6 +64,29 @@ inline bool steps(Reading reading)
 inline int lengthAt(Reading reading, const uchar *p, int available)
 {
     const uchar b = p[0];
+    auto in = [](uchar v, uchar low, uchar high) { return v >= low && v <= high; };
+    switch (reading) {
+    case Reading::ShiftJis:
+        if (in(b, 0xa1, 0xdf))
+            return 1;
+        if (available < 2 || !(in(b, 0x81, 0x9f) || in(b, 0xe0, 0xfc)))
+            return 0;
+        return in(p[1], 0x40, 0x7e) || in(p[1], 0x80, 0xfc) ? 2 : 0;
+    case Reading::EucJp:
+        if (available < 2)
+            return 0;
+        if (b == 0x8e)
+            return in(p[1], 0xa1, 0xdf) ? 2 : 0;
+        if (b == 0x8f)
+            return available >= 3 && in(p[1], 0xa1, 0xfe) && in(p[2], 0xa1, 0xfe) ? 3 : 0;
+        return in(b, 0xa1, 0xfe) && in(p[1], 0xa1, 0xfe) ? 2 : 0;
+    case Reading::Gbk:
+        if (b == 0x80)
+            return 1;
+        break;
+    default:
+        break;
+    }
     if (b < 0x81 || b == 0xff || available < 2)
         return 0;
     const uchar t = p[1];
@@ -62,7 +98,10 @@ inline int lengthAt(Reading reading, const uchar *p, int available)
     case Reading::Gbk:
         return t >= 0x40 && t <= 0xfe && t != 0x7f ? 2 : 0;
     case Reading::Big5:
-        return (t >= 0x40 && t <= 0x7e) || (t >= 0xa1 && t <= 0xfe) ? 2 : 0;
+    case Reading::Big5Hkscs:
+        return in(t, 0x40, 0x7e) || in(t, 0xa1, 0xfe) ? 2 : 0;
+    case Reading::EucKr:
+        return in(t, 0x41, 0x5a) || in(t, 0x61, 0x7a) || in(t, 0x81, 0xfe) ? 2 : 0;
     default:
         return 0;
     }

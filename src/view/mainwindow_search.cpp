@@ -128,6 +128,7 @@ void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &m
     // where it ends is shown, below.
     hooks.pageRows = [this](int page) { return rowsOfPage(page); };
     hooks.skipRows = search.skipRows;
+    hooks.endColumnNeeded = search.landWhenNotFound;
     WindowTaskProgress progress(this, TableWalk::progressText);
     // The records of a DBF table are read from its file: a file changed under us
     // stops the walk, which then found nothing it could vouch for.

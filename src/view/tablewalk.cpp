@@ -136,6 +136,8 @@ Result run(const Start &start, RowMatcher &matcher, const Hooks &hooks)
     }
     // Nothing found: the end column is that of the last record walked over that
     // has cells; the records passed over unread are asked their widths only now.
+    if (!hooks.endColumnNeeded)
+        unsettled.clear();
     for (auto run = unsettled.rbegin(); run != unsettled.rend(); ++run) {
         for (qint64 record = run->second;; record -= step) {
             const int width = qMin(matcher.width(record), start.columnCount);

@@ -124,6 +124,10 @@ struct Hooks
     TaskProgress *progress = nullptr;
     // The most rows the matcher is asked to tell at once.
     int skipRows = kSkipRows;
+    // Whether a walk that finds nothing must tell its last column (where the
+    // window lands on it); without it, the rows passed over unread are not
+    // asked their widths.
+    bool endColumnNeeded = true;
 };
 
 // Status-bar text of a progress point of any search of the table.

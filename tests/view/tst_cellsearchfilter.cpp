@@ -16,6 +16,7 @@
 #include "model/textslices.h"
 #include "view/cellsearchfilter.h"
 #include "view/characterstarts.h"
+#include "view/encodingbytes.h"
 
 namespace {
 
@@ -85,6 +86,8 @@ private slots:
     void readsCharactersAsTheCodecDoes();
     void findsTheStartOfTheCharacterThatHoldsAByte_data();
     void findsTheStartOfTheCharacterThatHoldsAByte();
+    void charactersTakenForTheirBytesComeFromNothingElse_data();
+    void charactersTakenForTheirBytesComeFromNothingElse();
     void csvSeparatorThatIsASecondByte_data();
     void csvSeparatorThatIsASecondByte();
 
@@ -490,20 +493,28 @@ void TestCellSearchFilter::readsCharactersAsTheCodecDoes_data()
     QTest::newRow("GBK") << QByteArray("GBK") << int(Reading::Gbk);
     QTest::newRow("GB2312") << QByteArray("GB2312") << int(Reading::Gbk);
     QTest::newRow("Big5") << QByteArray("Big5") << int(Reading::Big5);
+    QTest::newRow("Big5-HKSCS") << QByteArray("Big5-HKSCS") << int(Reading::Big5Hkscs);
+    QTest::newRow("Shift_JIS") << QByteArray("Shift_JIS") << int(Reading::ShiftJis);
+    QTest::newRow("CP932") << QByteArray("CP932") << int(Reading::ShiftJis);
+    QTest::newRow("EUC-JP") << QByteArray("EUC-JP") << int(Reading::EucJp);
+    QTest::newRow("EUC-KR") << QByteArray("EUC-KR") << int(Reading::EucKr);
+    QTest::newRow("CP949") << QByteArray("CP949") << int(Reading::EucKr);
     QTest::newRow("UTF-8") << QByteArray("UTF-8") << int(Reading::Synchronised);
     QTest::newRow("ISO-8859-1") << QByteArray("ISO-8859-1") << int(Reading::Synchronised);
     QTest::newRow("Windows-1252") << QByteArray("Windows-1252") << int(Reading::Synchronised);
-    // Their pairs are not all read alike: nothing is stepped over.
-    QTest::newRow("Big5-HKSCS") << QByteArray("Big5-HKSCS") << int(Reading::Unknown);
-    QTest::newRow("Shift-JIS") << QByteArray("Shift-JIS") << int(Reading::Unknown);
+    // Encodings that shift between character sets: a byte's reading depends on
+    // what came before, so nothing is stepped over.
+    QTest::newRow("ISO-2022-JP") << QByteArray("ISO-2022-JP") << int(Reading::Unknown);
+    QTest::newRow("HZ-GB-2312") << QByteArray("HZ-GB-2312") << int(Reading::Unknown);
 }
 
 void TestCellSearchFilter::readsCharactersAsTheCodecDoes()
 {
-    // Every character of several bytes that the reading steps over is one
-    // character of the codec, as the decoders read it, whatever follows it: each
-    // one the reading takes (every pair of bytes, and every four-byte sequence of
-    // GB18030) followed by an ASCII letter, a digit and a character of two bytes.
+    // Every character the reading steps over is one character of the codec, as
+    // the decoders read it, whatever follows it: each one the reading takes
+    // (every byte, every pair of bytes, every four-byte sequence of GB18030 and
+    // every three-byte one of EUC-JP) followed by an ASCII letter, a digit, a
+    // blank and a character of two bytes.
     QFETCH(QByteArray, codec);
     QFETCH(int, reading);
     QTextCodec *c = QTextCodec::codecForName(codec);
@@ -512,7 +523,17 @@ void TestCellSearchFilter::readsCharactersAsTheCodecDoes()
     QCOMPARE(int(r), reading);
     if (!CharacterStarts::steps(r))
         return;
-    const QByteArray followers[] = {QByteArrayLiteral("A"), QByteArrayLiteral("0"), QByteArrayLiteral("\xa4\x40")};
+    // The character of two bytes: one that the codec holds.
+    QByteArray pair;
+    for (const ushort u : {0x4e00, 0x3042, 0xac00, 0x5341}) {
+        const QByteArray b = TextSlices::encode(c, QString(QChar(u)));
+        if (b.size() == 2 && TextSlices::decode(c, b) == QString(QChar(u))) {
+            pair = b;
+            break;
+        }
+    }
+    QVERIFY(!pair.isEmpty());
+    const QByteArray followers[] = {QByteArrayLiteral("A"), QByteArrayLiteral("0"), QByteArrayLiteral(" "), pair};
     int taken = 0;
     auto check = [&](const QByteArray &bytes, int follower) {
         const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
@@ -531,11 +552,21 @@ void TestCellSearchFilter::readsCharactersAsTheCodecDoes()
         return b;
     };
     for (int b = 0x80; b <= 0xff; ++b) {
-        QVERIFY(CharacterStarts::lengthAt(r, reinterpret_cast<const uchar *>(bytesOf({b}).constData()), 1) == 0);
+        for (int f = 0; f < 4; ++f)
+            QVERIFY2(check(bytesOf({b}), f), qPrintable(QString::number(b, 16)));
         for (int t = 0; t <= 0xff; ++t) {
-            const QByteArray pair = bytesOf({b, t});
-            for (int f = 0; f < 3; ++f)
-                QVERIFY2(check(pair, f), qPrintable(QString::fromLatin1(pair.toHex())));
+            const QByteArray two = bytesOf({b, t});
+            for (int f = 0; f < 4; ++f)
+                QVERIFY2(check(two, f), qPrintable(QString::fromLatin1(two.toHex())));
+        }
+    }
+    if (r == CharacterStarts::Reading::EucJp) {
+        for (int t1 = 0x80; t1 <= 0xff; ++t1) {
+            for (int t2 = 0x80; t2 <= 0xff; ++t2) {
+                const QByteArray three = bytesOf({0x8f, t1, t2});
+                if (!check(three, (t1 + t2) % 4))
+                    QFAIL(qPrintable(QString::fromLatin1(three.toHex())));
+            }
         }
     }
     if (r == CharacterStarts::Reading::Gb18030) {
@@ -545,14 +576,14 @@ void TestCellSearchFilter::readsCharactersAsTheCodecDoes()
                 for (int b3 = 0x81; b3 <= 0xfe; ++b3) {
                     for (int b4 = 0x30; b4 <= 0x39; ++b4) {
                         const QByteArray four = bytesOf({b1, b2, b3, b4});
-                        if (!check(four, n++ % 3))
+                        if (!check(four, n++ % 4))
                             QFAIL(qPrintable(QString::fromLatin1(four.toHex())));
                     }
                 }
             }
         }
     }
-    QVERIFY(taken > 20000);
+    QVERIFY(taken > 10000);
 }
 
 void TestCellSearchFilter::findsTheStartOfTheCharacterThatHoldsAByte_data()
@@ -561,6 +592,10 @@ void TestCellSearchFilter::findsTheStartOfTheCharacterThatHoldsAByte_data()
     QTest::newRow("GB18030") << QByteArray("GB18030");
     QTest::newRow("GBK") << QByteArray("GBK");
     QTest::newRow("Big5") << QByteArray("Big5");
+    QTest::newRow("Big5-HKSCS") << QByteArray("Big5-HKSCS");
+    QTest::newRow("Shift_JIS") << QByteArray("Shift_JIS");
+    QTest::newRow("EUC-JP") << QByteArray("EUC-JP");
+    QTest::newRow("EUC-KR") << QByteArray("EUC-KR");
 }
 
 void TestCellSearchFilter::findsTheStartOfTheCharacterThatHoldsAByte()
@@ -582,17 +617,24 @@ void TestCellSearchFilter::findsTheStartOfTheCharacterThatHoldsAByte()
         for (int i = 0; i < count; ++i) {
             QByteArray ch;
             if (broken < 0 && rng.bounded(60) == 0) {
-                ch = QByteArray(1, char(0x80 + rng.bounded(2) * 0x7f)); // 0x80 or 0xFF
+                // 0x80 or 0xFF (0xFF where 0x80 is a character, as in GBK).
+                ch = QByteArray(1, char(0x80 + rng.bounded(2) * 0x7f));
+                if (CharacterStarts::lengthAt(reading, reinterpret_cast<const uchar *>(ch.constData()), 1) != 0)
+                    ch = QByteArray(1, char(0xff));
                 broken = bytes.size();
             } else if (rng.bounded(4) == 0) {
                 ch = QByteArray(1, char(rng.bounded(0x20, 0x7f)));
             } else {
-                const uint u = rng.bounded(4) == 0 ? uint(rng.bounded(0x80, 0x10000)) : uint(rng.bounded(0x4e00, 0x9fa6));
+                // Now and then a half-width katakana (one byte in Shift_JIS, two in
+                // EUC-JP).
+                const uint u = rng.bounded(8) == 0   ? uint(rng.bounded(0xff61, 0xffa0))
+                               : rng.bounded(4) == 0 ? uint(rng.bounded(0x80, 0x10000))
+                                                     : uint(rng.bounded(0x4e00, 0x9fa6));
                 if (QChar::isSurrogate(u))
                     continue;
                 const QString text = QString(QChar(ushort(u)));
                 ch = TextSlices::encode(c, text);
-                if (ch.size() < 2 || TextSlices::decode(c, ch) != text)
+                if (ch.isEmpty() || uchar(ch.at(0)) < 0x80 || TextSlices::decode(c, ch) != text)
                     continue;
             }
             for (int k = 0; k < ch.size(); ++k)
@@ -604,6 +646,97 @@ void TestCellSearchFilter::findsTheStartOfTheCharacterThatHoldsAByte()
             const int from = startOfByte.at(rng.bounded(at + 1));
             const int start = CharacterStarts::startOf(reading, bytes.constData(), from, at, end);
             QCOMPARE(start, broken >= from && broken < at ? -1 : startOfByte.at(at));
+        }
+    }
+}
+
+void TestCellSearchFilter::charactersTakenForTheirBytesComeFromNothingElse_data()
+{
+    // Characters the search takes for their bytes, and characters it must not
+    // (given by two byte sequences, as Big5's 十 at A2CC and A451, or Shift_JIS's
+    // ∵ at 81E6, 879A and FA5B): `taken` and `notTaken`.
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<QString>("notTaken");
+    QTest::addColumn<int>("atLeast"); // characters taken
+    QTest::newRow("GBK") << QByteArray("GBK") << QStringLiteral("灰交易A€") << QString() << 20000;
+    QTest::newRow("Big5") << QByteArray("Big5") << QStringLiteral("灰交易A") << QStringLiteral("十卅═") << 15000;
+    QTest::newRow("Big5-HKSCS") << QByteArray("Big5-HKSCS") << QStringLiteral("灰交易A嘅") << QStringLiteral("十卅═")
+                                << 15000;
+    QTest::newRow("Shift_JIS") << QByteArray("Shift_JIS") << QStringLiteral("灰交易A表ソｱ") << QStringLiteral("∵√Ⅰ")
+                               << 7000;
+    QTest::newRow("EUC-JP") << QByteArray("EUC-JP") << QStringLiteral("灰交易A表ｱ") << QStringLiteral("∵√") << 10000;
+    QTest::newRow("EUC-KR") << QByteArray("EUC-KR") << QStringLiteral("交易A가갂") << QString() << 15000;
+    QTest::newRow("Windows-1252") << QByteArray("Windows-1252") << QStringLiteral("A€‰") << QStringLiteral("é灰") << 100;
+}
+
+void TestCellSearchFilter::charactersTakenForTheirBytesComeFromNothingElse()
+{
+    // A character the search takes for its bytes is read back from them, and
+    // wherever the codec gives it, from any byte, pair of bytes (or EUC-JP's
+    // three), it gives it from those bytes: the sequence read with them apart,
+    // as a character of their own, reads the same. An ASCII letter counts in
+    // either case.
+    QFETCH(QByteArray, codec);
+    QFETCH(QString, taken);
+    QFETCH(QString, notTaken);
+    QFETCH(int, atLeast);
+    QTextCodec *c = QTextCodec::codecForName(codec);
+    QVERIFY(c);
+    for (const QChar ch : taken)
+        QVERIFY2(EncodingBytes::standsForItsBytes(c, ch), qPrintable(QString(ch)));
+    for (const QChar ch : notTaken)
+        QVERIFY2(!EncodingBytes::standsForItsBytes(c, ch), qPrintable(QString(ch)));
+    QVector<QVector<QByteArray>> bytesOf(0x10000);
+    int count = 0;
+    for (uint u = 1; u < 0x10000; ++u) {
+        if (QChar::isSurrogate(u) || !EncodingBytes::standsForItsBytes(c, QChar(ushort(u))))
+            continue;
+        ++count;
+        const QString one = QString(QChar(ushort(u)));
+        const QByteArray bytes = c->fromUnicode(one);
+        QVERIFY2(TextSlices::decode(c, bytes) == one, qPrintable(QString::number(u, 16)));
+        bytesOf[int(u)] << bytes;
+        if (EncodingBytes::isAsciiLetter(ushort(u)))
+            bytesOf[int(u)] << c->fromUnicode(QString(QChar(ushort(u ^ 0x20))));
+    }
+    QVERIFY2(count >= atLeast, qPrintable(QString::number(count)));
+    auto readsApart = [&](const QByteArray &seq) {
+        const QString text = TextSlices::decode(c, seq);
+        for (const QChar ch : text) {
+            const QVector<QByteArray> &own = bytesOf.at(ch.unicode());
+            if (own.isEmpty())
+                continue;
+            bool apart = false;
+            for (const QByteArray &b : own) {
+                for (int at = seq.indexOf(b); at >= 0 && !apart; at = seq.indexOf(b, at + 1)) {
+                    apart = TextSlices::decode(c, seq.left(at)) + TextSlices::decode(c, b)
+                                + TextSlices::decode(c, seq.mid(at + b.size()))
+                            == text;
+                }
+            }
+            if (!apart)
+                return false;
+        }
+        return true;
+    };
+    for (int b = 0; b <= 0xff; ++b) {
+        const QByteArray single(1, char(b));
+        QVERIFY2(readsApart(single), qPrintable(QString::fromLatin1(single.toHex())));
+        if (b < 0x80)
+            continue;
+        for (int t = 0; t <= 0xff; ++t) {
+            const QByteArray pair = single + char(t);
+            QVERIFY2(readsApart(pair), qPrintable(QString::fromLatin1(pair.toHex())));
+        }
+    }
+    if (CharacterStarts::readingOf(c) == CharacterStarts::Reading::EucJp) {
+        for (int t1 = 0x80; t1 <= 0xff; ++t1) {
+            for (int t2 = 0x80; t2 <= 0xff; ++t2) {
+                const QByteArray three = QByteArray("\x8f") + char(t1) + char(t2);
+                if (!readsApart(three))
+                    QFAIL(qPrintable(QString::fromLatin1(three.toHex())));
+            }
         }
     }
 }

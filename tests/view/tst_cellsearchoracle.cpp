@@ -7,6 +7,7 @@
 // numbers and dates as shown, thousands separators, bytes that run across the
 // edge of two fields), each record it passes over has no hit, and the first hit
 // from either end is the same record, stored plain or compressed.
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 #include "support/testfiles.h"
 #include "support/testlayouts.h"
 #include "view/cellsearchfilter.h"
+#include "view/recordwalk.h"
 #include "view/tablewalk.h"
 
 namespace {
@@ -40,14 +42,30 @@ const QStringList kPieces = {
     // are ASCII letters in Big5 or GB18030), ¥ and ß (four bytes in GB18030:
     // "81 30 84 36" "81 30 89 38", with "84 36 81 30" between).
     QStringLiteral("成长"), QStringLiteral("乙丁"), QStringLiteral("華"), QStringLiteral("¥ß"),
+    // Characters of the Japanese and Korean encodings and of Big5-HKSCS: second
+    // bytes that are ASCII ("表" and "ソ" end with "\\" in Shift_JIS, "갂" with
+    // "A" in EUC-KR as the platform reads it), half-width katakana (one byte in
+    // Shift_JIS, two in EUC-JP), characters given by two byte sequences ("∵"),
+    // and one of Big5-HKSCS only ("嘅").
+    QStringLiteral("表ソ"), QStringLiteral("ｱｲ"), QStringLiteral("日本"), QStringLiteral("가갂"), QStringLiteral("∵"),
+    QStringLiteral("嘅"),
 };
 
-QString randomText(QRandomGenerator &rng, int maxPieces)
+// Pieces picked at random; with a codec, only those it can encode.
+QString randomText(QRandomGenerator &rng, int maxPieces, QTextCodec *codec = nullptr)
 {
+    static QHash<QTextCodec *, QStringList> encodable;
+    if (codec && !encodable.contains(codec)) {
+        for (const QString &piece : kPieces) {
+            if (codec->canEncode(piece))
+                encodable[codec] << piece;
+        }
+    }
+    const QStringList &pieces = codec ? encodable[codec] : kPieces;
     QString s;
     const int n = rng.bounded(maxPieces + 1);
     for (int i = 0; i < n; ++i)
-        s += kPieces.at(rng.bounded(kPieces.size()));
+        s += pieces.at(rng.bounded(pieces.size()));
     return s;
 }
 
@@ -76,7 +94,7 @@ QByteArray fixedNumber(QRandomGenerator &rng, int length)
 // be cut in two).
 QByteArray textField(QRandomGenerator &rng, QTextCodec *codec, int width)
 {
-    return codec->fromUnicode(randomText(rng, 6)).leftJustified(width, ' ', true);
+    return codec->fromUnicode(randomText(rng, 6, codec)).leftJustified(width, ' ', true);
 }
 
 // A text to search for: a piece of a shown value (its letters' case changed now
@@ -380,6 +398,8 @@ private slots:
     void dbfUpwardsAcrossABlockEdge();
     void sharedOutAsRecordByRecord_data();
     void sharedOutAsRecordByRecord();
+    void laterPieceToldFirstIsNotTheAnswer_data();
+    void laterPieceToldFirstIsNotTheAnswer();
     void searchesWhileEveryPoolThreadIsBusy();
 
 private:
@@ -400,8 +420,10 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("compressLevel");
-    for (const char *kind : {"OFD", "FIXED bytes UTF-8", "FIXED bytes Big5", "FIXED bytes GBK", "FIXED characters GB18030", "CSV quoted",
-                             "CSV quoted GB18030", "CSV plain", "DBF", "DBF Big5", "DBF filtered view"}) {
+    for (const char *kind : {"OFD", "FIXED bytes UTF-8", "FIXED bytes Big5", "FIXED bytes GBK", "FIXED bytes Big5-HKSCS",
+                             "FIXED bytes Shift_JIS", "FIXED bytes EUC-JP", "FIXED bytes EUC-KR", "FIXED characters GB18030",
+                             "FIXED characters Shift_JIS", "CSV quoted", "CSV quoted GB18030", "CSV quoted Shift_JIS",
+                             "CSV quoted EUC-KR", "CSV plain", "DBF", "DBF Big5", "DBF Shift_JIS", "DBF filtered view"}) {
         for (quint32 seed : {1u, 2u, 3u}) {
             const int level = seed == 3 ? 6 : 0;
             QTest::newRow(qPrintable(QStringLiteral("%1, seed %2, level %3").arg(QLatin1String(kind)).arg(seed).arg(level)))
@@ -529,10 +551,12 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
                                                   {QStringLiteral("X"), 4}};
         const bool ofd = kind == QLatin1String("OFD");
         const bool characters = kind.contains(QLatin1String("characters"));
-        QTextCodec *codec = kind.contains(QLatin1String("UTF-8"))  ? utf8
-                            : kind.contains(QLatin1String("Big5")) ? QTextCodec::codecForName("Big5")
-                            : kind.contains(QLatin1String("GBK"))  ? QTextCodec::codecForName("GBK")
-                                                                   : gb;
+        // The encoding named last in the kind, GB18030 by default.
+        QTextCodec *codec = kind.contains(QLatin1String("UTF-8")) ? utf8 : gb;
+        for (const char *name : {"Big5", "GBK", "Big5-HKSCS", "Shift_JIS", "EUC-JP", "EUC-KR"}) {
+            if (kind.endsWith(QLatin1String(name)))
+                codec = QTextCodec::codecForName(name);
+        }
         OFDFileDefinition ofdLayout = TestLayouts::ofd(fields);
         FIXEDFileDefinition fixedLayout =
             TestLayouts::fixed(fields, characters ? 1 : 0, QString::fromLatin1(codec->name()));
@@ -544,7 +568,7 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
                 QString text;
                 for (const TestLayouts::Field &f : fields) {
                     QString v = f.type == QLatin1String("N") ? QString::fromLatin1(fixedNumber(rng, f.length))
-                                                             : randomText(rng, 5);
+                                                             : randomText(rng, 5, codec);
                     text += v.left(f.length).leftJustified(f.length, QLatin1Char(' '));
                 }
                 rec = codec->fromUnicode(text);
@@ -586,15 +610,17 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
                   // (Fewer where fields are counted in characters and a record
                   // holds other than ASCII before the text.)
                   rows / 2},
-                 // (UTF-8: no character starts inside another; GBK: a text with a
-                 // character other than ASCII lets every record through.)
+                 // (UTF-8: no character starts inside another. Texts from number
+                 // fields are digits found elsewhere as well, and one of
+                 // EUC-JP's is often a character of its second set given by two
+                 // byte sequences, which no record is turned down for.)
                  {QStringLiteral("inside characters"),
                   [&](QRandomGenerator &g) {
                       const QByteArray rec = plain(g.bounded(rows));
                       return characters ? fromInsideCharacters(g, codec, rec, 0, rec.size())
                                         : insideAField(g, codec, rec, edges);
                   },
-                  0, codec == utf8 || kind.contains(QLatin1String("GBK")) ? 0.0 : 1.0 / 3}},
+                  0, codec == utf8 ? 0.0 : codec == gb ? 1.0 / 3 : 0.2}},
                 [&](int r, const QString &t) { return plain(r).contains(codec->fromUnicode(t)); });
         return;
     }
@@ -603,8 +629,10 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
         CsvFileDefinition layout = TestLayouts::csv({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
                                                      QStringLiteral("d"), QStringLiteral("e")});
         const bool quoted = kind.contains(QLatin1String("quoted"));
-        if (kind.contains(QLatin1String("GB18030")))
-            layout.setEcoding(QStringLiteral("GB18030"));
+        for (const char *name : {"GB18030", "Shift_JIS", "EUC-KR"}) {
+            if (kind.endsWith(QLatin1String(name)))
+                layout.setEcoding(QString::fromLatin1(name));
+        }
         QTextCodec *codec = layout.getCodec();
         layout.setClearQuotes(quoted);
         layout.setTrim(quoted);
@@ -621,7 +649,7 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
             QStringList values;
             const int n = 1 + rng.bounded(6);
             for (int c = 0; c < n; ++c) {
-                QString v = c == 1 ? QString::fromLatin1(dbfNumber(rng, 8)).trimmed() : randomText(rng, 4);
+                QString v = c == 1 ? QString::fromLatin1(dbfNumber(rng, 8)).trimmed() : randomText(rng, 4, codec);
                 if (quoted && rng.bounded(3) == 0)
                     v = QLatin1Char('"') + v.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
                 if (rng.bounded(5) == 0)
@@ -664,9 +692,11 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
     int at = 1;
     for (const DbfSpec &f : fields)
         edges << (at += f.length);
-    // The table's code page: GB18030 (language driver 0x7A), or Big5 (0x78).
+    // The table's code page: GB18030 (language driver 0x7A), Big5 (0x78) or
+    // Shift_JIS (0x13).
     const bool big5 = kind.contains(QLatin1String("Big5"));
-    QTextCodec *codec = big5 ? QTextCodec::codecForName("Big5") : gb;
+    const bool shiftJis = kind.contains(QLatin1String("Shift_JIS"));
+    QTextCodec *codec = big5 ? QTextCodec::codecForName("Big5") : shiftJis ? QTextCodec::codecForName("Shift_JIS") : gb;
     QList<QByteArray> records;
     for (int r = 0; r < rows; ++r) {
         QByteArray rec(1, rng.bounded(6) == 0 ? '*' : ' ');
@@ -683,7 +713,7 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("T.DBF"));
-    QVERIFY(TestFiles::write(path, dbfFile(fields, records, big5 ? '\x78' : '\x7a')));
+    QVERIFY(TestFiles::write(path, dbfFile(fields, records, big5 ? '\x78' : shiftJis ? '\x13' : '\x7a')));
     DbfTable table;
     QVERIFY2(table.open(path), qPrintable(table.errorString()));
     DbfFileDefinition layout = layoutOf(table, fields);
@@ -899,6 +929,8 @@ void TestCellSearchOracle::longRunsAsRecordByRecord()
         } else if (t % 4 == 2 && kind == QLatin1String("CSV")) {
             term = aroundASeparator(rng, gb, rec);
         } else {
+            if (rec.isEmpty()) // (a CSV row may be empty)
+                continue;
             const int from = rng.bounded(rec.size());
             term = gb->toUnicode(rec.mid(from, 2 + rng.bounded(8))).trimmed();
         }
@@ -1083,6 +1115,59 @@ void TestCellSearchOracle::sharedOutAsRecordByRecord()
         }
     }
     QCOMPARE(found > 0, !planted.isEmpty());
+}
+
+void TestCellSearchOracle::laterPieceToldFirstIsNotTheAnswer_data()
+{
+    // Two records hold the text, pieces apart; the nearer one in walk order is
+    // the answer.
+    QTest::addColumn<int>("nearer");
+    QTest::addColumn<int>("farther");
+    QTest::newRow("downwards") << 15000 << 45000;
+    QTest::newRow("upwards") << 85000 << 55000;
+}
+
+void TestCellSearchOracle::laterPieceToldFirstIsNotTheAnswer()
+{
+    // The helpers are made to finish in the wrong order: the piece with the
+    // nearer candidate waits, once scanned, until the piece with the farther one
+    // has told its candidate. The answer is still the nearer one.
+    QFETCH(int, nearer);
+    QFETCH(int, farther);
+    const SharedOutFile file({nearer, farther});
+    // Where the two records lie in the list (neighbours were exchanged).
+    QVector<int> holding;
+    for (int r = 0; r < SharedOutFile::kCount; ++r) {
+        if (file.records.at(r).contains("QZQZ"))
+            holding << r;
+    }
+    QCOMPARE(holding.size(), 2);
+    const bool down = nearer < farther;
+    nearer = down ? holding.first() : holding.last();
+    farther = down ? holding.last() : holding.first();
+    const CellSearchFilter filter = CellSearchFilter::forOfd(QStringLiteral("QZQZ"), file.layout);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(qMax(threads, 4));
+    QSemaphore fartherTold;
+    bool waited = false;
+    RecordWalk::SharingSeam seam;
+    seam.helpers = 3;
+    seam.scanned = [&](qint64 candidate) {
+        if (candidate == nearer)
+            waited = fartherTold.tryAcquire(1, 20000);
+    };
+    seam.told = [&](qint64 candidate) {
+        if (candidate == farther)
+            fartherTold.release();
+    };
+    RecordWalk::setSharingSeam(&seam);
+    const qint64 first = down ? filter.firstCandidate(file.records, 0, 0, SharedOutFile::kCount - 1, true)
+                              : filter.firstCandidate(file.records, 0, SharedOutFile::kCount - 1, 0, false);
+    RecordWalk::setSharingSeam(nullptr);
+    pool->setMaxThreadCount(threads);
+    QVERIFY2(waited, "the piece of the farther candidate was not scanned by another thread");
+    QCOMPARE(first, qint64(nearer));
 }
 
 void TestCellSearchOracle::searchesWhileEveryPoolThreadIsBusy()
