@@ -36,12 +36,19 @@ QString plainNumberText(double value)
 
 namespace
 {
-// plainNumberText of the number a cell's text was written as, when that text is a
-// plain decimal of at most 15 significant digits (as nearly every number cell's
-// is): such a decimal comes back unchanged from the double it reads as, so its
-// digits are taken as they stand, without the round trip through the double.
-// False for anything else.
-bool plainDecimalText(const QString &written, QString *text)
+// Where the parts of a plain decimal ("-" digits ["." digits]) stand in its text:
+// the integer digits [intStart, intEnd), the decimals [fracStart, fracEnd).
+struct DecimalParts
+{
+    bool negative = false;
+    int intStart = 0;
+    int intEnd = 0;
+    int fracStart = 0;
+    int fracEnd = 0;
+};
+
+// False unless the whole text is a plain decimal with at least one digit.
+bool splitPlainDecimal(const QString &written, DecimalParts *parts)
 {
     const QChar *t = written.constData();
     const int n = written.size();
@@ -63,6 +70,26 @@ bool plainDecimalText(const QString &written, QString *text)
     }
     if (i != n || intEnd - intStart + fracEnd - fracStart == 0)
         return false;
+    *parts = DecimalParts{negative, intStart, intEnd, fracStart, fracEnd};
+    return true;
+}
+
+// plainNumberText of the number a cell's text was written as, when that text is a
+// plain decimal of at most 15 significant digits (as nearly every number cell's
+// is): such a decimal comes back unchanged from the double it reads as, so its
+// digits are taken as they stand, without the round trip through the double.
+// False for anything else.
+bool plainDecimalText(const QString &written, QString *text)
+{
+    DecimalParts parts;
+    if (!splitPlainDecimal(written, &parts))
+        return false;
+    const QChar *t = written.constData();
+    const bool negative = parts.negative;
+    const int intStart = parts.intStart;
+    const int intEnd = parts.intEnd;
+    const int fracStart = parts.fracStart;
+    const int fracEnd = parts.fracEnd;
     // The digits without the point: from the first that is not a zero to the last
     // that is not one. pointAt: how many of them stand before the point.
     QString digits;
@@ -107,25 +134,16 @@ bool plainDecimalText(const QString &written, QString *text)
 // anything else.
 bool roundedNumberCellText(const QString &written, int decimals, QString *text)
 {
+    DecimalParts parts;
+    if (!splitPlainDecimal(written, &parts))
+        return false;
     const QChar *t = written.constData();
-    const int n = written.size();
-    int i = 0;
-    const bool negative = n > 0 && t[0] == QLatin1Char('-');
-    if (negative)
-        ++i;
-    const int intStart = i;
-    while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
-        ++i;
-    const int intEnd = i;
-    int fracStart = i;
-    int fracEnd = i;
-    if (i < n && t[i] == QLatin1Char('.')) {
-        fracStart = ++i;
-        while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
-            ++i;
-        fracEnd = i;
-    }
-    if (i != n || intEnd - intStart + fracEnd - fracStart == 0 || decimals < 0 || decimals > 64)
+    const bool negative = parts.negative;
+    const int intStart = parts.intStart;
+    const int intEnd = parts.intEnd;
+    const int fracStart = parts.fracStart;
+    const int fracEnd = parts.fracEnd;
+    if (decimals < 0 || decimals > 64)
         return false;
     // Significant digits: from the first that is not a zero to the last that is not.
     int first = -1;
