@@ -121,6 +121,19 @@ bool InvisibleFilter::findSet(int mode, QTextCodec *codec)
     return true;
 }
 
+void InvisibleFilter::placeFields(const QVector<FieldPlaces::FixedField> &fields)
+{
+    for (const FieldPlaces::FixedField &field : fields) {
+        Field g;
+        g.begin = field.span.begin;
+        g.end = field.span.end;
+        g.trimEnd = field.shown == FieldPlaces::Shown::Trimmed;
+        g.number = field.shown == FieldPlaces::Shown::Number;
+        m_fields.append(g);
+    }
+    placeFields();
+}
+
 void InvisibleFilter::placeFields()
 {
     int end = 0;
@@ -154,15 +167,7 @@ InvisibleFilter InvisibleFilter::forOfd(int mode, const OFDFileDefinition &layou
         return InvisibleFilter();
     f.m_layout = Layout::Fixed;
     f.m_reading = CharacterStarts::readingOf(gb18030);
-    for (const FieldPlaces::FixedField &field : FieldPlaces::fieldsOfOfd(layout)) {
-        Field g;
-        g.begin = field.span.begin;
-        g.end = field.span.end;
-        g.trimEnd = field.shown == FieldPlaces::Shown::Trimmed;
-        g.number = field.shown == FieldPlaces::Shown::Number;
-        f.m_fields.append(g);
-    }
-    f.placeFields();
+    f.placeFields(FieldPlaces::fieldsOfOfd(layout));
     f.m_byBits = f.m_fieldAt.size() <= kBitRecord && f.singlesAreAscii();
     f.m_all = false;
     return f;
@@ -177,15 +182,7 @@ InvisibleFilter InvisibleFilter::forFixed(int mode, const FIXEDFileDefinition &l
     f.m_layout = Layout::Fixed;
     f.m_reading = CharacterStarts::readingOf(codec);
     f.m_inCharacters = layout.getFieldlengthtype() == 1;
-    for (const FieldPlaces::FixedField &field : FieldPlaces::fieldsOfFixed(layout)) {
-        Field g;
-        g.begin = field.span.begin;
-        g.end = field.span.end;
-        g.trimEnd = field.shown == FieldPlaces::Shown::Trimmed;
-        g.number = field.shown == FieldPlaces::Shown::Number;
-        f.m_fields.append(g);
-    }
-    f.placeFields();
+    f.placeFields(FieldPlaces::fieldsOfFixed(layout));
     f.m_byBits = !f.m_inCharacters && f.m_fieldAt.size() <= kBitRecord && f.singlesAreAscii();
     f.m_all = false;
     return f;

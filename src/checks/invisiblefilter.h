@@ -10,6 +10,7 @@
 #include "model/dbfrowmap.h"
 #include "view/bytescan.h"
 #include "view/characterstarts.h"
+#include "view/fieldplaces.h"
 #include "view/recordwalk.h"
 
 class CsvFileDefinition;
@@ -91,6 +92,8 @@ private:
     // false when a character of the set may come from other bytes.
     bool findSet(int mode, QTextCodec *codec);
     void placeFields();
+    // The fields of a fixed-width record (OFD or FIXED), then placeFields().
+    void placeFields(const QVector<FieldPlaces::FixedField> &fields);
     // What the place `at` of a character of `length` bytes (white space or not)
     // in the record tells; *resume moves past bytes where no place can count.
     inline Hit at(const char *data, int size, int at, int length, bool space, bool downwards, int *resume) const;
