@@ -85,11 +85,7 @@ bool plainDecimalText(const QString &written, QString *text)
     if (!splitPlainDecimal(written, &parts))
         return false;
     const QChar *t = written.constData();
-    const bool negative = parts.negative;
-    const int intStart = parts.intStart;
-    const int intEnd = parts.intEnd;
-    const int fracStart = parts.fracStart;
-    const int fracEnd = parts.fracEnd;
+    const auto [negative, intStart, intEnd, fracStart, fracEnd] = parts;
     // The digits without the point: from the first that is not a zero to the last
     // that is not one. pointAt: how many of them stand before the point.
     QString digits;
@@ -138,11 +134,7 @@ bool roundedNumberCellText(const QString &written, int decimals, QString *text)
     if (!splitPlainDecimal(written, &parts))
         return false;
     const QChar *t = written.constData();
-    const bool negative = parts.negative;
-    const int intStart = parts.intStart;
-    const int intEnd = parts.intEnd;
-    const int fracStart = parts.fracStart;
-    const int fracEnd = parts.fracEnd;
+    const auto [negative, intStart, intEnd, fracStart, fracEnd] = parts;
     if (decimals < 0 || decimals > 64)
         return false;
     // Significant digits: from the first that is not a zero to the last that is not.
