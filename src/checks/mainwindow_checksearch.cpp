@@ -192,26 +192,6 @@ void MainWindow::searchInvisibleCharacters(bool downwards, int mode)
             return InvisibleFilter();
         }
     }();
-    if (filter.passesAll()) {
-        TableWalk::ValueMatcher matcher(decode, test);
-        searchTable(search, matcher);
-        return;
-    }
-    const bool dbf = currentOpenFileType == FileType::DbfFile;
-    if (!dbf && compressLevel == 0)
-        search.skipRows = TableWalk::kSkipRowsInMemory;
-    TableWalk::FilteredValueMatcher matcher(
-        [this, &filter, dbf](qint64 record) {
-            if (dbf)
-                return filter.firstCandidate(dbfTable, dbfRowIndexHash, record, record) == record;
-            return filter.firstCandidate(fileContentList, compressLevel, record, record) == record;
-        },
-        decode, test,
-        [this, &filter, dbf](qint64 from, qint64 last, bool downwards) {
-            if (dbf)
-                return filter.firstCandidate(dbfTable, dbfRowIndexHash, from, last, downwards);
-            return filter.firstCandidate(fileContentList, compressLevel, from, last, downwards);
-        });
-    searchTable(search, matcher);
+    searchTableThrough(search, filter, decode, test);
 }
 

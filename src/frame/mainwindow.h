@@ -399,6 +399,37 @@ public:
     // the search's direction it says so and does not start; a walk stopped
     // because the window is closing leaves the busy state as it is.
     void searchTable(const TableSearch &search, TableWalk::RowMatcher &matcher);
+    // searchTable through a byte test of the open file's records (a
+    // CellSearchFilter or an InvisibleFilter): only the records the test lets
+    // through are decoded and tested; records held in memory as read are told by
+    // several threads at once, in long skips.
+    template <typename ByteFilter>
+    void searchTableThrough(TableSearch search, const ByteFilter &filter, TableWalk::ValueMatcher::Decode decode,
+                            TableWalk::ValueMatcher::Test test)
+    {
+        if (filter.passesAll()) {
+            TableWalk::ValueMatcher matcher(decode, test);
+            searchTable(search, matcher);
+            return;
+        }
+        const bool dbf = currentOpenFileType == FileType::DbfFile;
+        if (!dbf && compressLevel == 0)
+            search.skipRows = TableWalk::kSkipRowsInMemory;
+        TableWalk::FilteredValueMatcher matcher(
+            [this, &filter, dbf](qint64 record) {
+                if (dbf)
+                    return filter.firstCandidate(dbfTable, dbfRowIndexHash, record, record) == record;
+                return filter.firstCandidate(fileContentList, compressLevel, record, record) == record;
+            },
+            decode, test,
+            // Whole runs of records are told from their bytes in one call.
+            [this, &filter, dbf](qint64 from, qint64 last, bool downwards) {
+                if (dbf)
+                    return filter.firstCandidate(dbfTable, dbfRowIndexHash, from, last, downwards);
+                return filter.firstCandidate(fileContentList, compressLevel, from, last, downwards);
+            });
+        searchTable(search, matcher);
+    }
     void copyToClipboard(bool withTitle);
 public slots:
     void on_pushButtonRowJump_clicked();

@@ -117,13 +117,7 @@ SheetXmlScanner::TokenType SheetXmlScanner::readNext()
     if (m_closePending) {
         // The end of an empty-element tag.
         m_closePending = false;
-        const Element &top = m_stack[size_t(m_depth - 1)];
-        m_nameSlot = m_depth - 1;
-        m_prefixes.resize(m_prefixes.size() - size_t(top.prefixes));
-        --m_depth;
-        if (m_depth == 0)
-            m_place = Place::Epilog;
-        return m_type = QXmlStreamReader::EndElement;
+        return closeTop();
     }
     if (m_place == Place::Start) {
         m_place = Place::Prolog;
@@ -523,6 +517,19 @@ SheetXmlScanner::TokenType SheetXmlScanner::startTag()
     return m_type = QXmlStreamReader::StartElement;
 }
 
+// Closes the innermost open element: its name is the one the end element gives,
+// the prefixes it declared go.
+SheetXmlScanner::TokenType SheetXmlScanner::closeTop()
+{
+    const Element &top = m_stack[size_t(m_depth - 1)];
+    m_nameSlot = m_depth - 1;
+    m_prefixes.resize(m_prefixes.size() - size_t(top.prefixes));
+    --m_depth;
+    if (m_depth == 0)
+        m_place = Place::Epilog;
+    return m_type = QXmlStreamReader::EndElement;
+}
+
 SheetXmlScanner::TokenType SheetXmlScanner::endTag()
 {
     m_pos += 2; // "</"
@@ -536,15 +543,9 @@ SheetXmlScanner::TokenType SheetXmlScanner::endTag()
     if (!fill(1) || m_buffer.at(m_pos) != '>')
         return giveUp("an end tag it does not read");
     ++m_pos;
-    const Element &top = m_stack[size_t(m_depth - 1)];
-    if (m_endName != top.qualifiedName)
+    if (m_endName != m_stack[size_t(m_depth - 1)].qualifiedName)
         return giveUp("an end tag of another element");
-    m_nameSlot = m_depth - 1;
-    m_prefixes.resize(m_prefixes.size() - size_t(top.prefixes));
-    --m_depth;
-    if (m_depth == 0)
-        m_place = Place::Epilog;
-    return m_type = QXmlStreamReader::EndElement;
+    return closeTop();
 }
 
 QStringRef SheetXmlScanner::Attributes::value(QLatin1String name) const

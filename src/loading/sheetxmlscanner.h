@@ -106,6 +106,7 @@ private:
     int available() const { return m_buffer.size() - m_pos; }
     TokenType startTag();
     TokenType endTag();
+    TokenType closeTop();
     bool xmlDeclaration();
     bool readName(QByteArray *name, int *localFrom);
     bool readValue(char quote, QString *value);

@@ -7,25 +7,6 @@
 namespace
 {
 template <typename Layout>
-void fixedWidthSpans(const Layout &layout, int fieldLimit, QVector<FieldPlaces::Span> *texts,
-                     QVector<FieldPlaces::Span> *numbers)
-{
-    const auto fields = layout.getFieldList();
-    for (int i = 0; i < fields.size() && i < fieldLimit; ++i) {
-        const auto &field = fields.at(i);
-        const int begin = field.getRowBeginIndex();
-        const int length = field.getLength();
-        if (begin < 0 || length < 0)
-            break;
-        // Every value, a number's too, is decoded from its field's bytes.
-        const FieldPlaces::Span span{begin, begin + length, true};
-        if (field.getFieldType() == QLatin1String("N"))
-            numbers->append(span);
-        else
-            texts->append(span);
-    }
-}
-template <typename Layout>
 QVector<FieldPlaces::FixedField> fixedWidthFields(const Layout &layout, int fieldLimit)
 {
     QVector<FieldPlaces::FixedField> shown;
@@ -38,6 +19,7 @@ QVector<FieldPlaces::FixedField> fixedWidthFields(const Layout &layout, int fiel
             break;
         const QString type = field.getFieldType();
         FieldPlaces::FixedField f;
+        // Every value, a number's too, is decoded from its field's bytes.
         f.span = FieldPlaces::Span{begin, begin + length, true};
         if (type == QLatin1String("C") || type == QLatin1String("A") || type == QLatin1String("TEXT"))
             f.shown = FieldPlaces::Shown::Trimmed;
@@ -46,6 +28,14 @@ QVector<FieldPlaces::FixedField> fixedWidthFields(const Layout &layout, int fiel
         shown.append(f);
     }
     return shown;
+}
+
+// The spans of the fields, numbers apart from the others.
+void splitSpans(const QVector<FieldPlaces::FixedField> &fields, QVector<FieldPlaces::Span> *texts,
+                QVector<FieldPlaces::Span> *numbers)
+{
+    for (const FieldPlaces::FixedField &field : fields)
+        (field.shown == FieldPlaces::Shown::Number ? numbers : texts)->append(field.span);
 }
 } // namespace
 
@@ -63,12 +53,12 @@ QVector<FixedField> fieldsOfFixed(const FIXEDFileDefinition &layout)
 
 void ofOfd(const OFDFileDefinition &layout, QVector<Span> *texts, QVector<Span> *numbers)
 {
-    fixedWidthSpans(layout, layout.getFieldCount(), texts, numbers);
+    splitSpans(fieldsOfOfd(layout), texts, numbers);
 }
 
 void ofFixed(const FIXEDFileDefinition &layout, QVector<Span> *texts, QVector<Span> *numbers)
 {
-    fixedWidthSpans(layout, layout.getFieldCountMax(), texts, numbers);
+    splitSpans(fieldsOfFixed(layout), texts, numbers);
 }
 
 QVector<DbfPlace> ofDbf(const DbfFileDefinition &layout, const DbfTable &table)

@@ -51,31 +51,7 @@ void MainWindow::searchCells(bool downwards)
     auto test = [text](const QString &value) { return value.contains(text, Qt::CaseInsensitive); };
     // Most records cannot hold the text at all, which their bytes tell without
     // decoding them; only the others are decoded and tested.
-    const CellSearchFilter filter = cellSearchFilter(text);
-    if (filter.passesAll()) {
-        TableWalk::ValueMatcher matcher(decode, test);
-        searchTable(search, matcher);
-        return;
-    }
-    const bool dbf = currentOpenFileType == FileType::DbfFile;
-    // Records held in memory as read are told by several threads at once, in
-    // long skips.
-    if (!dbf && compressLevel == 0)
-        search.skipRows = TableWalk::kSkipRowsInMemory;
-    TableWalk::FilteredValueMatcher matcher(
-        [this, &filter, dbf](qint64 record) {
-            if (dbf)
-                return filter.firstCandidate(dbfTable, dbfRowIndexHash, record, record) == record;
-            return filter.firstCandidate(fileContentList, compressLevel, record, record) == record;
-        },
-        decode, test,
-        // Whole runs of records are told from their bytes in one call.
-        [this, &filter, dbf](qint64 from, qint64 last, bool downwards) {
-            if (dbf)
-                return filter.firstCandidate(dbfTable, dbfRowIndexHash, from, last, downwards);
-            return filter.firstCandidate(fileContentList, compressLevel, from, last, downwards);
-        });
-    searchTable(search, matcher);
+    searchTableThrough(search, cellSearchFilter(text), decode, test);
 }
 
 CellSearchFilter MainWindow::cellSearchFilter(const QString &text) const
