@@ -401,8 +401,8 @@ public:
     void searchTable(const TableSearch &search, TableWalk::RowMatcher &matcher);
     // searchTable through a byte test of the open file's records (a
     // CellSearchFilter or an InvisibleFilter): only the records the test lets
-    // through are decoded and tested; records held in memory as read are told by
-    // several threads at once, in long skips.
+    // through are decoded and tested; records held in memory as read, and the
+    // blocks of a DBF table, are told by several threads at once, in long skips.
     template <typename ByteFilter>
     void searchTableThrough(TableSearch search, const ByteFilter &filter, TableWalk::ValueMatcher::Decode decode,
                             TableWalk::ValueMatcher::Test test)
@@ -413,7 +413,7 @@ public:
             return;
         }
         const bool dbf = currentOpenFileType == FileType::DbfFile;
-        if (!dbf && compressLevel == 0)
+        if (dbf || compressLevel == 0)
             search.skipRows = TableWalk::kSkipRowsInMemory;
         TableWalk::FilteredValueMatcher matcher(
             [this, &filter, dbf](qint64 record) {

@@ -10,14 +10,19 @@
 #include <QTime>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "model/filestamp.h"
+#include "model/sharedwork.h"
 #include "model/textslices.h"
 
 #include <cerrno>
+#include <new>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -137,6 +142,77 @@ constexpr qint64 kMemoChunk = 65536;
 // The longest memo text read; a longer one does not fit in one byte array.
 constexpr qint64 kLargestMemo = qint64(std::numeric_limits<int>::max()) - 4096;
 
+// Threads (the caller's among them) that compare the pieces a job used at its end,
+// and that read a table's blocks for one walk at once; each reads in runs of at
+// most kReaderRunBytes bytes (which stay in the cache while they are tested).
+constexpr int kReaders = 4;
+constexpr qint64 kReaderRunBytes = 256 * 1024;
+
+// Memory taken the first time it is asked for and kept, with its pages made
+// present at once: a page first touched costs a fault of its own, which on some
+// virtual machines costs more than copying a page into it.
+class PresentMemory
+{
+public:
+    PresentMemory() = default;
+    PresentMemory(const PresentMemory &) = delete;
+    PresentMemory &operator=(const PresentMemory &) = delete;
+    ~PresentMemory() { release(); }
+
+    // `bytes` bytes (the memory held before is given back where it is of
+    // another size); null where none can be had.
+    char *take(size_t bytes)
+    {
+        if (m_base && m_size == bytes)
+            return m_base;
+        release();
+        if (bytes == 0)
+            return nullptr;
+        void *mapped =
+            ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (mapped != MAP_FAILED) {
+            m_base = static_cast<char *>(mapped);
+            m_mapped = true;
+        } else {
+            m_base = new (std::nothrow) char[bytes];
+            m_mapped = false;
+        }
+        m_size = m_base ? bytes : 0;
+        return m_base;
+    }
+
+private:
+    void release()
+    {
+        if (m_mapped)
+            ::munmap(m_base, m_size);
+        else
+            delete[] m_base;
+        m_base = nullptr;
+        m_size = 0;
+        m_mapped = false;
+    }
+
+    char *m_base = nullptr;
+    size_t m_size = 0;
+    bool m_mapped = false;
+};
+
+// Memory for the threads that read beside each other, kReaderRunBytes for each.
+class ReaderMemory
+{
+public:
+    // The memory of reader `reader` (0 .. kReaders - 1); null where none can be had.
+    char *of(int reader)
+    {
+        char *base = m_memory.take(size_t(kReaders) * size_t(kReaderRunBytes));
+        return base && reader >= 0 && reader < kReaders ? base + reader * kReaderRunBytes : nullptr;
+    }
+
+private:
+    PresentMemory m_memory;
+};
+
 // The checksum of a piece of a file as read; 0 stands for a piece not read yet.
 quint64 pieceChecksum(const char *bytes, qint64 size)
 {
@@ -167,10 +243,10 @@ public:
         m_begin = begin;
         m_size = size;
         m_pieceSize = qMax<qint64>(1, pieceSize);
-        const int count = int((size + m_pieceSize - 1) / m_pieceSize);
-        m_sums.fill(0, count);
-        m_usedBy.fill(0, count);
-        m_bytes.clear();
+        const size_t count = size_t((size + m_pieceSize - 1) / m_pieceSize);
+        m_sums.assign(count, 0);
+        m_usedBy.assign(count, 0);
+        m_heldSize = 0;
         m_held = -1;
         m_reading = 0;
     }
@@ -182,13 +258,44 @@ public:
     {
         m_reading = reading;
         if (m_held >= 0)
-            m_usedBy[int(m_held)] = reading;
+            m_usedBy[size_t(m_held)] = reading;
     }
     // Counts piece `index` (read before) as used by the reading going on.
     void markUsed(qint64 index)
     {
-        if (index >= 0 && index < m_usedBy.size() && m_sums.at(int(index)) != 0)
-            m_usedBy[int(index)] = m_reading;
+        if (index >= 0 && size_t(index) < m_usedBy.size() && m_sums[size_t(index)] != 0)
+            m_usedBy[size_t(index)] = m_reading;
+    }
+
+    // Reads piece `index` in runs of at most `runBytes` bytes (the last one may be
+    // shorter) into `buffer`, in file order, handing each run to each(bytes,
+    // offset in the piece, size), which answers whether to go on. Then the piece
+    // is checked as hold() checks it and counted as used by the reading going on,
+    // without becoming the one in hand: for a walk whose pieces several threads
+    // read at once (never one piece by two threads at once, and nothing else
+    // reading meanwhile). A piece left when each() answers false is neither
+    // checked nor counted (true). False as for hold(): the runs handed out were
+    // then not the bytes first read.
+    template <typename Each>
+    bool readInRuns(const QFile &file, qint64 index, char *buffer, qint64 runBytes, Each each)
+    {
+        const qint64 size = sizeOf(index);
+        FileChecksum sum;
+        for (qint64 at = 0; at < size; at += runBytes) {
+            const qint64 run = qMin(runBytes, size - at);
+            if (readNowInto(file, m_begin + index * m_pieceSize + at, buffer, run) < run)
+                return false;
+            sum.add(buffer, run);
+            if (!each(static_cast<const char *>(buffer), at, run))
+                return true;
+        }
+        quint64 &kept = m_sums[size_t(index)];
+        const quint64 now = qMax<quint64>(1, sum.value());
+        if (kept != 0 && kept != now)
+            return false;
+        kept = now;
+        m_usedBy[size_t(index)] = m_reading;
+        return true;
     }
 
     // Makes piece `index` the one in hand. False when the file no longer holds it
@@ -197,48 +304,69 @@ public:
     bool hold(const QFile &file, qint64 index)
     {
         if (index == m_held) {
-            m_usedBy[int(index)] = m_reading;
+            m_usedBy[size_t(index)] = m_reading;
             return true;
         }
         m_held = -1;
+        m_heldSize = 0;
         // Read into the memory of the piece read before, in one call.
         const qint64 size = sizeOf(index);
-        m_bytes.resize(int(size));
-        if (readNowInto(file, m_begin + index * m_pieceSize, m_bytes.data(), size) < size) {
-            m_bytes.clear();
+        char *into = m_memory.take(size_t(m_pieceSize));
+        if (!into || readNowInto(file, m_begin + index * m_pieceSize, into, size) < size)
             return false;
-        }
-        quint64 &sum = m_sums[int(index)];
-        const quint64 now = pieceChecksum(m_bytes.constData(), size);
-        if (sum != 0 && sum != now) {
-            m_bytes.clear();
+        quint64 &sum = m_sums[size_t(index)];
+        const quint64 now = pieceChecksum(into, size);
+        if (sum != 0 && sum != now)
             return false;
-        }
         sum = now;
-        m_usedBy[int(index)] = m_reading;
+        m_usedBy[size_t(index)] = m_reading;
         m_held = index;
+        m_heldSize = size;
+        m_heldBytes = into;
         return true;
     }
 
-    // The piece in hand (-1 for none) and its bytes.
+    // The piece in hand (-1 for none), and its bytes: heldSize() of them (none
+    // without a piece in hand).
     qint64 heldIndex() const { return m_held; }
-    const QByteArray &bytes() const { return m_bytes; }
+    const char *heldBytes() const { return m_heldBytes; }
+    int heldSize() const { return int(m_heldSize); }
 
     // Whether every piece read so far (used by reading `since` or a later one)
     // still holds on disk the bytes it held when it was read.
-    bool readPiecesUnchanged(const QFile &file, quint32 since = 0) const
+    // Many pieces are compared by this thread and idle threads of the pool at once,
+    // each reading in runs into the memory kept for its number.
+    bool readPiecesUnchanged(const QFile &file, ReaderMemory &memory, quint32 since = 0) const
     {
-        QByteArray now;
-        for (int index = 0; index < m_sums.size(); ++index) {
-            if (m_sums.at(index) == 0 || m_usedBy.at(index) < since)
-                continue;
-            const qint64 size = sizeOf(index);
-            now.resize(int(size));
-            if (readNowInto(file, m_begin + index * m_pieceSize, now.data(), size) < size
-                || pieceChecksum(now.constData(), size) != m_sums.at(index))
-                return false;
+        std::vector<qint64> used;
+        for (size_t index = 0; index < m_sums.size(); ++index) {
+            if (m_sums[index] != 0 && m_usedBy[index] >= since)
+                used.push_back(qint64(index));
         }
-        return true;
+        std::atomic<size_t> next{0};
+        std::atomic<bool> differs{false};
+        SharedWork::run(SharedWork::helpersFor((long long)used.size(), kReaders), [&](int reader) {
+            char *buffer = memory.of(reader);
+            while (!differs.load(std::memory_order_relaxed)) {
+                const size_t k = next.fetch_add(1, std::memory_order_relaxed);
+                if (k >= used.size())
+                    return;
+                const qint64 index = used[k];
+                const qint64 size = sizeOf(index);
+                FileChecksum sum;
+                for (qint64 at = 0; at < size; at += kReaderRunBytes) {
+                    const qint64 run = qMin(kReaderRunBytes, size - at);
+                    if (!buffer || readNowInto(file, m_begin + index * m_pieceSize + at, buffer, run) < run) {
+                        differs.store(true, std::memory_order_relaxed);
+                        return;
+                    }
+                    sum.add(buffer, run);
+                }
+                if (qMax<quint64>(1, sum.value()) != m_sums[size_t(index)])
+                    differs.store(true, std::memory_order_relaxed);
+            }
+        });
+        return !differs.load();
     }
 
 private:
@@ -247,10 +375,13 @@ private:
     qint64 m_begin = 0;
     qint64 m_size = 0;
     qint64 m_pieceSize = 1;
-    QVector<quint64> m_sums;
+    // (Plain vectors: threads that read pieces at once write their own elements.)
+    std::vector<quint64> m_sums;
     // The last reading that used each piece.
-    QVector<quint32> m_usedBy;
-    QByteArray m_bytes;
+    std::vector<quint32> m_usedBy;
+    PresentMemory m_memory;
+    const char *m_heldBytes = nullptr;
+    qint64 m_heldSize = 0;
     qint64 m_held = -1;
     quint32 m_reading = 0;
 };
@@ -306,6 +437,9 @@ struct DbfTableData
     // scan over the table costs one read per block rather than one per record.
     mutable CheckedPieces blocks;
     int recordsPerBlock = 1;
+    // Memory for the threads that read blocks or memo chunks beside each other
+    // (a shared walk, the end check), kept while the table is open.
+    mutable ReaderMemory readers;
     // The number of the last reading started (DbfTable::readingMark); 0 before any.
     quint32 reading = 0;
     // The first record of the block in hand (-1 for none), and how many it holds.
@@ -313,7 +447,7 @@ struct DbfTableData
     {
         return blocks.heldIndex() < 0 ? -1 : int(blocks.heldIndex() * recordsPerBlock);
     }
-    int blockCount() const { return blocks.heldIndex() < 0 ? 0 : blocks.bytes().size() / recordLength; }
+    int blockCount() const { return blocks.heldIndex() < 0 ? 0 : blocks.heldSize() / recordLength; }
 
     bool readRecord(int index, QByteArray *out) const;
     // Makes the block of record `index` the one in hand.
@@ -376,28 +510,28 @@ bool DbfTableData::memoUnchanged() const
 
 bool DbfTableData::readBytesUnchanged(quint32 since) const
 {
-    if (readNow(file, 0, headerBytes.size()) != headerBytes || !blocks.readPiecesUnchanged(file, since))
+    if (readNow(file, 0, headerBytes.size()) != headerBytes || !blocks.readPiecesUnchanged(file, readers, since))
         return false;
     if (memoPath.isEmpty())
         return true;
-    return readNow(memoFile, 0, memoHeader.size()) == memoHeader && memoChunks.readPiecesUnchanged(memoFile, since);
+    return readNow(memoFile, 0, memoHeader.size()) == memoHeader && memoChunks.readPiecesUnchanged(memoFile, readers, since);
 }
 
 bool DbfTableData::heldMemoBytesUnchanged() const
 {
-    return readNow(memoFile, 0, memoHeader.size()) == memoHeader && memoChunks.readPiecesUnchanged(memoFile);
+    return readNow(memoFile, 0, memoHeader.size()) == memoHeader && memoChunks.readPiecesUnchanged(memoFile, readers);
 }
 
 bool DbfTableData::heldBytesUnchanged() const
 {
-    return readNow(file, 0, headerBytes.size()) == headerBytes && blocks.readPiecesUnchanged(file);
+    return readNow(file, 0, headerBytes.size()) == headerBytes && blocks.readPiecesUnchanged(file, readers);
 }
 
 bool DbfTableData::readRecord(int index, QByteArray *out) const
 {
     if (!holdBlockOf(index))
         return false;
-    *out = blocks.bytes().mid((index - blockFirst()) * recordLength, recordLength);
+    *out = QByteArray(blocks.heldBytes() + qint64(index - blockFirst()) * recordLength, recordLength);
     return true;
 }
 
@@ -454,10 +588,10 @@ bool DbfTableData::appendMemoBytes(qint64 pos, qint64 size, QByteArray *out) con
         const qint64 index = at / kMemoChunk;
         if (!holdMemoChunk(index))
             return false;
-        const QByteArray &chunk = memoChunks.bytes();
+        const char *chunk = memoChunks.heldBytes();
         const int from = int(at - index * kMemoChunk);
-        const int n = int(qMin<qint64>(chunk.size() - from, end - at));
-        out->append(chunk.constData() + from, n);
+        const int n = int(qMin<qint64>(memoChunks.heldSize() - from, end - at));
+        out->append(chunk + from, n);
         at += n;
     }
     return true;
@@ -492,16 +626,16 @@ bool DbfTableData::readMemoAt(qint64 pos, QByteArray *text) const
         const qint64 index = at / kMemoChunk;
         if (!holdMemoChunk(index))
             return false;
-        const QByteArray &chunk = memoChunks.bytes();
+        const char *chunk = memoChunks.heldBytes();
         const int from = int(at - index * kMemoChunk);
-        const int end = chunk.indexOf('\x1A', from);
-        const int stop = end >= 0 ? end : chunk.size();
+        const char *mark = static_cast<const char *>(std::memchr(chunk + from, 0x1A, size_t(memoChunks.heldSize() - from)));
+        const int stop = mark ? int(mark - chunk) : memoChunks.heldSize();
         if (qint64(text->size()) + (stop - from) > kLargestMemo) {
             text->clear();
             return true;
         }
-        text->append(chunk.constData() + from, stop - from);
-        if (end >= 0)
+        text->append(chunk + from, stop - from);
+        if (mark)
             break;
         at = (index + 1) * kMemoChunk;
     }
@@ -1096,7 +1230,53 @@ const char *DbfTable::peekRecord(int index) const
 {
     if (!d || !d->holdBlockOf(index))
         return nullptr;
-    return d->blocks.bytes().constData() + qint64(index - d->blockFirst()) * d->recordLength;
+    return d->blocks.heldBytes() + qint64(index - d->blockFirst()) * d->recordLength;
+}
+
+int DbfTable::blockRecords() const
+{
+    return d ? d->recordsPerBlock : 1;
+}
+
+bool DbfTable::holdsRecord(int index) const
+{
+    return d && !d->changed && index >= 0 && index < d->recordCount && d->blocks.heldIndex() >= 0
+           && index / d->recordsPerBlock == d->blocks.heldIndex();
+}
+
+int DbfTable::sharedReaders()
+{
+    return kReaders;
+}
+
+bool DbfTable::startSharedReading()
+{
+    return d && !d->changed && d->verifyFile();
+}
+
+bool DbfTable::readSharedBlock(int block, int reader, const SharedRun &each) const
+{
+    if (!d || d->changed || block < 0 || qint64(block) * d->recordsPerBlock >= d->recordCount)
+        return false;
+    char *buffer = d->readers.of(reader);
+    if (!buffer)
+        return false;
+    const int length = d->recordLength;
+    const int firstRecord = block * d->recordsPerBlock;
+    const qint64 runBytes = qMax<qint64>(1, kReaderRunBytes / length) * length;
+    return d->blocks.readInRuns(d->file, block, buffer, qMin(runBytes, qMax<qint64>(length, kReaderRunBytes)),
+                                [&](const char *bytes, qint64 offset, qint64 size) {
+                                    return each(bytes, firstRecord + int(offset / length), int(size / length));
+                                });
+}
+
+bool DbfTable::endSharedReading(bool everyBlockRead)
+{
+    if (!d)
+        return false;
+    if (!everyBlockRead)
+        d->changed = true;
+    return d->verifyFile();
 }
 
 const char *DbfTable::peekBlock(int index, int *first, int *count) const
@@ -1105,7 +1285,7 @@ const char *DbfTable::peekBlock(int index, int *first, int *count) const
         return nullptr;
     *first = d->blockFirst();
     *count = d->blockCount();
-    return d->blocks.bytes().constData();
+    return d->blocks.heldBytes();
 }
 
 int DbfTable::recordLength() const

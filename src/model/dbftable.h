@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 #include "model/taskprogress.h"
 
 class QTextCodec;
@@ -200,6 +202,34 @@ public:
     // same rules as peekRecord.
     const char *peekBlock(int index, int *first, int *count) const;
     int recordLength() const;
+
+    // A walk over the table's blocks of records by several threads at once. The
+    // records are read in blocks of blockRecords() records each (the last block
+    // may hold fewer), by at most sharedReaders() threads, numbered 0, 1, ...
+    // startSharedReading() looks at the file (false: it changed, and nothing may
+    // be read); until endSharedReading(), readSharedBlock() may be called by
+    // those threads, each with its own number, never for one block by two of them
+    // at once, and nothing else reads from the table.
+    //
+    // readSharedBlock() reads a block in runs of whole records, in file order,
+    // into memory the table keeps for the reader's number, and hands each run to
+    // each(bytes, first record, count) while it lasts; each() answers whether to
+    // go on (a block left is not counted as read). Then the block is checked as
+    // seek checks what it reads: false where its bytes are not those it held when
+    // first read or the file no longer holds it whole (what was found in its runs
+    // is then none of the file's); else it counts as used by the reading going on
+    // (readingMark). endSharedReading(false), where a block could not be read,
+    // marks the file changed; it looks at the file again and answers whether it is
+    // unchanged.
+    using SharedRun = std::function<bool(const char *bytes, int firstRecord, int count)>;
+    int blockRecords() const;
+    // Whether record `index` is in the block in hand (read without a look at the file).
+    bool holdsRecord(int index) const;
+    static int sharedReaders();
+    bool startSharedReading();
+    bool readSharedBlock(int block, int reader, const SharedRun &each) const;
+    bool endSharedReading(bool everyBlockRead);
+
     // The type letter of field `index` in the header, and its place in the record
     // after the deletion mark.
     char fieldTypeChar(int index) const;

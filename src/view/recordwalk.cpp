@@ -1,15 +1,12 @@
 #include "view/recordwalk.h"
 
-#include <QSemaphore>
-#include <QThread>
-#include <QThreadPool>
-
+#include <algorithm>
 #include <atomic>
 #include <climits>
-#include <memory>
 #include <vector>
 
 #include "model/dbftable.h"
+#include "model/sharedwork.h"
 #include "model/storedrecord.h"
 
 namespace
@@ -81,6 +78,63 @@ qint64 scanMemoryRun(const QList<QByteArray> &records, const MemoryRun &run, boo
     RecordWalk::RunRecords list =
         RecordWalk::RunRecords::ofList(records, run.begin, qMin(run.first, run.last), qMax(run.first, run.last));
     return scan(run.begin, int(run.end - run.begin), list, downwards);
+}
+
+// Whether the rest of a piece no longer matters (a piece before it has a candidate).
+using StopAsked = std::function<bool()>;
+// The first candidate of a piece (-1: none, or given up once stop() says so),
+// scanned by the worker of this number (0: the caller).
+using PieceScan = std::function<qint64(qint64 piece, const StopAsked &stop, int worker)>;
+
+// The first candidate of pieces 0 .. pieces - 1 (in walk order), -1 where none
+// has any. Where there are enough of them, they are taken in walk order by this
+// thread and idle threads of the pool, whichever is free. A piece is scanned to
+// its first candidate, and not (or no further) once a piece before it has one:
+// the answer is the candidate of the first piece that has any, every piece
+// before it scanned.
+qint64 firstOfPieces(qint64 pieces, int threads, const PieceScan &scanPiece)
+{
+    const RecordWalk::SharingSeam *seam = sharingSeam.load();
+    int helpers = pieces < kSharedPieces ? 0 : SharedWork::helpersFor(pieces, threads);
+    if (seam && seam->helpers >= 0)
+        helpers = int(std::min<qint64>({qint64(seam->helpers), pieces - 1, qint64(threads - 1)}));
+    if (helpers <= 0) {
+        const StopAsked never = []() { return false; };
+        for (qint64 piece = 0; piece < pieces; ++piece) {
+            const qint64 candidate = scanPiece(piece, never, 0);
+            if (candidate >= 0)
+                return candidate;
+        }
+        return -1;
+    }
+    std::vector<qint64> found(size_t(pieces), -1);
+    std::atomic<qint64> next{0};
+    std::atomic<qint64> firstWithCandidate{pieces};
+    SharedWork::run(helpers, [&](int worker) {
+        for (;;) {
+            const qint64 piece = next.fetch_add(1, std::memory_order_relaxed);
+            if (piece >= pieces || piece > firstWithCandidate.load(std::memory_order_relaxed))
+                return;
+            const qint64 candidate = scanPiece(
+                piece, [&]() { return firstWithCandidate.load(std::memory_order_relaxed) < piece; }, worker);
+            if (seam && seam->scanned)
+                seam->scanned(candidate);
+            if (candidate >= 0) {
+                found[size_t(piece)] = candidate;
+                qint64 current = firstWithCandidate.load(std::memory_order_relaxed);
+                while (piece < current
+                       && !firstWithCandidate.compare_exchange_weak(current, piece, std::memory_order_relaxed)) {
+                }
+            }
+            if (seam && seam->told)
+                seam->told(candidate);
+        }
+    });
+    for (qint64 candidate : found) {
+        if (candidate >= 0)
+            return candidate;
+    }
+    return -1;
 }
 } // namespace
 
@@ -154,65 +208,12 @@ qint64 firstInMemory(const QList<QByteArray> &records, qint64 from, qint64 to, b
     const qint64 left = (limit - r) * step + 1;
     const qint64 pieceRecords = qMax<qint64>(1, kSharedPieceBytes / qMax(1, records.at(int(r)).size()));
     const qint64 pieces = (left + pieceRecords - 1) / pieceRecords;
-    const SharingSeam *seam = sharingSeam.load();
-    int helpers =
-        pieces < kSharedPieces ? 0 : int(qMin<qint64>(pieces, qMin(kScanThreads, QThread::idealThreadCount()))) - 1;
-    if (seam && seam->helpers >= 0)
-        helpers = int(qMin<qint64>(seam->helpers, pieces - 1));
-    if (helpers <= 0) {
-        const qint64 found = scanFrom(r, limit, []() { return false; });
-        return found >= 0 ? found : past;
-    }
-    // Pieces of about kSharedPieceBytes taken in walk order by this thread and
-    // the helpers, whichever is free. A piece is scanned to its first candidate,
-    // and not (or no further) once a piece before it has one: the answer is the
-    // candidate of the first piece that has any, all pieces before it scanned.
-    std::vector<qint64> found(size_t(pieces), -1);
-    std::atomic<qint64> next{0};
-    std::atomic<qint64> firstWithCandidate{pieces};
-    auto work = [&]() {
-        for (;;) {
-            const qint64 piece = next.fetch_add(1, std::memory_order_relaxed);
-            if (piece >= pieces || piece > firstWithCandidate.load(std::memory_order_relaxed))
-                return;
-            const qint64 first = r + step * piece * pieceRecords;
-            const qint64 last = r + step * (qMin(left, (piece + 1) * pieceRecords) - 1);
-            const qint64 candidate = scanFrom(first, last, [&]() {
-                return firstWithCandidate.load(std::memory_order_relaxed) < piece;
-            });
-            if (seam && seam->scanned)
-                seam->scanned(candidate);
-            if (candidate >= 0) {
-                found[size_t(piece)] = candidate;
-                qint64 current = firstWithCandidate.load(std::memory_order_relaxed);
-                while (piece < current
-                       && !firstWithCandidate.compare_exchange_weak(current, piece, std::memory_order_relaxed)) {
-                }
-            }
-            if (seam && seam->told)
-                seam->told(candidate);
-        }
-    };
-    // Helpers only from idle threads of the pool: the search never waits for
-    // other work to end. (The semaphore is the helpers' own as well: the last
-    // one may still be inside release() when this call has returned.)
-    const auto done = std::make_shared<QSemaphore>();
-    int started = 0;
-    for (int k = 0; k < helpers; ++k) {
-        if (!QThreadPool::globalInstance()->tryStart([&work, done]() {
-                work();
-                done->release();
-            }))
-            break;
-        ++started;
-    }
-    work();
-    done->acquire(started);
-    for (qint64 candidate : found) {
-        if (candidate >= 0)
-            return candidate;
-    }
-    return past;
+    const qint64 found = firstOfPieces(pieces, kScanThreads, [&](qint64 piece, const StopAsked &stop, int) {
+        const qint64 first = r + step * piece * pieceRecords;
+        const qint64 last = r + step * (qMin(left, (piece + 1) * pieceRecords) - 1);
+        return scanFrom(first, last, stop);
+    });
+    return found >= 0 ? found : past;
 }
 
 qint64 firstStored(const QList<QByteArray> &records, int compressLevel, qint64 from, qint64 to, bool downwards,
@@ -235,17 +236,21 @@ qint64 firstInTable(DbfTable &table, const DbfRowMap &rowRecords, qint64 from, q
 {
     const qint64 step = downwards ? 1 : -1;
     const int length = table.recordLength();
+    auto inRange = [&](qint64 r) { return downwards ? r <= to : r >= to; };
+    // The first runs on this thread from the block in hand, short and each twice
+    // as long as the one before (where most records are candidates, a call ends in
+    // its first few records), then the rest in whole blocks, shared out where
+    // there are several.
     qint64 runRows = qMax(1, kFirstRunBytes / length);
-    for (qint64 r = from; downwards ? r <= to : r >= to; runRows = qMin<qint64>(2 * runRows, INT_MAX)) {
-        if (!rowRecords.contains(int(r)))
-            return r;
+    qint64 r = from;
+    auto walkBlockInHand = [&]() {
         // The rows from r on whose records are in the block of r's record (at
-        // most runRows of them).
+        // most runRows of them); false where the block cannot be read.
         int first = 0;
         int count = 0;
         const char *block = table.peekBlock(rowRecords.value(int(r)), &first, &count);
         if (!block)
-            return r;
+            return qint64(-2);
         qint64 e = r;
         if (rowRecords.isIdentity()) {
             e = downwards ? qMin(qMin(to, qint64(first) + count - 1), r + runRows - 1)
@@ -263,10 +268,117 @@ qint64 firstInTable(DbfTable &table, const DbfRowMap &rowRecords, qint64 from, q
         const char *bytes = block + qint64(lowRecord - first) * length;
         RunRecords run = RunRecords::ofBlock(rowRecords, lowRecord, length, lowRow, highRow);
         const qint64 found = scan(bytes, (highRecord - lowRecord + 1) * length, run, downwards);
+        r = e + step;
+        return found;
+    };
+    if (!rowRecords.contains(int(r)))
+        return r;
+    // The last row in range that shows a record (a row without a record after it
+    // is the answer where no record before it is a candidate), and the number of
+    // blocks from a row's record to its record.
+    const qint64 limit = downwards ? qMin<qint64>(to, rowRecords.size() - 1) : qMax<qint64>(to, 0);
+    const qint64 past = limit + step;
+    const qint64 perBlock = table.blockRecords();
+    auto blocksFrom = [&](qint64 row) {
+        return qAbs(rowRecords.value(int(limit)) / perBlock - rowRecords.value(int(row)) / perBlock) + 1;
+    };
+    // A block not in hand is read in the first runs only where too few are left
+    // to share out: the shared walk reads it too.
+    for (; inRange(r) && runRows * length < kRunBytes; runRows *= 2) {
+        if (!rowRecords.contains(int(r)))
+            return r;
+        if (!table.holdsRecord(rowRecords.value(int(r))) && blocksFrom(r) >= kSharedPieces)
+            break;
+        const qint64 at = r;
+        const qint64 found = walkBlockInHand();
+        if (found == -2)
+            return at;
         if (found >= 0)
             return found;
-        r = e + step;
     }
-    return to + step;
+    if (!inRange(r))
+        return to + step;
+    if (!rowRecords.contains(int(r)))
+        return r;
+    const qint64 pieces = blocksFrom(r);
+    if (pieces < kSharedPieces) {
+        // The rest from the block in hand, in runs that grow.
+        for (; inRange(r); runRows = qMin<qint64>(2 * runRows, INT_MAX)) {
+            if (!rowRecords.contains(int(r)))
+                return r;
+            const qint64 at = r;
+            const qint64 found = walkBlockInHand();
+            if (found == -2)
+                return at;
+            if (found >= 0)
+                return found;
+        }
+        return to + step;
+    }
+    // The rest block by block, shared out.
+    const qint64 lowRow = qMin(r, limit);
+    const qint64 highRow = qMax(r, limit);
+    const qint64 firstBlock = rowRecords.value(int(r)) / perBlock;
+    // The first row of [lowRow, highRow] whose record is `record` or above
+    // (highRow + 1 for none): rows show records in ascending order.
+    auto firstRowFrom = [&](qint64 record) {
+        if (rowRecords.isIdentity())
+            return qBound(lowRow, record, highRow + 1);
+        qint64 lo = lowRow;
+        qint64 hi = highRow + 1;
+        while (lo < hi) {
+            const qint64 mid = lo + (hi - lo) / 2;
+            if (rowRecords.value(int(mid)) < record)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    if (!table.startSharedReading())
+        return r;
+    std::atomic<bool> unread{false};
+    const SharingSeam *seam = sharingSeam.load();
+    const int threads = qMin(kScanThreads, DbfTable::sharedReaders());
+    const qint64 found = firstOfPieces(pieces, threads, [&](qint64 piece, const StopAsked &stop, int worker) {
+        const qint64 block = firstBlock + step * piece;
+        const qint64 blockFirst = block * perBlock;
+        const qint64 rowLow = firstRowFrom(blockFirst);
+        const qint64 rowHigh = firstRowFrom(blockFirst + perBlock) - 1;
+        if (rowLow > rowHigh)
+            return qint64(-1);
+        if (seam && seam->tableRows)
+            seam->tableRows(rowLow, rowHigh);
+        // The block is read in runs of records, in file order, each tested while it
+        // is in the cache: downwards, up to the first candidate (the rest is read
+        // only to be checked); upwards, every run, a later candidate being nearer.
+        qint64 candidate = -1;
+        const bool read = table.readSharedBlock(int(block), worker, [&](const char *bytes, int firstRecord, int count) {
+            if (downwards && candidate >= 0)
+                return true;
+            if (stop())
+                return false;
+            const qint64 low = qMax(rowLow, firstRowFrom(firstRecord));
+            const qint64 high = qMin(rowHigh, firstRowFrom(qint64(firstRecord) + count) - 1);
+            if (low > high)
+                return true;
+            const int lowRecord = rowRecords.value(int(low));
+            const int highRecord = rowRecords.value(int(high));
+            RunRecords run = RunRecords::ofBlock(rowRecords, lowRecord, length, low, high);
+            const qint64 found = scan(bytes + qint64(lowRecord - firstRecord) * length,
+                                      (highRecord - lowRecord + 1) * length, run, downwards);
+            if (found >= 0)
+                candidate = found;
+            return true;
+        });
+        if (!read) {
+            // The row is the answer: its record cannot be read as it was.
+            unread.store(true, std::memory_order_relaxed);
+            return downwards ? rowLow : rowHigh;
+        }
+        return stop() ? qint64(-1) : candidate;
+    });
+    table.endSharedReading(!unread.load());
+    return found >= 0 ? found : past;
 }
 } // namespace RecordWalk

@@ -135,8 +135,8 @@ using RecordTest = std::function<bool(const char *data, int size)>;
 // after another go to `scan`, a record alone to `test`.
 qint64 firstInMemory(const QList<QByteArray> &records, qint64 from, qint64 to, bool downwards, const RunScan &scan,
                      const RecordTest &test);
-// For tests: how a long walk over records in memory is shared out among
-// threads (none set: as the machine and the call say).
+// For tests: how a long walk over records in memory, or over a DBF table's
+// blocks, is shared out among threads (none set: as the machine and the call say).
 struct SharingSeam
 {
     // Helpers started beside the caller (-1: as many as the call would).
@@ -145,6 +145,9 @@ struct SharingSeam
     // candidate (-1: none), before it tells the others and after.
     std::function<void(qint64 candidate)> scanned;
     std::function<void(qint64 candidate)> told;
+    // Called on the thread about to read a block of a DBF table shared out, with
+    // the first and the last of its rows walked (ascending).
+    std::function<void(qint64 lowRow, qint64 highRow)> tableRows;
 };
 void setSharingSeam(const SharingSeam *seam);
 

@@ -105,10 +105,11 @@ private:
 // The most rows a matcher is asked to tell at once (the walk's progress point
 // comes before them together).
 constexpr int kSkipRows = 4096;
-// The skips of a matcher that tells records held in memory from their bytes,
-// which it shares out among threads: few enough for the threads' waking to cost
-// little, and still a fraction of a second where one thread tells them (of
-// 500-byte records 128 MB, about 10 ms; the end of a page ends a skip too).
+// The skips of a matcher that tells records held in memory (or a DBF table's
+// blocks) from their bytes, which it shares out among threads: few enough for the
+// threads' waking to cost little, and still a fraction of a second where one
+// thread tells them (of 500-byte records 128 MB, about 10 ms; the end of a page
+// ends a skip too).
 constexpr int kSkipRowsInMemory = 262144;
 
 // What the walk needs from the window.

@@ -8,10 +8,12 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <numeric>
 
 #include "model/dbftable.h"
+#include "model/sharedwork.h"
 #include "support/dbftables.h"
 #include "support/filechanges.h"
 #include "support/recordingprogress.h"
@@ -54,6 +56,8 @@ private slots:
     void jobComparesWhatItReadWhateverTheTimes_data();
     void jobComparesWhatItReadWhateverTheTimes();
     void jobComparesTheMemoItReadWhateverTheTimes();
+    void sharedReadingIsCheckedAsSeek_data();
+    void sharedReadingIsCheckedAsSeek();
 };
 
 void TestDbfTable::open_data()
@@ -796,6 +800,82 @@ void TestDbfTable::jobComparesTheMemoItReadWhateverTheTimes()
     QVERIFY(table.seek(0));
     QCOMPARE(table.record().value(5).toString(), QStringLiteral("NEWONE"));
     QVERIFY(!next.fileChanged());
+}
+
+void TestDbfTable::sharedReadingIsCheckedAsSeek_data()
+{
+    QTest::addColumn<int>("record"); // changed through the map; -1: the header, -2: none
+    QTest::addColumn<bool>("changed");
+    // Blocks of 49932 records of 21 bytes. Read before the job: block 2 (record
+    // 120000). The job: blocks 1 to 4 read by four threads at once, block 3 left
+    // after its first run.
+    QTest::newRow("nothing") << -2 << false;
+    QTest::newRow("a record of the first block read by the job") << 60005 << true;
+    QTest::newRow("the last record of the last block") << 199999 << true;
+    QTest::newRow("a record of the block read before and by the job") << 120005 << true;
+    QTest::newRow("the header") << -1 << true;
+    QTest::newRow("a record of a block not read") << 5 << false;
+    QTest::newRow("a record of the block left after its first run") << 160000 << false;
+}
+
+void TestDbfTable::sharedReadingIsCheckedAsSeek()
+{
+    // Blocks read by several threads at once are checked as a seek checks what it
+    // reads, and a job's end compares every one it used.
+    QFETCH(int, record);
+    QFETCH(bool, changed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("quote.dbf");
+    const QByteArray file = DbfTables::table(200000);
+    QVERIFY(TestFiles::write(path, file));
+    SharedMapWriter writer(path);
+    QVERIFY(writer.isMapped());
+    DbfTable table(path);
+    QCOMPARE(table.blockRecords(), 49932);
+    QVERIFY(table.seek(120000));
+
+    const quint32 mark = table.readingMark();
+    QVERIFY(table.startSharedReading());
+    std::atomic<int> next{1};
+    std::atomic<int> wrong{0};
+    std::atomic<int> unread{0};
+    SharedWork::run(DbfTable::sharedReaders() - 1, [&](int reader) {
+        for (int block = next++; block <= 4; block = next++) {
+            QByteArray bytes;
+            const bool read = table.readSharedBlock(block, reader, [&](const char *run, int first, int count) {
+                if (first != block * 49932 + bytes.size() / 21)
+                    ++wrong;
+                bytes.append(run, count * 21);
+                return block != 3;
+            });
+            if (!read)
+                ++unread;
+            const qint64 from = DbfTables::recordOffset(block * 49932);
+            if (bytes != file.mid(int(from), block == 3 ? bytes.size() : int(qMin<qint64>(49932, 200000 - block * 49932)) * 21))
+                ++wrong;
+        }
+    });
+    QCOMPARE(unread.load(), 0);
+    QCOMPARE(wrong.load(), 0);
+    QVERIFY(table.endSharedReading(true));
+
+    if (record == -1)
+        QVERIFY(writer.write(4, QByteArray("\x3F\x0D\x03\x00", 4))); // the record count
+    else if (record >= 0)
+        QVERIFY(writer.write(DbfTables::recordOffset(record) + 1, "   99999"));
+    if (!writer.timesKept())
+        qWarning("the file's times moved (its pages were written back meanwhile)");
+    QCOMPARE(table.verifyReadSince(mark), !changed);
+    QCOMPARE(table.fileChanged(), changed);
+    if (changed)
+        return;
+    // A block read again holds the bytes read before, or it is not read.
+    QVERIFY(writer.write(DbfTables::recordOffset(60005) + 1, "   99999"));
+    QVERIFY(table.startSharedReading());
+    QVERIFY(!table.readSharedBlock(1, 0, [](const char *, int, int) { return true; }));
+    QVERIFY(!table.endSharedReading(false));
+    QVERIFY(table.fileChanged());
+    QVERIFY(!table.seek(0));
 }
 
 QTEST_GUILESS_MAIN(TestDbfTable)

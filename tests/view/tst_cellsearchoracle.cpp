@@ -1058,44 +1058,131 @@ struct SharedOutFile
     }
 };
 
+// The same records as a DBF table (code page 936; the text planted in the NAME
+// field), 101 bytes each: 10,381 to a block of the table, ten blocks. Shown
+// whole, or through a filtered view of the records whose number is not 1 more
+// than a multiple of 3.
+struct SharedOutTable
+{
+    QTemporaryDir dir;
+    DbfTable table;
+    DbfFileDefinition layout;
+    DbfRowMap rows;
+
+    SharedOutTable(const QVector<int> &planted, bool filtered)
+    {
+        QTextCodec *gb = QTextCodec::codecForName("GB18030");
+        QHash<int, QByteArray> names;
+        for (int r : planted)
+            names.insert(r, "QZQZ " + gb->fromUnicode(QStringLiteral("灰")));
+        const QString path = dir.filePath(QStringLiteral("SHARED.DBF"));
+        if (!TestFiles::write(path, DbfTables::wideTable(SharedOutFile::kCount, names)) || !table.open(path))
+            return;
+        layout = layoutOf(table, {{"ID", 'N', 8, 0}, {"NAME", 'C', 92, 0}});
+        if (!filtered) {
+            rows = DbfRowMap::identity(SharedOutFile::kCount);
+            return;
+        }
+        for (int r = 0; r < SharedOutFile::kCount; ++r) {
+            if (r % 3 != 1)
+                rows.append(r);
+        }
+    }
+    bool isOpen() const { return rows.size() > 0 && table.blockRecords() == 10381; }
+};
+
+// One of the walks shared out: records of an OFD file in memory, or rows of a DBF
+// table's view.
+struct SharedOutWalk
+{
+    std::unique_ptr<SharedOutFile> file;
+    std::unique_ptr<SharedOutTable> dbf;
+
+    SharedOutWalk(const QString &kind, const QVector<int> &planted)
+    {
+        if (kind == QLatin1String("OFD"))
+            file = std::make_unique<SharedOutFile>(planted);
+        else
+            dbf = std::make_unique<SharedOutTable>(planted, kind == QLatin1String("DBF filtered view"));
+    }
+    bool isReady() const { return file || dbf->isOpen(); }
+    int count() const { return file ? SharedOutFile::kCount : dbf->rows.size(); }
+    CellSearchFilter filter(const QString &text) const
+    {
+        return file ? CellSearchFilter::forOfd(text, file->layout) : CellSearchFilter::forDbf(text, dbf->layout, dbf->table);
+    }
+    bool mayMatch(const CellSearchFilter &filter, qint64 row) const
+    {
+        if (file)
+            return filter.mayMatch(file->records.at(int(row)));
+        return filter.mayMatch(dbf->table.peekRecord(dbf->rows.value(int(row))), dbf->table.recordLength());
+    }
+    // The bytes of a row's record.
+    QByteArray bytes(qint64 row) const
+    {
+        if (file)
+            return file->records.at(int(row));
+        return QByteArray(dbf->table.peekRecord(dbf->rows.value(int(row))), dbf->table.recordLength());
+    }
+    qint64 firstCandidate(const CellSearchFilter &filter, qint64 from, qint64 to, bool down) const
+    {
+        if (file)
+            return filter.firstCandidate(file->records, 0, from, to, down);
+        return filter.firstCandidate(dbf->table, dbf->rows, from, to, down);
+    }
+};
+
 } // namespace
 
 void TestCellSearchOracle::sharedOutAsRecordByRecord_data()
 {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QVector<int>>("planted");
     const int last = SharedOutFile::kCount - 1;
-    QTest::newRow("nowhere") << QVector<int>{};
-    QTest::newRow("in the first records") << QVector<int>{100};
-    QTest::newRow("in a later piece only") << QVector<int>{60000};
-    QTest::newRow("in two pieces") << QVector<int>{30000, 60000};
-    QTest::newRow("twice in one piece") << QVector<int>{33000, 33001};
-    QTest::newRow("first and last record") << QVector<int>{0, last};
-    QTest::newRow("last record") << QVector<int>{last};
-    QTest::newRow("first record") << QVector<int>{0};
-    QTest::newRow("after the first runs, and near the end") << QVector<int>{2600, last - 9};
-    QTest::newRow("every few thousand") << QVector<int>{3000, 9000, 27000, 51000, 70000, 90000, 99000};
+    const QList<QPair<const char *, QVector<int>>> cases = {
+        {"nowhere", {}},
+        {"in the first records", {100}},
+        {"in a later piece only", {60000}},
+        {"in two pieces", {30000, 60000}},
+        {"twice in one piece", {33000, 33001}},
+        {"twice in one piece, far apart", {32000, 40000}},
+        {"first and last record", {0, last}},
+        {"last record", {last}},
+        {"first record", {0}},
+        {"after the first runs, and near the end", {2600, last - 9}},
+        {"every few thousand", {3000, 9000, 27000, 51000, 70000, 90000, 99000}},
+        // (The DBF table's blocks begin with records 10,381 and 20,762.)
+        {"either side of the edge of two blocks", {10380, 10381, 20761, 20762}},
+    };
+    for (const char *kind : {"OFD", "DBF", "DBF filtered view"}) {
+        for (const auto &[name, planted] : cases)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(kind), QLatin1String(name))))
+                << QString::fromLatin1(kind) << planted;
+    }
 }
 
 void TestCellSearchOracle::sharedOutAsRecordByRecord()
 {
-    // Where a call has many records left, they are scanned by several threads at
-    // once: the first candidate is still the first record in walk order that the
-    // byte test lets through, from anywhere to anywhere (also past the last
-    // record), in either direction.
+    // Where a call has many records left (records in memory, or blocks of a DBF
+    // table), they are scanned by several threads at once: the first candidate is
+    // still the first record in walk order that the byte test lets through, from
+    // anywhere to anywhere (also past the last record), in either direction.
+    QFETCH(QString, kind);
     QFETCH(QVector<int>, planted);
-    const SharedOutFile file(planted);
-    const int count = SharedOutFile::kCount;
+    const SharedOutWalk walk(kind, planted);
+    QVERIFY(walk.isReady());
+    const int count = walk.count();
     const QList<QPair<qint64, qint64>> ranges = {{0, count - 1},    {count - 1, 0},     {50000, count + 5},
                                                 {count - 1, 30000}, {35000, 65000},     {65000, 35000},
-                                                {1, count - 2},     {count - 2, 1},     {80000, -3}};
+                                                {1, count - 2},     {count - 2, 1},     {60000, -3}};
     QTextCodec *gb = QTextCodec::codecForName("GB18030");
     int found = 0;
     for (const QString &text : {QStringLiteral("QZQZ"), QStringLiteral("灰")}) {
-        const CellSearchFilter filter = CellSearchFilter::forOfd(text, file.layout);
+        const CellSearchFilter filter = walk.filter(text);
         QVERIFY(!filter.passesAll());
         QVector<char> lets(count);
         for (int r = 0; r < count; ++r)
-            lets[r] = filter.mayMatch(file.records.at(r));
+            lets[r] = walk.mayMatch(filter, r);
         for (const auto &[from, to] : ranges) {
             const bool down = from <= to;
             const qint64 step = down ? 1 : -1;
@@ -1109,22 +1196,29 @@ void TestCellSearchOracle::sharedOutAsRecordByRecord()
             // The byte test turns down every record without the text here (the
             // records are planted before laidOut exchanges neighbours).
             if (expected != to + step && expected >= 0 && expected < count)
-                QVERIFY(gb->toUnicode(file.records.at(int(expected))).contains(text));
-            QCOMPARE(filter.firstCandidate(file.records, 0, from, to, down), expected);
+                QVERIFY(gb->toUnicode(walk.bytes(expected)).contains(text));
+            QCOMPARE(walk.firstCandidate(filter, from, to, down), expected);
             found += expected != to + step && expected >= 0 && expected < count;
         }
     }
-    QCOMPARE(found > 0, !planted.isEmpty());
+    // (Every third record is left out of the filtered view: some planted ones.)
+    if (kind != QLatin1String("DBF filtered view"))
+        QCOMPARE(found > 0, !planted.isEmpty());
 }
 
 void TestCellSearchOracle::laterPieceToldFirstIsNotTheAnswer_data()
 {
-    // Two records hold the text, pieces apart; the nearer one in walk order is
-    // the answer.
+    // Two records hold the text, pieces (and blocks of the DBF table) apart; the
+    // nearer one in walk order is the answer.
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("nearer");
     QTest::addColumn<int>("farther");
-    QTest::newRow("downwards") << 15000 << 45000;
-    QTest::newRow("upwards") << 85000 << 55000;
+    for (const char *kind : {"OFD", "DBF"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, downwards").arg(QLatin1String(kind))))
+            << QString::fromLatin1(kind) << 15000 << 45000;
+        QTest::newRow(qPrintable(QStringLiteral("%1, upwards").arg(QLatin1String(kind))))
+            << QString::fromLatin1(kind) << 85000 << 55000;
+    }
 }
 
 void TestCellSearchOracle::laterPieceToldFirstIsNotTheAnswer()
@@ -1132,20 +1226,23 @@ void TestCellSearchOracle::laterPieceToldFirstIsNotTheAnswer()
     // The helpers are made to finish in the wrong order: the piece with the
     // nearer candidate waits, once scanned, until the piece with the farther one
     // has told its candidate. The answer is still the nearer one.
+    QFETCH(QString, kind);
     QFETCH(int, nearer);
     QFETCH(int, farther);
-    const SharedOutFile file({nearer, farther});
-    // Where the two records lie in the list (neighbours were exchanged).
+    const SharedOutWalk walk(kind, {nearer, farther});
+    QVERIFY(walk.isReady());
+    const int count = walk.count();
+    // Where the two records lie (neighbours of the records in memory were exchanged).
     QVector<int> holding;
-    for (int r = 0; r < SharedOutFile::kCount; ++r) {
-        if (file.records.at(r).contains("QZQZ"))
+    for (int r = 0; r < count; ++r) {
+        if (walk.bytes(r).contains("QZQZ"))
             holding << r;
     }
     QCOMPARE(holding.size(), 2);
     const bool down = nearer < farther;
     nearer = down ? holding.first() : holding.last();
     farther = down ? holding.last() : holding.first();
-    const CellSearchFilter filter = CellSearchFilter::forOfd(QStringLiteral("QZQZ"), file.layout);
+    const CellSearchFilter filter = walk.filter(QStringLiteral("QZQZ"));
     QThreadPool *pool = QThreadPool::globalInstance();
     const int threads = pool->maxThreadCount();
     pool->setMaxThreadCount(qMax(threads, 4));
@@ -1162,8 +1259,8 @@ void TestCellSearchOracle::laterPieceToldFirstIsNotTheAnswer()
             fartherTold.release();
     };
     RecordWalk::setSharingSeam(&seam);
-    const qint64 first = down ? filter.firstCandidate(file.records, 0, 0, SharedOutFile::kCount - 1, true)
-                              : filter.firstCandidate(file.records, 0, SharedOutFile::kCount - 1, 0, false);
+    const qint64 first = down ? walk.firstCandidate(filter, 0, count - 1, true)
+                              : walk.firstCandidate(filter, count - 1, 0, false);
     RecordWalk::setSharingSeam(nullptr);
     pool->setMaxThreadCount(threads);
     QVERIFY2(waited, "the piece of the farther candidate was not scanned by another thread");

@@ -15,7 +15,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextCodec>
-#include <QTimer>
 #include <QtTest>
 
 #include "frame/mainwindow.h"
@@ -25,11 +24,11 @@
 #include "model/utils.h"
 #include "support/dbftables.h"
 #include "support/filechanges.h"
-#include "support/progressclock.h"
 #include "support/sharedmapwriter.h"
 #include "support/testfiles.h"
 #include "support/windowfixture.h"
 #include "view/dialogshowtablerow.h"
+#include "view/recordwalk.h"
 
 Q_DECLARE_METATYPE(QTableWidgetSelectionRange)
 
@@ -323,12 +322,16 @@ void TestGuiDbfView::searchSeesEveryBlockItPassed_data()
     QTest::addColumn<QList<int>>("records"); // given the name searched for
     QTest::addColumn<QString>("told");
     const QString stopped = QStringLiteral("搜索已停止:") + DbfReadWatch::changedMessage();
-    QTest::newRow("a record of the block in hand, and one not read yet") << "rewrite" << QList<int>{12500, 39994}
-                                                                         << stopped;
+    // The table's blocks hold 10,381 records of 101 bytes; the file changes just
+    // before the walk reads block 2 (from record 20,762 on).
+    QTest::newRow("a record of the last block read, and one not read yet") << "rewrite" << QList<int>{12500, 39994}
+                                                                           << stopped;
     QTest::newRow("a record of a block passed before, and one not read yet") << "rewrite" << QList<int>{5, 39994}
                                                                              << stopped;
     QTest::newRow("a record of a block not read yet") << "rewrite" << QList<int>{39994} << QString();
     // No time of the file moves: the search compares what it read when it ends.
+    QTest::newRow("through a shared map, a record of the last block read, and one not read yet")
+        << "map" << QList<int>{12500, 39994} << stopped;
     QTest::newRow("through a shared map, a record of a block passed before, and one not read yet")
         << "map" << QList<int>{5, 39994} << stopped;
     QTest::newRow("through a shared map, a record of a block not read yet") << "map" << QList<int>{39994}
@@ -354,32 +357,27 @@ void TestGuiDbfView::searchSeesEveryBlockItPassed()
     w->initFile(path, false, false, false);
     QCOMPARE(w->recordCountOfOpenFile(), count);
     QCOMPARE(w->pageCount, 1);
+    QCOMPARE(w->dbfTable.blockRecords(), 10381);
 
-    EveryProgressPointShown shown;
+    // The walk's blocks read one after another by the search's own thread, and the
+    // file changed by another program between two of them.
     bool applied = false;
-    QTimer changer;
-    changer.setInterval(0);
-    connect(&changer, &QTimer::timeout, w, [&]() {
-        const QString text = status();
-        const int at = text.indexOf(QStringLiteral("正在搜索第"));
-        if (applied || at < 0)
+    bool changedOnce = true;
+    RecordWalk::SharingSeam seam;
+    seam.helpers = 0;
+    seam.tableRows = [&](qint64 lowRow, qint64) {
+        if (applied || lowRow < 20762)
             return;
-        const int row = text.mid(at + 5, text.indexOf(QStringLiteral("行"), at) - at - 5).toInt();
-        if (row >= 12000) {
-            applied = true;
-            QVERIFY(row < 20762);
-            if (mapWriter)
-                QVERIFY(mapWriter->writeWhole(theirs));
-            else
-                QVERIFY(FileChanges::apply(change, path, theirs));
-        }
-    });
-    changer.start();
+        applied = true;
+        changedOnce = mapWriter ? mapWriter->writeWhole(theirs) : FileChanges::apply(change, path, theirs);
+    };
+    RecordWalk::setSharingSeam(&seam);
     w->tableWidget->setCurrentCell(0, 0);
     w->ui->lineTextText->setText(QStringLiteral("THEIRS"));
     w->searchCells(true);
-    changer.stop();
+    RecordWalk::setSharingSeam(nullptr);
     QVERIFY(applied);
+    QVERIFY(changedOnce);
     if (told.isEmpty()) {
         QCOMPARE(w->tableWidget->currentRow(), 39994);
         QCOMPARE(w->tableWidget->currentColumn(), 1);

@@ -1,0 +1,23 @@
+#ifndef SHAREDWORK_H
+#define SHAREDWORK_H
+
+#include <functional>
+
+// One piece of work done by the calling thread and, at once, by idle threads of
+// the global pool: each runs the same function, which takes its share from a
+// counter of its own until none is left. A thread of the pool is taken only where
+// it is idle, so the caller never waits for other work to end (with every thread
+// of the pool busy it does the whole work alone).
+namespace SharedWork
+{
+// How many threads beside the caller are worth taking for `shares` shares of
+// work: none for fewer than two, at most `threads` in all (caller included) and
+// no more than the machine has cores.
+int helpersFor(long long shares, int threads);
+// Runs work(worker) on this thread (worker 0) and on up to `helpers` idle threads
+// of the pool (workers 1, 2, ...: each number given to one run, so that a run may
+// use memory kept for its number), and returns once every run has returned.
+void run(int helpers, const std::function<void(int worker)> &work);
+} // namespace SharedWork
+
+#endif // SHAREDWORK_H
