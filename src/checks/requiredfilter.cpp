@@ -393,6 +393,8 @@ bool RequiredFilter::mayFail(const char *data, int size) const
 qint64 RequiredFilter::firstCandidate(const QList<QByteArray> &records, int compressLevel, qint64 from, qint64 to,
                                       bool downwards) const
 {
+    // Runs of at least this many bytes are tested whole upwards.
+    constexpr int kWholeRunBytes = 64 * 1024;
     if (m_all)
         return from;
     const RecordWalk::RecordTest test = [this](const char *data, int size) { return mayFail(data, size); };
@@ -401,7 +403,7 @@ qint64 RequiredFilter::firstCandidate(const QList<QByteArray> &records, int comp
     // Each record of a run in turn, at its place.
     return RecordWalk::firstInMemory(
         records, from, to, downwards,
-        [this](const char *bytes, int, RecordWalk::RunRecords &run, bool down) {
+        [this](const char *bytes, int size, RecordWalk::RunRecords &run, bool down) {
             auto fails = [&](qint64 key) {
                 int begin = 0;
                 int length = 0;
@@ -415,8 +417,20 @@ qint64 RequiredFilter::firstCandidate(const QList<QByteArray> &records, int comp
                 }
                 return qint64(-1);
             }
-            // Upwards a few records at a time, each lot from its lowest record up
-            // (memory is read ahead going up), its last candidate the answer.
+            // Upwards, a long run whole from its lowest record up (memory is read
+            // ahead going up), its last candidate the answer: at most the one run
+            // that holds the answer is tested past it.
+            if (size >= kWholeRunBytes) {
+                qint64 found = -1;
+                for (qint64 key = run.low(); key <= run.high(); ++key) {
+                    if (fails(key))
+                        found = key;
+                }
+                return found;
+            }
+            // A short run (the first runs of a call, which often ends in its first
+            // few records) a few records at a time, each lot from its lowest record
+            // up.
             constexpr qint64 kLot = 32;
             for (qint64 top = run.high(); top >= run.low(); top -= kLot) {
                 const qint64 low = qMax(run.low(), top - kLot + 1);

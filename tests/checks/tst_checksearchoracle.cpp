@@ -124,7 +124,8 @@ bool same(const TableWalk::Result &a, const TableWalk::Result &b)
 
 // The records as a file's records are read: one after another in one buffer,
 // line ends between them, now and then one of its own (an edited record).
-QList<QByteArray> laidOut(QRandomGenerator &rng, const QList<QByteArray> &records, QByteArray *arena)
+QList<QByteArray> laidOut(QRandomGenerator &rng, const QList<QByteArray> &records, QByteArray *arena,
+                          int copiedOneIn = 25)
 {
     QVector<int> offsets;
     arena->clear();
@@ -134,7 +135,7 @@ QList<QByteArray> laidOut(QRandomGenerator &rng, const QList<QByteArray> &record
     }
     QList<QByteArray> out;
     for (int i = 0; i < records.size(); ++i) {
-        if (rng.bounded(25) == 0)
+        if (copiedOneIn > 0 && rng.bounded(copiedOneIn) == 0)
             out << QByteArray(records.at(i).constData(), records.at(i).size());
         else
             out << QByteArray::fromRawData(arena->constData() + offsets.at(i), records.at(i).size());
@@ -650,15 +651,20 @@ void TestCheckSearchOracle::longRunsSharedOutAsRecordByRecord_data()
 {
     QTest::addColumn<QString>("search");
     QTest::addColumn<QVector<int>>("planted");
+    QTest::addColumn<bool>("whole"); // every record one after another, as read
     const int last = 99999;
     for (const char *search : {"invisible", "ascii", "required"}) {
-        QTest::newRow(qPrintable(QStringLiteral("%1, nowhere").arg(QLatin1String(search)))) << QString::fromLatin1(search) << QVector<int>{};
+        QTest::newRow(qPrintable(QStringLiteral("%1, nowhere").arg(QLatin1String(search)))) << QString::fromLatin1(search) << QVector<int>{} << false;
         QTest::newRow(qPrintable(QStringLiteral("%1, in two pieces").arg(QLatin1String(search))))
-            << QString::fromLatin1(search) << QVector<int>{30000, 60000};
+            << QString::fromLatin1(search) << QVector<int>{30000, 60000} << false;
+        // (A run of records read one after another, scanned together, holds about
+        // 2,600 of them.)
+        QTest::newRow(qPrintable(QStringLiteral("%1, several in one run, apart").arg(QLatin1String(search))))
+            << QString::fromLatin1(search) << QVector<int>{32000, 32100, 32200, 32300, 32400} << true;
         QTest::newRow(qPrintable(QStringLiteral("%1, at both ends").arg(QLatin1String(search))))
-            << QString::fromLatin1(search) << QVector<int>{0, last};
+            << QString::fromLatin1(search) << QVector<int>{0, last} << false;
         QTest::newRow(qPrintable(QStringLiteral("%1, every few thousand").arg(QLatin1String(search))))
-            << QString::fromLatin1(search) << QVector<int>{3000, 9000, 27000, 51000, 70000, 90000, 99000};
+            << QString::fromLatin1(search) << QVector<int>{3000, 9000, 27000, 51000, 70000, 90000, 99000} << false;
     }
 }
 
@@ -671,6 +677,7 @@ void TestCheckSearchOracle::longRunsSharedOutAsRecordByRecord()
     // ways, is the first record the test lets through on its own.
     QFETCH(QString, search);
     QFETCH(QVector<int>, planted);
+    QFETCH(bool, whole);
     const int count = 100000;
     OFDFileDefinition layout = TestLayouts::ofd(
         {{QStringLiteral("C"), 40}, {QStringLiteral("N"), 12, 2}, {QStringLiteral("C"), 44}, {QStringLiteral("A"), 4}},
@@ -693,7 +700,7 @@ void TestCheckSearchOracle::longRunsSharedOutAsRecordByRecord()
     }
     QRandomGenerator rng(50);
     QByteArray arena;
-    const QList<QByteArray> records = laidOut(rng, plain, &arena);
+    const QList<QByteArray> records = laidOut(rng, plain, &arena, whole ? 0 : 25);
     std::function<bool(int)> mayHit;
     std::function<qint64(qint64, qint64, bool)> candidate;
     const InvisibleFilter invisible = InvisibleFilter::forOfd(search == QLatin1String("ascii") ? 1 : 0, layout);
