@@ -198,19 +198,21 @@ private:
     bool m_mapped = false;
 };
 
-// Memory for the threads that read beside each other, kReaderRunBytes for each.
+// Memory for the threads that read beside each other, kReaderRunBytes for each:
+// taken by take() on one thread before they start, then handed to each by of().
 class ReaderMemory
 {
 public:
-    // The memory of reader `reader` (0 .. kReaders - 1); null where none can be had.
-    char *of(int reader)
+    bool take() { return (m_base = m_memory.take(size_t(kReaders) * size_t(kReaderRunBytes))) != nullptr; }
+    // The memory of reader `reader` (0 .. kReaders - 1); null before take().
+    char *of(int reader) const
     {
-        char *base = m_memory.take(size_t(kReaders) * size_t(kReaderRunBytes));
-        return base && reader >= 0 && reader < kReaders ? base + reader * kReaderRunBytes : nullptr;
+        return m_base && reader >= 0 && reader < kReaders ? m_base + reader * kReaderRunBytes : nullptr;
     }
 
 private:
     PresentMemory m_memory;
+    char *m_base = nullptr;
 };
 
 // The checksum of a piece of a file as read; 0 stands for a piece not read yet.
@@ -343,6 +345,10 @@ public:
             if (m_sums[index] != 0 && m_usedBy[index] >= since)
                 used.push_back(qint64(index));
         }
+        if (used.empty())
+            return true;
+        if (!memory.take())
+            return false;
         std::atomic<size_t> next{0};
         std::atomic<bool> differs{false};
         SharedWork::run(SharedWork::helpersFor((long long)used.size(), kReaders), [&](int reader) {
@@ -356,7 +362,7 @@ public:
                 FileChecksum sum;
                 for (qint64 at = 0; at < size; at += kReaderRunBytes) {
                     const qint64 run = qMin(kReaderRunBytes, size - at);
-                    if (!buffer || readNowInto(file, m_begin + index * m_pieceSize + at, buffer, run) < run) {
+                    if (readNowInto(file, m_begin + index * m_pieceSize + at, buffer, run) < run) {
                         differs.store(true, std::memory_order_relaxed);
                         return;
                     }
@@ -1251,7 +1257,7 @@ int DbfTable::sharedReaders()
 
 bool DbfTable::startSharedReading()
 {
-    return d && !d->changed && d->verifyFile();
+    return d && !d->changed && d->recordLength <= kReaderRunBytes && d->readers.take() && d->verifyFile();
 }
 
 bool DbfTable::readSharedBlock(int block, int reader, const SharedRun &each) const
@@ -1263,8 +1269,10 @@ bool DbfTable::readSharedBlock(int block, int reader, const SharedRun &each) con
         return false;
     const int length = d->recordLength;
     const int firstRecord = block * d->recordsPerBlock;
+    // (Whole records: a record is never longer than a reader's memory, which
+    // startSharedReading made sure of.)
     const qint64 runBytes = qMax<qint64>(1, kReaderRunBytes / length) * length;
-    return d->blocks.readInRuns(d->file, block, buffer, qMin(runBytes, qMax<qint64>(length, kReaderRunBytes)),
+    return d->blocks.readInRuns(d->file, block, buffer, runBytes,
                                 [&](const char *bytes, qint64 offset, qint64 size) {
                                     return each(bytes, firstRecord + int(offset / length), int(size / length));
                                 });

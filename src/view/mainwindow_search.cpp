@@ -132,12 +132,15 @@ void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &m
     }
 
     // The page where the walk ended, as a page reached by the walk was shown: from
-    // its top downwards, from its bottom upwards.
+    // its top downwards, from its bottom upwards. Where nothing was found and the
+    // table lands at the end of the file, it is shown from there at once (its rows
+    // laid out once, not at the other end first).
+    const bool found = result.status == TableWalk::Result::Found;
+    const bool landsAtTheEnd = !found && search.landWhenNotFound;
     if (result.leftStartPage)
-        pageJump(result.page, downwards ? -2 : -1);
+        pageJump(result.page, downwards != landsAtTheEnd ? -2 : -1);
     // The cell is moved while the busy flag still holds, so that the selection
     // information is refreshed once, below.
-    const bool found = result.status == TableWalk::Result::Found;
     if (found) {
         tableWidget->setCurrentCell(result.row, result.column);
     } else if (search.landWhenNotFound) {
