@@ -198,21 +198,29 @@ private:
     bool m_mapped = false;
 };
 
-// Memory for the threads that read beside each other, kReaderRunBytes for each:
-// taken by take() on one thread before they start, then handed to each by of().
+// Memory for the threads that read beside each other, runs of the same size for
+// each: taken by take() on one thread before they start, then handed to each by
+// of().
 class ReaderMemory
 {
 public:
-    bool take() { return (m_base = m_memory.take(size_t(kReaders) * size_t(kReaderRunBytes))) != nullptr; }
+    bool take(qint64 runBytes)
+    {
+        m_base = m_memory.take(size_t(kReaders) * size_t(runBytes));
+        m_run = m_base ? runBytes : 0;
+        return m_base != nullptr;
+    }
+    qint64 runBytes() const { return m_run; }
     // The memory of reader `reader` (0 .. kReaders - 1); null before take().
     char *of(int reader) const
     {
-        return m_base && reader >= 0 && reader < kReaders ? m_base + reader * kReaderRunBytes : nullptr;
+        return m_base && reader >= 0 && reader < kReaders ? m_base + reader * m_run : nullptr;
     }
 
 private:
     PresentMemory m_memory;
     char *m_base = nullptr;
+    qint64 m_run = 0;
 };
 
 // The checksum of a piece of a file as read; 0 stands for a piece not read yet.
@@ -313,7 +321,8 @@ public:
         m_heldSize = 0;
         // Read into the memory of the piece read before, in one call.
         const qint64 size = sizeOf(index);
-        char *into = m_memory.take(size_t(m_pieceSize));
+        // (Memory for the largest piece the file has: a small file takes no more.)
+        char *into = m_memory.take(size_t(largestPiece()));
         if (!into || readNowInto(file, m_begin + index * m_pieceSize, into, size) < size)
             return false;
         quint64 &sum = m_sums[size_t(index)];
@@ -338,7 +347,7 @@ public:
     // still holds on disk the bytes it held when it was read.
     // Many pieces are compared by this thread and idle threads of the pool at once,
     // each reading in runs into the memory kept for its number.
-    bool readPiecesUnchanged(const QFile &file, ReaderMemory &memory, quint32 since = 0) const
+    bool readPiecesUnchanged(const QFile &file, quint32 since = 0) const
     {
         std::vector<qint64> used;
         for (size_t index = 0; index < m_sums.size(); ++index) {
@@ -347,12 +356,13 @@ public:
         }
         if (used.empty())
             return true;
-        if (!memory.take())
+        if (!takeReaders())
             return false;
+        const qint64 runBytes = m_readers.runBytes();
         std::atomic<size_t> next{0};
         std::atomic<bool> differs{false};
         SharedWork::run(SharedWork::helpersFor((long long)used.size(), kReaders), [&](int reader) {
-            char *buffer = memory.of(reader);
+            char *buffer = m_readers.of(reader);
             while (!differs.load(std::memory_order_relaxed)) {
                 const size_t k = next.fetch_add(1, std::memory_order_relaxed);
                 if (k >= used.size())
@@ -360,8 +370,8 @@ public:
                 const qint64 index = used[k];
                 const qint64 size = sizeOf(index);
                 FileChecksum sum;
-                for (qint64 at = 0; at < size; at += kReaderRunBytes) {
-                    const qint64 run = qMin(kReaderRunBytes, size - at);
+                for (qint64 at = 0; at < size; at += runBytes) {
+                    const qint64 run = qMin(runBytes, size - at);
                     if (readNowInto(file, m_begin + index * m_pieceSize + at, buffer, run) < run) {
                         differs.store(true, std::memory_order_relaxed);
                         return;
@@ -375,8 +385,15 @@ public:
         return !differs.load();
     }
 
+    // Memory for the threads that read pieces beside each other (a shared walk,
+    // the end check), runs of at most kReaderRunBytes bytes and no more than the
+    // largest piece each, taken on one thread before they start and kept.
+    bool takeReaders() const { return m_readers.take(qMax<qint64>(1, qMin(kReaderRunBytes, largestPiece()))); }
+    const ReaderMemory &readers() const { return m_readers; }
+
 private:
     qint64 sizeOf(qint64 index) const { return qMin(m_pieceSize, m_size - index * m_pieceSize); }
+    qint64 largestPiece() const { return qMin(m_pieceSize, m_size); }
 
     qint64 m_begin = 0;
     qint64 m_size = 0;
@@ -386,6 +403,7 @@ private:
     // The last reading that used each piece.
     std::vector<quint32> m_usedBy;
     PresentMemory m_memory;
+    mutable ReaderMemory m_readers;
     const char *m_heldBytes = nullptr;
     qint64 m_heldSize = 0;
     qint64 m_held = -1;
@@ -443,9 +461,6 @@ struct DbfTableData
     // scan over the table costs one read per block rather than one per record.
     mutable CheckedPieces blocks;
     int recordsPerBlock = 1;
-    // Memory for the threads that read blocks or memo chunks beside each other
-    // (a shared walk, the end check), kept while the table is open.
-    mutable ReaderMemory readers;
     // The number of the last reading started (DbfTable::readingMark); 0 before any.
     quint32 reading = 0;
     // The first record of the block in hand (-1 for none), and how many it holds.
@@ -516,21 +531,21 @@ bool DbfTableData::memoUnchanged() const
 
 bool DbfTableData::readBytesUnchanged(quint32 since) const
 {
-    if (readNow(file, 0, headerBytes.size()) != headerBytes || !blocks.readPiecesUnchanged(file, readers, since))
+    if (readNow(file, 0, headerBytes.size()) != headerBytes || !blocks.readPiecesUnchanged(file, since))
         return false;
     if (memoPath.isEmpty())
         return true;
-    return readNow(memoFile, 0, memoHeader.size()) == memoHeader && memoChunks.readPiecesUnchanged(memoFile, readers, since);
+    return readNow(memoFile, 0, memoHeader.size()) == memoHeader && memoChunks.readPiecesUnchanged(memoFile, since);
 }
 
 bool DbfTableData::heldMemoBytesUnchanged() const
 {
-    return readNow(memoFile, 0, memoHeader.size()) == memoHeader && memoChunks.readPiecesUnchanged(memoFile, readers);
+    return readNow(memoFile, 0, memoHeader.size()) == memoHeader && memoChunks.readPiecesUnchanged(memoFile);
 }
 
 bool DbfTableData::heldBytesUnchanged() const
 {
-    return readNow(file, 0, headerBytes.size()) == headerBytes && blocks.readPiecesUnchanged(file, readers);
+    return readNow(file, 0, headerBytes.size()) == headerBytes && blocks.readPiecesUnchanged(file);
 }
 
 bool DbfTableData::readRecord(int index, QByteArray *out) const
@@ -1257,21 +1272,22 @@ int DbfTable::sharedReaders()
 
 bool DbfTable::startSharedReading()
 {
-    return d && !d->changed && d->recordLength <= kReaderRunBytes && d->readers.take() && d->verifyFile();
+    return d && !d->changed && d->blocks.takeReaders() && d->recordLength <= d->blocks.readers().runBytes()
+           && d->verifyFile();
 }
 
 bool DbfTable::readSharedBlock(int block, int reader, const SharedRun &each) const
 {
     if (!d || d->changed || block < 0 || qint64(block) * d->recordsPerBlock >= d->recordCount)
         return false;
-    char *buffer = d->readers.of(reader);
+    char *buffer = d->blocks.readers().of(reader);
     if (!buffer)
         return false;
     const int length = d->recordLength;
     const int firstRecord = block * d->recordsPerBlock;
     // (Whole records: a record is never longer than a reader's memory, which
     // startSharedReading made sure of.)
-    const qint64 runBytes = qMax<qint64>(1, kReaderRunBytes / length) * length;
+    const qint64 runBytes = qMax<qint64>(1, d->blocks.readers().runBytes() / length) * length;
     return d->blocks.readInRuns(d->file, block, buffer, runBytes,
                                 [&](const char *bytes, qint64 offset, qint64 size) {
                                     return each(bytes, firstRecord + int(offset / length), int(size / length));
