@@ -282,12 +282,14 @@ qint64 firstInTable(DbfTable &table, const DbfRowMap &rowRecords, qint64 from, q
     auto blocksFrom = [&](qint64 row) {
         return qAbs(rowRecords.value(int(limit)) / perBlock - rowRecords.value(int(row)) / perBlock) + 1;
     };
-    // A block not in hand is read in the first runs only where too few are left
-    // to share out: the shared walk reads it too.
-    for (; inRange(r) && runRows * length < kRunBytes; runRows *= 2) {
+    // The first runs from the block in hand; past them, or at a block not in hand,
+    // the rest block by block, shared out where enough blocks are left (else from
+    // the block in hand, in runs that grow).
+    for (; inRange(r); runRows = qMin<qint64>(2 * runRows, INT_MAX)) {
         if (!rowRecords.contains(int(r)))
             return r;
-        if (!table.holdsRecord(rowRecords.value(int(r))) && blocksFrom(r) >= kSharedPieces)
+        if ((runRows * length >= kRunBytes || !table.holdsRecord(rowRecords.value(int(r))))
+            && blocksFrom(r) >= kSharedPieces)
             break;
         const qint64 at = r;
         const qint64 found = walkBlockInHand();
@@ -298,23 +300,7 @@ qint64 firstInTable(DbfTable &table, const DbfRowMap &rowRecords, qint64 from, q
     }
     if (!inRange(r))
         return to + step;
-    if (!rowRecords.contains(int(r)))
-        return r;
     const qint64 pieces = blocksFrom(r);
-    if (pieces < kSharedPieces) {
-        // The rest from the block in hand, in runs that grow.
-        for (; inRange(r); runRows = qMin<qint64>(2 * runRows, INT_MAX)) {
-            if (!rowRecords.contains(int(r)))
-                return r;
-            const qint64 at = r;
-            const qint64 found = walkBlockInHand();
-            if (found == -2)
-                return at;
-            if (found >= 0)
-                return found;
-        }
-        return to + step;
-    }
     // The rest block by block, shared out.
     const qint64 lowRow = qMin(r, limit);
     const qint64 highRow = qMax(r, limit);

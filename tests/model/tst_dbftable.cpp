@@ -25,6 +25,20 @@ static QString fixture(const QString &name)
     return QStringLiteral(TAV_FIXTURES_DIR "/dbf/") + name;
 }
 
+// Changes a table of DbfTables::table through the map as another program would:
+// the ID of record `record`, the header's count of records for -1, nothing for -2.
+bool changeThroughMap(SharedMapWriter &writer, int record)
+{
+    bool written = true;
+    if (record == -1)
+        written = writer.write(4, QByteArray("\x3F\x0D\x03\x00", 4));
+    else if (record >= 0)
+        written = writer.write(DbfTables::recordOffset(record) + 1, "   99999");
+    if (!writer.timesKept())
+        qWarning("the file's times moved (its pages were written back meanwhile)");
+    return written;
+}
+
 class TestDbfTable : public QObject
 {
     Q_OBJECT
@@ -755,12 +769,7 @@ void TestDbfTable::jobComparesWhatItReadWhateverTheTimes()
     const quint32 mark = table.readingMark();
     QVERIFY(table.seek(60000));
     QVERIFY(table.seek(199999));
-    if (record == -1)
-        QVERIFY(writer.write(4, QByteArray("\x3F\x0D\x03\x00", 4))); // the record count
-    else if (record >= 0)
-        QVERIFY(writer.write(DbfTables::recordOffset(record) + 1, "   99999"));
-    if (!writer.timesKept())
-        qWarning("the file's times moved (its pages were written back meanwhile)");
+    QVERIFY(changeThroughMap(writer, record));
 
     QCOMPARE(table.verifyReadSince(mark), !changed);
     QCOMPARE(table.fileChanged(), changed);
@@ -859,18 +868,13 @@ void TestDbfTable::sharedReadingIsCheckedAsSeek()
     QCOMPARE(wrong.load(), 0);
     QVERIFY(table.endSharedReading(true));
 
-    if (record == -1)
-        QVERIFY(writer.write(4, QByteArray("\x3F\x0D\x03\x00", 4))); // the record count
-    else if (record >= 0)
-        QVERIFY(writer.write(DbfTables::recordOffset(record) + 1, "   99999"));
-    if (!writer.timesKept())
-        qWarning("the file's times moved (its pages were written back meanwhile)");
+    QVERIFY(changeThroughMap(writer, record));
     QCOMPARE(table.verifyReadSince(mark), !changed);
     QCOMPARE(table.fileChanged(), changed);
     if (changed)
         return;
     // A block read again holds the bytes read before, or it is not read.
-    QVERIFY(writer.write(DbfTables::recordOffset(60005) + 1, "   99999"));
+    QVERIFY(changeThroughMap(writer, 60005));
     QVERIFY(table.startSharedReading());
     QVERIFY(!table.readSharedBlock(1, 0, [](const char *, int, int) { return true; }));
     QVERIFY(!table.endSharedReading(false));
