@@ -27,6 +27,7 @@
 #include "loading/reasonscolumns.h"
 #include "model/logcategories.h"
 #include "model/utils.h"
+#include "view/recordwalk.h"
 
 namespace {
 
@@ -294,6 +295,11 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
         load_autoDelimiterFile();
         break;
     }
+
+    // The threads a search shares its walk with, and a DBF table's memory for them,
+    // are made now, while the file opens, not when the first search has started.
+    if (isRecordFile(currentOpenFileType))
+        RecordWalk::prepareSharing(currentOpenFileType == FileType::DbfFile ? &dbfTable : nullptr);
 
     // Whatever happened in the loader, a file that did not load says so.
     if (currentOpenFileType == FileType::NoFile && statusLabelMessage->text().isEmpty())

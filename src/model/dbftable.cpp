@@ -1270,6 +1270,12 @@ int DbfTable::sharedReaders()
     return kReaders;
 }
 
+void DbfTable::prepareSharedReading() const
+{
+    if (d)
+        d->blocks.takeReaders();
+}
+
 bool DbfTable::startSharedReading()
 {
     return d && !d->changed && d->blocks.takeReaders() && d->recordLength <= d->blocks.readers().runBytes()

@@ -226,6 +226,9 @@ public:
     // Whether record `index` is in the block in hand (read without a look at the file).
     bool holdsRecord(int index) const;
     static int sharedReaders();
+    // Takes the memory the readers read into now (it is kept), so that the first
+    // shared walk does not wait for it; nothing is read.
+    void prepareSharedReading() const;
     bool startSharedReading();
     bool readSharedBlock(int block, int reader, const SharedRun &each) const;
     bool endSharedReading(bool everyBlockRead);

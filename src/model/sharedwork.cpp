@@ -35,4 +35,27 @@ void run(int helpers, const std::function<void(int worker)> &work)
     work(0);
     done->acquire(started);
 }
+
+void prepare(int helpers)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    // Threads made from now on are kept (an idle one costs nothing but its stack).
+    pool->setExpiryTimeout(-1);
+    helpers = std::min(helpers, std::max(0, QThread::idealThreadCount() - 1));
+    // Each run holds its thread until every one has started, so that the pool
+    // does not hand the same idle thread to the next.
+    const auto started = std::make_shared<QSemaphore>();
+    const auto go = std::make_shared<QSemaphore>();
+    int count = 0;
+    for (; count < helpers; ++count) {
+        if (!pool->tryStart([started, go]() {
+                started->release();
+                go->acquire();
+            }))
+            break;
+    }
+    // (A thread slow to start under load is not waited for long: it is made anyway.)
+    started->tryAcquire(count, 100);
+    go->release(count);
+}
 } // namespace SharedWork

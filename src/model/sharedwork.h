@@ -18,6 +18,11 @@ int helpersFor(long long shares, int threads);
 // of the pool (workers 1, 2, ...: each number given to one run, so that a run may
 // use memory kept for its number), and returns once every run has returned.
 void run(int helpers, const std::function<void(int worker)> &work);
+// Makes sure that `helpers` threads of the pool exist, idle, and that threads of
+// the pool are kept once made: a job shared out later then finds them waiting,
+// instead of waiting while each is made (about 0.3 ms each), as the first job of
+// a process, or one after a pause, would. Where the pool is busy it makes fewer.
+void prepare(int helpers);
 } // namespace SharedWork
 
 #endif // SHAREDWORK_H

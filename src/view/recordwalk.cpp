@@ -231,6 +231,13 @@ qint64 firstStored(const QList<QByteArray> &records, int compressLevel, qint64 f
     return to + step;
 }
 
+void prepareSharing(const DbfTable *table)
+{
+    SharedWork::prepare(SharedWork::helpersFor(kScanThreads, kScanThreads));
+    if (table)
+        table->prepareSharedReading();
+}
+
 qint64 firstInTable(DbfTable &table, const DbfRowMap &rowRecords, qint64 from, qint64 to, bool downwards,
                     const RunScan &scan)
 {

@@ -160,6 +160,11 @@ qint64 firstStored(const QList<QByteArray> &records, int compressLevel, qint64 f
 // records at a time, as runs that grow.
 qint64 firstInTable(DbfTable &table, const DbfRowMap &rowRecords, qint64 from, qint64 to, bool downwards,
                     const RunScan &scan);
+
+// Readies the threads the walks share their work with (and a table's memory for
+// them), so that the first walk does not wait while they are made: called when a
+// file has been opened. `table` may be null.
+void prepareSharing(const DbfTable *table);
 } // namespace RecordWalk
 
 #endif // RECORDWALK_H
