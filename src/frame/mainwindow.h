@@ -292,6 +292,11 @@ public:
     bool dbfColIsNumber(int column);
     void clear_Table_Contents();
     void pageJump(int page, int rowHint);
+    // Shows page `page` with cell (row, column) current, scrolled to it as from the
+    // page's top (or its bottom): where setCurrentCell after pageJump(page, -2 or
+    // -1) leaves it, but with the rows laid out once, around the cell.
+    void pageJumpToCell(int page, int row, int column, bool fromBottom);
+    bool showPageRows(int &page);
     // The rows page `page` of the open file has (the last page may have fewer).
     int rowsOfPage(int page) const;
     // From now until endPoolJobEscape (the job's finished slot), Escape on the
@@ -771,6 +776,8 @@ public:
     int currentPage = 1;
     int tableRowBegin = 0;
     int tableRowEnd = 0;
+    // While set, a scroll lays out no rows (the caller lays them out once after).
+    bool rowLayoutHeld = false;
     QHash<int, bool> renderedRows;
     QHash<int, int> columnMaxLength;
     int tableRowHeight = 22;

@@ -137,12 +137,17 @@ void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &m
     // laid out once, not at the other end first).
     const bool found = result.status == TableWalk::Result::Found;
     const bool landsAtTheEnd = !found && search.landWhenNotFound;
-    if (result.leftStartPage)
+    // A hit on another page: the page laid out once, around the hit, as the
+    // cell made current on the page shown would leave it.
+    if (found && result.leftStartPage)
+        pageJumpToCell(result.page, result.row, result.column, !downwards);
+    else if (result.leftStartPage)
         pageJump(result.page, downwards != landsAtTheEnd ? -2 : -1);
     // The cell is moved while the busy flag still holds, so that the selection
     // information is refreshed once, below.
     if (found) {
-        tableWidget->setCurrentCell(result.row, result.column);
+        if (!result.leftStartPage)
+            tableWidget->setCurrentCell(result.row, result.column);
     } else if (search.landWhenNotFound) {
         if (!result.leftStartPage) {
             tableWidget->setCurrentCell(start.row, start.column);

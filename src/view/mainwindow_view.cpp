@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
 #include <QTableWidget>
@@ -563,7 +564,7 @@ void MainWindow::display_DBFTable()
 
 void MainWindow::reCalculateTableBeginAndEnd()
 {
-    if (loadingData)
+    if (loadingData || rowLayoutHeld)
         return;
     const int top = tableWidget->rowAt(0);
     const int bottom = tableWidget->rowAt(tableWidget->viewport()->height());
@@ -653,11 +654,13 @@ int MainWindow::rowsOfPage(int page) const
     return page < pageCount ? pageRowSize : qMax(0, recordCountOfOpenFile() - (pageCount - 1) * pageRowSize);
 }
 
-void MainWindow::pageJump(int page, int rowHint)
+// The rows of page `page` made, none laid out yet; the page shown (false: there
+// is no such page).
+bool MainWindow::showPageRows(int &page)
 {
     if (page > pageCount || page < 1) {
         statusBar_disPlayMessage(QStringLiteral("页面计算错误,请检查"));
-        return;
+        return false;
     }
     // A page size set for a narrower file (or by the preferences) may not fit
     // this table: reduce it before any rows are made.
@@ -687,7 +690,14 @@ void MainWindow::pageJump(int page, int rowHint)
     tableWidget->doItemsLayout();
     ui->pageText->setText(QString::number(page));
     statusBar_disPlayMessage(QStringLiteral("第%1页,本页记录数%2行").arg(page).arg(rows));
+    return true;
+}
 
+void MainWindow::pageJump(int page, int rowHint)
+{
+    if (!showPageRows(page))
+        return;
+    const int rows = tableWidget->rowCount();
     displayRowsOfOpenFile();
 
     const int lastRow = tableWidget->rowCount() - 1;
@@ -719,6 +729,38 @@ void MainWindow::pageJump(int page, int rowHint)
     }
     // The position field follows: a new page has no cell current unless one was
     // made so above, and one made current while busy told nothing.
+    statusBar_display_selectedCellPosition();
+}
+
+void MainWindow::pageJumpToCell(int page, int row, int column, bool fromBottom)
+{
+    if (!showPageRows(page))
+        return;
+    const int rows = tableWidget->rowCount();
+    if (rows == 0) {
+        statusBar_display_selectedCellPosition();
+        return;
+    }
+    row = qBound(0, row, rows - 1);
+    column = qBound(0, column, qMax(0, tableWidget->columnCount() - 1));
+    {
+        // Where the view ends up is that of a cell made current on the page shown
+        // from its top (bottom); only its rows are laid out, below.
+        const QScopedValueRollback<bool> held(rowLayoutHeld, true);
+        if (fromBottom)
+            tableWidget->scrollToBottom();
+        else
+            tableWidget->scrollToTop();
+        tableWidget->scrollTo(tableWidget->model()->index(row, column));
+    }
+    // Nothing of the page is laid out yet, wherever the window of the last one was.
+    tableRowBegin = rows;
+    tableRowEnd = -1;
+    reCalculateTableBeginAndEnd();
+    // (Laying out may widen columns: the cell is then scrolled into view again.)
+    tableWidget->setCurrentCell(row, column);
+    currentTableRow = row;
+    currentTableColumn = column;
     statusBar_display_selectedCellPosition();
 }
 

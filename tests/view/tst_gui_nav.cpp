@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -72,6 +73,8 @@ private slots:
     void enterInTheInputBoxes();
 
     void cellSearchAcrossPages();
+    void cellSearchHitOnAnotherPageLandsOnce_data();
+    void cellSearchHitOnAnotherPageLandsOnce();
     void cellSearchWithoutMatchRestoresTheCursor_data();
     void cellSearchWithoutMatchRestoresTheCursor();
     void cellSearchRefusals_data();
@@ -393,6 +396,64 @@ void TestGuiNav::cellSearchAcrossPages()
     QCOMPARE(w->currentPage, 1);
     QCOMPARE(table->currentRow(), 1);
     QCOMPARE(table->currentColumn(), 0);
+}
+
+// A hit on another page leaves the view where showing the page from its top
+// (downwards; upwards its bottom) and making the cell current leaves it, but only
+// the rows around the hit are laid out: not those of the end it was shown from.
+void TestGuiNav::cellSearchHitOnAnotherPageLandsOnce_data()
+{
+    QTest::addColumn<bool>("downwards");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("row");
+
+    QTest::newRow("down, near the top of the page") << true << 2 << 2;
+    QTest::newRow("down, in the middle") << true << 2 << 250;
+    QTest::newRow("down, on the last row") << true << 2 << 499;
+    QTest::newRow("up, on the first row") << false << 1 << 0;
+    QTest::newRow("up, in the middle") << false << 1 << 250;
+    QTest::newRow("up, near the bottom of the page") << false << 1 << 497;
+}
+
+void TestGuiNav::cellSearchHitOnAnotherPageLandsOnce()
+{
+    QFETCH(bool, downwards);
+    QFETCH(int, page);
+    QFETCH(int, row);
+    const int pageRows = 500;
+    QList<QByteArray> list = records(3 * pageRows);
+    list[(page - 1) * pageRows + row] = record(row, "1234567089", "NeedleX");
+    openOfd(list, pageRows);
+    QTableWidget *table = w->tableWidget;
+    const int startPage = downwards ? 1 : 3;
+    auto toStart = [&]() {
+        if (w->currentPage != startPage)
+            w->pageJump(startPage, -2);
+        table->setCurrentCell(0, 0);
+        QCoreApplication::processEvents();
+    };
+    toStart();
+    w->ui->lineTextText->setText(QStringLiteral("needlex"));
+    (downwards ? w->ui->pushButtonNextSearch : w->ui->pushButtonPreSearch)->click();
+    QCOMPARE(w->currentPage, page);
+    QCOMPARE(table->currentRow(), row);
+    QCOMPARE(table->currentColumn(), 3);
+    QVERIFY(table->item(row, 3));
+    const int other = downwards ? 0 : pageRows - 1;
+    if (qAbs(other - row) > 200)
+        QVERIFY2(!w->renderedRows.contains(other), "the rows of the end the page was shown from were laid out");
+    const int vertical = table->verticalScrollBar()->value();
+    const int horizontal = table->horizontalScrollBar()->value();
+    const QRect cell = table->visualItemRect(table->item(row, 3));
+    QVERIFY(table->viewport()->rect().contains(cell));
+
+    // The same as the page shown from its end and the cell made current after.
+    toStart();
+    w->pageJump(page, downwards ? -2 : -1);
+    table->setCurrentCell(row, 3);
+    QCOMPARE(table->verticalScrollBar()->value(), vertical);
+    QCOMPARE(table->horizontalScrollBar()->value(), horizontal);
+    QCOMPARE(table->visualItemRect(table->item(row, 3)), cell);
 }
 
 void TestGuiNav::cellSearchWithoutMatchRestoresTheCursor_data()
