@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <array>
+
 #include "model/filechecksum.h"
 #include "model/filestamp.h"
 #include "support/filechanges.h"
@@ -17,6 +19,8 @@ private slots:
     void compare_data();
     void compare();
     void checksumOfTheBytesNotOfTheReads();
+    void checksumSeesEveryChange_data();
+    void checksumSeesEveryChange();
     void stoppedWhileReading();
     void writeWhileConfirming_data();
     void writeWhileConfirming();
@@ -81,7 +85,7 @@ void TestFileStamp::checksumOfTheBytesNotOfTheReads()
 {
     const QByteArray bytes = fileBytes();
     const FileChecksum whole = FileChecksum::of(bytes.constData(), bytes.size());
-    for (int piece : {1, 7, 31, 32, 33, 4096}) {
+    for (int piece : {1, 7, 31, 32, 33, 127, 128, 129, 4096}) {
         FileChecksum pieces;
         for (int at = 0; at < bytes.size(); at += piece)
             pieces.add(bytes.constData() + at, qMin(piece, bytes.size() - at));
@@ -95,6 +99,53 @@ void TestFileStamp::checksumOfTheBytesNotOfTheReads()
     }
     const QByteArray longer = bytes + '\0';
     QVERIFY(FileChecksum::of(longer.constData(), longer.size()).value() != whole.value());
+}
+
+// Any one bit flipped, and bytes moved whole (two runs of 128 bytes, two words 128
+// bytes or 1 KiB apart, two records of 107 bytes), make another checksum: over
+// text, and over zeros, where the words have nothing of their own to mix in.
+void TestFileStamp::checksumSeesEveryChange_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("text") << fileBytes().left(1100);
+    QTest::newRow("zeros") << QByteArray(1100, '\0');
+    QByteArray sparse(1100, '\0');
+    for (int i = 0; i < sparse.size(); i += 8)
+        sparse[i] = char(i / 8);
+    QTest::newRow("small numbers in zeros") << sparse;
+}
+
+void TestFileStamp::checksumSeesEveryChange()
+{
+    QFETCH(QByteArray, bytes);
+    const quint64 whole = FileChecksum::of(bytes.constData(), bytes.size()).value();
+    auto differs = [&](const QByteArray &changed) {
+        return FileChecksum::of(changed.constData(), changed.size()).value() != whole;
+    };
+    for (int at = 0; at < bytes.size(); ++at) {
+        for (int bit = 0; bit < 8; ++bit) {
+            QByteArray flipped = bytes;
+            flipped[at] = char(flipped.at(at) ^ (1 << bit));
+            QVERIFY2(differs(flipped), qPrintable(QStringLiteral("byte %1, bit %2").arg(at).arg(bit)));
+        }
+    }
+    // Moved bytes are only a change where they differ.
+    auto swapped = [&](int a, int b, int length) {
+        QByteArray moved = bytes;
+        moved.replace(a, length, bytes.mid(b, length));
+        moved.replace(b, length, bytes.mid(a, length));
+        return moved;
+    };
+    for (const auto &move : {std::array<int, 3>{0, 128, 128}, {8, 136, 8}, {0, 1024, 8}, {107, 214, 107}}) {
+        const QByteArray moved = swapped(move[0], move[1], move[2]);
+        if (moved != bytes)
+            QVERIFY2(differs(moved), qPrintable(QStringLiteral("%1 bytes at %2 and %3").arg(move[2]).arg(move[0]).arg(move[1])));
+    }
+    // Two flips of one bit, 128 bytes apart, do not cancel.
+    QByteArray twice = bytes;
+    twice[5] = char(twice.at(5) ^ 1);
+    twice[5 + 128] = char(twice.at(5 + 128) ^ 1);
+    QVERIFY(differs(twice));
 }
 
 void TestFileStamp::stoppedWhileReading()
