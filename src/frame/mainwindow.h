@@ -297,6 +297,8 @@ public:
     // -1) leaves it, but with the rows laid out once, around the cell.
     void pageJumpToCell(int page, int row, int column, bool fromBottom);
     bool showPageRows(int &page);
+    // Shows page `page` with its scroll bars at these values, its rows laid out once.
+    void pageJumpToScroll(int page, int vertical, int horizontal);
     // The rows page `page` of the open file has (the last page may have fewer).
     int rowsOfPage(int page) const;
     // From now until endPoolJobEscape (the job's finished slot), Escape on the
@@ -404,6 +406,8 @@ public:
     // the search's direction it says so and does not start; a walk stopped
     // because the window is closing leaves the busy state as it is.
     void searchTable(const TableSearch &search, TableWalk::RowMatcher &matcher);
+    // Shows where a search ended (a walk not stopped).
+    void landAfterSearch(const TableSearch &search, const TableWalk::Start &start, const TableWalk::Result &result);
     // searchTable through a byte test of the open file's records (a
     // CellSearchFilter or an InvisibleFilter): only the records the test lets
     // through are decoded and tested; records held in memory as read, and the

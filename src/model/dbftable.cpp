@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "model/filestamp.h"
@@ -250,6 +251,7 @@ public:
     // was opened), in pieces of pieceSize bytes.
     void setUp(qint64 begin, qint64 size, qint64 pieceSize)
     {
+        endComparing();
         m_begin = begin;
         m_size = size;
         m_pieceSize = qMax<qint64>(1, pieceSize);
@@ -301,9 +303,12 @@ public:
         }
         quint64 &kept = m_sums[size_t(index)];
         const quint64 now = qMax<quint64>(1, sum.value());
-        if (kept != 0 && kept != now)
+        // (A piece read before is not written to: a comparison begun may be reading
+        // its checksum.)
+        if (kept == 0)
+            kept = now;
+        else if (kept != now)
             return false;
-        kept = now;
         m_usedBy[size_t(index)] = m_reading;
         return true;
     }
@@ -327,9 +332,10 @@ public:
             return false;
         quint64 &sum = m_sums[size_t(index)];
         const quint64 now = pieceChecksum(into, size);
-        if (sum != 0 && sum != now)
+        if (sum == 0)
+            sum = now;
+        else if (sum != now)
             return false;
-        sum = now;
         m_usedBy[size_t(index)] = m_reading;
         m_held = index;
         m_heldSize = size;
@@ -349,49 +355,109 @@ public:
     // each reading in runs into the memory kept for its number.
     bool readPiecesUnchanged(const QFile &file, quint32 since = 0) const
     {
-        std::vector<qint64> used;
-        for (size_t index = 0; index < m_sums.size(); ++index) {
-            if (m_sums[index] != 0 && m_usedBy[index] >= since)
-                used.push_back(qint64(index));
+        if (m_comparing) {
+            // The comparison begun answers, if it is this one; else it ends first,
+            // so that the readers' memory has one user.
+            std::unique_ptr<Comparing> begun = std::move(m_comparing);
+            begun->job->join();
+            if (begun->since == since && &begun->file == &file)
+                return !begun->differs.load();
         }
-        if (used.empty())
+        std::unique_ptr<Comparing> comparing = comparingSince(file, since);
+        if (!comparing)
             return true;
         if (!takeReaders())
             return false;
-        const qint64 runBytes = m_readers.runBytes();
-        std::atomic<size_t> next{0};
-        std::atomic<bool> differs{false};
-        SharedWork::run(SharedWork::helpersFor((long long)used.size(), kReaders), [&](int reader) {
-            char *buffer = m_readers.of(reader);
-            while (!differs.load(std::memory_order_relaxed)) {
-                const size_t k = next.fetch_add(1, std::memory_order_relaxed);
-                if (k >= used.size())
-                    return;
-                const qint64 index = used[k];
-                const qint64 size = sizeOf(index);
-                FileChecksum sum;
-                for (qint64 at = 0; at < size; at += runBytes) {
-                    const qint64 run = qMin(runBytes, size - at);
-                    if (readNowInto(file, m_begin + index * m_pieceSize + at, buffer, run) < run) {
-                        differs.store(true, std::memory_order_relaxed);
-                        return;
-                    }
-                    sum.add(buffer, run);
-                }
-                if (qMax<quint64>(1, sum.value()) != m_sums[size_t(index)])
-                    differs.store(true, std::memory_order_relaxed);
-            }
-        });
-        return !differs.load();
+        SharedWork::run(SharedWork::helpersFor((long long)comparing->used.size(), kReaders),
+                        [&](int reader) { compareShare(*comparing, reader); });
+        return !comparing->differs.load();
     }
+
+    // Begins the comparison readPiecesUnchanged(file, since) makes on idle threads
+    // of the pool, and returns at once: that call, made later, takes the share left
+    // and answers. Meanwhile this thread may read pieces (hold): a piece being
+    // compared was read before and is not written to, and the readers' memory is
+    // the comparison's until it ends. Without an idle thread it is all made then.
+    void beginComparing(const QFile &file, quint32 since) const
+    {
+        endComparing();
+        std::unique_ptr<Comparing> comparing = comparingSince(file, since);
+        if (!comparing || !takeReaders())
+            return;
+        Comparing *c = comparing.get();
+        const int helpers = SharedWork::helpersFor((long long)c->used.size(), kReaders);
+        // The helpers take readers 1, 2, ...; the caller, when it joins, reader 0.
+        c->job = std::make_unique<SharedWork::Begun>(helpers, [this, c](int reader) { compareShare(*c, reader); });
+        m_comparing = std::move(comparing);
+    }
+    // Waits for a comparison begun and forgets its answer.
+    void endComparing() const
+    {
+        if (m_comparing) {
+            m_comparing->job->join();
+            m_comparing.reset();
+        }
+    }
+    ~CheckedPieces() { endComparing(); }
 
     // Memory for the threads that read pieces beside each other (a shared walk,
     // the end check), runs of at most kReaderRunBytes bytes and no more than the
     // largest piece each, taken on one thread before they start and kept.
-    bool takeReaders() const { return m_readers.take(qMax<qint64>(1, qMin(kReaderRunBytes, largestPiece()))); }
+    bool takeReaders() const
+    {
+        endComparing();
+        return m_readers.take(qMax<qint64>(1, qMin(kReaderRunBytes, largestPiece())));
+    }
     const ReaderMemory &readers() const { return m_readers; }
 
 private:
+    // A comparison of the pieces used by reading `since` or a later one with the
+    // file: the pieces, taken in turn by the threads, and whether one differs.
+    struct Comparing
+    {
+        Comparing(const QFile &f, quint32 s) : file(f), since(s) {}
+        const QFile &file;
+        const quint32 since;
+        std::vector<qint64> used;
+        std::atomic<size_t> next{0};
+        std::atomic<bool> differs{false};
+        std::unique_ptr<SharedWork::Begun> job;
+    };
+    // Null when no piece was used since.
+    std::unique_ptr<Comparing> comparingSince(const QFile &file, quint32 since) const
+    {
+        auto comparing = std::make_unique<Comparing>(file, since);
+        for (size_t index = 0; index < m_sums.size(); ++index) {
+            if (m_sums[index] != 0 && m_usedBy[index] >= since)
+                comparing->used.push_back(qint64(index));
+        }
+        return comparing->used.empty() ? nullptr : std::move(comparing);
+    }
+    // One thread's share of a comparison, read in runs into reader `reader`'s memory.
+    void compareShare(Comparing &c, int reader) const
+    {
+        char *buffer = m_readers.of(reader);
+        const qint64 runBytes = m_readers.runBytes();
+        while (!c.differs.load(std::memory_order_relaxed)) {
+            const size_t k = c.next.fetch_add(1, std::memory_order_relaxed);
+            if (k >= c.used.size())
+                return;
+            const qint64 index = c.used[k];
+            const qint64 size = sizeOf(index);
+            FileChecksum sum;
+            for (qint64 at = 0; at < size; at += runBytes) {
+                const qint64 run = qMin(runBytes, size - at);
+                if (readNowInto(c.file, m_begin + index * m_pieceSize + at, buffer, run) < run) {
+                    c.differs.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                sum.add(buffer, run);
+            }
+            if (qMax<quint64>(1, sum.value()) != m_sums[size_t(index)])
+                c.differs.store(true, std::memory_order_relaxed);
+        }
+    }
+
     qint64 sizeOf(qint64 index) const { return qMin(m_pieceSize, m_size - index * m_pieceSize); }
     qint64 largestPiece() const { return qMin(m_pieceSize, m_size); }
 
@@ -408,6 +474,8 @@ private:
     qint64 m_heldSize = 0;
     qint64 m_held = -1;
     quint32 m_reading = 0;
+    // A comparison begun and not yet answered (beginComparing).
+    mutable std::unique_ptr<Comparing> m_comparing;
 };
 
 // Everything read from the header, shared by the table and the records taken from it.
@@ -1203,13 +1271,20 @@ quint32 DbfTable::readingMark()
     return reading;
 }
 
+void DbfTable::beginVerifyReadSince(quint32 mark)
+{
+    if (d && !d->changed)
+        d->blocks.beginComparing(d->file, mark);
+}
+
 bool DbfTable::verifyReadSince(quint32 mark)
 {
     if (!d)
         return true;
-    if (!d->verifyFile())
-        return false;
-    if (!d->readBytesUnchanged(mark)) {
+    const bool unchanged = d->verifyFile() && d->readBytesUnchanged(mark);
+    // A comparison begun for the mark is over, whatever the answer.
+    d->blocks.endComparing();
+    if (!unchanged) {
         d->changed = true;
         return false;
     }
@@ -1360,6 +1435,12 @@ bool DbfReadWatch::poll()
     if (m_table && m_table->fileChanged())
         return false;
     return !m_inner || m_inner->poll();
+}
+
+void DbfReadWatch::beginFinalCheck()
+{
+    if (m_table && m_table->isOpen())
+        m_table->beginVerifyReadSince(m_mark);
 }
 
 bool DbfReadWatch::fileChanged()

@@ -185,6 +185,10 @@ public:
     // read of what the job used.
     quint32 readingMark();
     bool verifyReadSince(quint32 mark);
+    // Begins on idle threads the comparison of the blocks of records handed out
+    // since the mark that verifyReadSince(mark), called later, finishes and answers;
+    // in between the table may be read as usual (the page of a result laid out).
+    void beginVerifyReadSince(quint32 mark);
     // The current record; before a successful seek, the field layout without values.
     DbfRecord record() const;
     // The bytes of the current record as stored (its deletion mark first); empty
@@ -276,6 +280,9 @@ public:
 
     bool step(qint64 done) override;
     bool poll() override;
+    // Begins comparing what the job was handed with the file, on other threads,
+    // once the job has ended: fileChanged() then finishes it and answers.
+    void beginFinalCheck();
     // Whether the file changed while the job ran (or before it started); the
     // job's result is then thrown away. Compares the file once more, and every
     // piece of it the job was handed, whatever the file's times say.

@@ -1,11 +1,24 @@
 #include "model/sharedwork.h"
 
+#include <QRunnable>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <memory>
+
+// The pool hands work over through Qt's own locks, which a thread sanitizer does
+// not see (Qt is not built for it): the hand-overs are told to it here.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void *address);
+extern "C" void __tsan_release(void *address);
+#define HANDED_OVER(address) __tsan_release(address)
+#define TAKEN_OVER(address) __tsan_acquire(address)
+#else
+#define HANDED_OVER(address) ((void)(address))
+#define TAKEN_OVER(address) ((void)(address))
+#endif
 
 namespace SharedWork
 {
@@ -19,21 +32,47 @@ int helpersFor(long long shares, int threads)
 
 void run(int helpers, const std::function<void(int worker)> &work)
 {
+    Begun begun(helpers, work);
+    begun.join();
+}
+
+Begun::Begun(int helpers, std::function<void(int worker)> work)
     // The semaphore is the helpers' own as well: the last one may still be inside
-    // release() when this call has returned.
-    const auto done = std::make_shared<QSemaphore>();
-    int started = 0;
+    // release() when join() has returned.
+    : m_work(std::move(work)), m_done(std::make_shared<QSemaphore>())
+{
     for (int k = 0; k < helpers; ++k) {
-        const int worker = started + 1;
-        if (!QThreadPool::globalInstance()->tryStart([&work, done, worker]() {
-                work(worker);
-                done->release();
-            }))
+        const int worker = m_started + 1;
+        const std::function<void(int)> *work = &m_work;
+        const auto done = m_done;
+        QRunnable *run = QRunnable::create([work, done, worker]() {
+            TAKEN_OVER(done.get());
+            (*work)(worker);
+            HANDED_OVER(done.get());
+            done->release();
+        });
+        HANDED_OVER(done.get());
+        if (!QThreadPool::globalInstance()->tryStart(run)) {
+            delete run;
             break;
-        ++started;
+        }
+        ++m_started;
     }
-    work(0);
-    done->acquire(started);
+}
+
+Begun::~Begun()
+{
+    join();
+}
+
+void Begun::join()
+{
+    if (m_joined)
+        return;
+    m_joined = true;
+    m_work(0);
+    m_done->acquire(m_started);
+    TAKEN_OVER(m_done.get());
 }
 
 void prepare(int helpers)
@@ -48,11 +87,16 @@ void prepare(int helpers)
     const auto go = std::make_shared<QSemaphore>();
     int count = 0;
     for (; count < helpers; ++count) {
-        if (!pool->tryStart([started, go]() {
-                started->release();
-                go->acquire();
-            }))
+        QRunnable *run = QRunnable::create([started, go]() {
+            TAKEN_OVER(go.get());
+            started->release();
+            go->acquire();
+        });
+        HANDED_OVER(go.get());
+        if (!pool->tryStart(run)) {
+            delete run;
             break;
+        }
     }
     // (A thread slow to start under load is not waited for long: it is made anyway.)
     started->tryAcquire(count, 100);

@@ -2,6 +2,9 @@
 #define SHAREDWORK_H
 
 #include <functional>
+#include <memory>
+
+class QSemaphore;
 
 // One piece of work done by the calling thread and, at once, by idle threads of
 // the global pool: each runs the same function, which takes its share from a
@@ -18,6 +21,26 @@ int helpersFor(long long shares, int threads);
 // of the pool (workers 1, 2, ...: each number given to one run, so that a run may
 // use memory kept for its number), and returns once every run has returned.
 void run(int helpers, const std::function<void(int worker)> &work);
+
+// The same, begun now on the helpers alone while the caller goes on with other
+// things; join() (or the destructor) runs the work on the caller too (worker 0),
+// which then takes its share of what is left, and waits for every run.
+class Begun
+{
+public:
+    Begun(int helpers, std::function<void(int worker)> work);
+    ~Begun();
+    Begun(const Begun &) = delete;
+    Begun &operator=(const Begun &) = delete;
+
+    void join();
+
+private:
+    std::function<void(int worker)> m_work;
+    std::shared_ptr<QSemaphore> m_done;
+    int m_started = 0;
+    bool m_joined = false;
+};
 // Makes sure that `helpers` threads of the pool exist, idle, and that threads of
 // the pool are kept once made: a job shared out later then finds them waiting,
 // instead of waiting while each is made (about 0.3 ms each), as the first job of

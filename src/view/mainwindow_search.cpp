@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include "frame/mainwindow_progress.h"
@@ -70,6 +71,43 @@ CellSearchFilter MainWindow::cellSearchFilter(const QString &text) const
     }
 }
 
+// The page where the walk ended, as a page reached by the walk was shown: from
+// its top downwards, from its bottom upwards. A hit on another page: the page laid
+// out once, around the hit, as the cell made current on the page shown would leave
+// it. Where nothing was found and the table lands at the end of the file, it is
+// shown from there at once (its rows laid out once, not at the other end first).
+// The cell is moved while the busy flag still holds, so that the selection
+// information is refreshed once, after.
+void MainWindow::landAfterSearch(const TableSearch &search, const TableWalk::Start &start,
+                                 const TableWalk::Result &result)
+{
+    const bool downwards = start.downwards;
+    const bool found = result.status == TableWalk::Result::Found;
+    const bool landsAtTheEnd = !found && search.landWhenNotFound;
+    if (found && result.leftStartPage)
+        pageJumpToCell(result.page, result.row, result.column, !downwards);
+    else if (result.leftStartPage)
+        pageJump(result.page, downwards != landsAtTheEnd ? -2 : -1);
+    if (found) {
+        if (!result.leftStartPage)
+            tableWidget->setCurrentCell(result.row, result.column);
+    } else if (search.landWhenNotFound) {
+        if (!result.leftStartPage) {
+            tableWidget->setCurrentCell(start.row, start.column);
+        } else if (downwards) {
+            tableWidget->scrollToBottom();
+            currentTableRow = tableWidget->rowCount() - 1;
+            currentTableColumn = result.column;
+            tableWidget->setCurrentCell(currentTableRow, currentTableColumn);
+        } else {
+            tableWidget->scrollToTop();
+            currentTableRow = 0;
+            currentTableColumn = 0;
+            tableWidget->setCurrentCell(0, 0);
+        }
+    }
+}
+
 void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &matcher)
 {
     const bool downwards = search.downwards;
@@ -111,14 +149,30 @@ void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &m
     DbfReadWatch watch(dbfTableOfOpenFile(), &progress);
     hooks.progress = watch.progress();
     const TableWalk::Result result = TableWalk::run(start, matcher, hooks);
+    const bool stopped = result.status == TableWalk::Result::Stopped;
+    const bool found = result.status == TableWalk::Result::Found;
+    // While the blocks of a DBF table the walk was handed are compared with the
+    // file on other threads, the page where it ended is laid out here. Nothing is
+    // painted before the comparison has answered, and a changed file puts the view
+    // back as it was.
+    const int startVertical = tableWidget->verticalScrollBar()->value();
+    const int startHorizontal = tableWidget->horizontalScrollBar()->value();
+    if (!stopped) {
+        watch.beginFinalCheck();
+        landAfterSearch(search, start, result);
+    }
     const bool fileChanged = watch.fileChanged();
-    if (result.status == TableWalk::Result::Stopped || fileChanged) {
+    if (stopped || fileChanged) {
         // The window is closing: leave everything as it is.
         if (progress.stopped() && !progress.stoppedByUser())
             return;
         // Stopped with Escape, or by a changed file: the page and the cell the
-        // search started from, which are still shown.
+        // search started from, scrolled as they were.
+        if (!stopped)
+            pageJumpToScroll(start.page, startVertical, startHorizontal);
         tableWidget->setCurrentCell(start.row, start.column);
+        currentTableRow = start.row;
+        currentTableColumn = start.column;
         tableWidget->setFocus(Qt::OtherFocusReason);
         search.enableCommands(true);
         busy.end();
@@ -131,38 +185,6 @@ void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &m
         return;
     }
 
-    // The page where the walk ended, as a page reached by the walk was shown: from
-    // its top downwards, from its bottom upwards. Where nothing was found and the
-    // table lands at the end of the file, it is shown from there at once (its rows
-    // laid out once, not at the other end first).
-    const bool found = result.status == TableWalk::Result::Found;
-    const bool landsAtTheEnd = !found && search.landWhenNotFound;
-    // A hit on another page: the page laid out once, around the hit, as the
-    // cell made current on the page shown would leave it.
-    if (found && result.leftStartPage)
-        pageJumpToCell(result.page, result.row, result.column, !downwards);
-    else if (result.leftStartPage)
-        pageJump(result.page, downwards != landsAtTheEnd ? -2 : -1);
-    // The cell is moved while the busy flag still holds, so that the selection
-    // information is refreshed once, below.
-    if (found) {
-        if (!result.leftStartPage)
-            tableWidget->setCurrentCell(result.row, result.column);
-    } else if (search.landWhenNotFound) {
-        if (!result.leftStartPage) {
-            tableWidget->setCurrentCell(start.row, start.column);
-        } else if (downwards) {
-            tableWidget->scrollToBottom();
-            currentTableRow = tableWidget->rowCount() - 1;
-            currentTableColumn = result.column;
-            tableWidget->setCurrentCell(currentTableRow, currentTableColumn);
-        } else {
-            tableWidget->scrollToTop();
-            currentTableRow = 0;
-            currentTableColumn = 0;
-            tableWidget->setCurrentCell(0, 0);
-        }
-    }
     tableWidget->setFocus(Qt::OtherFocusReason);
     search.enableCommands(true);
     busy.end();

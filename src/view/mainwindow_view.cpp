@@ -732,6 +732,24 @@ void MainWindow::pageJump(int page, int rowHint)
     statusBar_display_selectedCellPosition();
 }
 
+void MainWindow::pageJumpToScroll(int page, int vertical, int horizontal)
+{
+    if (page != currentPage) {
+        if (!showPageRows(page))
+            return;
+        // Nothing of the page is laid out yet.
+        tableRowBegin = tableWidget->rowCount();
+        tableRowEnd = -1;
+    }
+    {
+        const QScopedValueRollback<bool> held(rowLayoutHeld, true);
+        tableWidget->verticalScrollBar()->setValue(vertical);
+        tableWidget->horizontalScrollBar()->setValue(horizontal);
+    }
+    reCalculateTableBeginAndEnd();
+    statusBar_display_selectedCellPosition();
+}
+
 void MainWindow::pageJumpToCell(int page, int row, int column, bool fromBottom)
 {
     if (!showPageRows(page))

@@ -815,16 +815,23 @@ void TestDbfTable::sharedReadingIsCheckedAsSeek_data()
 {
     QTest::addColumn<int>("record"); // changed through the map; -1: the header, -2: none
     QTest::addColumn<bool>("changed");
+    // Compared on other threads from the end of the job on, while the table is
+    // read: the first block, one the job read and the last.
+    QTest::addColumn<bool>("begun");
     // Blocks of 49932 records of 21 bytes. Read before the job: block 2 (record
     // 120000). The job: blocks 1 to 4 read by four threads at once, block 3 left
     // after its first run.
-    QTest::newRow("nothing") << -2 << false;
-    QTest::newRow("a record of the first block read by the job") << 60005 << true;
-    QTest::newRow("the last record of the last block") << 199999 << true;
-    QTest::newRow("a record of the block read before and by the job") << 120005 << true;
-    QTest::newRow("the header") << -1 << true;
-    QTest::newRow("a record of a block not read") << 5 << false;
-    QTest::newRow("a record of the block left after its first run") << 160000 << false;
+    for (const bool begun : {false, true}) {
+        const char *how = begun ? ", compared while the table is read" : "";
+        auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(QString::fromLatin1(name) + how)); };
+        row("nothing") << -2 << false << begun;
+        row("a record of the first block read by the job") << 60005 << true << begun;
+        row("the last record of the last block") << 199999 << true << begun;
+        row("a record of the block read before and by the job") << 120005 << true << begun;
+        row("the header") << -1 << true << begun;
+        row("a record of a block not read") << 5 << false << begun;
+        row("a record of the block left after its first run") << 160000 << false << begun;
+    }
 }
 
 void TestDbfTable::sharedReadingIsCheckedAsSeek()
@@ -833,6 +840,7 @@ void TestDbfTable::sharedReadingIsCheckedAsSeek()
     // reads, and a job's end compares every one it used.
     QFETCH(int, record);
     QFETCH(bool, changed);
+    QFETCH(bool, begun);
     QTemporaryDir dir;
     const QString path = dir.filePath("quote.dbf");
     const QByteArray file = DbfTables::table(200000);
@@ -869,6 +877,11 @@ void TestDbfTable::sharedReadingIsCheckedAsSeek()
     QVERIFY(table.endSharedReading(true));
 
     QVERIFY(changeThroughMap(writer, record));
+    if (begun) {
+        table.beginVerifyReadSince(mark);
+        for (const int r : {5, 100000, 199999, 160000})
+            table.seek(r);
+    }
     QCOMPARE(table.verifyReadSince(mark), !changed);
     QCOMPARE(table.fileChanged(), changed);
     if (changed)

@@ -321,22 +321,30 @@ void TestGuiDbfView::searchSeesEveryBlockItPassed_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<QList<int>>("records"); // given the name searched for
     QTest::addColumn<QString>("told");
+    QTest::addColumn<int>("rowsPerPage");
     const QString stopped = QStringLiteral("搜索已停止:") + DbfReadWatch::changedMessage();
     // The table's blocks hold 10,381 records of 101 bytes; the file changes just
     // before the walk reads block 2 (from record 20,762 on).
     QTest::newRow("a record of the last block read, and one not read yet") << "rewrite" << QList<int>{12500, 39994}
-                                                                           << stopped;
+                                                                           << stopped << 40000;
     QTest::newRow("a record of a block passed before, and one not read yet") << "rewrite" << QList<int>{5, 39994}
-                                                                             << stopped;
-    QTest::newRow("a record of a block not read yet") << "rewrite" << QList<int>{39994} << QString();
+                                                                             << stopped << 40000;
+    QTest::newRow("a record of a block not read yet") << "rewrite" << QList<int>{39994} << QString() << 40000;
     // No time of the file moves: the search compares what it read when it ends.
     QTest::newRow("through a shared map, a record of the last block read, and one not read yet")
-        << "map" << QList<int>{12500, 39994} << stopped;
+        << "map" << QList<int>{12500, 39994} << stopped << 40000;
     QTest::newRow("through a shared map, a record of a block passed before, and one not read yet")
-        << "map" << QList<int>{5, 39994} << stopped;
+        << "map" << QList<int>{5, 39994} << stopped << 40000;
     QTest::newRow("through a shared map, a record of a block not read yet") << "map" << QList<int>{39994}
-                                                                            << QString();
-    QTest::newRow("permissions only") << "chmod" << QList<int>{} << QStringLiteral("再往下没有你要搜索的内容了...");
+                                                                            << QString() << 40000;
+    // The hit on another page than the one the search started from: laid out while
+    // the file is compared, then put back.
+    QTest::newRow("pages, a record of the last block read, and one not read yet")
+        << "rewrite" << QList<int>{12500, 39994} << stopped << 20000;
+    QTest::newRow("pages, through a shared map, a record of a block passed before, and one not read yet")
+        << "map" << QList<int>{5, 39994} << stopped << 20000;
+    QTest::newRow("pages, a record of a block not read yet") << "rewrite" << QList<int>{39994} << QString() << 20000;
+    QTest::newRow("permissions only") << "chmod" << QList<int>{} << QStringLiteral("再往下没有你要搜索的内容了...") << 40000;
 }
 
 void TestGuiDbfView::searchSeesEveryBlockItPassed()
@@ -344,6 +352,7 @@ void TestGuiDbfView::searchSeesEveryBlockItPassed()
     QFETCH(QString, change);
     QFETCH(QList<int>, records);
     QFETCH(QString, told);
+    QFETCH(int, rowsPerPage);
     const int count = 40000;
     const QString path = window->writeDataFile(QStringLiteral("QUOTE.DBF"), DbfTables::wideTable(count));
     QHash<int, QByteArray> names;
@@ -354,9 +363,10 @@ void TestGuiDbfView::searchSeesEveryBlockItPassed()
         mapWriter = std::make_unique<SharedMapWriter>(path);
         QVERIFY(mapWriter->isMapped());
     }
+    window->setRowsPerPage(rowsPerPage);
     w->initFile(path, false, false, false);
     QCOMPARE(w->recordCountOfOpenFile(), count);
-    QCOMPARE(w->pageCount, 1);
+    QCOMPARE(w->pageCount, count / rowsPerPage);
     QCOMPARE(w->dbfTable.blockRecords(), 10381);
 
     // The walk's blocks read one after another by the search's own thread, and the
@@ -379,14 +389,20 @@ void TestGuiDbfView::searchSeesEveryBlockItPassed()
     QVERIFY(applied);
     QVERIFY(changedOnce);
     if (told.isEmpty()) {
-        QCOMPARE(w->tableWidget->currentRow(), 39994);
+        QCOMPARE(w->currentPage, count / rowsPerPage);
+        QCOMPARE(w->tableWidget->currentRow(), 39994 % rowsPerPage);
         QCOMPARE(w->tableWidget->currentColumn(), 1);
         QVERIFY(boxes.isEmpty());
         return;
     }
+    // The page of the hit was laid out while the file was compared: the view is
+    // back where the search started.
     QCOMPARE(status(), told);
+    QCOMPARE(w->currentPage, 1);
     QCOMPARE(w->tableWidget->currentRow(), 0);
     QCOMPARE(w->tableWidget->currentColumn(), 0);
+    QCOMPARE(w->tableWidget->verticalScrollBar()->value(), 0);
+    QVERIFY(w->tableWidget->item(0, 0));
 }
 
 void TestGuiDbfView::changedFileMarksUnreadableRows()
