@@ -84,28 +84,21 @@ void MainWindow::landAfterSearch(const TableSearch &search, const TableWalk::Sta
     const bool downwards = start.downwards;
     const bool found = result.status == TableWalk::Result::Found;
     const bool landsAtTheEnd = !found && search.landWhenNotFound;
-    if (found && result.leftStartPage)
-        pageJumpToCell(result.page, result.row, result.column, !downwards);
-    else if (result.leftStartPage)
-        pageJump(result.page, downwards != landsAtTheEnd ? -2 : -1);
-    if (found) {
-        if (!result.leftStartPage)
-            tableWidget->setCurrentCell(result.row, result.column);
-    } else if (search.landWhenNotFound) {
-        if (!result.leftStartPage) {
-            tableWidget->setCurrentCell(start.row, start.column);
-        } else if (downwards) {
-            tableWidget->scrollToBottom();
-            currentTableRow = tableWidget->rowCount() - 1;
-            currentTableColumn = result.column;
-            tableWidget->setCurrentCell(currentTableRow, currentTableColumn);
-        } else {
-            tableWidget->scrollToTop();
-            currentTableRow = 0;
-            currentTableColumn = 0;
-            tableWidget->setCurrentCell(0, 0);
-        }
+    if (result.leftStartPage) {
+        if (found)
+            pageJumpToCell(result.page, result.row, result.column, !downwards);
+        else if (!landsAtTheEnd)
+            pageJump(result.page, downwards ? -2 : -1);
+        else if (downwards) // its last row, in the column the walk ended in
+            pageJumpToCell(result.page, rowsOfPage(result.page) - 1, result.column, true);
+        else
+            pageJumpToCell(result.page, 0, 0, false);
+        return;
     }
+    if (found)
+        tableWidget->setCurrentCell(result.row, result.column);
+    else if (landsAtTheEnd)
+        tableWidget->setCurrentCell(start.row, start.column);
 }
 
 void MainWindow::searchTable(const TableSearch &search, TableWalk::RowMatcher &matcher)

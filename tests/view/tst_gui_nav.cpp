@@ -406,13 +406,17 @@ void TestGuiNav::cellSearchHitOnAnotherPageLandsOnce_data()
     QTest::addColumn<bool>("downwards");
     QTest::addColumn<int>("page");
     QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("found");
 
-    QTest::newRow("down, near the top of the page") << true << 2 << 2;
-    QTest::newRow("down, in the middle") << true << 2 << 250;
-    QTest::newRow("down, on the last row") << true << 2 << 499;
-    QTest::newRow("up, on the first row") << false << 1 << 0;
-    QTest::newRow("up, in the middle") << false << 1 << 250;
-    QTest::newRow("up, near the bottom of the page") << false << 1 << 497;
+    QTest::newRow("down, near the top of the page") << true << 2 << 2 << true;
+    QTest::newRow("down, in the middle") << true << 2 << 250 << true;
+    QTest::newRow("down, on the last row") << true << 2 << 499 << true;
+    QTest::newRow("up, on the first row") << false << 1 << 0 << true;
+    QTest::newRow("up, in the middle") << false << 1 << 250 << true;
+    QTest::newRow("up, near the bottom of the page") << false << 1 << 497 << true;
+    // Nothing found: the last cell of the file, the first.
+    QTest::newRow("down, nothing found") << true << 3 << 499 << false;
+    QTest::newRow("up, nothing found") << false << 1 << 0 << false;
 }
 
 void TestGuiNav::cellSearchHitOnAnotherPageLandsOnce()
@@ -420,11 +424,15 @@ void TestGuiNav::cellSearchHitOnAnotherPageLandsOnce()
     QFETCH(bool, downwards);
     QFETCH(int, page);
     QFETCH(int, row);
+    QFETCH(bool, found);
     const int pageRows = 500;
     QList<QByteArray> list = records(3 * pageRows);
-    list[(page - 1) * pageRows + row] = record(row, "1234567089", "NeedleX");
+    if (found)
+        list[(page - 1) * pageRows + row] = record(row, "1234567089", "NeedleX");
     openOfd(list, pageRows);
     QTableWidget *table = w->tableWidget;
+    // Nothing found: the last cell downwards, the first upwards.
+    const int column = found ? 3 : downwards ? table->columnCount() - 1 : 0;
     const int startPage = downwards ? 1 : 3;
     auto toStart = [&]() {
         if (w->currentPage != startPage)
@@ -437,23 +445,25 @@ void TestGuiNav::cellSearchHitOnAnotherPageLandsOnce()
     (downwards ? w->ui->pushButtonNextSearch : w->ui->pushButtonPreSearch)->click();
     QCOMPARE(w->currentPage, page);
     QCOMPARE(table->currentRow(), row);
-    QCOMPARE(table->currentColumn(), 3);
-    QVERIFY(table->item(row, 3));
+    QCOMPARE(table->currentColumn(), column);
+    QVERIFY(table->item(row, column));
     const int other = downwards ? 0 : pageRows - 1;
     if (qAbs(other - row) > 200)
-        QVERIFY2(!w->renderedRows.contains(other), "the rows of the end the page was shown from were laid out");
+        QVERIFY2(!w->renderedRows.contains(other), "the rows of the page's other end were laid out");
+    // Nothing found, the page is shown from the end where the walk stopped.
+    const bool fromTop = downwards == found;
     const int vertical = table->verticalScrollBar()->value();
     const int horizontal = table->horizontalScrollBar()->value();
-    const QRect cell = table->visualItemRect(table->item(row, 3));
+    const QRect cell = table->visualItemRect(table->item(row, column));
     QVERIFY(table->viewport()->rect().contains(cell));
 
     // The same as the page shown from its end and the cell made current after.
     toStart();
-    w->pageJump(page, downwards ? -2 : -1);
-    table->setCurrentCell(row, 3);
+    w->pageJump(page, fromTop ? -2 : -1);
+    table->setCurrentCell(row, column);
     QCOMPARE(table->verticalScrollBar()->value(), vertical);
     QCOMPARE(table->horizontalScrollBar()->value(), horizontal);
-    QCOMPARE(table->visualItemRect(table->item(row, 3)), cell);
+    QCOMPARE(table->visualItemRect(table->item(row, column)), cell);
 }
 
 void TestGuiNav::cellSearchWithoutMatchRestoresTheCursor_data()
