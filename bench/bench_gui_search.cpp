@@ -285,10 +285,16 @@ int main(int argc, char **argv)
     bench.compare(up);
 
     // Upwards against downwards: over the same records where neither finds the
-    // text, or where each stops as far from its start.
+    // text, or where each stops as far from its start (a hit of its own near the
+    // other end). Where one hit stops both, one way meets it near its start and
+    // the other near its end: the walks are of different lengths, and the figure
+    // is given with no goal.
     Bench::Figure upDown = up;
     upDown.reference = down.program;
-    upDown.timeGoal = 1.2;
+    const bool oneHitForBoth = record != 0 && record == upRecord;
+    upDown.timeGoal = oneHitForBoth ? 0 : 1.2;
+    if (oneHitForBoth)
+        upDown.title += QStringLiteral(" (both ways stop at record %1: walks of different lengths, no goal)").arg(record);
     bench.compare(upDown);
     return bench.finish();
 }
