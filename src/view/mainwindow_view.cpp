@@ -698,34 +698,43 @@ void MainWindow::pageJump(int page, int rowHint)
     if (!showPageRows(page))
         return;
     const int rows = tableWidget->rowCount();
-    displayRowsOfOpenFile();
+    const int lastRow = rows - 1;
+    const bool toBottom = rowHint == -1 || (rows > 0 && rowHint >= lastRow);
+    const bool toTop = !toBottom && (rowHint == -2 || rowHint == 0);
+    if (loadingData) {
+        // (While a file loads the rows are laid out where the view was.)
+        displayRowsOfOpenFile();
+        if (toBottom)
+            tableWidget->scrollToBottom();
+        else if (toTop)
+            tableWidget->scrollToTop();
+    } else {
+        // Scrolled to where the hint puts the page first, and only the rows seen
+        // there laid out: not those where the last page was scrolled to.
+        {
+            const QScopedValueRollback<bool> held(rowLayoutHeld, true);
+            if (toBottom)
+                tableWidget->scrollToBottom();
+            else if (toTop)
+                tableWidget->scrollToTop();
+            else if (rowHint > 0 && rowHint < rows)
+                tableWidget->scrollTo(tableWidget->model()->index(rowHint, 0));
+        }
+        tableRowBegin = rows;
+        tableRowEnd = -1;
+        reCalculateTableBeginAndEnd();
+    }
 
-    const int lastRow = tableWidget->rowCount() - 1;
     if (rowHint == -1) {
-        tableWidget->scrollToBottom();
-        acceptVScrollValueChanged(0);
         currentTableRow = lastRow;
         currentTableColumn = tableWidget->columnCount() - 1;
     } else if (rowHint == -2) {
-        tableWidget->scrollToTop();
-        acceptVScrollValueChanged(0);
         currentTableRow = 0;
         currentTableColumn = 0;
-    } else if (rowHint >= 0 && rowHint < rows) {
-        if (rowHint == lastRow)
-            tableWidget->scrollToBottom();
-        else if (rowHint == 0)
-            tableWidget->scrollToTop();
-        tableWidget->setCurrentCell(rowHint, 0);
-        acceptVScrollValueChanged(0);
-        currentTableRow = rowHint;
+    } else if (rowHint >= 0) {
+        currentTableRow = qMin(rowHint, lastRow);
         currentTableColumn = 0;
-    } else if (rowHint >= rows) {
-        tableWidget->scrollToBottom();
-        tableWidget->setCurrentCell(lastRow, 0);
-        acceptVScrollValueChanged(0);
-        currentTableRow = lastRow;
-        currentTableColumn = 0;
+        tableWidget->setCurrentCell(currentTableRow, 0);
     }
     // The position field follows: a new page has no cell current unless one was
     // made so above, and one made current while busy told nothing.

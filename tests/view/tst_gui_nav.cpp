@@ -73,6 +73,8 @@ private slots:
     void enterInTheInputBoxes();
 
     void cellSearchAcrossPages();
+    void pageJumpLaysOutOnlyWhereItLands_data();
+    void pageJumpLaysOutOnlyWhereItLands();
     void cellSearchHitOnAnotherPageLandsOnce_data();
     void cellSearchHitOnAnotherPageLandsOnce();
     void cellSearchWithoutMatchRestoresTheCursor_data();
@@ -401,6 +403,58 @@ void TestGuiNav::cellSearchAcrossPages()
 // A hit on another page leaves the view where showing the page from its top
 // (downwards; upwards its bottom) and making the cell current leaves it, but only
 // the rows around the hit are laid out: not those of the end it was shown from.
+void TestGuiNav::pageJumpLaysOutOnlyWhereItLands_data()
+{
+    QTest::addColumn<bool>("fromBottom"); // where the page jumped from is scrolled to
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("rowHint");
+    QTest::addColumn<int>("row"); // the row at the top or bottom of the view after
+
+    QTest::newRow("top, from a bottom") << true << 1 << -2 << 0;
+    QTest::newRow("bottom, from a top") << false << 3 << -1 << 499;
+    QTest::newRow("first row, from a bottom") << true << 2 << 0 << 0;
+    QTest::newRow("last row, from a top") << false << 2 << 499 << 499;
+    QTest::newRow("past the last row, from a top") << false << 3 << 900 << 499;
+    QTest::newRow("a row in the middle, from a top") << false << 2 << 250 << 250;
+    QTest::newRow("a row in the middle, from a bottom") << true << 2 << 250 << 250;
+}
+
+// A page shown from one end (or around a row) lays out the rows seen there, not
+// those where the page before was scrolled to, and lands as it always did.
+void TestGuiNav::pageJumpLaysOutOnlyWhereItLands()
+{
+    QFETCH(bool, fromBottom);
+    QFETCH(int, page);
+    QFETCH(int, rowHint);
+    QFETCH(int, row);
+    const int pageRows = 500;
+    openOfd(records(3 * pageRows), pageRows);
+    QTableWidget *table = w->tableWidget;
+    const int startPage = page == 1 ? 3 : 1;
+    w->pageJump(startPage, fromBottom ? -1 : -2);
+    QCoreApplication::processEvents();
+
+    w->pageJump(page, rowHint);
+    QCOMPARE(w->currentPage, page);
+    const int other = fromBottom ? pageRows - 1 : 0;
+    if (qAbs(other - row) > 200)
+        QVERIFY2(!w->renderedRows.contains(other), "the rows where the last page was scrolled to were laid out");
+    QVERIFY(w->renderedRows.contains(row));
+    const QRect cell = table->visualRect(table->model()->index(row, 0));
+    QVERIFY(table->viewport()->rect().intersects(cell));
+    if (rowHint == -2 || rowHint == 0)
+        QCOMPARE(table->verticalScrollBar()->value(), 0);
+    if (rowHint == -1 || rowHint >= pageRows - 1)
+        QCOMPARE(table->verticalScrollBar()->value(), table->verticalScrollBar()->maximum());
+    if (rowHint >= 0) {
+        QCOMPARE(table->currentRow(), row);
+        QCOMPARE(table->currentColumn(), 0);
+        QCOMPARE(w->currentTableRow, row);
+    } else {
+        QCOMPARE(w->currentTableRow, row);
+    }
+}
+
 void TestGuiNav::cellSearchHitOnAnotherPageLandsOnce_data()
 {
     QTest::addColumn<bool>("downwards");
