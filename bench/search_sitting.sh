@@ -55,7 +55,7 @@ row() {
     {
         echo "## $name  ($(grep '^load before' "$log" | sed 's/.*load average/load/'))"
         grep -E '^  program|^  reference|^  time ratio|^  cpu ratio|FAILED|expected' "$log" \
-            | grep -v 'read into a fresh buffer' | sed 's/  (0 MB\/s)//; s/ (.*MB\/s)//'
+            | grep -v 'read into a fresh buffer' | sed 's/  ([0-9.]* MB\/s)//'
     } >> "$SUMMARY"
     echo "$name: $(grep -c 'met (' "$log") met, $(grep -c 'missed' "$log") missed"
 }
