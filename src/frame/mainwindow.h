@@ -299,6 +299,10 @@ public:
     bool showPageRows(int &page);
     // Shows page `page` with its scroll bars at these values, its rows laid out once.
     void pageJumpToScroll(int page, int vertical, int horizontal);
+    // Lays out the rows the view shows on a page just made (showPageRows), scrolled
+    // while rowLayoutHeld was set: none of its rows count as laid out, wherever the
+    // window of the last page was.
+    void layOutRowsOfNewPage();
     // The rows page `page` of the open file has (the last page may have fewer).
     int rowsOfPage(int page) const;
     // From now until endPoolJobEscape (the job's finished slot), Escape on the

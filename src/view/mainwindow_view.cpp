@@ -720,9 +720,7 @@ void MainWindow::pageJump(int page, int rowHint)
             else if (rowHint > 0 && rowHint < rows)
                 tableWidget->scrollTo(tableWidget->model()->index(rowHint, 0));
         }
-        tableRowBegin = rows;
-        tableRowEnd = -1;
-        reCalculateTableBeginAndEnd();
+        layOutRowsOfNewPage();
     }
 
     if (rowHint == -1) {
@@ -743,20 +741,26 @@ void MainWindow::pageJump(int page, int rowHint)
 
 void MainWindow::pageJumpToScroll(int page, int vertical, int horizontal)
 {
-    if (page != currentPage) {
-        if (!showPageRows(page))
-            return;
-        // Nothing of the page is laid out yet.
-        tableRowBegin = tableWidget->rowCount();
-        tableRowEnd = -1;
-    }
+    const bool newPage = page != currentPage;
+    if (newPage && !showPageRows(page))
+        return;
     {
         const QScopedValueRollback<bool> held(rowLayoutHeld, true);
         tableWidget->verticalScrollBar()->setValue(vertical);
         tableWidget->horizontalScrollBar()->setValue(horizontal);
     }
-    reCalculateTableBeginAndEnd();
+    if (newPage)
+        layOutRowsOfNewPage();
+    else
+        reCalculateTableBeginAndEnd();
     statusBar_display_selectedCellPosition();
+}
+
+void MainWindow::layOutRowsOfNewPage()
+{
+    tableRowBegin = tableWidget->rowCount();
+    tableRowEnd = -1;
+    reCalculateTableBeginAndEnd();
 }
 
 void MainWindow::pageJumpToCell(int page, int row, int column, bool fromBottom)
@@ -780,10 +784,7 @@ void MainWindow::pageJumpToCell(int page, int row, int column, bool fromBottom)
             tableWidget->scrollToTop();
         tableWidget->scrollTo(tableWidget->model()->index(row, column));
     }
-    // Nothing of the page is laid out yet, wherever the window of the last one was.
-    tableRowBegin = rows;
-    tableRowEnd = -1;
-    reCalculateTableBeginAndEnd();
+    layOutRowsOfNewPage();
     // (Laying out may widen columns: the cell is then scrolled into view again.)
     tableWidget->setCurrentCell(row, column);
     currentTableRow = row;
