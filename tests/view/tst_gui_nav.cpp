@@ -400,9 +400,6 @@ void TestGuiNav::cellSearchAcrossPages()
     QCOMPARE(table->currentColumn(), 0);
 }
 
-// A hit on another page leaves the view where showing the page from its top
-// (downwards; upwards its bottom) and making the cell current leaves it, but only
-// the rows around the hit are laid out: not those of the end it was shown from.
 void TestGuiNav::pageJumpLaysOutOnlyWhereItLands_data()
 {
     QTest::addColumn<bool>("fromBottom"); // where the page jumped from is scrolled to
@@ -446,15 +443,17 @@ void TestGuiNav::pageJumpLaysOutOnlyWhereItLands()
         QCOMPARE(table->verticalScrollBar()->value(), 0);
     if (rowHint == -1 || rowHint >= pageRows - 1)
         QCOMPARE(table->verticalScrollBar()->value(), table->verticalScrollBar()->maximum());
+    QCOMPARE(w->currentTableRow, row);
     if (rowHint >= 0) {
         QCOMPARE(table->currentRow(), row);
         QCOMPARE(table->currentColumn(), 0);
-        QCOMPARE(w->currentTableRow, row);
-    } else {
-        QCOMPARE(w->currentTableRow, row);
     }
 }
 
+// A hit on another page leaves the view where showing the page from its top
+// (downwards; upwards its bottom) and making the cell current leaves it, but only
+// the rows around the hit are laid out: not those of the end it was shown from.
+// Where nothing is found, the page is shown from the end the walk stopped at.
 void TestGuiNav::cellSearchHitOnAnotherPageLandsOnce_data()
 {
     QTest::addColumn<bool>("downwards");
