@@ -44,7 +44,9 @@ QString typeLetter(XlsxReader::Cell::Type type)
 // status follows when it is not Ok. Size limits of -1 are left as they are.
 // `scanning`: the worksheet scanned from its bytes first (as the import reads it),
 // or read by the XML reader alone.
-QString readOneWay(const QString &path, bool scanning, int columnLimit, qint64 partBytes, qint64 sharedChars)
+// `detail`, where given, takes the reader's words for the log.
+QString readOneWay(const QString &path, bool scanning, int columnLimit, qint64 partBytes, qint64 sharedChars,
+                   QString *detail = nullptr)
 {
     XlsxReader reader(path);
     reader.setSheetScanning(scanning);
@@ -64,6 +66,8 @@ QString readOneWay(const QString &path, bool scanning, int columnLimit, qint64 p
     }
     if (reader.status() != XlsxReader::Status::Ok)
         rows << QStringLiteral("status %1").arg(int(reader.status()));
+    if (detail)
+        *detail = reader.errorDetail();
     QStringList merged;
     for (const XlsxReader::MergedRange &range : reader.mergedRanges())
         merged << XlsxReader::referenceOfRange(range);
@@ -132,6 +136,8 @@ private slots:
     void inflatedBeyondTheLimits();
     void mergedRanges();
     void scannedAsTheXmlReaderReadsIt();
+    void faultsAndEncodingsLeftToTheXmlReader_data();
+    void faultsAndEncodingsLeftToTheXmlReader();
     void writersSheetsAreScanned();
     void dateKindOfFormat_data();
     void dateKindOfFormat();
@@ -693,6 +699,125 @@ void TestXlsxReader::scannedAsTheXmlReaderReadsIt()
     // Most of them the scanner read to their end.
     qDebug("%d of %d sheets scanned to their end", scanned, rounds);
     QVERIFY2(scanned > rounds / 3, qPrintable(QStringLiteral("%1 of %2 scanned").arg(scanned).arg(rounds)));
+}
+
+// Worksheets whose XML is faulty, or whose bytes are no UTF-8 text, are read by the
+// XML reader, never by the scanner alone: it refuses them (the same status, so the
+// same message to the user, and the same words in the log) or reads them in their
+// own encoding. Each row is a fault the scanner must not let through: taken as it
+// is, it gives cells the XML reader does not give, so the row fails where the
+// scanner's check of it is taken out. (UTF-8 of a surrogate or beyond U+10FFFF is
+// checked twice, as UTF-8 and as a character XML allows; UTF-16 cannot pass as
+// UTF-8 at all, its NUL bytes being no XML, and its rows show the hand-over.)
+void TestXlsxReader::faultsAndEncodingsLeftToTheXmlReader_data()
+{
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<QString>("rows");
+
+    const QByteArray root = "<worksheet xmlns=\"" + QByteArray(TestXlsx::mainNs()) + "\"><sheetData>";
+    const QByteArray end = "</sheetData></worksheet>";
+    const auto text = [&](const QByteArray &t) {
+        return TestXlsx::worksheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + t + "</t></is></c></row>");
+    };
+    const auto cell = [&](const QByteArray &start) { return TestXlsx::worksheet("<row r=\"1\">" + start + "<v>1</v></c></row>"); };
+    const QByteArray oneRow = TestXlsx::worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+
+    // Character data: "]]>" closes no CDATA section here.
+    QTest::newRow("]]> in a text") << text("a]]>b") << kDamaged;
+    QTest::newRow("]]> after a third ]") << text("a]]]>b") << kDamaged;
+    // Characters XML forbids, referred to or written out.
+    QTest::newRow("&#1;") << text("a&#1;b") << kDamaged;
+    QTest::newRow("&#xFFFE;") << text("a&#xFFFE;b") << kDamaged;
+    QTest::newRow("&#xD800; (a surrogate)") << text("a&#xD800;b") << kDamaged;
+    QTest::newRow("&#1; in an attribute value") << cell("<c r=\"A1\" s=\"&#1;\">") << kDamaged;
+    QTest::newRow("a control character written out") << text("a\x01" "b") << kDamaged;
+    QTest::newRow("U+FFFE written out") << text("a\xEF\xBF\xBE" "b") << kDamaged;
+    // UTF-8 that is none: overlong forms of "/" in two, three and four bytes, a
+    // surrogate, a character beyond U+10FFFF, a lone continuation byte, a
+    // sequence cut short, and an overlong form in an attribute value.
+    QTest::newRow("overlong in two bytes") << text("a\xC0\xAF" "b") << kDamaged;
+    QTest::newRow("overlong in three bytes") << text("a\xE0\x80\xAF" "b") << kDamaged;
+    QTest::newRow("overlong in four bytes") << text("a\xF0\x80\x80\xAF" "b") << kDamaged;
+    QTest::newRow("UTF-8 of a surrogate") << text("a\xED\xA0\x80" "b") << kDamaged;
+    QTest::newRow("UTF-8 beyond U+10FFFF") << text("a\xF4\x90\x80\x80" "b") << kDamaged;
+    QTest::newRow("a lone continuation byte") << text("a\x80" "b") << kDamaged;
+    QTest::newRow("a sequence cut short") << text("a\xE4\xB8") << kDamaged;
+    QTest::newRow("overlong in an attribute value") << cell("<c r=\"A1\" s=\"\xC0\xB1\">") << kDamaged;
+    // An attribute given twice: by its name, or through two prefixes of one
+    // namespace, also on an element the reader passes over.
+    QTest::newRow("an attribute twice") << cell("<c r=\"A1\" r=\"A1\">") << kDamaged;
+    QTest::newRow("an attribute twice through two prefixes")
+        << cell("<c xmlns:p=\"urn:p\" xmlns:q=\"urn:p\" r=\"A1\" p:a=\"1\" q:a=\"2\">") << kDamaged;
+    QTest::newRow("an attribute twice on a skipped element")
+        << TestXlsx::worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>",
+                               "<pageMargins left=\"0.7\" left=\"0.7\"/>")
+        << kDamaged;
+    // Namespace prefixes that are not declared where they are used.
+    QTest::newRow("an undeclared prefix of an element") << cell("<p:c r=\"A1\">").replace("</c>", "</p:c>") << kDamaged;
+    QTest::newRow("an undeclared prefix of an attribute") << cell("<c r=\"A1\" p:a=\"1\">") << kDamaged;
+    QTest::newRow("a prefix used after its element ended")
+        << TestXlsx::worksheet("<row r=\"1\"><c r=\"A1\" xmlns:p=\"urn:p\" p:a=\"1\"><v>1</v></c>"
+                               "<c r=\"B1\" p:a=\"1\"><v>2</v></c></row>")
+        << kDamaged;
+    QTest::newRow("an undeclared prefix on a skipped element")
+        << TestXlsx::worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", "<extLst><p:ext/></extLst>") << kDamaged;
+    // Outside the root element only white space (and no reference, not even to a blank).
+    QTest::newRow("text after the root element") << oneRow + "x" << kDamaged;
+    QTest::newRow("a reference after the root element") << oneRow + "&#32;" << kDamaged;
+    QTest::newRow("a second root element") << oneRow + "<worksheet/>" << kDamaged;
+    QTest::newRow("text before the root element")
+        << TestXlsx::xmlHead() + "x" + oneRow.mid(TestXlsx::xmlHead().size()) << kDamaged;
+
+    // Encodings other than UTF-8: the bytes C3 A9 are "é" in UTF-8, so that a
+    // sheet read as UTF-8 shows what it does not hold.
+    const QByteArray latin = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xC3\xA9</t></is></c></row>";
+    const auto declared = [&](const QByteArray &encoding) {
+        return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>" + root + latin + end;
+    };
+    QTest::newRow("ISO-8859-1") << declared("ISO-8859-1") << QStringLiteral("1: 0=T:\u00C3\u00A9");
+    QTest::newRow("GB18030") << declared("GB18030") << QStringLiteral("1: 0=T:\u8305");
+    QTest::newRow("an encoding no codec reads") << declared("x-none") << kDamaged;
+    QTest::newRow("UTF-16 declared over single bytes") << declared("UTF-16") << kDamaged;
+    QTest::newRow("UTF-8 byte order mark, ISO-8859-1 declared") << "\xEF\xBB\xBF" + declared("ISO-8859-1") << kDamaged;
+    QTest::newRow("UTF-8 byte order mark, UTF-16 declared") << "\xEF\xBB\xBF" + declared("UTF-16") << kDamaged;
+    // UTF-16, with its byte order mark or without, and with a declaration that
+    // contradicts its mark.
+    const auto utf16 = [&](const QByteArray &encoding, const QByteArray &mark, bool bigEndian) {
+        const QString xml = QString::fromUtf8("<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>" + root
+                                              + TestXlsx::textRow(1, {QStringLiteral("中文"), QStringLiteral("é")}) + end);
+        QByteArray bytes = mark;
+        for (const QChar c : xml) {
+            const char high = char(c.unicode() >> 8);
+            const char low = char(c.unicode() & 0xFF);
+            bytes += bigEndian ? high : low;
+            bytes += bigEndian ? low : high;
+        }
+        return bytes;
+    };
+    const QString utf16Rows = QStringLiteral("1: 0=T:中文, 1=T:é");
+    QTest::newRow("UTF-16LE with its mark") << utf16("UTF-16", "\xFF\xFE", false) << utf16Rows;
+    QTest::newRow("UTF-16BE with its mark") << utf16("UTF-16", "\xFE\xFF", true) << utf16Rows;
+    QTest::newRow("UTF-16LE without a mark") << utf16("UTF-16", QByteArray(), false) << utf16Rows;
+    QTest::newRow("UTF-16 mark, UTF-8 declared") << utf16("UTF-8", "\xFF\xFE", false) << kDamaged;
+    QTest::newRow("UTF-16 mark, ISO-8859-1 declared") << utf16("ISO-8859-1", "\xFF\xFE", false) << kDamaged;
+}
+
+void TestXlsxReader::faultsAndEncodingsLeftToTheXmlReader()
+{
+    QFETCH(QByteArray, sheet);
+    QFETCH(QString, rows);
+    QList<TestZip::Entry> entries = TestXlsx::entries(Book());
+    entries[4] = TestZip::Entry::file(entries.at(4).name, sheet);
+    QVERIFY(TestZip::write(path, entries));
+    QString scannerDetail;
+    QString xmlDetail;
+    const QString byScanner = readOneWay(path, true, XlsxReader::MaxColumns, -1, -1, &scannerDetail);
+    const QString byXmlReader = readOneWay(path, false, XlsxReader::MaxColumns, -1, -1, &xmlDetail);
+    // What the XML reader makes of it, and the same from the scanner: the same
+    // cells, or the same refusal in the same words.
+    QCOMPARE(outcomeOf(byXmlReader), rows);
+    QCOMPARE(outcomeOf(byScanner), rows);
+    QCOMPARE(scannerDetail, xmlDetail);
 }
 
 // Worksheets as writers save them are scanned to their end, not read again.
