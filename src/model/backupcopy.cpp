@@ -10,8 +10,8 @@
 #include <QFileInfo>
 #include <QObject>
 
-#include "model/filewrites.h"
 #include "model/replacedfile.h"
+#include "model/writeprimitives.h"
 
 namespace BackupCopy
 {

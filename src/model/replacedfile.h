@@ -60,55 +60,6 @@ bool accessNarrowed(const QByteArray &acl, unsigned mode, unsigned *narrowed);
 // `acl` that is no such list counts as none.
 QByteArray listForAnotherOwner(const QByteArray &acl, unsigned mode, quint32 owner, quint32 group, bool groupKept,
                                quint32 self, unsigned *copyMode);
-
-// A file of another user that this one may write, given its new content in place:
-// its own inode keeps its owner, group, access control list, extended attributes
-// and hard links. Its old content is first copied beside it (a name of the
-// program's backups, BackupCopy), the copy and its name on the disk; then the new
-// bytes are written over the old ones, the file cut to their length and synced.
-// Where that fails midway (a full disk, a failing disk), the old content is
-// written back from the copy; where even that fails, the copy stays and the
-// reason names it. A file replaced meanwhile by another program is left alone (one
-// replaced while the bytes went in gets its old content back: the save is not
-// done where the user will look for it), as
-// is one another run is writing in place (a record lock of the whole file is held
-// from the copy to the last byte).
-class InPlace
-{
-public:
-    InPlace() = default;
-    ~InPlace();
-    InPlace(const InPlace &) = delete;
-    InPlace &operator=(const InPlace &) = delete;
-
-    // Opens the regular file at `target` for the write; false with the reason
-    // (failureReason: no right to write it, ...).
-    bool open(const QString &target);
-    // Writes the first `size` bytes of the file open as `source` over the old
-    // content. With `backupWanted` the copy is kept for good under the first free
-    // name of it (*kept); else it is removed once the file holds the new content.
-    bool write(int source, qint64 size, const QString &backupWanted, QString *kept);
-
-    QString reason() const { return m_reason; }
-    // True when the failure was the making of the copy: the file was not touched.
-    bool failedAtCopy() const { return m_failedAtCopy; }
-    // After a failure that could not be undone: the copy holding the old content.
-    QString onlyCopy() const { return m_onlyCopy; }
-    // What of the old file's access its copy could not take.
-    QString copyAccessNote() const { return m_copyAccessNote; }
-
-private:
-    bool fail(const QString &reason);
-    // The file open is still the one at the target's name.
-    bool stillAtName() const;
-
-    QString m_target;
-    int m_fd = -1;
-    QString m_reason;
-    QString m_onlyCopy;
-    QString m_copyAccessNote;
-    bool m_failedAtCopy = false;
-};
 } // namespace ReplacedFile
 
 #endif // REPLACEDFILE_H

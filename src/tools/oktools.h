@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "model/filewrites.h"
+#include "model/inplacewrite.h"
 #include "model/replacedfile.h"
 
 // OK marker files: a data file P is marked ready by a file named P + ".OK" (or any

@@ -20,6 +20,7 @@
 
 #include "model/backupcopy.h"
 #include "model/filewrites.h"
+#include "model/inplacewrite.h"
 #include "model/replacedfile.h"
 #include "support/childrun.h"
 #include "support/fileaccess.h"
