@@ -53,12 +53,15 @@ QMap<QString, QString> valuesOf(const QString &path)
 
 // A new temporary file name beside `target`, nothing standing at it (its file
 // made and removed at once: a QSettings writes there through a save file of its
-// own). Empty with the system's error number in *error when none can be made.
+// own, and a lock file of the name and ".lock"). A name of the program's
+// temporary files: what a run killed meanwhile leaves, the next write in the
+// folder clears. Empty with the system's error number in *error when none can be
+// made.
 QByteArray freeTemporaryName(const QString &target, int *error)
 {
     QByteArray name;
     const int fd = FileWrites::createTemporaryIn(QFile::encodeName(QFileInfo(target).absolutePath()),
-                                                 QByteArrayLiteral(".tavrello-settings-"), &name);
+                                                 FileWrites::TemporaryPrefix, &name);
     if (fd < 0) {
         *error = errno;
         return QByteArray();
@@ -74,7 +77,7 @@ QByteArray freeTemporaryName(const QString &target, int *error)
 QString writeProbeFailure(const QString &folder)
 {
     QByteArray name;
-    const int fd = FileWrites::createTemporaryIn(QFile::encodeName(folder), QByteArrayLiteral(".tavrello-settings-"),
+    const int fd = FileWrites::createTemporaryIn(QFile::encodeName(folder), FileWrites::TemporaryPrefix,
                                                  &name);
     if (fd < 0)
         return FileWrites::folderFailureReason(folder, errno);

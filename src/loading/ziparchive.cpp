@@ -948,13 +948,17 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
 
         const int slash = relative.lastIndexOf(QLatin1Char('/'));
         const QString folder = extractDir + relative.left(slash + 1);
-        // The given text, and why, as a failed save says it.
-        auto writeFailed = [&](int error) {
+        // The given text, and why, as a failed save says it: a file that cannot be
+        // made in the folder names the folder.
+        auto failedWith = [&](const QString &reason) {
             QString text = tr("从压缩包中提取文件[%1]后写入失败,请重试或者检查是否有对路径[%2]的读写权限...")
                                .arg(name, folder);
-            if (error != 0)
-                text += QStringLiteral("(") + FileWrites::failureReason(error) + QStringLiteral(")");
+            if (!reason.isEmpty())
+                text += QStringLiteral("(") + reason + QStringLiteral(")");
             return fail(text);
+        };
+        auto writeFailed = [&](int error) {
+            return failedWith(error != 0 ? FileWrites::failureReason(error) : QString());
         };
         QString inTheWay;
         const Descriptor folderFd = openFolderBelow(root.get(), relative.left(qMax(slash, 0)), &inTheWay);
@@ -966,12 +970,15 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
 
         // A file already there may be the user's work (an extracted file edited and
         // saved): when asked to, it is compared with the entry, and kept when it
-        // differs. One of another size differs without reading anything. A link, or
-        // anything else that is not a regular file, is no such work: it is replaced.
+        // differs. One of another size differs without reading anything. A link is
+        // no such work: it is replaced (never followed). A pipe, a socket or a device
+        // is no file to replace at all.
         struct stat existing;
         const bool present = ::fstatat(folderFd.get(), fileName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
         if (present && S_ISDIR(existing.st_mode))
             return writeFailed(EISDIR);
+        if (present && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
+            return failedWith(FileWrites::notRegularFileReason(existing.st_mode));
         const bool compare = request.keepChangedFiles && present && S_ISREG(existing.st_mode);
         bool changed = compare && qint64(existing.st_size) != info.size;
 
@@ -996,7 +1003,7 @@ TaskResult extract(const ExtractRequest &request, TaskProgress *progress, QStrin
             leftovers.clearAt(folderFd.get(), QFile::encodeName(folder));
             NewEntryFile out(folderFd.get(), fileName);
             if (!out.open(QIODevice::WriteOnly))
-                return writeFailed(out.failure());
+                return failedWith(FileWrites::folderFailureReason(folder.left(folder.size() - 1), out.failure()));
             outcome = streamEntry(archive, *entry, request.maxEntrySize, out, progress);
             if (outcome == EntryOutcome::Written && !out.commit(info.lastModified))
                 return writeFailed(out.failure());

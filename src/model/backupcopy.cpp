@@ -62,14 +62,21 @@ int fill(int from, int out, const QString &of, QString *accessNote)
 }
 
 // Brings the new name `path` to the disk (its folder synced): 0 or the error number.
+// A folder this user may write but not read (a drop folder) does not open: the
+// whole file system the name is on is synced instead.
 int syncFolderOf(const QByteArray &path)
 {
-    const int folder = ::open(QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int folder = ::open(QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath()).constData(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool wholeFileSystem = folder < 0 && (errno == EACCES || errno == EPERM);
+    if (wholeFileSystem)
+        folder = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (folder < 0)
-        return 0;
+        return errno;
+    const FileWrites::Operations &operations = FileWrites::operations();
     int error = 0;
-    if (FileWrites::operations().sync(folder) != 0 && errno != EINVAL && errno != EROFS)
+    if ((wholeFileSystem ? operations.syncFileSystem(folder) : operations.sync(folder)) != 0 && errno != EINVAL
+        && errno != EROFS)
         error = errno;
     ::close(folder);
     return error;
@@ -79,7 +86,7 @@ int syncFolderOf(const QByteArray &path)
 // where a file system can give a finished file a name neither by a rename that
 // replaces nothing nor by a second name; 0 or the error number. A copy that
 // failed is removed.
-int copyStraightInto(int from, const QByteArray &to, const QString &of, QString *accessNote)
+int copyStraightInto(int from, const QByteArray &to, const QString &of, QString *accessNote, const Named &named)
 {
     const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0)
@@ -87,6 +94,8 @@ int copyStraightInto(int from, const QByteArray &to, const QString &of, QString 
     int error = fill(from, out, of, accessNote);
     if (::close(out) != 0 && error == 0)
         error = errno;
+    if (error == 0 && named)
+        error = named(QFile::decodeName(to));
     if (error == 0)
         error = syncFolderOf(to);
     if (error != 0)
@@ -123,7 +132,8 @@ int nameUnlessTaken(const QByteArray &temp, const QByteArray &name)
 // only once it is whole on the disk, so that no file of a backup's name ever
 // holds part of the content. 0 with the name in *made, else the error number
 // (EEXIST: every name taken).
-int copyFrom(int from, const QString &of, const QString &wanted, int first, QString *made, QString *accessNote)
+int copyFrom(int from, const QString &of, const QString &wanted, int first, QString *made, QString *accessNote,
+             const Named &named = {})
 {
     QByteArray temp;
     const int out = FileWrites::createTemporaryIn(QFile::encodeName(QFileInfo(wanted).absolutePath()),
@@ -135,7 +145,7 @@ int copyFrom(int from, const QString &of, const QString &wanted, int first, QStr
     const int lock = error == 0 ? FileWrites::keepLockOf(out) : -1;
     if (::close(out) != 0 && error == 0)
         error = errno;
-    bool named = false;
+    bool isNamed = false;
     bool noWay = false;
     int n = first;
     for (; error == 0 && n <= MaxPerSecond; ++n) {
@@ -148,8 +158,11 @@ int copyFrom(int from, const QString &of, const QString &wanted, int first, QStr
         } else if (result != 0) {
             error = result;
         } else {
-            named = true;
-            error = syncFolderOf(name);
+            isNamed = true;
+            if (named)
+                error = named(candidate(wanted, n));
+            if (error == 0)
+                error = syncFolderOf(name);
             if (error == 0)
                 *made = candidate(wanted, n);
             else
@@ -157,14 +170,14 @@ int copyFrom(int from, const QString &of, const QString &wanted, int first, QStr
         }
         break;
     }
-    if (!named)
+    if (!isNamed)
         ::unlink(temp.constData());
     if (lock >= 0)
         ::close(lock);
     if (error == 0 && noWay) {
         for (; n <= MaxPerSecond; ++n) {
             const QString name = candidate(wanted, n);
-            const int straight = copyStraightInto(from, QFile::encodeName(name), of, accessNote);
+            const int straight = copyStraightInto(from, QFile::encodeName(name), of, accessNote, named);
             if (straight == 0)
                 *made = name;
             if (straight != EEXIST)
@@ -172,7 +185,7 @@ int copyFrom(int from, const QString &of, const QString &wanted, int first, QStr
         }
         return EEXIST;
     }
-    if (error == 0 && !named)
+    if (error == 0 && !isNamed)
         return EEXIST;
     return error;
 }
@@ -199,9 +212,9 @@ QString allNamesTaken()
     return QObject::tr("同一秒内的备份文件名均已被占用");
 }
 
-int copy(int from, const QString &of, const QString &wanted, QString *made, QString *accessNote)
+int copy(int from, const QString &of, const QString &wanted, QString *made, QString *accessNote, const Named &named)
 {
-    return copyFrom(from, of, wanted, 1, made, accessNote);
+    return copyFrom(from, of, wanted, 1, made, accessNote, named);
 }
 
 bool keep(const QString &path, const QString &wanted, QString *kept, QString *errorText, QString *accessNote)

@@ -1,6 +1,8 @@
 #ifndef BACKUPCOPY_H
 #define BACKUPCOPY_H
 
+#include <functional>
+
 #include <QDateTime>
 #include <QString>
 
@@ -40,7 +42,11 @@ QString allNamesTaken();
 // the cache would be all that is left of it after a crash. 0 with the name in *made, else the system's error number of the
 // step that failed (EEXIST: every name taken); a copy that failed is removed.
 // What of the file's access the copy could not take is said in *accessNote.
-int copy(int from, const QString &of, const QString &wanted, QString *made, QString *accessNote);
+// `named`, where given, is told the copy's name as soon as it has it, before the
+// name is brought to the disk; an error number it answers fails the copy.
+using Named = std::function<int(const QString &name)>;
+int copy(int from, const QString &of, const QString &wanted, QString *made, QString *accessNote,
+         const Named &named = {});
 
 // Keeps the file at `path` under the first free name of `wanted` without touching
 // it: a second name for the same file where the file system allows, a copy (as

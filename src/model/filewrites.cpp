@@ -2,8 +2,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,6 +18,7 @@
 #include "model/backupcopy.h"
 #include "model/inplacewrite.h"
 #include "model/replacedfile.h"
+#include "model/unfinishedwrite.h"
 
 namespace FileWrites
 {
@@ -52,146 +51,6 @@ QString openFailureReason(const QString &path, const QString &fallback)
     if (::access(folder.constData(), W_OK | X_OK) != 0)
         return folderFailureReason(QFile::decodeName(folder), errno);
     return failureReasonOfText(fallback);
-}
-
-namespace
-{
-// Whether another open file of the regular file open as `fd` holds a record lock
-// of it (fcntl or lockf of any process, this one too; an open file's own lock,
-// F_OFD_SETLK): a lock of ours that would conflict with it is asked for.
-bool recordLocked(int fd)
-{
-    struct flock probe = wholeFile(F_WRLCK);
-    if (::fcntl(fd, F_OFD_GETLK, &probe) == 0)
-        return probe.l_type != F_UNLCK;
-    // A kernel without open-file locks: the locks of other processes.
-    probe = wholeFile(F_WRLCK);
-    if (::fcntl(fd, F_GETLK, &probe) == 0)
-        return probe.l_type != F_UNLCK;
-    // No locks on this file system: not known to be free.
-    return errno != ENOLCK && errno != EINVAL;
-}
-
-// Whether the regular file open as `fd` is locked by a live process: its flock
-// cannot be taken, or a record lock is held. A flock taken here is kept (`keep`:
-// the file is about to be removed) or let go at once.
-bool lockHeld(int fd, bool keep)
-{
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        // EWOULDBLOCK: held; any other error (no locks on this file system): not
-        // known to be free, so held as far as a clearing is concerned.
-        return true;
-    }
-    const bool held = recordLocked(fd);
-    if (held || !keep)
-        (void)::flock(fd, LOCK_UN);
-    return held;
-}
-
-// Opens the entry `name` of the folder open as `folderFd` without following a
-// link (a pipe of that name must not hold the run); -1 when it does not open.
-int openEntry(int folderFd, const QByteArray &name)
-{
-    return ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-}
-
-// Whether the file open as `fd`, the entry `name` of its folder, is a leftover
-// (see clearLeftoversAt). With `keepLock` a dead one stays flocked here.
-bool deadLeftover(int fd, const QByteArray &name, bool keepLock)
-{
-    struct stat file;
-    return isProgramTemporaryName(name) && ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && file.st_nlink == 1
-           && file.st_uid == ::geteuid() && ::time(nullptr) - file.st_mtime >= LeftoverAgeSeconds
-           && !lockHeld(fd, keepLock);
-}
-
-// Removes the file `name` of the folder open as `folderFd` when it is a leftover.
-bool removeIfLeftover(int folderFd, const QByteArray &name)
-{
-    const int fd = openEntry(folderFd, name);
-    if (fd < 0)
-        return false;
-    bool dead = deadLeftover(fd, name, true);
-    // Still the file looked at: removed while the lock is held here.
-    struct stat file;
-    struct stat atName;
-    dead = dead && ::fstat(fd, &file) == 0 && ::fstatat(folderFd, name.constData(), &atName, AT_SYMLINK_NOFOLLOW) == 0
-           && atName.st_dev == file.st_dev && atName.st_ino == file.st_ino;
-    const bool removed = dead && ::unlinkat(folderFd, name.constData(), 0) == 0;
-    ::close(fd);
-    return removed;
-}
-} // namespace
-
-int clearLeftoversAt(int folderFd)
-{
-    // A descriptor of its own for the listing, which the listing closes.
-    const int listed = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listed < 0)
-        return 0;
-    DIR *folder = ::fdopendir(listed);
-    if (!folder) {
-        ::close(listed);
-        return 0;
-    }
-    QList<QByteArray> names;
-    while (const dirent *entry = ::readdir(folder)) {
-        const QByteArray name(entry->d_name);
-        if (isProgramTemporaryName(name))
-            names.append(name);
-    }
-    ::closedir(folder);
-    int removed = 0;
-    for (const QByteArray &name : qAsConst(names))
-        removed += removeIfLeftover(folderFd, name) ? 1 : 0;
-    return removed;
-}
-
-int clearLeftoversIn(const QByteArray &folder)
-{
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    const int removed = clearLeftoversAt(fd);
-    ::close(fd);
-    return removed;
-}
-
-bool isLeftover(int folderFd, const QByteArray &name)
-{
-    const int fd = openEntry(folderFd, name);
-    if (fd < 0)
-        return false;
-    const bool dead = deadLeftover(fd, name, false);
-    ::close(fd);
-    return dead;
-}
-
-bool isHeldTemporary(const QByteArray &path)
-{
-    const int fd = openEntry(AT_FDCWD, path);
-    if (fd < 0)
-        return false;
-    struct stat file;
-    const bool held = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && lockHeld(fd, false);
-    ::close(fd);
-    return held;
-}
-
-void LeftoverSweep::clearIn(const QByteArray &folder)
-{
-    if (m_cleared.contains(folder))
-        return;
-    m_cleared.insert(folder);
-    clearLeftoversIn(folder);
-}
-
-void LeftoverSweep::clearAt(int folderFd, const QByteArray &key)
-{
-    if (m_cleared.contains(key))
-        return;
-    m_cleared.insert(key);
-    clearLeftoversAt(folderFd);
 }
 
 int makeFolderPath(const QString &path)
@@ -248,6 +107,7 @@ bool NewFileAt::open()
     m_onlyCopy.clear();
     m_writesInPlace = false;
     m_takesAccess = false;
+    m_superseded = UnfinishedWrite::Found();
     const QByteArray name = QFile::encodeName(m_target);
     const QString folder = QFileInfo(m_target).absolutePath();
     struct stat atName;
@@ -255,10 +115,29 @@ bool NewFileAt::open()
     // A folder at the name would refuse the rename only after every byte was written.
     if (present && S_ISDIR(atName.st_mode))
         return fail(Step::Open, failureReason(EISDIR));
+    // Only a regular file is replaced: a pipe, a socket or a device at the name (a
+    // link to one too) is no file of the user's to rewrite, and one of the
+    // system's (/dev/null) must stay what it is.
+    const QString notRegular = present ? notRegularFileAt(name) : QString();
+    if (!notRegular.isEmpty())
+        return fail(Step::Open, notRegular);
     const bool replaces = present && S_ISREG(atName.st_mode);
     // A read-only file says it is not to be written, whoever may replace it.
     if (replaces && ::access(name.constData(), W_OK) != 0)
         return fail(Step::Open, failureReason(errno));
+    // A file whose last write in place did not finish is not written over unless
+    // the user was told (UnfinishedWrite): its copies are all that is left of it.
+    if (replaces) {
+        const UnfinishedWrite::Found found = UnfinishedWrite::find(m_target);
+        if (found.state == UnfinishedWrite::State::Busy)
+            return fail(Step::Open, UnfinishedWrite::busyText());
+        if (found.state == UnfinishedWrite::State::Over)
+            UnfinishedWrite::clearOver(found);
+        if (found.state == UnfinishedWrite::State::Unfinished && !UnfinishedWrite::isSuperseded(found))
+            return fail(Step::Open, UnfinishedWrite::refusal(found));
+        if (found.state == UnfinishedWrite::State::Unfinished)
+            m_superseded = found;
+    }
     if (m_clearsLeftovers)
         clearLeftoversIn(QFile::encodeName(folder));
     // In place of a file: its owner's alone until it is given that file's access
@@ -278,8 +157,8 @@ bool NewFileAt::open()
         return true;
     if (ReplacedFile::takeOwnerOf(m_fd, atName.st_uid, atName.st_gid)) {
         // The file's owner and access go to the new one at the commit: until then
-        // it is its writer's, so that a run killed while it writes leaves a file
-        // the writer's next run clears (one of another user it leaves alone).
+        // it is its writer's, so that nobody else opens what a run killed while
+        // it writes leaves (the next write in the folder clears it).
         struct stat made;
         if (::fstat(m_fd, &made) == 0 && made.st_uid != ::geteuid())
             (void)operations().changeOwner(m_fd, ::geteuid(), ::getegid());
@@ -350,6 +229,7 @@ bool NewFileAt::commit()
     }
     m_temp.clear();
     m_backupKept = kept;
+    endSuperseded();
     return true;
 }
 
@@ -359,16 +239,28 @@ bool NewFileAt::commitInPlace()
         return fail(Step::Write, failureReasonOfText(writeFailureReason(m_file)));
     const qint64 size = m_file.size();
     QString kept;
-    if (!m_inPlace->write(m_fd, size, m_backupWanted, &kept)) {
+    if (!m_inPlace->write(m_fd, size, m_backupWanted, &kept, QFile::encodeName(QFileInfo(QFile::decodeName(m_temp)).fileName()))) {
         m_onlyCopy = m_inPlace->onlyCopy();
         const Step step = m_inPlace->failedAtCopy() ? Step::Backup : Step::Commit;
+        // The new content whole stays beside the mark of the write that did not
+        // finish (its lock goes with this descriptor).
+        if (m_inPlace->leftUnfinished())
+            m_temp.clear();
         return fail(step, m_inPlace->reason());
     }
     if (!m_inPlace->copyAccessNote().isEmpty() && !m_backupWanted.isEmpty())
         m_accessNote = QObject::tr("备份文件") + m_inPlace->copyAccessNote();
     m_backupKept = kept;
     cancel();
+    endSuperseded();
     return true;
+}
+
+void NewFileAt::endSuperseded()
+{
+    if (m_superseded.state == UnfinishedWrite::State::Unfinished)
+        UnfinishedWrite::dropSuperseded(m_superseded);
+    m_superseded = UnfinishedWrite::Found();
 }
 
 void NewFileAt::cancel()

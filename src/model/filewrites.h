@@ -8,9 +8,10 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QSet>
 #include <QString>
 
+#include "model/leftoversweep.h"
+#include "model/unfinishedwrite.h"
 #include "model/writeprimitives.h"
 
 class QFileDevice;
@@ -34,43 +35,6 @@ QString followLinks(const QString &path);
 // device that failed to open) when none of these holds.
 QString openFailureReason(const QString &path, const QString &fallback);
 
-// A temporary file left by a run that was killed (or lost its power) stays
-// beside the file it was to become; each road clears the leftovers of the folder
-// it writes, and every road reads "leftover" alike (isLeftover). A leftover is a
-// file of a program's temporary name (never a link, a folder, a file of another
-// owner or one with a second name: another user's run, or another program, keeps
-// it) that is surely dead: no process holds a lock of it, neither a flock nor a
-// record lock (fcntl, lockf, F_OFD_SETLK; every writer holds both from the file's
-// making until its rename or removal, and a lock ends with the process that held
-// it), and it has not changed for LeftoverAgeSeconds, which covers the moment
-// between the making of a file and its lock, a writer of an earlier version of
-// the program that took no lock, and a file system whose locks other computers do
-// not see.
-constexpr int LeftoverAgeSeconds = 60;
-// True when the entry `name` of the folder open as `folderFd` (or AT_FDCWD) is a
-// leftover, as said above.
-bool isLeftover(int folderFd, const QByteArray &name);
-// Removes the leftovers in the folder open as `folderFd` (or AT_FDCWD); how many.
-int clearLeftoversAt(int folderFd);
-int clearLeftoversIn(const QByteArray &folder);
-// True when a live process holds a lock of the file at `path` (a temporary file
-// being written), of either kind; false for anything else.
-bool isHeldTemporary(const QByteArray &path);
-
-// The folders whose leftovers one run has cleared: a run that writes many files
-// into one folder looks through it once.
-class LeftoverSweep
-{
-public:
-    // Clears the folder at `folder` (a path), once.
-    void clearIn(const QByteArray &folder);
-    // Clears the folder open as `folderFd`, once for `key` (its path, for instance).
-    void clearAt(int folderFd, const QByteArray &key);
-
-private:
-    QSet<QByteArray> m_cleared;
-};
-
 // Makes the folder `path` and every missing folder above it: 0 when a folder
 // stands there afterwards (a link to a folder counts), else the system's error
 // number of the step that failed, EEXIST when something other than a folder has
@@ -91,8 +55,11 @@ void ignoreFileSizeSignal();
 // leftovers of that folder go first), every write is checked (writeAll), and only
 // when the content is complete does it take the target's place. A link at the
 // name is replaced, never followed (a road that keeps a link a link passes the
-// file it leads to, followLinks). Whatever fails, what stood at the name stays as
-// it was and no temporary file is left.
+// file it leads to, followLinks). Only a regular file is replaced: a pipe, a
+// socket or a device at the name, or a link to one, is refused with its cause.
+// Whatever fails, what stood at the name stays as it was and no temporary file is
+// left (but the new content of a write in place that could not be undone, which
+// stays with its mark).
 //
 // A regular file replaced keeps its owner and group, and passes its access on.
 // Where the new file can be given them (root, or the owner in the file's group),
@@ -103,7 +70,12 @@ void ignoreFileSizeSignal();
 // cannot (a file of another user that this one may write), the new bytes are
 // written into the existing file in place (ReplacedFile::InPlace), which keeps its
 // owner, group, access control list, attributes and hard links: only once a copy
-// of the old content is on the disk, so that a kill or a full disk loses nothing.
+// of the old content is on the disk, so that a kill or a full disk loses nothing,
+// and under a mark that tells a later run the write did not finish where it is
+// killed (UnfinishedWrite). A file whose last such write did not finish is not
+// written over (its copies are all that is left of its contents) unless the user
+// was told and chose to go on (UnfinishedWrite::letSupersede); another run's
+// write in place of it is waited for.
 // A file that may not be written is refused (as a read-only file always is).
 // reason() says why a step failed, from the one list (failureReason).
 class NewFileAt
@@ -161,6 +133,8 @@ public:
 private:
     bool fail(Step step, const QString &reason);
     bool commitInPlace();
+    // The file is whole: an unfinished write it took the place of is over.
+    void endSuperseded();
 
     QString m_target;
     QByteArray m_temp;
@@ -177,6 +151,9 @@ private:
     bool m_writesInPlace = false;
     // The new file takes the replaced one's owner and access at the commit.
     bool m_takesAccess = false;
+    // A write in place of the file that did not finish, which the user was told
+    // of and which this write takes the place of.
+    UnfinishedWrite::Found m_superseded;
 };
 } // namespace FileWrites
 

@@ -1,7 +1,10 @@
 #ifndef INPLACEWRITE_H
 #define INPLACEWRITE_H
 
+#include <QByteArray>
 #include <QString>
+
+#include "model/unfinishedwrite.h"
 
 namespace ReplacedFile
 {
@@ -17,6 +20,12 @@ namespace ReplacedFile
 // done where the user will look for it), as
 // is one another run is writing in place (a record lock of the whole file is held
 // from the copy to the last byte).
+//
+// From before the copy until the file is whole again the write holds a mark
+// beside it (UnfinishedWrite): a run killed, or a machine that lost its power,
+// while the bytes go in leaves a file that the next open, save or export says is
+// unfinished, with the copy of the old content and the temporary file that holds
+// the new one whole; putBack() then gives the file either of them.
 class InPlace
 {
 public:
@@ -31,7 +40,9 @@ public:
     // Writes the first `size` bytes of the file open as `source` over the old
     // content. With `backupWanted` the copy is kept for good under the first free
     // name of it (*kept); else it is removed once the file holds the new content.
-    bool write(int source, qint64 size, const QString &backupWanted, QString *kept);
+    // `staging`: the name of the file open as `source` (a temporary file in the
+    // target's folder), which the mark names as the new content.
+    bool write(int source, qint64 size, const QString &backupWanted, QString *kept, const QByteArray &staging);
 
     QString reason() const { return m_reason; }
     // True when the failure was the making of the copy: the file was not touched.
@@ -40,6 +51,9 @@ public:
     QString onlyCopy() const { return m_onlyCopy; }
     // What of the old file's access its copy could not take.
     QString copyAccessNote() const { return m_copyAccessNote; }
+    // After a failure that left the file neither old nor new: its mark stays, and
+    // the new content (`staging` of write()) is to stay with it.
+    bool leftUnfinished() const { return m_leftUnfinished; }
 
 private:
     bool fail(const QString &reason);
@@ -52,7 +66,17 @@ private:
     QString m_onlyCopy;
     QString m_copyAccessNote;
     bool m_failedAtCopy = false;
+    bool m_leftUnfinished = false;
 };
+
+// Gives a file whose write in place did not finish (`found`, State::Unfinished)
+// the old content (the copy) or, with `newContent`, the new one (where a whole
+// copy of it is still there), in place as the write did, under its mark: a run
+// killed meanwhile leaves the mark as it found it. Then the write is over: the
+// mark and the new content go, and the copy of the old content unless it was to
+// be kept (a save's backup). False with the reason where the file cannot be
+// written (no right to it, another run writes it, a full disk, ...).
+bool putBack(const UnfinishedWrite::Found &found, bool newContent, QString *reason);
 } // namespace ReplacedFile
 
 #endif // INPLACEWRITE_H

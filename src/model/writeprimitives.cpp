@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QIODevice>
+#include <QList>
 #include <QObject>
 #include <QRandomGenerator>
 
@@ -27,6 +30,7 @@ Operations Operations::system()
 {
     Operations operations;
     operations.sync = [](int fd) { return ::fsync(fd); };
+    operations.syncFileSystem = [](int fd) { return ::syncfs(fd); };
     operations.link = [](const QByteArray &from, const QByteArray &to) {
         return ::link(from.constData(), to.constData());
     };
@@ -169,6 +173,29 @@ QString folderFailureReason(const QString &folder, int error)
     return failureReason(error);
 }
 
+QString notRegularFileReason(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QObject::tr("文件名处是一个管道文件,不是普通文件");
+    if (S_ISSOCK(mode))
+        return QObject::tr("文件名处是一个套接字文件,不是普通文件");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QObject::tr("文件名处是一个设备文件,不是普通文件");
+    return QObject::tr("文件名处不是普通文件");
+}
+
+QString notRegularFileAt(const QByteArray &path)
+{
+    struct stat atName;
+    if (::lstat(path.constData(), &atName) != 0)
+        return QString();
+    if (S_ISLNK(atName.st_mode) && ::stat(path.constData(), &atName) != 0)
+        return QString();
+    if (S_ISREG(atName.st_mode) || S_ISDIR(atName.st_mode))
+        return QString();
+    return notRegularFileReason(atName.st_mode);
+}
+
 QString failureReasonOfText(const QString &systemText)
 {
     for (const int error : kKnownErrors) {
@@ -188,24 +215,28 @@ struct flock wholeFile(short type)
     return lock;
 }
 
+int createLockedAt(int folderFd, const QByteArray &name, mode_t mode)
+{
+    const int fd = ::openat(folderFd, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        // Held while it is written, by both kinds of lock a run may look for:
+        // a file system without locks leaves it unlocked, and then no other run
+        // can take its lock either.
+        (void)::flock(fd, LOCK_EX | LOCK_NB);
+        struct flock record = wholeFile(F_WRLCK);
+        (void)::fcntl(fd, F_OFD_SETLK, &record);
+    }
+    return fd;
+}
+
 int createTemporaryAt(int folderFd, const QByteArray &prefix, QByteArray *tempName, mode_t mode)
 {
     for (int attempt = 0; attempt < 64; ++attempt) {
         // Short and hidden: it fits where the target's own name barely does, and no
         // listing of the folder shows it while it lives.
         *tempName = prefix + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-        const int fd =
-            ::openat(folderFd, tempName->constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            // Held while it is written, by both kinds of lock a run may look for:
-            // a file system without locks leaves it unlocked, and then no other run
-            // can take its lock either.
-            (void)::flock(fd, LOCK_EX | LOCK_NB);
-            struct flock record = wholeFile(F_WRLCK);
-            (void)::fcntl(fd, F_OFD_SETLK, &record);
-            return fd;
-        }
-        if (errno != EEXIST)
+        const int fd = createLockedAt(folderFd, *tempName, mode);
+        if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     errno = EEXIST;
@@ -224,12 +255,9 @@ int keepLockOf(int fd)
 
 namespace
 {
-bool isTemporaryBytes(const QByteArray &bytes, const QByteArray &prefix)
+// QByteArray::number(quint32, 16): one to eight digits, no leading zero.
+bool isHexNumber(const QByteArray &number)
 {
-    // QByteArray::number(quint32, 16): one to eight digits, no leading zero.
-    if (!bytes.startsWith(prefix))
-        return false;
-    const QByteArray number = bytes.mid(prefix.size());
     if (number.isEmpty() || number.size() > 8 || (number.size() > 1 && number.startsWith('0')))
         return false;
     for (const char c : number) {
@@ -238,7 +266,80 @@ bool isTemporaryBytes(const QByteArray &bytes, const QByteArray &prefix)
     }
     return true;
 }
+
+bool isTemporaryBytes(const QByteArray &bytes, const QByteArray &prefix)
+{
+    return bytes.startsWith(prefix) && isHexNumber(bytes.mid(prefix.size()));
+}
+
+// What a QSettings writing the file `name` makes beside it: "name.lock", and a
+// save file "name.XXXXXX" where the file system makes no unnamed one.
+bool isSettingsCompanion(const QByteArray &bytes)
+{
+    const int dot = bytes.lastIndexOf('.');
+    if (dot <= 0 || !isTemporaryBytes(bytes.left(dot), TemporaryPrefix))
+        return false;
+    const QByteArray suffix = bytes.mid(dot + 1);
+    if (suffix == "lock")
+        return true;
+    if (suffix.size() != 6)
+        return false;
+    for (const char c : suffix) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
+    }
+    return true;
+}
+
+// Whether another open file of the regular file open as `fd` holds a record lock
+// of it (fcntl or lockf of any process, this one too; an open file's own lock,
+// F_OFD_SETLK): a lock of ours that would conflict with it is asked for.
+bool recordLocked(int fd)
+{
+    struct flock probe = wholeFile(F_WRLCK);
+    if (::fcntl(fd, F_OFD_GETLK, &probe) == 0)
+        return probe.l_type != F_UNLCK;
+    // A kernel without open-file locks: the locks of other processes.
+    probe = wholeFile(F_WRLCK);
+    if (::fcntl(fd, F_GETLK, &probe) == 0)
+        return probe.l_type != F_UNLCK;
+    // No locks on this file system: not known to be free.
+    return errno != ENOLCK && errno != EINVAL;
+}
 } // namespace
+
+bool lockHeld(int fd, bool keep)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // EWOULDBLOCK: held; any other error (no locks on this file system): not
+        // known to be free, so held as far as a clearing is concerned.
+        return true;
+    }
+    const bool held = recordLocked(fd);
+    if (held || !keep)
+        (void)::flock(fd, LOCK_UN);
+    return held;
+}
+
+bool lockListed(dev_t device, ino_t inode)
+{
+    // Lines such as "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF": the file as
+    // major:minor (hex) and inode; a waiting lock ("1: -> FLOCK ...") counts too.
+    QFile list(QStringLiteral("/proc/locks"));
+    if (!list.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray wanted = QByteArray::number(quint64(major(device)), 16).rightJustified(2, '0') + ':'
+                              + QByteArray::number(quint64(minor(device)), 16).rightJustified(2, '0') + ':'
+                              + QByteArray::number(quint64(inode));
+    const QList<QByteArray> lines = list.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        for (const QByteArray &field : line.simplified().split(' ')) {
+            if (field == wanted)
+                return true;
+        }
+    }
+    return list.error() != QFileDevice::NoError;
+}
 
 bool isTemporaryName(const QString &name, const QByteArray &prefix)
 {
@@ -247,6 +348,7 @@ bool isTemporaryName(const QString &name, const QByteArray &prefix)
 
 bool isProgramTemporaryName(const QByteArray &name)
 {
-    return isTemporaryBytes(name, TemporaryPrefix) || isTemporaryBytes(name, MarkerTemporaryPrefix);
+    return isTemporaryBytes(name, TemporaryPrefix) || isTemporaryBytes(name, MarkerTemporaryPrefix)
+           || isSettingsCompanion(name);
 }
 } // namespace FileWrites

@@ -26,6 +26,9 @@ struct Operations
 {
     // fsync(2) of an open file: 0, or -1 with errno set.
     std::function<int(int fd)> sync;
+    // syncfs(2): every file of the file system the open file is on; 0, or -1
+    // with errno set.
+    std::function<int(int fd)> syncFileSystem;
     // link(2): a second name for a file; 0, or -1 with errno set.
     std::function<int(const QByteArray &from, const QByteArray &to)> link;
     // rename(2) of a finished temporary file to its name: 0, or -1 with errno set.
@@ -97,6 +100,15 @@ QString failureReason(int error);
 // the folder, every other cause as failureReason says it.
 QString folderFailureReason(const QString &folder, int error);
 
+// Why a file of mode `mode` (no regular file, folder nor link: a pipe, a socket,
+// a device) that stands at a file's name is not replaced: only a regular file is
+// ever replaced by one the program writes.
+QString notRegularFileReason(mode_t mode);
+// The same for what stands at `path`, a link followed: empty where that is a
+// regular file, a folder (refused by a cause of its own), a link that leads
+// nowhere, or nothing.
+QString notRegularFileAt(const QByteArray &path);
+
 // The same for a failure a Qt file device reported. Such a device keeps only the
 // system's text of the error number (or a text of its own), never the number: a
 // text that is the system's text of a known cause is said as that cause, any
@@ -108,6 +120,10 @@ QString failureReasonOfText(const QString &systemText);
 constexpr char TemporaryPrefix[] = ".tavrello-";
 // The prefix of the temporary file an OK marker is written to beside its name.
 constexpr char MarkerTemporaryPrefix[] = ".okmarker-";
+
+// How long a temporary file must have been unchanged, besides unlocked, before
+// a run takes it for the leftover of a writer that is gone (FileWrites::isLeftover).
+constexpr int LeftoverAgeSeconds = 60;
 
 // Creates a new, empty file of a hidden name of its own (`prefix` and a random
 // number) in `folder`, never through a link at that name, open for reading and
@@ -133,8 +149,28 @@ int keepLockOf(int fd);
 // with `prefix`: the prefix and the random number in lower-case hex.
 bool isTemporaryName(const QString &name, const QByteArray &prefix);
 // True when `name` is a name of one of the program's temporary files
-// (TemporaryPrefix, MarkerTemporaryPrefix).
+// (TemporaryPrefix, MarkerTemporaryPrefix), or of a file that a QSettings writing
+// one of them makes beside it: its lock file (".lock" after the name) and, on a
+// file system without unnamed temporary files, its save file (a dot and six
+// letters or digits after the name).
 bool isProgramTemporaryName(const QByteArray &name);
+
+// Creates the new file `name` in the folder open as `folderFd` (or AT_FDCWD),
+// never through a link nor over anything standing at the name, open for reading
+// and writing and locked as createTemporaryAt locks its files. The descriptor, or
+// -1 with errno set (EEXIST: the name is taken).
+int createLockedAt(int folderFd, const QByteArray &name, mode_t mode);
+
+// Whether the regular file open as `fd` is locked by a live process: its flock
+// cannot be taken, or a record lock is held (fcntl or lockf of any process, this
+// one too; an open file's own lock). Where locks cannot be taken at all, it is
+// not known to be free: held. A flock taken here is kept (`keep`: the file is
+// about to be removed) or let go at once.
+bool lockHeld(int fd, bool keep);
+// The same for a file this process may not open, by its device and inode, from
+// the system's list of the locks held (/proc/locks): held where the list cannot
+// be read.
+bool lockListed(dev_t device, ino_t inode);
 
 // A write lock of the whole file, owned by the open file (not the process): it
 // stays while any descriptor of that open file does, as the flock does.

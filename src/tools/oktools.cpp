@@ -11,6 +11,7 @@
 
 #include "model/filewrites.h"
 #include "model/replacedfile.h"
+#include "model/unfinishedwrite.h"
 #include "model/utils.h"
 
 namespace OkMarker
@@ -213,7 +214,21 @@ MarkerBatch::Entry MarkerBatch::newEntry(const QString &markerPath, const QStrin
     // The old marker's owner, group and access: one of this name another user's
     // takes the content in place; one of another spelling passes on what it can.
     struct stat old;
-    if (::lstat(entry.target.constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+    const bool present = ::lstat(entry.target.constData(), &old) == 0;
+    // Only a regular file is replaced: a pipe, a socket or a device at the
+    // marker's name, or a link to one, stays what it is.
+    const QString notRegular = present ? FileWrites::notRegularFileAt(entry.target) : QString();
+    if (!notRegular.isEmpty()) {
+        discard(entry, 0, notRegular);
+    } else if (present && S_ISREG(old.st_mode)) {
+        // A marker's content is always the same: a write of it that did not
+        // finish leaves nothing to put back.
+        const UnfinishedWrite::Found found = UnfinishedWrite::find(markerPath);
+        if (found.state == UnfinishedWrite::State::Busy) {
+            discard(entry, 0, UnfinishedWrite::busyText());
+            return entry;
+        }
+        UnfinishedWrite::clearOver(found);
         if (ReplacedFile::takeOwnerOf(entry.fd, old.st_uid, old.st_gid)) {
             entry.result.accessNote = ReplacedFile::takeAccessOf(entry.fd, markerPath);
         } else if (::access(entry.target.constData(), W_OK) != 0) {
@@ -270,7 +285,8 @@ QVector<CreateResult> MarkerBatch::commit()
     for (Entry &entry : m_entries) {
         if (!entry.temp.isEmpty() && entry.inPlace) {
             QString kept;
-            if (entry.inPlace->write(entry.fd, markerContent().size(), QString(), &kept)) {
+            if (entry.inPlace->write(entry.fd, markerContent().size(), QString(), &kept,
+                                     QFile::encodeName(QFileInfo(QFile::decodeName(entry.temp)).fileName()))) {
                 discard(entry, 0);
                 entry.result.status = CreateStatus::Created;
             } else {

@@ -5,8 +5,11 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <utime.h>
 
 #include "support/fulldisk.h"
+#include "support/leftovers.h"
 
 #include "frame/appsettings.h"
 #include "frame/startupargs.h"
@@ -26,6 +29,8 @@ private slots:
     void writeRoundTrip();
     void rewriteKeepsOtherKeysAndLinks();
     void failedWriteKeepsTheFile();
+    void killedWriteLeavesNothingForTheNext_data();
+    void killedWriteLeavesNothingForTheNext();
     void pageSizeTable_data();
     void pageSizeTable();
     void fontSizeStyle_data();
@@ -242,6 +247,45 @@ void TestSettings::failedWriteKeepsTheFile()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
+}
+
+void TestSettings::killedWriteLeavesNothingForTheNext_data()
+{
+    QTest::addColumn<QList<int>>("calls"); // the first of which ends the run
+    // While the settings library holds its lock file beside the new file (its
+    // first sync), and once the new file is written, at its rename.
+    QTest::newRow("killed while the lock is held") << QList<int>{SYS_fsync, SYS_fdatasync};
+    QTest::newRow("killed at the rename") << QList<int>{SYS_rename, SYS_renameat, SYS_renameat2};
+}
+
+// A preference change killed on its way leaves files beside Setting.ini; the next
+// change clears them once their writer is surely gone, whatever their names were
+// made by (the settings library names its lock file after the file it writes).
+void TestSettings::killedWriteLeavesNothingForTheNext()
+{
+    QFETCH(QList<int>, calls);
+    QTemporaryDir dir;
+    const QString path = SettingsFile::settingsFilePath(dir.path());
+    AppSettings settings;
+    QVERIFY(SettingsFile::write(path, settings));
+    settings.compressLevel = 5;
+    QVERIFY(Leftovers::killedAtCall({calls.at(0), calls.at(1), calls.value(2, calls.at(1))},
+                                    [&]() { SettingsFile::write(path, settings); }));
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    left.removeAll(QStringLiteral("Setting.ini"));
+    QVERIFY(!left.isEmpty());
+    // Surely dead once they have not changed for a while.
+    const time_t then = ::time(nullptr) - FileWrites::LeftoverAgeSeconds - 60;
+    struct utimbuf times{then, then};
+    for (const QString &name : qAsConst(left))
+        QCOMPARE(::utime(QFile::encodeName(dir.filePath(name)).constData(), &times), 0);
+
+    settings.compressLevel = 6;
+    QVERIFY(SettingsFile::write(path, settings));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Setting.ini"});
+    AppSettings read;
+    QCOMPARE(SettingsFile::readOrCreate(path, read, {}), SettingsFile::ReadResult::Read);
+    QCOMPARE(read.compressLevel, 6);
 }
 
 void TestSettings::pageSizeTable_data()

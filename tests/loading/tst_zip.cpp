@@ -822,6 +822,11 @@ void TestZipArchive::extractionFailures_data()
     const QString writeFailed =
         QStringLiteral("从压缩包中提取文件[x.txt]后写入失败,请重试或者检查是否有对路径[%dir]的读写权限...(%1)");
     QTest::newRow("folder where the file goes") << "blocked" << writeFailed.arg("文件名处是一个同名文件夹");
+    // Only a regular file is replaced.
+    QTest::newRow("pipe where the file goes") << "pipe" << writeFailed.arg("文件名处是一个管道文件,不是普通文件");
+    // A folder that takes no new file is named, as every write names it.
+    QTest::newRow("folder the user may not write")
+        << "readonly" << writeFailed.arg("无权限在所在文件夹%folder中创建文件");
     QTest::newRow("file too large") << "limit" << writeFailed.arg("文件超过系统允许的大小");
     QTest::newRow("disk full") << "full" << writeFailed.arg("磁盘空间已满");
 }
@@ -847,6 +852,8 @@ void TestZipArchive::extractionFailures()
     QVERIFY(QDir().mkpath(extractDir));
     if (kind == "blocked") {
         QVERIFY(QDir().mkpath(target + "/inside"));
+    } else if (kind == "pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
     } else {
         QVERIFY(TestZip::write(target, QByteArray("earlier")));
     }
@@ -857,7 +864,7 @@ void TestZipArchive::extractionFailures()
 
     RecordingProgress progress;
     QString error;
-    message.replace("%archive", archive).replace("%dir", extractDir);
+    message.replace("%archive", archive).replace("%dir", extractDir).replace("%folder", extractDir.left(extractDir.size() - 1));
     // What is left where the file goes: the earlier extraction, and no temporary file.
     auto left = [&]() {
         return QDir(extractDir).entryList(QDir::Files | QDir::Hidden) + QStringList(QString::fromLatin1(readAll(target)));
@@ -877,6 +884,20 @@ void TestZipArchive::extractionFailures()
         QCOMPARE(TaskResult(child.code), TaskResult::Error);
         error = child.text.section(QLatin1Char('\n'), 0, 0);
         leftAfter = child.text.section(QLatin1Char('\n'), 1).split(QLatin1Char('|'));
+    } else if (kind == "readonly") {
+        // Another user than root, to whom the folder is read-only.
+        for (const QString &folder : {temp->path(), extractDir})
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        const ChildRun::Outcome child = ChildRun::run(ChildRun::Setup::AsOtherUser, extractDir, [&](QString *text) {
+            const TaskResult result = ZipArchive::extract(request, &progress, &error);
+            *text = error;
+            return int(result);
+        });
+        if (!child.ran)
+            QSKIP("no child process could run as another user here");
+        QCOMPARE(TaskResult(child.code), TaskResult::Error);
+        error = child.text;
+        leftAfter = left();
     } else if (kind == "limit") {
         FileSizeLimit limit(100);
         QVERIFY(limit.isActive());
@@ -884,13 +905,19 @@ void TestZipArchive::extractionFailures()
         leftAfter = left();
     } else {
         QCOMPARE(ZipArchive::extract(request, &progress, &error), TaskResult::Error);
-        leftAfter = left();
+        // (A pipe is not read: it would wait for a writer.)
+        if (kind != "pipe")
+            leftAfter = left();
     }
     QCOMPARE(error, message);
     QVERIFY(progress.steps.isEmpty());
     if (kind == "blocked") {
         QVERIFY(QFileInfo(target + "/inside").isDir());
         QCOMPARE(QDir(extractDir).entryList(QDir::Files | QDir::Hidden), QStringList());
+    } else if (kind == "pipe") {
+        struct stat pipe;
+        QVERIFY(::lstat(QFile::encodeName(target).constData(), &pipe) == 0 && S_ISFIFO(pipe.st_mode));
+        QCOMPARE(QDir(extractDir).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"x.txt"});
     } else {
         QCOMPARE(leftAfter, (QStringList{ "x.txt", "earlier" }));
     }

@@ -741,22 +741,30 @@ void TestDbfTable::jobComparesWhatItReadWhateverTheTimes_data()
 {
     QTest::addColumn<int>("record"); // changed through the map; -1: the header
     QTest::addColumn<bool>("changed");
+    // A record looked at without being made current before the job (its block is
+    // then the one in hand, not the current record's); -1: none.
+    QTest::addColumn<int>("peeked");
     // Blocks of 49932 records of 21 bytes. Before the job: records 0 and 120000
     // read (blocks 0 and 2, the record in hand 120000). The job: records 60000 and
     // 199999 (blocks 1 and 4, the last in hand).
-    QTest::newRow("nothing") << -2 << false;
-    QTest::newRow("a record of the block in hand") << 199995 << true;
-    QTest::newRow("a record of a block the job passed") << 60005 << true;
-    QTest::newRow("a record of the block of the record in hand at the start") << 120005 << true;
-    QTest::newRow("the header") << -1 << true;
-    QTest::newRow("a record of a block read before the job only") << 5 << false;
-    QTest::newRow("a record of a block not read") << 160000 << false;
+    QTest::newRow("nothing") << -2 << false << -1;
+    QTest::newRow("a record of the block in hand") << 199995 << true << -1;
+    QTest::newRow("a record of a block the job passed") << 60005 << true << -1;
+    QTest::newRow("a record of the block of the record in hand at the start") << 120005 << true << -1;
+    QTest::newRow("the header") << -1 << true << -1;
+    QTest::newRow("a record of a block read before the job only") << 5 << false << -1;
+    QTest::newRow("a record of a block not read") << 160000 << false << -1;
+    // The job takes the record in hand as it is, without a read: its block counts
+    // as used, though another block was read into the memory since.
+    QTest::newRow("a record of the block of the record in hand, another block peeked at")
+        << 120005 << true << 5;
 }
 
 void TestDbfTable::jobComparesWhatItReadWhateverTheTimes()
 {
     QFETCH(int, record);
     QFETCH(bool, changed);
+    QFETCH(int, peeked);
     QTemporaryDir dir;
     const QString path = dir.filePath("quote.dbf");
     QVERIFY(TestFiles::write(path, DbfTables::table(200000)));
@@ -765,6 +773,8 @@ void TestDbfTable::jobComparesWhatItReadWhateverTheTimes()
     DbfTable table(path);
     QVERIFY(table.seek(0));
     QVERIFY(table.seek(120000));
+    if (peeked >= 0)
+        QVERIFY(table.peekRecord(peeked));
 
     const quint32 mark = table.readingMark();
     QVERIFY(table.seek(60000));

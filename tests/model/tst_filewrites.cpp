@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -22,6 +23,7 @@
 #include "model/filewrites.h"
 #include "model/inplacewrite.h"
 #include "model/replacedfile.h"
+#include "model/unfinishedwrite.h"
 #include "support/childrun.h"
 #include "support/fileaccess.h"
 #include "support/leftovers.h"
@@ -46,7 +48,10 @@ private slots:
     void listOfACopyForAnotherOwner();
     void writtenInPlaceWhereTheOwnerCannotBeGiven_data();
     void writtenInPlaceWhereTheOwnerCannotBeGiven();
-    void killedWriteInPlaceLosesNothing();
+    void killedWriteInPlaceIsFoundAndPutBack_data();
+    void killedWriteInPlaceIsFoundAndPutBack();
+    void unfinishedWriteOfAnotherUserFoundByAnyReader();
+    void liveWriteInPlaceIsWaitedFor();
     void killedCopyLeavesNoCutBackup_data();
     void killedCopyLeavesNoCutBackup();
     void killedWriteOfAnotherUsersFileLeavesItsWritersLeftover();
@@ -58,6 +63,11 @@ private slots:
     void asAnotherUser();
     void folderCausesSaidOfTheFolder_data();
     void folderCausesSaidOfTheFolder();
+    void copyCountsOnlyOnceItsNameIsOnTheDisk_data();
+    void copyCountsOnlyOnceItsNameIsOnTheDisk();
+    void newFileTakesTheAccessOfANewFile_data();
+    void newFileTakesTheAccessOfANewFile();
+    void failedRenameKeepsNoBackup();
 };
 
 namespace
@@ -346,41 +356,57 @@ void TestFileWrites::leftoversCleared_data()
     QTest::addColumn<QString>("lock");    // what a live writer holds of it: "", "flock", "fcntl", "lockf", "ofd"
     QTest::addColumn<QString>("owner");   // "clearer": the user who clears; else "daemon" or "root"
     QTest::addColumn<QString>("clearer"); // "root", or "nobody" (a child of the test)
+    QTest::addColumn<int>("mode");        // of the file
+    QTest::addColumn<bool>("sticky");     // the folder lets each user remove only their own files
     QTest::addColumn<bool>("cleared");
 
     const int old = FileWrites::LeftoverAgeSeconds + 60;
     const QString me = QStringLiteral("clearer");
-    QTest::newRow("a dead file's") << ".tavrello-1a2b3c4d" << "file" << old << "" << me << "root" << true;
-    QTest::newRow("a dead marker's") << ".okmarker-f" << "file" << old << "" << me << "root" << true;
+    auto row = [&](const char *title, const char *name, const char *kind, int age, const char *lock,
+                   const QString &owner, const char *clearer, bool cleared, int mode = 0644, bool sticky = false) {
+        QTest::newRow(title) << name << kind << age << lock << owner << clearer << mode << sticky << cleared;
+    };
+    row("a dead file's", ".tavrello-1a2b3c4d", "file", old, "", me, "root", true);
+    row("a dead marker's", ".okmarker-f", "file", old, "", me, "root", true);
+    // What a QSettings writing a temporary file leaves beside it.
+    row("a settings writer's lock file", ".tavrello-1a.lock", "file", old, "", me, "root", true);
+    row("a settings writer's save file", ".tavrello-1a.AbC123", "file", old, "", me, "root", true);
     // Alive: its writer holds it, however long it has not changed (a workbook's
     // package waits, empty, while the rows are written); by either kind of lock.
-    QTest::newRow("held by a writer") << ".tavrello-1a2b3c4d" << "file" << old << "flock" << me << "root" << false;
-    QTest::newRow("held by a record lock") << ".tavrello-1a2b" << "file" << old << "fcntl" << me << "root" << false;
-    QTest::newRow("held by lockf") << ".tavrello-1a2c" << "file" << old << "lockf" << me << "root" << false;
-    QTest::newRow("held by an open file's lock") << ".okmarker-7" << "file" << old << "ofd" << me << "root" << false;
+    row("held by a writer", ".tavrello-1a2b3c4d", "file", old, "flock", me, "root", false);
+    row("held by a record lock", ".tavrello-1a2b", "file", old, "fcntl", me, "root", false);
+    row("held by lockf", ".tavrello-1a2c", "file", old, "lockf", me, "root", false);
+    row("held by an open file's lock", ".okmarker-7", "file", old, "ofd", me, "root", false);
+    row("a settings writer's lock file, held", ".tavrello-1b.lock", "file", old, "flock", me, "root", false);
     // Not known to be dead: unchanged for a short while only.
-    QTest::newRow("changed a moment ago") << ".tavrello-1a2b3c4d" << "file" << 5 << "" << me << "root" << false;
-    QTest::newRow("just under the age")
-        << ".okmarker-9" << "file" << FileWrites::LeftoverAgeSeconds - 30 << "" << me << "root" << false;
+    row("changed a moment ago", ".tavrello-1a2b3c4d", "file", 5, "", me, "root", false);
+    row("just under the age", ".okmarker-9", "file", FileWrites::LeftoverAgeSeconds - 30, "", me, "root", false);
     // Not ours.
-    QTest::newRow("capital hex digits") << ".tavrello-1A2B" << "file" << old << "" << me << "root" << false;
-    QTest::newRow("nine hex digits") << ".tavrello-123456789" << "file" << old << "" << me << "root" << false;
-    QTest::newRow("more after the number") << ".tavrello-1a.xlsx" << "file" << old << "" << me << "root" << false;
-    QTest::newRow("another prefix") << ".tavrello-settings-1a" << "file" << old << "" << me << "root" << false;
-    QTest::newRow("a workbook's old hidden name") << ".x.xlsx.AbC123" << "file" << old << "" << me << "root" << false;
-    QTest::newRow("a link of such a name") << ".tavrello-2b" << "link" << old << "" << me << "root" << false;
-    QTest::newRow("a folder of such a name") << ".okmarker-3c" << "folder" << old << "" << me << "root" << false;
-    QTest::newRow("a file with a second name") << ".tavrello-4d" << "second name" << old << "" << me << "root" << false;
-    QTest::newRow("another user's") << ".tavrello-5e" << "file" << old << "" << "daemon" << "root" << false;
-    // The same reading by a user who is not root: another user's run, root's
-    // among them, keeps its files.
-    QTest::newRow("a dead file's, cleared by nobody")
-        << ".tavrello-6f" << "file" << old << "" << me << "nobody" << true;
-    QTest::newRow("root's, cleared by nobody") << ".tavrello-7a" << "file" << old << "" << "root" << "nobody" << false;
-    QTest::newRow("daemon's, cleared by nobody")
-        << ".okmarker-8b" << "file" << old << "" << "daemon" << "nobody" << false;
-    QTest::newRow("held by a record lock, cleared by nobody")
-        << ".tavrello-9c" << "file" << old << "fcntl" << me << "nobody" << false;
+    row("capital hex digits", ".tavrello-1A2B", "file", old, "", me, "root", false);
+    row("nine hex digits", ".tavrello-123456789", "file", old, "", me, "root", false);
+    row("more after the number", ".tavrello-1a.xlsx", "file", old, "", me, "root", false);
+    row("a lock file of another name", ".tavrello-1a.TXT.lock", "file", old, "", me, "root", false);
+    row("another prefix", ".tavrello-settings-1a", "file", old, "", me, "root", false);
+    row("a workbook's old hidden name", ".x.xlsx.AbC123", "file", old, "", me, "root", false);
+    row("a link of such a name", ".tavrello-2b", "link", old, "", me, "root", false);
+    row("a folder of such a name", ".okmarker-3c", "folder", old, "", me, "root", false);
+    row("a file with a second name", ".tavrello-4d", "second name", old, "", me, "root", false);
+    // Whose it is does not count: a run of root over another user's file leaves
+    // files of that user, and the next run clears them, root's or not.
+    row("another user's", ".tavrello-5e", "file", old, "", "daemon", "root", true);
+    row("a dead file's, cleared by nobody", ".tavrello-6f", "file", old, "", me, "nobody", true);
+    row("root's, cleared by nobody", ".tavrello-7a", "file", old, "", "root", "nobody", true);
+    row("daemon's, cleared by nobody", ".okmarker-8b", "file", old, "", "daemon", "nobody", true);
+    row("held by a record lock, cleared by nobody", ".tavrello-9c", "file", old, "fcntl", me, "nobody", false);
+    // One nobody may not open: the system's list of locks tells.
+    row("daemon's, unreadable to nobody", ".tavrello-a1", "file", old, "", "daemon", "nobody", true, 0600);
+    row("daemon's, unreadable to nobody, held", ".tavrello-a2", "file", old, "flock", "daemon", "nobody", false,
+        0600);
+    row("daemon's, unreadable to nobody, held by a record lock", ".tavrello-a3", "file", old, "fcntl", "daemon",
+        "nobody", false, 0600);
+    // Where the folder lets nobody remove only its own files.
+    row("daemon's, in a folder with the sticky bit, cleared by nobody", ".tavrello-a4", "file", old, "", "daemon",
+        "nobody", false, 0644, true);
 }
 
 void TestFileWrites::leftoversCleared()
@@ -391,6 +417,8 @@ void TestFileWrites::leftoversCleared()
     QFETCH(QString, lock);
     QFETCH(QString, owner);
     QFETCH(QString, clearer);
+    QFETCH(int, mode);
+    QFETCH(bool, sticky);
     QFETCH(bool, cleared);
 
     QTemporaryDir dir;
@@ -401,7 +429,7 @@ void TestFileWrites::leftoversCleared()
     QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
     const QString folder = dir.filePath(QStringLiteral("d"));
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), sticky ? 01777 : 0777) == 0);
     const QString outside = dir.filePath(QStringLiteral("outside.txt"));
     QVERIFY(TestFiles::write(outside, "theirs"));
     QVERIFY(TestFiles::write(folder + QStringLiteral("/data.txt"), "data"));
@@ -421,6 +449,8 @@ void TestFileWrites::leftoversCleared()
                                                                   : FileAccess::kNobody;
     if (kind != "link")
         QVERIFY(::chown(p.constData(), ownerId, ownerId) == 0);
+    if (kind == "file")
+        QVERIFY(::chmod(p.constData(), mode_t(mode)) == 0);
     setAge(path, age);
     setAge(outside, age);
     // The writer: another process (a record lock of a process goes when it closes
@@ -606,6 +636,12 @@ void TestFileWrites::writtenInPlaceWhereTheOwnerCannotBeGiven_data()
         << full + QStringLiteral(",原文件已被部分改写,改写前的完整内容保存在%1") << "cut";
     QTest::newRow("the file's sync fails, undone")
         << "sync" << false << longer << int(Step::Commit) << QStringLiteral("磁盘读写错误") << "old";
+    // Every byte of the old content went back, but the disk confirms none: the
+    // file is said to hold them, and the copy on the disk is named.
+    QTest::newRow("the file's sync keeps failing")
+        << "sync, keeps failing" << false << longer << int(Step::Commit)
+        << QStringLiteral("磁盘读写错误,原文件已写回改写前的内容,但未能确认其已写入磁盘,改写前的完整内容另保存在%1")
+        << "old, copy kept";
     // The file is not touched before its copy is on the disk.
     QTest::newRow("its copy cannot be made")
         << "copy" << false << longer << int(Step::Backup) << QStringLiteral("磁盘读写错误") << "old";
@@ -674,7 +710,8 @@ void TestFileWrites::writtenInPlaceWhereTheOwnerCannotBeGiven()
         const QString name = nameOfDescriptor(fd);
         // The copy is written under a temporary name and given its own once whole.
         const bool copy = name.endsWith(".BAK") || name.startsWith(FileWrites::TemporaryPrefix);
-        if ((fault == "copy" && copy) || (fault == "sync" && name == "a.txt" && !targetSyncFailed)) {
+        if ((fault == "copy" && copy) || (fault == "sync" && name == "a.txt" && !targetSyncFailed)
+            || (fault == "sync, keeps failing" && name == "a.txt")) {
             targetSyncFailed = true;
             errno = EIO;
             return -1;
@@ -713,13 +750,13 @@ void TestFileWrites::writtenInPlaceWhereTheOwnerCannotBeGiven()
     QStringList now = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     QString copy;
     for (const QString &name : now) {
-        if (!before.contains(name))
+        if (!before.contains(name) && name.endsWith(QStringLiteral(".BAK")))
             copy = dir.filePath(name);
     }
     QCOMPARE(file.onlyCopyOfReplaced(), after == "cut" ? copy : QString());
     QCOMPARE(file.reason(), reason.contains("%1") ? reason.arg(copy) : reason);
     QCOMPARE(file.backupKept(), committed && keep ? copy : QString());
-    QCOMPARE(!copy.isEmpty(), (committed && keep) || after == "cut");
+    QCOMPARE(!copy.isEmpty(), (committed && keep) || after == "cut" || after == "old, copy kept");
     if (!copy.isEmpty()) {
         QCOMPARE(TestFiles::read(copy), old);
         QVERIFY2(!FileWrites::isProgramTemporaryName(QFile::encodeName(QFileInfo(copy).fileName())),
@@ -735,45 +772,233 @@ void TestFileWrites::writtenInPlaceWhereTheOwnerCannotBeGiven()
     QCOMPARE(FileAccess::mode(target), 0640u);
     if (after == "new")
         QCOMPARE(TestFiles::read(target), content);
-    else if (after == "old")
+    else if (after.startsWith("old"))
         QCOMPARE(TestFiles::read(target), old);
     else
         QVERIFY(TestFiles::read(target) != old && TestFiles::read(target) != content);
 }
 
-// A write in place killed midway leaves the file cut, and its old content whole
-// in a copy beside it (on the disk, of a name no clearing of leftovers takes).
-void TestFileWrites::killedWriteInPlaceLosesNothing()
+namespace
 {
-    QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("a.txt"));
-    const QByteArray old = QByteArray("old line\r\n").repeated(20000);
-    QVERIFY(TestFiles::write(target, old));
-    if (::geteuid() == 0)
-        QVERIFY(::chown(QFile::encodeName(target).constData(), FileAccess::kDaemon, FileAccess::kDaemon) == 0);
-    QVERIFY(Leftovers::killedDuring([&]() {
+// Writes `content` over another user's file (in place, as the owner cannot be
+// given) in a child process killed at `moment`: "midway" (after the first bytes
+// of the file were written over), "before the first byte" (its copy on the disk),
+// "after the last byte" (the file cut to its length, before its sync). With
+// `keep` the old content is kept as a save's backup (`wanted`), else as the
+// export's copy that is to go. As `asNobody` the writer is another user than the
+// test. True when the child was killed so.
+bool writeInPlaceKilled(const QString &target, const QByteArray &content, const QString &moment, bool keep,
+                        const QString &wanted, bool asNobody = false)
+{
+    return Leftovers::killedDuring([&]() {
+        if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(FileAccess::kNobody) != 0
+                         || ::setuid(FileAccess::kNobody) != 0))
+            ::_exit(1);
         FileWrites::Operations operations = noOwnerGiven();
-        const auto real = operations.writeAt;
-        operations.writeAt = [real](int fd, const char *data, size_t size, off_t offset) -> ssize_t {
-            if (offset > 0)
+        const auto realWrite = operations.writeAt;
+        const auto realSync = operations.sync;
+        operations.writeAt = [=](int fd, const char *data, size_t size, off_t offset) -> ssize_t {
+            if (moment == "before the first byte" || (moment == "midway" && offset > 0))
                 ::raise(SIGKILL);
-            return real(fd, data, qMin<size_t>(size, 1000), offset);
+            return realWrite(fd, data, qMin<size_t>(size, 1000), offset);
+        };
+        operations.sync = [=](int fd) {
+            if (moment == "after the last byte" && nameOfDescriptor(fd) == QFileInfo(target).fileName())
+                ::raise(SIGKILL);
+            return realSync(fd);
         };
         FileWrites::ScopedOperations scope(operations);
         FileWrites::NewFileAt file(target);
-        if (file.open() && file.write(QByteArray("new line\r\n").repeated(20000)))
+        if (keep)
+            file.keepReplacedAs(wanted);
+        if (file.open() && file.write(content))
             file.commit();
-    }));
-    QVERIFY(TestFiles::read(target).startsWith("new line"));
+    });
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+} // namespace
+
+void TestFileWrites::killedWriteInPlaceIsFoundAndPutBack_data()
+{
+    QTest::addColumn<QString>("moment");
+    QTest::addColumn<bool>("keep");   // a save's backup, else an export's copy
+    QTest::addColumn<QString>("put"); // "old", "new", or "" (gone on with as it is)
+    QTest::addColumn<bool>("asked");  // the file is found unfinished
+    for (const bool keep : {true, false}) {
+        const QString road = keep ? QStringLiteral(", a save") : QStringLiteral(", an export");
+        auto row = [&](const QString &title) -> QTestData & { return QTest::newRow(qPrintable(title + road)); };
+        row("killed midway, the old content put back") << "midway" << keep << "old" << true;
+        row("killed midway, the new content put back") << "midway" << keep << "new" << true;
+        row("killed midway, gone on with as it is") << "midway" << keep << "" << true;
+        // The file holds one content whole: there is nothing to ask.
+        row("killed before the first byte") << "before the first byte" << keep << "" << false;
+        row("killed after the last byte") << "after the last byte" << keep << "" << false;
+    }
+}
+
+// A write in place killed at a chosen moment: where the file may be mixed, it is
+// found unfinished, naming the copy of the old content and the new content whole,
+// and no clearing of leftovers takes them; either content goes back into the very
+// file, and then nothing of the write is left but a save's backup. Gone on with as
+// it is, the next write of the file takes the unfinished one's place (and the
+// copy of the old content stays). Where the file holds one content whole, nothing
+// is asked, and what the write left goes.
+void TestFileWrites::killedWriteInPlaceIsFoundAndPutBack()
+{
+    QFETCH(QString, moment);
+    QFETCH(bool, keep);
+    QFETCH(QString, put);
+    QFETCH(bool, asked);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("a.txt"));
+    const QString second = dir.filePath(QStringLiteral("second"));
+    const QByteArray old = QByteArray("old line\r\n").repeated(20000);
+    const QByteArray content = QByteArray("new line\r\n").repeated(19000);
+    QVERIFY(TestFiles::write(target, old));
+    // Another user's (a process of its own gives its new file its owner).
+    if (::geteuid() != 0)
+        QSKIP("only root can give the file to daemon here");
+    QVERIFY(::chown(QFile::encodeName(target).constData(), FileAccess::kDaemon, FileAccess::kDaemon) == 0);
+    QVERIFY(::link(QFile::encodeName(target).constData(), QFile::encodeName(second).constData()) == 0);
+    const quint64 inode = FileAccess::inodeOf(target);
+    const QString wanted = dir.filePath(QStringLiteral("a.txt.20240102153045.BAK"));
+    QVERIFY(writeInPlaceKilled(target, content, moment, keep, wanted));
     const QStringList copies = QDir(dir.path()).entryList({QStringLiteral("a.txt.*.BAK")}, QDir::Files);
     QCOMPARE(copies.size(), 1);
-    QCOMPARE(TestFiles::read(dir.filePath(copies.constFirst())), old);
-    // The next write there clears the killed run's temporary file, never the copy.
+    const QString copy = dir.filePath(copies.constFirst());
+    QCOMPARE(TestFiles::read(copy), old);
+    if (keep)
+        QCOMPARE(copy, wanted);
+
+    // While the writer may be alive (a moment after it stopped), the file is said
+    // to be written.
+    QCOMPARE(int(UnfinishedWrite::find(target).state), int(UnfinishedWrite::State::Busy));
     Leftovers::age(dir.path());
-    FileWrites::NewFileAt next(dir.filePath(QStringLiteral("b.txt")));
-    QVERIFY(next.open() && next.write("b") && next.commit());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-             (QStringList{"a.txt", copies.constFirst(), "b.txt"}));
+    // The next write into the folder, by this user and by another, clears nothing
+    // of an unfinished write.
+    const QStringList left = filesIn(dir.path());
+    QVERIFY(FileWrites::NewFileAt(dir.filePath(QStringLiteral("b.txt"))).open());
+    if (::geteuid() == 0) {
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
+        const ChildRun::Outcome child = ChildRun::run(ChildRun::Setup::AsOtherUser, dir.path(), [&](QString *) {
+            return FileWrites::clearLeftoversIn(QFile::encodeName(dir.path()));
+        });
+        QVERIFY(child.ran);
+        QCOMPARE(child.code, 0);
+    }
+    QCOMPARE(filesIn(dir.path()), left);
+
+    const UnfinishedWrite::Found found = UnfinishedWrite::find(target);
+    if (!asked) {
+        // The next look at the file finds it whole, and what the write left goes.
+        QCOMPARE(int(found.state), int(UnfinishedWrite::State::Over));
+        UnfinishedWrite::clearOver(found);
+        QCOMPARE(TestFiles::read(target), moment == "after the last byte" ? content : old);
+        QCOMPARE(filesIn(dir.path()), keep ? QStringList({"a.txt", copies.constFirst(), "second"})
+                                           : QStringList({"a.txt", "second"}));
+        return;
+    }
+    QCOMPARE(int(found.state), int(UnfinishedWrite::State::Unfinished));
+    QCOMPARE(found.copyPath, copy);
+    QVERIFY(!found.newContentPath.isEmpty());
+    QCOMPARE(TestFiles::read(found.newContentPath), content);
+    QVERIFY(FileWrites::isProgramTemporaryName(QFile::encodeName(QFileInfo(found.markPath).fileName())));
+    const QByteArray mixed = TestFiles::read(target);
+    QVERIFY(mixed != old && mixed != content);
+    // A road that cannot ask does not write over it.
+    FileWrites::NewFileAt refused(target);
+    QVERIFY(!refused.open());
+    QCOMPARE(refused.reason(), QStringLiteral("该文件上一次的写入没有完成,为免丢失内容,本次没有覆盖它,写入前的原内容保存在%1")
+                                   .arg(copy));
+
+    QStringList after{"a.txt", "second"};
+    if (put.isEmpty()) {
+        // (In place again: its own mark beside the one it takes the place of.)
+        UnfinishedWrite::letSupersede(found);
+        FileWrites::ScopedOperations inPlace(noOwnerGiven());
+        FileWrites::NewFileAt next(target);
+        next.keepReplacedAs(dir.filePath(QStringLiteral("a.txt.20240102153046.BAK")));
+        QVERIFY2(next.open() && next.write("latest\r\n") && next.commit(), qPrintable(next.reason()));
+        QCOMPARE(TestFiles::read(target), QByteArray("latest\r\n"));
+        QCOMPARE(TestFiles::read(next.backupKept()), mixed);
+        after << copies.constFirst() << QFileInfo(next.backupKept()).fileName();
+    } else {
+        QString reason;
+        QVERIFY2(ReplacedFile::putBack(found, put == "new", &reason), qPrintable(reason));
+        QCOMPARE(TestFiles::read(target), put == "new" ? content : old);
+        if (keep)
+            after << copies.constFirst();
+    }
+    after.sort();
+    QCOMPARE(filesIn(dir.path()), after);
+    QCOMPARE(FileAccess::inodeOf(target), inode);
+    QCOMPARE(TestFiles::read(second), TestFiles::read(target));
+    QCOMPARE(int(UnfinishedWrite::find(target).state), int(UnfinishedWrite::State::None));
+}
+
+// A write in place by a user who is not root, of a file of daemon's, killed
+// midway: root, who reads the file, finds it unfinished and puts the new content
+// back; the file stays daemon's, with its access.
+void TestFileWrites::unfinishedWriteOfAnotherUserFoundByAnyReader()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can give the file to daemon and run a child as nobody here");
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
+    const QString target = dir.filePath(QStringLiteral("T.txt"));
+    const QByteArray old = QByteArray("old line\r\n").repeated(20000);
+    const QByteArray content = QByteArray("new line\r\n").repeated(21000);
+    QVERIFY(TestFiles::write(target, old));
+    QVERIFY(::chown(QFile::encodeName(target).constData(), FileAccess::kDaemon, FileAccess::kDaemon) == 0);
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0666) == 0);
+    QVERIFY(writeInPlaceKilled(target, content, QStringLiteral("midway"), false, QString(), true));
+    Leftovers::age(dir.path());
+    const UnfinishedWrite::Found found = UnfinishedWrite::find(target);
+    QCOMPARE(int(found.state), int(UnfinishedWrite::State::Unfinished));
+    QCOMPARE(FileAccess::ownerOf(found.markPath), QStringLiteral("65534:65534"));
+    QVERIFY(!found.newContentPath.isEmpty());
+    QString reason;
+    QVERIFY2(ReplacedFile::putBack(found, true, &reason), qPrintable(reason));
+    QCOMPARE(TestFiles::read(target), content);
+    QCOMPARE(FileAccess::ownerOf(target), QStringLiteral("1:1"));
+    QCOMPARE(FileAccess::mode(target), 0666u);
+    QCOMPARE(filesIn(dir.path()), QStringList{"T.txt"});
+}
+
+// A write in place that runs now (its mark held) is waited for: no second write of
+// the file mixes its bytes in, and a reader is told the file is being written.
+void TestFileWrites::liveWriteInPlaceIsWaitedFor()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("a.txt"));
+    QVERIFY(TestFiles::write(target, QByteArray("old line\r\n").repeated(2000)));
+    if (::geteuid() != 0)
+        QSKIP("only root can give the file to daemon here");
+    QVERIFY(::chown(QFile::encodeName(target).constData(), FileAccess::kDaemon, FileAccess::kDaemon) == 0);
+    FileWrites::Operations operations = noOwnerGiven();
+    const auto realWrite = operations.writeAt;
+    QString seen;
+    QString secondReason;
+    operations.writeAt = [&](int fd, const char *data, size_t size, off_t offset) -> ssize_t {
+        if (seen.isEmpty()) {
+            const UnfinishedWrite::Found found = UnfinishedWrite::find(target);
+            seen = found.state == UnfinishedWrite::State::Busy ? QStringLiteral("busy") : QStringLiteral("not busy");
+            FileWrites::NewFileAt second(target);
+            secondReason = second.open() ? QStringLiteral("opened") : second.reason();
+        }
+        return realWrite(fd, data, size, offset);
+    };
+    FileWrites::ScopedOperations scope(operations);
+    FileWrites::NewFileAt file(target);
+    QVERIFY(file.open() && file.write("new\r\n") && file.commit());
+    QCOMPARE(seen, QStringLiteral("busy"));
+    QCOMPARE(secondReason, QStringLiteral("文件正在被写入或上一次写入刚刚中断,请稍后再试"));
+    QCOMPARE(TestFiles::read(target), QByteArray("new\r\n"));
+    QCOMPARE(filesIn(dir.path()), QStringList{"a.txt"});
 }
 
 void TestFileWrites::killedCopyLeavesNoCutBackup_data()
@@ -1049,6 +1274,116 @@ void TestFileWrites::folderCausesSaidOfTheFolder()
     QVERIFY(!opened);
     QCOMPARE(file.reason(), reason.arg(folder));
     QCOMPARE(TestFiles::read(target), QByteArray("old"));
+}
+
+void TestFileWrites::copyCountsOnlyOnceItsNameIsOnTheDisk_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("syncFails"); // the sync of the whole file system
+    QTest::addColumn<QString>("said");   // "" written
+    QTest::newRow("a folder nobody may read") << 0777 << false << "";
+    // A drop folder: nobody may add files to it, and not open it to sync it.
+    QTest::newRow("a folder nobody may only write, its file system synced") << 0333 << false << "";
+    QTest::newRow("a folder nobody may only write, its file system not synced")
+        << 0333 << true << QStringLiteral("磁盘读写错误");
+}
+
+// The copy of the old content a write in place makes first counts only once its
+// name is on the disk: where its folder cannot be opened to be synced, the whole
+// file system is, and where that fails, the file is not written.
+void TestFileWrites::copyCountsOnlyOnceItsNameIsOnTheDisk()
+{
+    QFETCH(int, folderMode);
+    QFETCH(bool, syncFails);
+    QFETCH(QString, said);
+    if (::geteuid() != 0)
+        QSKIP("only root can give the file to daemon here");
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    const QString folder = dir.filePath(QStringLiteral("drop"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("/T.txt");
+    const QByteArray old = QByteArray("old line\r\n").repeated(100);
+    QVERIFY(TestFiles::write(target, old));
+    QVERIFY(::chown(QFile::encodeName(target).constData(), FileAccess::kDaemon, FileAccess::kDaemon) == 0);
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0666) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+
+    const ChildRun::Outcome child = ChildRun::run(ChildRun::Setup::AsOtherUser, folder, [&](QString *text) {
+        FileWrites::Operations operations = FileWrites::operations();
+        int wholeSyncs = 0;
+        operations.syncFileSystem = [&](int fd) {
+            ++wholeSyncs;
+            if (syncFails) {
+                errno = EIO;
+                return -1;
+            }
+            return ::syncfs(fd);
+        };
+        FileWrites::ScopedOperations scope(operations);
+        FileWrites::NewFileAt file(target);
+        const bool done = file.open() && file.write("new\r\n") && file.commit();
+        *text = done ? QString() : file.reason();
+        return wholeSyncs;
+    });
+    if (!child.ran)
+        QSKIP("no child process could run as another user here");
+    QCOMPARE(child.text, said);
+    QCOMPARE(child.code, folderMode == 0333 ? 1 : 0);
+    QCOMPARE(TestFiles::read(target), said.isEmpty() ? QByteArray("new\r\n") : old);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+    QCOMPARE(filesIn(folder), QStringList{"T.txt"});
+}
+
+void TestFileWrites::newFileTakesTheAccessOfANewFile_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("the usual mask") << 022 << 0644;
+    QTest::newRow("a team's mask") << 002 << 0664;
+    QTest::newRow("a private mask") << 077 << 0600;
+}
+
+// A file written where none stood (an export, a report) gets the access every new
+// file of the process gets: readable to the group and the others as the mask
+// allows, not its writer's alone as the temporary file of a replaced one is.
+void TestFileWrites::newFileTakesTheAccessOfANewFile()
+{
+    QFETCH(int, umask);
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("out.csv"));
+    const mode_t saved = ::umask(mode_t(umask));
+    FileWrites::NewFileAt file(target);
+    const bool done = file.open() && file.write("a,b\r\n") && file.commit();
+    ::umask(saved);
+    QVERIFY2(done, qPrintable(file.reason()));
+    QCOMPARE(FileAccess::mode(target), unsigned(mode));
+}
+
+// The backup of a file whose new content could not take its name (the rename
+// failed) goes again: the file is as it was, with nothing of a backup's name
+// beside it.
+void TestFileWrites::failedRenameKeepsNoBackup()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("a.txt"));
+    QVERIFY(TestFiles::write(target, "old"));
+    FileWrites::Operations operations = FileWrites::operations();
+    operations.rename = [](const QByteArray &, const QByteArray &) {
+        errno = EIO;
+        return -1;
+    };
+    FileWrites::ScopedOperations scope(operations);
+    FileWrites::NewFileAt file(target);
+    file.keepReplacedAs(dir.filePath(QStringLiteral("a.txt.20240102153045.BAK")));
+    QVERIFY(file.open() && file.write("new"));
+    QVERIFY(!file.commit());
+    QCOMPARE(int(file.failedStep()), int(FileWrites::NewFileAt::Step::Commit));
+    QCOMPARE(file.reason(), QStringLiteral("磁盘读写错误"));
+    QCOMPARE(file.backupKept(), QString());
+    QCOMPARE(TestFiles::read(target), QByteArray("old"));
+    QCOMPARE(filesIn(dir.path()), QStringList{"a.txt"});
 }
 
 QTEST_GUILESS_MAIN(TestFileWrites)

@@ -5,16 +5,23 @@
 #include <memory>
 
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 #include "checks/rulefile.h"
 #include "editing/exportformats.h"
 #include "editing/xlsxexport.h"
 #include "frame/appsettings.h"
+#include "frame/dialogmytip.h"
 #include "frame/mainwindow.h"
 #include "frame/modalrunner.h"
 #include "frame/screenshotfile.h"
@@ -22,6 +29,7 @@
 #include "loading/ziparchive.h"
 #include "model/filewrites.h"
 #include "model/replacedfile.h"
+#include "model/unfinishedwrite.h"
 #include "support/childrun.h"
 #include "support/fileaccess.h"
 #include "support/launcherdouble.h"
@@ -492,7 +500,8 @@ void TestGuiWriteRule::failedWriteInPlaceSaysWhereTheOldContentIs_data()
 // Another user's file written in place, and the disk fills up midway: where the
 // old content can be written back from its copy, the file is as it was and the
 // road says why it failed; where it cannot, the copy stays, whole, and the road
-// names it.
+// names it, and the write's mark stays beside the file with the new content
+// whole: the next open of the file finds the write unfinished.
 void TestGuiWriteRule::failedWriteInPlaceSaysWhereTheOldContentIs()
 {
     QFETCH(QString, road);
@@ -549,6 +558,14 @@ void TestGuiWriteRule::failedWriteInPlaceSaysWhereTheOldContentIs()
         QCOMPARE(TestFiles::read(backup), before);
         said = said.arg(backup);
         now.removeAll(backups.constFirst());
+        // (A file whose first bytes were written over by the same bytes holds its
+        // old content whole: nothing to ask.)
+        const UnfinishedWrite::Found found = UnfinishedWrite::find(path);
+        QVERIFY(found.state == UnfinishedWrite::State::Unfinished
+                || (found.state == UnfinishedWrite::State::Over && TestFiles::read(path) == before));
+        QCOMPARE(found.copyPath, backup);
+        now.removeAll(QFileInfo(found.markPath).fileName());
+        now.removeAll(QFile::decodeName(found.mark.staging));
     }
     QCOMPARE(message, said.replace(QStringLiteral("%2"), path));
     QCOMPARE(now, beside);

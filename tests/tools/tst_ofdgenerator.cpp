@@ -1253,15 +1253,16 @@ void TestOfdGenerator::leftoverTemporaryFilesAreCleared_data()
     QTest::newRow("a link of such a name") << ".tavrello-2b" << "link" << false << "" << false << false << false;
     QTest::newRow("a folder of such a name") << ".okmarker-3c" << "folder" << false << "" << false << false << false;
     // Only what every road takes for surely dead: another run may be writing a
-    // fresh one or one it locks, another user's run its own, another program
-    // keeps one with a second name.
+    // fresh one or one it locks, another program keeps one with a second name.
+    // Whose it is does not count: a run of root over another user's file leaves
+    // files of that user.
     QTest::newRow("a fresh one") << ".tavrello-4d" << "file" << true << "" << false << false << false;
     QTest::newRow("held by a record lock") << ".tavrello-5e" << "file" << false << "" << true << false << false;
-    QTest::newRow("another user's") << ".tavrello-6f" << "file" << false << "daemon" << false << false << false;
+    QTest::newRow("another user's") << ".tavrello-6f" << "file" << false << "daemon" << false << false << true;
     QTest::newRow("with a second name") << ".okmarker-7a" << "second name" << false << "" << false << false << false;
     QTest::newRow("a dead one, run by nobody") << ".tavrello-8b" << "file" << false << "" << false << true << true;
     QTest::newRow("another user's, run by nobody")
-        << ".tavrello-9c" << "file" << false << "daemon" << false << true << false;
+        << ".tavrello-9c" << "file" << false << "daemon" << false << true << true;
 }
 
 // The clearing of the output folder takes the temporary files a killed run of

@@ -79,6 +79,7 @@ private slots:
     void batchSyncsEveryMarkerBeforeNamingAny();
     void deleteTakesOneSpellingAtATime();
     void refreshWhereLetterCaseDoesNotCount();
+    void killedRunLeavesNothingForTheNext_data();
     void killedRunLeavesNothingForTheNext();
     void refreshKeepsTheOldMarkersAccess_data();
     void refreshKeepsTheOldMarkersAccess();
@@ -268,11 +269,13 @@ void TestOkTools::markerNameThatIsALinkIsReplaced_data()
 
     QTest::newRow("link behind a marker removed first") << ".OK" << "outside" << true << QStringList{".ok"} << 0;
     QTest::newRow("dangling link") << ".OK" << "outside" << false << QStringList() << 0;
+    // Only a regular file is replaced: a link to a device is refused.
     QTest::newRow("link to a device") << ".ok" << "/dev/full" << true << QStringList() << 1;
 }
 
 // A marker never writes through a link at its name: the link itself is replaced by
-// the marker, and the file it points to stays as it was (or absent).
+// the marker, and the file it points to stays as it was (or absent). A link to
+// what is no regular file (a device) is refused, and stays.
 void TestOkTools::markerNameThatIsALinkIsReplaced()
 {
     QFETCH(QString, linkSuffix);
@@ -294,6 +297,12 @@ void TestOkTools::markerNameThatIsALinkIsReplaced()
     QVERIFY(QFile::link(target, data + linkSuffix));
 
     const OkMarker::CreateResult result = OkMarker::createOrRefresh(data, suffixCase);
+    if (linkTarget != "outside") {
+        QCOMPARE(result.status, OkMarker::CreateStatus::CreateFailed);
+        QCOMPARE(result.reason, QStringLiteral("文件名处是一个设备文件,不是普通文件"));
+        QVERIFY(QFileInfo(data + linkSuffix).isSymLink());
+        return;
+    }
     QCOMPARE(result.status, OkMarker::CreateStatus::Created);
     const QString marker = data + (suffixCase == 0 ? ".OK" : ".ok");
     QCOMPARE(result.markerPath, marker);
@@ -534,8 +543,20 @@ void TestOkTools::refreshWhereLetterCaseDoesNotCount()
 // A run killed before its batch was committed leaves the markers' temporary
 // files; a later run that writes markers into a folder takes those of that folder
 // away once they are surely dead, and leaves them while they may be another's.
+void TestOkTools::killedRunLeavesNothingForTheNext_data()
+{
+    QTest::addColumn<bool>("othersMarkers");
+    QTest::newRow("new markers") << false;
+    // Root refreshes markers of another user: its new markers are that user's
+    // from their making, and so is what a killed run leaves.
+    QTest::newRow("another user's markers refreshed by root") << true;
+}
+
 void TestOkTools::killedRunLeavesNothingForTheNext()
 {
+    QFETCH(bool, othersMarkers);
+    if (othersMarkers && ::geteuid() != 0)
+        QSKIP("only root can give the markers to daemon here");
     QTemporaryDir tmp;
     const QString first = tmp.filePath("one");
     const QString second = tmp.filePath("two");
@@ -545,6 +566,10 @@ void TestOkTools::killedRunLeavesNothingForTheNext()
         for (int i = 0; i < 10; ++i) {
             data << folder + QStringLiteral("/%1.txt").arg(i);
             writeFile(data.constLast());
+            if (othersMarkers) {
+                writeFile(data.constLast() + ".OK", "\r\n");
+                QVERIFY(::chown(QFile::encodeName(data.constLast() + ".OK").constData(), 1, 1) == 0);
+            }
         }
     }
     QVERIFY(Leftovers::killedDuring([&]() {
@@ -555,6 +580,13 @@ void TestOkTools::killedRunLeavesNothingForTheNext()
     }));
     QCOMPARE(Leftovers::in(first).size(), 10);
     QCOMPARE(Leftovers::in(second).size(), 10);
+    if (othersMarkers) {
+        for (const QString &name : Leftovers::in(first)) {
+            struct stat left;
+            QVERIFY(::stat(QFile::encodeName(first + "/" + name).constData(), &left) == 0);
+            QCOMPARE(left.st_uid, uid_t(1));
+        }
+    }
 
     auto mark = [](const QString &path) {
         OkMarker::MarkerBatch batch;
@@ -571,7 +603,7 @@ void TestOkTools::killedRunLeavesNothingForTheNext()
     QVERIFY(mark(data.first()));
     QCOMPARE(Leftovers::in(first), QStringList());
     QCOMPARE(Leftovers::in(second).size(), 10);
-    QCOMPARE(QDir(first).entryList(QDir::Files | QDir::Hidden).size(), 11);
+    QCOMPARE(QDir(first).entryList(QDir::Files | QDir::Hidden).size(), othersMarkers ? 20 : 11);
     QCOMPARE(readFile(data.first() + ".OK"), QByteArray("\r\n"));
 }
 
