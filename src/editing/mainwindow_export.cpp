@@ -23,6 +23,7 @@
 #include "frame/mainwindow_progress.h"
 #include "frame/modalrunner.h"
 #include "frame/screenshotfile.h"
+#include "frame/unfinishedwritequestion.h"
 #include "model/filewrites.h"
 #include "model/fixedrecordtext.h"
 #include "model/logcategories.h"
@@ -225,6 +226,15 @@ bool MainWindow::exportTargetRefused(const QString &path)
     return false;
 }
 
+bool MainWindow::unfinishedWriteSettled(const QString &path)
+{
+    QString settled;
+    const bool goesOn = UnfinishedWriteQuestion::settle(this, path, &settled);
+    if (!settled.isEmpty())
+        statusBar_disPlayMessage(settled);
+    return goesOn;
+}
+
 void MainWindow::on_pushButtonExport_clicked()
 {
     if (updateOrBlcokCheck())
@@ -301,6 +311,9 @@ void runTextExport(MainWindow *w, const QString &path, int page, bool utf8, cons
     // A page in an encoding browsers do not know is written in UTF-8.
     if (forBrowsers && !TextExport::htmlCodec(codec))
         codec = QTextCodec::codecForName("UTF-8");
+    // A write of the file in place that did not finish is said before it is written over.
+    if (!w->unfinishedWriteSettled(path))
+        return;
     WaitCursor cursor;
     // A link at the path stays a link: the file it leads to is replaced.
     FileWrites::NewFileAt file(FileWrites::followLinks(path));
@@ -388,6 +401,9 @@ bool MainWindow::save2Xlsx(QString path, int page)
         return false;
     }
     save2XlsxFilePath = path;
+    // A write of the file in place that did not finish is said before it is written over.
+    if (!unfinishedWriteSettled(path))
+        return false;
     const ExportTable table = exportTableOfOpenFile();
 
     WaitCursor cursor;

@@ -12,6 +12,7 @@
 #include "frame/mainwindow_progress.h"
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
+#include "frame/unfinishedwritequestion.h"
 #include "model/logcategories.h"
 #include "model/replacedfile.h"
 #include "model/utils.h"
@@ -164,6 +165,14 @@ bool MainWindow::saveOFDOrFixedFileWithBackup(const QString &path, const QString
             return false;
         }
     }
+    // A write of the file in place that did not finish is said before it is written over.
+    QString settled;
+    if (!UnfinishedWriteQuestion::settle(this, path, &settled)) {
+        statusBar_disPlayMessage(settled);
+        return false;
+    }
+    if (!settled.isEmpty())
+        statusBar_disPlayMessage(settled);
     // Records that mixed their line endings cannot keep them: they are written with
     // the file's one ending, but only when the user agrees.
     const LineEndingCount &endings = fileLinesAsRead.recordEndings;

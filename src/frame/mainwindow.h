@@ -643,6 +643,10 @@ public:
     // Refuses a target an export may not write (the open file itself, or a file
     // that cannot be replaced), saying why; true when refused.
     bool exportTargetRefused(const QString &path);
+    // Says a write in place of the file at `path` that did not finish and puts
+    // back what the user chooses (UnfinishedWriteQuestion); false when the export
+    // is to stop (the reason in the status bar).
+    bool unfinishedWriteSettled(const QString &path);
     // The records of page `page` (0: all) as a CSV file with the separator of the
     // export type separatorKind, or as an HTML table; in the open file's encoding
     // unless utf8. The outcome goes to the status bar.

@@ -20,6 +20,7 @@
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
 #include "frame/plaintext.h"
+#include "frame/unfinishedwritequestion.h"
 #include "loading/dialogchoosefiletype.h"
 #include "loading/filesniffer.h"
 #include "loading/loadclockpause.h"
@@ -206,6 +207,22 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
     if (!notRegular.isEmpty()) {
         statusBar_disPlayMessage(notRegular);
         return;
+    }
+    // A write of the file in place that did not finish is said before it is read.
+    QString settled;
+    bool goesOn = true;
+    {
+        LoadClockPause waiting(loadStartTime);
+        goesOn = UnfinishedWriteQuestion::settle(this, path, &settled);
+    }
+    if (!goesOn) {
+        statusBar_disPlayMessage(settled);
+        return;
+    }
+    if (!settled.isEmpty()) {
+        // Put back as the user chose: that is the file read.
+        openFileStamp = FileStamp::of(path);
+        statusBar_disPlayMessage(settled);
     }
 
     OpenFileRouteInput input;

@@ -59,6 +59,10 @@ private slots:
     void failedWriteInPlaceSaysWhereTheOldContentIs_data();
     void failedWriteInPlaceSaysWhereTheOldContentIs();
     void killedSaveLeavesNothingForTheNext();
+    void onlyARegularFileIsReplaced_data();
+    void onlyARegularFileIsReplaced();
+    void unfinishedWriteSaidAtTheNextOpenSaveOrExport_data();
+    void unfinishedWriteSaidAtTheNextOpenSaveOrExport();
 
 private:
     // Opens a file with a rule and a key whose records break both, so that every
@@ -602,6 +606,234 @@ void TestGuiWriteRule::killedSaveLeavesNothingForTheNext()
     Leftovers::age(folder);
     QCOMPARE(writeBy(QStringLiteral("save"), path), QStringLiteral("文件保存完毕,保存在%1").arg(path));
     QCOMPARE(Leftovers::in(folder), QStringList());
+}
+
+void TestGuiWriteRule::onlyARegularFileIsReplaced_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind"); // at the name: "pipe", "socket", "device", "link to a pipe"
+    QTest::addColumn<QString>("said"); // the cause in the road's message
+    const QList<QPair<QString, QString>> roads{
+        {"saveas", "other.TXT"},    {"csv", "out.csv"},        {"html", "out.html"},     {"xlsx", "out.xlsx"},
+        {"rules", "OFD_1.ini"},     {"fieldreport", "r.txt"},  {"primaryreport", "p.html"},
+        {"screenshot", "shot.png"}, {"newfile", "made.TXT"},   {"markers", "OFD_TEST.TXT.OK"},
+        {"settings", "Setting.ini"}, {"zip", "x.txt"}};
+    const QString pipe = QStringLiteral("文件名处是一个管道文件,不是普通文件");
+    for (const auto &road : roads) {
+        auto row = [&](const QString &kind) -> QTestData & {
+            return QTest::newRow(qPrintable(road.first + ", " + kind)) << road.first << road.second << kind;
+        };
+        // The rule write-back reads the file it rewrites first: no such file.
+        if (road.first == "rules") {
+            for (const char *kind : {"pipe", "socket", "device", "link to a pipe"})
+                row(kind) << QStringLiteral("]不存在,请重试...");
+            continue;
+        }
+        row("pipe") << pipe;
+        row("socket") << QStringLiteral("文件名处是一个套接字文件,不是普通文件");
+        // A device of the system's own (/dev/null's numbers): an export as root
+        // named so must not take its place.
+        row("device") << QStringLiteral("文件名处是一个设备文件,不是普通文件");
+        // The extraction replaces a link itself, never what it leads to.
+        if (road.first != "zip")
+            row("link to a pipe") << pipe;
+    }
+}
+
+// What stands at the name and is no regular file (a pipe, a socket, a device, or
+// a link to one) is never replaced, by any road that writes a file: refused with
+// its cause, it stays what it was, and nothing is left beside it.
+void TestGuiWriteRule::onlyARegularFileIsReplaced()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    openChecked();
+    const QString folder = fixture->dataPath(QString());
+    const QString path = fixture->dataPath(name);
+    const QByteArray p = QFile::encodeName(path);
+    QString special = path;
+    if (kind == "link to a pipe") {
+        special = fixture->dataPath(QStringLiteral("pipe"));
+        QVERIFY(::symlink(QFile::encodeName(special).constData(), p.constData()) == 0);
+    }
+    const QByteArray s = QFile::encodeName(special);
+    if (kind == "device") {
+        if (::mknod(s.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("no device node can be made here");
+    } else if (kind == "socket") {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (size_t(s.size()) >= sizeof address.sun_path)
+            QSKIP("the folder's path is too long for a socket");
+        std::memcpy(address.sun_path, s.constData(), size_t(s.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        ::close(fd);
+    } else {
+        QCOMPARE(::mkfifo(s.constData(), 0666), 0);
+    }
+    struct stat before;
+    QVERIFY(::lstat(s.constData(), &before) == 0);
+    const QStringList beside = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+
+    const QString message = writeBy(road, path);
+    QVERIFY2(message.contains(said), qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("成功")) && !message.contains(QStringLiteral("完毕")),
+             qPrintable(message));
+    struct stat after;
+    QVERIFY(::lstat(s.constData(), &after) == 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    if (kind == "link to a pipe")
+        QVERIFY(QFileInfo(path).isSymLink());
+    QStringList now = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    now.removeAll(QStringLiteral("a.zip"));
+    QCOMPARE(now, beside);
+}
+
+void TestGuiWriteRule::unfinishedWriteSaidAtTheNextOpenSaveOrExport_data()
+{
+    QTest::addColumn<QString>("killed"); // the road whose write in place was killed midway
+    QTest::addColumn<QString>("next");   // "open", "save", "csv": the next road of the same file
+    QTest::addColumn<QString>("put");    // what the user puts back: "new", "old", "" (neither)
+    const QList<QPair<QString, QString>> roads{{"save", "open"}, {"save", "save"}, {"csv", "open"}, {"csv", "csv"}};
+    for (const auto &road : roads) {
+        for (const char *put : {"new", "old", ""}) {
+            const QString title = QStringLiteral("%1 killed, then %2, %3")
+                                      .arg(road.first, road.second, *put ? QString::fromLatin1(put) + " put back"
+                                                                         : QStringLiteral("nothing put back"));
+            QTest::newRow(qPrintable(title)) << road.first << road.second << put;
+        }
+    }
+}
+
+// Another user's file written in place by a save or an export that is killed
+// midway is half new, half old. The next open, save or export of it says so,
+// names the copy of the old content (the ".BAK") and where the new content is
+// whole, and puts back what the user chooses before it goes on (both questions
+// default to "否"); with neither put back it goes on with the file as it is. The
+// road's own write then leaves nothing of the unfinished one but the copy of the
+// old content where that was a save's backup or the user went on without it.
+void TestGuiWriteRule::unfinishedWriteSaidAtTheNextOpenSaveOrExport()
+{
+    QFETCH(QString, killed);
+    QFETCH(QString, next);
+    QFETCH(QString, put);
+    if (::geteuid() != 0)
+        QSKIP("only root can give the file to daemon here");
+    openChecked();
+    const QString folder = fixture->dataPath(QString());
+    const QString path = fixture->dataPath(killed == "save" ? QStringLiteral("OFD_TEST.TXT") : QStringLiteral("out.csv"));
+    if (killed == "csv")
+        QVERIFY(TestFiles::write(path, QByteArray("the user's earlier file\\r\\n").repeated(3000)));
+    QVERIFY(::chown(QFile::encodeName(path).constData(), FileAccess::kDaemon, FileAccess::kDaemon) == 0);
+    const QByteArray old = TestFiles::read(path);
+
+    QStringList asked;
+    bool noByDefault = true;
+    ModalRunner::setDialogHandler([&](QDialog *dialog) {
+        auto *tip = qobject_cast<DialogMyTip *>(dialog);
+        if (!tip)
+            return int(QDialog::Rejected);
+        const QString text = tip->findChild<QLabel *>(QStringLiteral("label"))->text();
+        bool yes = true; // any other question of a road (the file changed since it was opened)
+        if (text.contains(QStringLiteral("写入的新内容")) || text.contains(QStringLiteral("写入前的原内容"))) {
+            asked << text;
+            yes = text.contains(QStringLiteral("恢复为写入的新内容")) ? put == "new" : put == "old";
+            // Enter says "否".
+            noByDefault = noByDefault && tip->findChild<QPushButton *>(QStringLiteral("pushButton_2"))->isDefault();
+        }
+        tip->findChild<QPushButton *>(yes ? QStringLiteral("pushButton") : QStringLiteral("pushButton_2"))->click();
+        return tip->result();
+    });
+
+    // The write in place (the process may not give the file away), killed after
+    // its first bytes.
+    QVERIFY(Leftovers::killedDuring([&]() {
+        FileWrites::Operations operations = FileWrites::operations();
+        const auto real = operations.writeAt;
+        operations.changeOwner = [](int, uid_t, gid_t) {
+            errno = EPERM;
+            return -1;
+        };
+        operations.writeAt = [real](int fd, const char *data, size_t size, off_t offset) -> ssize_t {
+            if (offset > 0)
+                ::raise(SIGKILL);
+            return real(fd, data, qMin<size_t>(size, 4096), offset);
+        };
+        FileWrites::ScopedOperations scope(operations);
+        if (killed == "save") {
+            // A record one byte longer: every byte after it moves, as when a
+            // record is deleted.
+            fixture->editRecord(0, "99999name");
+            window->on_actionSave_triggered();
+        } else {
+            writeBy(killed, path);
+        }
+    }));
+    const QByteArray mixed = TestFiles::read(path);
+    QVERIFY(mixed != old);
+    QStringList copies = QDir(folder).entryList({QFileInfo(path).fileName() + QStringLiteral(".*.BAK")}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    const QString copy = fixture->dataPath(copies.constFirst());
+    QCOMPARE(TestFiles::read(copy), old);
+    Leftovers::age(folder);
+    const UnfinishedWrite::Found found = UnfinishedWrite::find(path);
+    QCOMPARE(int(found.state), int(UnfinishedWrite::State::Unfinished));
+    const QByteArray written = TestFiles::read(found.newContentPath);
+    QVERIFY(!written.isEmpty() && written != mixed);
+
+    QString said;
+    if (next == "open") {
+        fixture->openFile(path);
+        said = window->statusLabelMessage->text();
+    } else {
+        said = writeBy(next, path);
+    }
+    QVERIFY2(!asked.isEmpty(), qPrintable(said));
+    QVERIFY2(asked.first().startsWith(QStringLiteral("文件%1上一次的写入没有完成").arg(path)), qPrintable(asked.first()));
+    QVERIFY2(asked.first().contains(QStringLiteral("写入前的原内容保存在:%1").arg(copy)), qPrintable(asked.first()));
+    QVERIFY2(asked.first().contains(QStringLiteral("写入的新内容完整保存在:%1").arg(found.newContentPath)),
+             qPrintable(asked.first()));
+    QCOMPARE(asked.size(), put == "new" ? 1 : 2);
+    QVERIFY(noByDefault);
+
+    const QByteArray putBack = put == "new" ? written : put == "old" ? old : mixed;
+    // Beside the open file and the file written: the copy of the old content where
+    // it was a save's backup or the user went on without it.
+    QStringList left;
+    if (killed == "save" || put.isEmpty())
+        left << copies.constFirst();
+    if (next == "open") {
+        // Read as the user chose: the file holds it, and it is what the window read.
+        QCOMPARE(TestFiles::read(path), putBack);
+        QCOMPARE(window->currentOpenFilePath, path);
+        // Gone on with as it is: the file's mark stays for the next run.
+        if (put.isEmpty())
+            left << QFileInfo(found.markPath).fileName() << QFile::decodeName(found.mark.staging);
+    } else {
+        QVERIFY2(said.startsWith(next == "save" ? QStringLiteral("文件保存完毕") : QStringLiteral("数据成功导出到")),
+                 qPrintable(said));
+        // The save's own backup holds the file as it was put back.
+        const QStringList backups =
+            QDir(folder).entryList({QFileInfo(path).fileName() + QStringLiteral(".*.BAK")}, QDir::Files);
+        for (const QString &backup : backups) {
+            if (backup != copies.constFirst()) {
+                QCOMPARE(TestFiles::read(fixture->dataPath(backup)), putBack);
+                left << backup;
+            }
+        }
+        QCOMPARE(int(UnfinishedWrite::find(path).state), int(UnfinishedWrite::State::None));
+    }
+    QStringList now = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    now.removeAll(QStringLiteral("OFD_TEST.TXT"));
+    now.removeAll(QFileInfo(path).fileName());
+    left.sort();
+    QCOMPARE(now, left);
 }
 
 QTEST_MAIN(TestGuiWriteRule)
