@@ -108,6 +108,7 @@ bool NewFileAt::open()
     m_writesInPlace = false;
     m_takesAccess = false;
     m_superseded = UnfinishedWrite::Found();
+    m_written = FileChecksum();
     const QByteArray name = QFile::encodeName(m_target);
     const QString folder = QFileInfo(m_target).absolutePath();
     struct stat atName;
@@ -181,6 +182,10 @@ bool NewFileAt::write(const char *data, qint64 size)
         return false;
     if (!writeAll(&m_file, QByteArray::fromRawData(data, int(size))))
         return fail(Step::Write, failureReasonOfText(writeFailureReason(m_file)));
+    // The mark of a write in place tells the new content by its checksum: taken
+    // now, while the bytes are at hand.
+    if (m_inPlace)
+        m_written.add(data, size);
     return true;
 }
 
@@ -239,7 +244,8 @@ bool NewFileAt::commitInPlace()
         return fail(Step::Write, failureReasonOfText(writeFailureReason(m_file)));
     const qint64 size = m_file.size();
     QString kept;
-    if (!m_inPlace->write(m_fd, size, m_backupWanted, &kept, QFile::encodeName(QFileInfo(QFile::decodeName(m_temp)).fileName()))) {
+    if (!m_inPlace->write(m_fd, size, m_backupWanted, &kept,
+                          QFile::encodeName(QFileInfo(QFile::decodeName(m_temp)).fileName()), &m_written)) {
         m_onlyCopy = m_inPlace->onlyCopy();
         const Step step = m_inPlace->failedAtCopy() ? Step::Backup : Step::Commit;
         // The new content whole stays beside the mark of the write that did not

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QString>
 
+#include "model/filechecksum.h"
 #include "model/leftoversweep.h"
 #include "model/unfinishedwrite.h"
 #include "model/writeprimitives.h"
@@ -154,6 +155,8 @@ private:
     // A write in place of the file that did not finish, which the user was told
     // of and which this write takes the place of.
     UnfinishedWrite::Found m_superseded;
+    // The bytes written through write() (a write in place only).
+    FileChecksum m_written;
 };
 } // namespace FileWrites
 

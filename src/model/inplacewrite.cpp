@@ -143,7 +143,8 @@ bool InPlace::stillAtName() const
            && atName.st_dev == opened.st_dev && atName.st_ino == opened.st_ino;
 }
 
-bool InPlace::write(int source, qint64 size, const QString &backupWanted, QString *kept, const QByteArray &staging)
+bool InPlace::write(int source, qint64 size, const QString &backupWanted, QString *kept, const QByteArray &staging,
+                    const FileChecksum *written)
 {
     m_failedAtCopy = false;
     m_leftUnfinished = false;
@@ -161,7 +162,9 @@ bool InPlace::write(int source, qint64 size, const QString &backupWanted, QStrin
     m_failedAtCopy = true;
     FileChecksum sum;
     struct stat opened;
-    if (const int error = checksumOf(source, size, &sum))
+    if (written && written->size() == size)
+        sum = *written;
+    else if (const int error = checksumOf(source, size, &sum))
         return fail(FileWrites::failureReason(error));
     UnfinishedWrite::Writer mark;
     if (::fstat(m_fd, &opened) != 0 || !mark.begin(m_target, opened, staging, size, sum.value()))

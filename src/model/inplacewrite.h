@@ -6,6 +6,8 @@
 
 #include "model/unfinishedwrite.h"
 
+class FileChecksum;
+
 namespace ReplacedFile
 {
 // A file of another user that this one may write, given its new content in place:
@@ -41,8 +43,11 @@ public:
     // content. With `backupWanted` the copy is kept for good under the first free
     // name of it (*kept); else it is removed once the file holds the new content.
     // `staging`: the name of the file open as `source` (a temporary file in the
-    // target's folder), which the mark names as the new content.
-    bool write(int source, qint64 size, const QString &backupWanted, QString *kept, const QByteArray &staging);
+    // target's folder), which the mark names as the new content; `sum`, where
+    // given, the checksum of its `size` bytes taken as they were written (else
+    // they are read once more for it).
+    bool write(int source, qint64 size, const QString &backupWanted, QString *kept, const QByteArray &staging,
+               const FileChecksum *sum = nullptr);
 
     QString reason() const { return m_reason; }
     // True when the failure was the making of the copy: the file was not touched.
