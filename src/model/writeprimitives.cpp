@@ -272,12 +272,17 @@ bool isTemporaryBytes(const QByteArray &bytes, const QByteArray &prefix)
     return bytes.startsWith(prefix) && isHexNumber(bytes.mid(prefix.size()));
 }
 
+// The prefix an earlier version's settings writer gave its temporary files.
+constexpr char kEarlierSettingsPrefix[] = ".tavrello-settings-";
+
 // What a QSettings writing the file `name` makes beside it: "name.lock", and a
 // save file "name.XXXXXX" where the file system makes no unnamed one.
 bool isSettingsCompanion(const QByteArray &bytes)
 {
     const int dot = bytes.lastIndexOf('.');
-    if (dot <= 0 || !isTemporaryBytes(bytes.left(dot), TemporaryPrefix))
+    if (dot <= 0
+        || !(isTemporaryBytes(bytes.left(dot), TemporaryPrefix)
+             || isTemporaryBytes(bytes.left(dot), kEarlierSettingsPrefix)))
         return false;
     const QByteArray suffix = bytes.mid(dot + 1);
     if (suffix == "lock")
@@ -349,6 +354,6 @@ bool isTemporaryName(const QString &name, const QByteArray &prefix)
 bool isProgramTemporaryName(const QByteArray &name)
 {
     return isTemporaryBytes(name, TemporaryPrefix) || isTemporaryBytes(name, MarkerTemporaryPrefix)
-           || isSettingsCompanion(name);
+           || isTemporaryBytes(name, kEarlierSettingsPrefix) || isSettingsCompanion(name);
 }
 } // namespace FileWrites

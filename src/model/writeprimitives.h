@@ -149,10 +149,11 @@ int keepLockOf(int fd);
 // with `prefix`: the prefix and the random number in lower-case hex.
 bool isTemporaryName(const QString &name, const QByteArray &prefix);
 // True when `name` is a name of one of the program's temporary files
-// (TemporaryPrefix, MarkerTemporaryPrefix), or of a file that a QSettings writing
-// one of them makes beside it: its lock file (".lock" after the name) and, on a
-// file system without unnamed temporary files, its save file (a dot and six
-// letters or digits after the name).
+// (TemporaryPrefix, MarkerTemporaryPrefix, and ".tavrello-settings-" that the
+// settings writer of an earlier version gave its own), or of a file that a
+// QSettings writing one of them makes beside it: its lock file (".lock" after the
+// name) and, on a file system without unnamed temporary files, its save file (a
+// dot and six letters or digits after the name).
 bool isProgramTemporaryName(const QByteArray &name);
 
 // Creates the new file `name` in the folder open as `folderFd` (or AT_FDCWD),

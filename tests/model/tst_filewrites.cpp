@@ -386,7 +386,10 @@ void TestFileWrites::leftoversCleared_data()
     row("nine hex digits", ".tavrello-123456789", "file", old, "", me, "root", false);
     row("more after the number", ".tavrello-1a.xlsx", "file", old, "", me, "root", false);
     row("a lock file of another name", ".tavrello-1a.TXT.lock", "file", old, "", me, "root", false);
-    row("another prefix", ".tavrello-settings-1a", "file", old, "", me, "root", false);
+    // What the settings writer of an earlier version left.
+    row("an earlier settings writer's file", ".tavrello-settings-1a", "file", old, "", me, "root", true);
+    row("an earlier settings writer's lock file", ".tavrello-settings-1a.lock", "file", old, "", me, "root", true);
+    row("another prefix", ".tavrello-other-1a", "file", old, "", me, "root", false);
     row("a workbook's old hidden name", ".x.xlsx.AbC123", "file", old, "", me, "root", false);
     row("a link of such a name", ".tavrello-2b", "link", old, "", me, "root", false);
     row("a folder of such a name", ".okmarker-3c", "folder", old, "", me, "root", false);
