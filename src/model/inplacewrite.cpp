@@ -282,9 +282,7 @@ bool putBack(const UnfinishedWrite::Found &found, bool newContent, QString *reas
     if (const int error = overwrite(held.from, held.file, qint64(status.st_size)))
         return failed(FileWrites::failureReason(error));
     // Whole again: what only the mark kept goes, the mark last.
-    const QString folder = QFileInfo(found.target).absolutePath();
-    if (!found.mark.staging.isEmpty())
-        ::unlink(QFile::encodeName(folder + QLatin1Char('/') + QFile::decodeName(found.mark.staging)).constData());
+    UnfinishedWrite::removeNewContent(QFileInfo(found.target).absolutePath(), found.mark.staging, found.markOwner);
     if (!found.mark.copyKept && !found.copyPath.isEmpty())
         ::unlink(QFile::encodeName(found.copyPath).constData());
     ::unlink(markPath.constData());

@@ -33,6 +33,7 @@ struct Entry
     // A mark of a write in place, and what becomes of it once dead.
     bool isMark = false;
     UnfinishedWrite::Mark mark;
+    uid_t owner = 0;
     UnfinishedWrite::Fate fate = UnfinishedWrite::Fate::Cleared;
 };
 
@@ -63,6 +64,7 @@ Entry readEntry(int folderFd, const QByteArray &name)
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
         entry.dead = writerGone(status, fd, false);
         entry.isMark = UnfinishedWrite::readMarkOf(fd, &entry.mark);
+        entry.owner = status.st_uid;
     }
     ::close(fd);
     if (entry.isMark)
@@ -126,7 +128,7 @@ bool removeDead(int folderFd, const Entry &entry)
     if (fd >= 0)
         ::close(fd);
     if (removed && entry.isMark && entry.fate == UnfinishedWrite::Fate::Cleared)
-        UnfinishedWrite::removeCopy(folderFd, entry.mark);
+        UnfinishedWrite::removeCopy(folderFd, entry.mark, entry.owner);
     return removed;
 }
 } // namespace

@@ -11,9 +11,13 @@
 #include <QMutexLocker>
 #include <QObject>
 #include <QSet>
+#include <QVector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "model/filechecksum.h"
@@ -52,6 +56,90 @@ QString pathIn(const QString &folder, const QByteArray &name)
     return folder + QLatin1Char('/') + QFile::decodeName(name);
 }
 
+// A name of a file in a folder (a mark names nothing outside its own).
+bool isFileName(const QByteArray &name)
+{
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+}
+
+// Whether `copy` is a name the copy of the old content of the file `target` is
+// given: the file's name, a dot, the time of the write (yyyyMMddhhmmss),
+// "_002" ... where that was taken, and ".BAK".
+bool isCopyNameOf(const QByteArray &copy, const QByteArray &target)
+{
+    const QByteArray head = target + '.';
+    const QByteArray tail = ".BAK";
+    if (!copy.startsWith(head) || !copy.endsWith(tail))
+        return false;
+    const QByteArray stamp = copy.mid(head.size(), copy.size() - head.size() - tail.size());
+    if (stamp.size() != 14 && stamp.size() != 18)
+        return false;
+    for (int i = 0; i < stamp.size(); ++i) {
+        const char c = stamp.at(i);
+        if (i == 14 ? c != '_' : !(c >= '0' && c <= '9'))
+            return false;
+    }
+    return true;
+}
+
+// Whether the user `uid` may write the file `status` at `path`, by its owner,
+// its group, its mode and its access control list: a mark is taken for what it
+// says only where its maker could have written the file (else anyone who may put
+// a file in the folder could offer the file's readers a content of their own).
+bool userMayWrite(uid_t uid, const QByteArray &path, const struct stat &status)
+{
+    if (uid == 0)
+        return true;
+    QVector<gid_t> groups;
+    struct passwd entry;
+    struct passwd *found = nullptr;
+    QByteArray buffer(16384, Qt::Uninitialized);
+    if (::getpwuid_r(uid, &entry, buffer.data(), size_t(buffer.size()), &found) == 0 && found) {
+        int count = 64;
+        groups.resize(count);
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+            groups.resize(count);
+            (void)::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count);
+        }
+        groups.resize(qMax(0, count));
+    }
+    auto little16 = [](const char *p) { return quint16(quint8(p[0]) | quint8(p[1]) << 8); };
+    QByteArray acl(1024, Qt::Uninitialized);
+    const ssize_t size = ::getxattr(path.constData(), "system.posix_acl_access", acl.data(), size_t(acl.size()));
+    if (size >= 4 && (size - 4) % 8 == 0) {
+        enum : quint16 { UserObj = 0x01, User = 0x02, GroupObj = 0x04, Group = 0x08, Mask = 0x10, Other = 0x20 };
+        unsigned mask = 7;
+        for (ssize_t at = 4; at < size; at += 8) {
+            if (little16(acl.constData() + at) == Mask)
+                mask = little16(acl.constData() + at + 2) & 7u;
+        }
+        bool inAGroup = false;
+        bool groupWrites = false;
+        unsigned other = 0;
+        for (ssize_t at = 4; at < size; at += 8) {
+            const quint16 tag = little16(acl.constData() + at);
+            const unsigned permissions = little16(acl.constData() + at + 2) & 7u;
+            const quint32 id = quint32(little16(acl.constData() + at + 4)) | quint32(little16(acl.constData() + at + 6)) << 16;
+            if (tag == UserObj && uid == status.st_uid)
+                return permissions & 2;
+            if (tag == User && id == uid && uid != status.st_uid)
+                return permissions & mask & 2;
+            if ((tag == GroupObj && groups.contains(status.st_gid)) || (tag == Group && groups.contains(gid_t(id)))) {
+                inAGroup = true;
+                groupWrites = groupWrites || (permissions & mask & 2);
+            }
+            if (tag == Other)
+                other = permissions;
+        }
+        return inAGroup ? groupWrites : (other & 2);
+    }
+    if (uid == status.st_uid)
+        return status.st_mode & S_IWUSR;
+    if (groups.contains(status.st_gid))
+        return status.st_mode & S_IWGRP;
+    return status.st_mode & S_IWOTH;
+}
+
 // The identities of the marks this process's next write of their file is to
 // take the place of, and of those this process left (their writer is gone,
 // however fresh they are).
@@ -85,12 +173,6 @@ bool sameContent(const QString &a, const QString &b)
     return FileChecksum::ofFile(a, &first) && FileChecksum::ofFile(b, &second) && first == second;
 }
 
-// Removes the file `name` of `folder` (nothing for no name).
-void removeIn(const QString &folder, const QByteArray &name)
-{
-    if (!name.isEmpty())
-        ::unlink(QFile::encodeName(pathIn(folder, name)).constData());
-}
 } // namespace
 
 QByteArray markName(const QByteArray &targetName, int slot)
@@ -154,7 +236,8 @@ bool readMark(const QByteArray &bytes, Mark *mark)
             return false;
         }
     }
-    if (!target || !file || !staging)
+    if (!target || !file || !staging || !isFileName(read.target) || !FileWrites::isProgramTemporaryName(read.staging)
+        || (read.begun() && !isCopyNameOf(read.copy, read.target)))
         return false;
     *mark = read;
     return true;
@@ -314,17 +397,21 @@ Found find(const QString &target)
         here.mark = mark;
         here.markDevice = quint64(status.st_dev);
         here.markInode = quint64(status.st_ino);
+        here.markOwner = status.st_uid;
         // A write runs (or stopped a moment ago, and may still run elsewhere).
         if (held || (fresh && !mark.done)) {
             here.state = State::Busy;
             return here;
         }
-        if (!present || quint64(file.st_dev) != mark.device || quint64(file.st_ino) != mark.inode)
+        // Not this file's, or of a maker who could not have written it.
+        if (!present || quint64(file.st_dev) != mark.device || quint64(file.st_ino) != mark.inode
+            || !userMayWrite(status.st_uid, QFile::encodeName(target), file))
             continue;
+        // The copies are its maker's own.
         const QString copyPath = mark.begun() ? pathIn(folder, mark.copy) : QString();
         struct stat copy;
         if (!copyPath.isEmpty() && ::lstat(QFile::encodeName(copyPath).constData(), &copy) == 0
-            && S_ISREG(copy.st_mode) && qint64(copy.st_size) == mark.copySize)
+            && S_ISREG(copy.st_mode) && qint64(copy.st_size) == mark.copySize && copy.st_uid == status.st_uid)
             here.copyPath = copyPath;
         if (!mark.begun() || mark.done) {
             here.state = State::Over;
@@ -340,7 +427,9 @@ Found find(const QString &target)
             continue;
         }
         const QString staging = pathIn(folder, mark.staging);
-        if (holdsContent(staging, mark.newSize, mark.newSum))
+        struct stat made;
+        if (::lstat(QFile::encodeName(staging).constData(), &made) == 0 && made.st_uid == status.st_uid
+            && holdsContent(staging, mark.newSize, mark.newSum))
             here.newContentPath = staging;
         here.state = State::Unfinished;
         found = here;
@@ -357,8 +446,23 @@ void clearOver(const Found &found)
     const QString folder = QFileInfo(found.target).absolutePath();
     if (!found.mark.copyKept && !found.copyPath.isEmpty())
         ::unlink(QFile::encodeName(found.copyPath).constData());
-    removeIn(folder, found.mark.staging);
+    removeNewContent(folder, found.mark.staging, found.markOwner);
     ::unlink(QFile::encodeName(found.markPath).constData());
+}
+
+void removeNewContent(const QString &folder, const QByteArray &staging, uid_t owner)
+{
+    if (staging.isEmpty())
+        return;
+    const QByteArray path = QFile::encodeName(pathIn(folder, staging));
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == owner
+        && !FileWrites::lockHeld(fd, true))
+        ::unlink(path.constData());
+    ::close(fd);
 }
 
 void letSupersede(const Found &found)
@@ -383,7 +487,7 @@ void dropSuperseded(const Found &found)
     if (::lstat(QFile::encodeName(found.markPath).constData(), &status) != 0
         || quint64(status.st_dev) != found.markDevice || quint64(status.st_ino) != found.markInode)
         return;
-    removeIn(QFileInfo(found.target).absolutePath(), found.mark.staging);
+    removeNewContent(QFileInfo(found.target).absolutePath(), found.mark.staging, found.markOwner);
     ::unlink(QFile::encodeName(found.markPath).constData());
 }
 
@@ -412,12 +516,12 @@ Fate fateOf(int folderFd, const Mark &mark)
     return Fate::ClearedCopyKept;
 }
 
-void removeCopy(int folderFd, const Mark &mark)
+void removeCopy(int folderFd, const Mark &mark, uid_t owner)
 {
     struct stat copy;
     if (mark.copy.isEmpty() || mark.copyKept
         || ::fstatat(folderFd, mark.copy.constData(), &copy, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(copy.st_mode)
-        || qint64(copy.st_size) != mark.copySize || copy.st_nlink != 1)
+        || qint64(copy.st_size) != mark.copySize || copy.st_nlink != 1 || copy.st_uid != owner)
         return;
     ::unlinkat(folderFd, mark.copy.constData(), 0);
 }

@@ -58,7 +58,9 @@ struct Mark
 };
 
 // The bytes of a mark, and their reading: false for bytes that are no whole mark
-// (a file of another kind, or a mark whose writer was killed while it made it).
+// (a file of another kind, or a mark whose writer was killed while it made it),
+// or that name anything but files of its folder of the names a write gives them
+// (the copy named after the file and the time, the new content a temporary name).
 QByteArray markBytes(const Mark &mark);
 bool readMark(const QByteArray &bytes, Mark *mark);
 
@@ -129,9 +131,10 @@ struct Found
     QString copyPath;
     // The whole new content, where it is still there and readable (else empty).
     QString newContentPath;
-    // Identity of the mark file.
+    // Identity of the mark file, and its maker.
     quint64 markDevice = 0;
     quint64 markInode = 0;
+    uid_t markOwner = 0;
 };
 
 // Looks for a mark of the file at `target` (a path; a link is not followed).
@@ -156,6 +159,10 @@ bool isSuperseded(const Found &found);
 // the new content it kept go.
 void dropSuperseded(const Found &found);
 
+// Removes the temporary file of the new content a mark of the user `owner`
+// names, in `folder`, where it is that user's and no writer holds it.
+void removeNewContent(const QString &folder, const QByteArray &staging, uid_t owner);
+
 // What a road that cannot ask says of a file whose last write did not finish:
 // it is not written over.
 QString refusal(const Found &found);
@@ -176,9 +183,10 @@ enum class Fate {
 };
 Fate fateOf(int folderFd, const Mark &mark);
 
-// Removes the copy a cleared mark names (`folderFd`: its folder), where it is
-// still the file the mark made (a regular file of the size it had).
-void removeCopy(int folderFd, const Mark &mark);
+// Removes the copy a cleared mark of the user `owner` names (`folderFd`: its
+// folder), where it is still the file the mark's maker made (a regular file of
+// its own, of the size it had).
+void removeCopy(int folderFd, const Mark &mark, uid_t owner);
 } // namespace UnfinishedWrite
 
 #endif // UNFINISHEDWRITE_H

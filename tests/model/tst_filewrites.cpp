@@ -20,6 +20,7 @@
 #include <utime.h>
 
 #include "model/backupcopy.h"
+#include "model/filechecksum.h"
 #include "model/filewrites.h"
 #include "model/inplacewrite.h"
 #include "model/replacedfile.h"
@@ -52,6 +53,8 @@ private slots:
     void killedWriteInPlaceIsFoundAndPutBack();
     void unfinishedWriteOfAnotherUserFoundByAnyReader();
     void liveWriteInPlaceIsWaitedFor();
+    void forgedMarkIsNotTaken_data();
+    void forgedMarkIsNotTaken();
     void killedCopyLeavesNoCutBackup_data();
     void killedCopyLeavesNoCutBackup();
     void killedWriteOfAnotherUsersFileLeavesItsWritersLeftover();
@@ -1002,6 +1005,81 @@ void TestFileWrites::liveWriteInPlaceIsWaitedFor()
     QCOMPARE(secondReason, QStringLiteral("文件正在被写入或上一次写入刚刚中断,请稍后再试"));
     QCOMPARE(TestFiles::read(target), QByteArray("new\r\n"));
     QCOMPARE(filesIn(dir.path()), QStringList{"a.txt"});
+}
+
+void TestFileWrites::forgedMarkIsNotTaken_data()
+{
+    QTest::addColumn<QString>("forgery");
+    QTest::addColumn<bool>("asked"); // the file is found unfinished
+    // The same mark, made by nobody, who may write the file: it is one.
+    QTest::newRow("a mark of a user who may write the file") << "" << true;
+    // Anyone who may put a file in the folder could offer the file's readers a
+    // content of their own, or have them remove files of their own.
+    QTest::newRow("a mark of a user who may not write the file") << "may not write" << false;
+    QTest::newRow("a copy of another user") << "copy of root" << true;
+    QTest::newRow("a copy of another name") << "copy named otherwise" << false;
+    QTest::newRow("a file outside the folder") << "outside" << false;
+}
+
+// A mark is taken for what it says only where its maker could have written the
+// file, and it names only files of its folder of the names a write gives them,
+// its maker's own: no other user's file is offered as a content, or removed.
+void TestFileWrites::forgedMarkIsNotTaken()
+{
+    QFETCH(QString, forgery);
+    QFETCH(bool, asked);
+    if (::geteuid() != 0)
+        QSKIP("only root can give the files to other users here");
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("T.txt"));
+    QVERIFY(TestFiles::write(target, "the team's file, half written"));
+    QVERIFY(::chown(QFile::encodeName(target).constData(), FileAccess::kDaemon, FileAccess::kDaemon) == 0);
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), forgery == "may not write" ? 0644 : 0666) == 0);
+    const QString precious = dir.filePath(QStringLiteral("precious.txt"));
+    QVERIFY(TestFiles::write(precious, "root's own"));
+    struct stat file;
+    QVERIFY(::stat(QFile::encodeName(target).constData(), &file) == 0);
+
+    UnfinishedWrite::Mark mark;
+    mark.target = "T.txt";
+    mark.device = quint64(file.st_dev);
+    mark.inode = quint64(file.st_ino);
+    mark.staging = ".tavrello-5a5a";
+    const QByteArray offered("someone else's content");
+    mark.newSize = offered.size();
+    mark.newSum = FileChecksum::of(offered.constData(), offered.size()).value();
+    mark.copy = forgery == "copy named otherwise" ? QByteArray("precious.txt")
+                : forgery == "outside"           ? QByteArray("../precious.txt")
+                                                 : QByteArray("T.txt.20240102153045.BAK");
+    mark.copySize = forgery == "copy named otherwise" || forgery == "outside" ? 10 : offered.size();
+    const QString markPath = dir.filePath(QFile::decodeName(UnfinishedWrite::markName("T.txt", 0)));
+    QVERIFY(TestFiles::write(markPath, UnfinishedWrite::markBytes(mark)));
+    QVERIFY(TestFiles::write(dir.filePath(".tavrello-5a5a"), offered));
+    const QString copy = dir.filePath(QStringLiteral("T.txt.20240102153045.BAK"));
+    QVERIFY(TestFiles::write(copy, offered));
+    for (const QString &made : {markPath, dir.filePath(".tavrello-5a5a"), copy}) {
+        const uid_t owner = made == copy && forgery == "copy of root" ? 0 : FileAccess::kNobody;
+        QVERIFY(::chown(QFile::encodeName(made).constData(), owner, owner) == 0);
+    }
+    Leftovers::age(dir.path());
+
+    const UnfinishedWrite::Found found = UnfinishedWrite::find(target);
+    QCOMPARE(found.state == UnfinishedWrite::State::Unfinished, asked);
+    if (asked) {
+        // Root's copy is not offered as the old content.
+        QCOMPARE(found.copyPath, forgery == "copy of root" ? QString() : copy);
+        QCOMPARE(found.newContentPath, dir.filePath(".tavrello-5a5a"));
+    }
+    // Said done: the clearing takes the mark, and a copy only where it is the
+    // maker's own of the name a write gives it.
+    mark.done = true;
+    QVERIFY(TestFiles::write(markPath, UnfinishedWrite::markBytes(mark)));
+    QVERIFY(::chown(QFile::encodeName(markPath).constData(), FileAccess::kNobody, FileAccess::kNobody) == 0);
+    Leftovers::age(dir.path());
+    FileWrites::clearLeftoversIn(QFile::encodeName(dir.path()));
+    QCOMPARE(TestFiles::read(precious), QByteArray("root's own"));
+    QCOMPARE(QFileInfo::exists(copy), forgery == "copy of root" || forgery == "copy named otherwise" || forgery == "outside");
+    QCOMPARE(TestFiles::read(target), QByteArray("the team's file, half written"));
 }
 
 void TestFileWrites::killedCopyLeavesNoCutBackup_data()
