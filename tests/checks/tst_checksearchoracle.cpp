@@ -6,13 +6,17 @@
 // zeros, white space of several bytes, short records, quoted CSV values, DBF
 // fields of every type and each trim mode, a filtered DBF view) each record the
 // test passes over has no hit, and a walk from either end through pages stops at
-// the same cell, stored plain or compressed. Long runs of records shared out
-// among threads give the first candidate a record-by-record reading gives.
+// the same cell, stored plain or compressed; records over 1,024 bytes, which are
+// told place by place, as shorter ones. Long runs of records shared out among
+// threads give the first candidate a record-by-record reading gives, and so do
+// the short first runs of a call, told a few records at a time, with one record
+// to find at every place in turn.
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
 
+#include <cstring>
 #include <functional>
 
 #include "checks/fieldcheckeval.h"
@@ -218,6 +222,12 @@ const QList<TestLayouts::Field> kLongFields = {
     {QStringLiteral("C"), 70}, {QStringLiteral("N"), 66, 2}, {QStringLiteral("X"), 65}, {QStringLiteral("C"), 3},
 };
 
+// Records over 1,024 bytes (told place by place, not by the bits of their bytes).
+const QList<TestLayouts::Field> kWideFields = {
+    {QStringLiteral("C"), 8},   {QStringLiteral("N"), 6, 2}, {QStringLiteral("C"), 600}, {QStringLiteral("X"), 4},
+    {QStringLiteral("A"), 420}, {QStringLiteral("N"), 4},    {QStringLiteral("C"), 6},
+};
+
 const QList<TestLayouts::Field> kFixedFields = {
     {QStringLiteral("C"), 8},  {QStringLiteral("N"), 6, 2}, {QStringLiteral("A"), 5},
     {QStringLiteral("X"), 4},  {QStringLiteral("TEXT"), 9}, {QStringLiteral("C"), 1},
@@ -267,6 +277,10 @@ private slots:
     void requiredCsvValuesAsTheSplitReadsThem();
     void longRunsSharedOutAsRecordByRecord_data();
     void longRunsSharedOutAsRecordByRecord();
+    void requiredOneFailureAtEveryPlace_data();
+    void requiredOneFailureAtEveryPlace();
+    void invisibleNumberOfBlanksAndZeros_data();
+    void invisibleNumberOfBlanksAndZeros();
 };
 
 void TestCheckSearchOracle::invisibleAsReadingEveryRecord_data()
@@ -282,6 +296,7 @@ void TestCheckSearchOracle::invisibleAsReadingEveryRecord_data()
         {QStringLiteral("FIXED"), QStringLiteral("Shift_JIS")},      {QStringLiteral("FIXED"), QStringLiteral("EUC-KR")},
         {QStringLiteral("FIXED"), QStringLiteral("Big5-HKSCS")},     {QStringLiteral("FIXED"), QStringLiteral("EUC-JP")},
         {QStringLiteral("FIXED characters"), QStringLiteral("GB18030")}, {QStringLiteral("FIXED long"), QStringLiteral("GBK")},
+        {QStringLiteral("OFD wide"), QStringLiteral("GB18030")},
         {QStringLiteral("CSV quoted trimmed"), QStringLiteral("GB18030")},
         {QStringLiteral("CSV tab"), QStringLiteral("UTF-8")},        {QStringLiteral("CSV plain"), QStringLiteral("EUC-JP")},
     };
@@ -310,7 +325,9 @@ void TestCheckSearchOracle::invisibleAsReadingEveryRecord()
     QList<QByteArray> plain;
     std::function<QStringList(int)> decode;
     std::function<InvisibleFilter()> make;
-    const QList<TestLayouts::Field> &fields = kind.contains(QLatin1String("long")) ? kLongFields : kFixedFields;
+    const QList<TestLayouts::Field> &fields = kind.contains(QLatin1String("long"))   ? kLongFields
+                                              : kind.contains(QLatin1String("wide")) ? kWideFields
+                                                                                     : kFixedFields;
     OFDFileDefinition ofd = TestLayouts::ofd(fields);
     FIXEDFileDefinition fixed = TestLayouts::fixed(fields, kind.contains(QLatin1String("characters")) ? 1 : 0, encoding);
     CsvFileDefinition csv = TestLayouts::csv({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
@@ -338,7 +355,7 @@ void TestCheckSearchOracle::invisibleAsReadingEveryRecord()
         make = [&]() { return InvisibleFilter::forCsv(mode, csv); };
         decode = [&](int r) { return Utils::getRowCsvValuesFromcsvFileContentQStringList(&stored, &csv, compressLevel, r); };
     } else {
-        const bool ofdKind = kind == QLatin1String("OFD");
+        const bool ofdKind = kind.startsWith(QLatin1String("OFD"));
         const bool characters = kind.contains(QLatin1String("characters"));
         for (int r = 0; r < rows; ++r) {
             QByteArray rec;
@@ -732,6 +749,115 @@ void TestCheckSearchOracle::longRunsSharedOutAsRecordByRecord()
         }
         QCOMPARE(candidate(from, to, down), expected);
     }
+}
+
+void TestCheckSearchOracle::requiredOneFailureAtEveryPlace_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    // 300 records of 56 bytes: the first runs of a call (a few kB, told a few
+    // records at a time upwards) and the longer ones after them.
+    QTest::newRow("up from the last record") << 299 << 0;
+    QTest::newRow("up, inside") << 250 << 40;
+    QTest::newRow("up, a short stretch") << 70 << 3;
+    QTest::newRow("down from the first record") << 0 << 299;
+    QTest::newRow("down, inside") << 40 << 250;
+}
+
+void TestCheckSearchOracle::requiredOneFailureAtEveryPlace()
+{
+    // OFD records laid out one after another as read (C 20, A 4, C 30), the A
+    // field required: one record at a time leaves it blank, at every place in
+    // turn. The first candidate is that record where it is in range, else the
+    // record after the range.
+    QFETCH(int, from);
+    QFETCH(int, to);
+    const int count = 300;
+    const OFDFileDefinition layout = TestLayouts::ofd(
+        {{QStringLiteral("C"), 20}, {QStringLiteral("A"), 4}, {QStringLiteral("C"), 30}},
+        {TestLayouts::rule({{TestLayouts::condition(999999, QString())}}, {1})});
+    const RequiredFilter filter = RequiredFilter::forOfd(layout);
+    QVERIFY(!filter.passesAll());
+    QByteArray arena;
+    QVector<int> offsets;
+    for (int r = 0; r < count; ++r) {
+        offsets << arena.size();
+        arena += QByteArray("name ").append(QByteArray::number(r)).leftJustified(20, ' ') + "A001"
+                 + QByteArray("memo").leftJustified(30, ' ') + "\r\n";
+    }
+    QList<QByteArray> records;
+    for (int r = 0; r < count; ++r)
+        records << QByteArray::fromRawData(arena.constData() + offsets.at(r), 54);
+    const bool down = from <= to;
+    QCOMPARE(filter.firstCandidate(records, 0, from, to, down), qint64(down ? to + 1 : to - 1));
+    for (int planted = 0; planted < count; ++planted) {
+        char *field = arena.data() + offsets.at(planted) + 20;
+        std::memcpy(field, "    ", 4);
+        QVERIFY(filter.mayFail(records.at(planted).constData(), records.at(planted).size()));
+        const bool inRange = down ? planted >= from && planted <= to : planted <= from && planted >= to;
+        const qint64 expected = inRange ? planted : down ? to + 1 : to - 1;
+        QCOMPARE(filter.firstCandidate(records, 0, from, to, down), expected);
+        std::memcpy(field, "A001", 4);
+    }
+}
+
+void TestCheckSearchOracle::invisibleNumberOfBlanksAndZeros_data()
+{
+    // An "N" field of four bytes between two text fields; records of 100 bytes
+    // are told by the bits of their bytes, records over 1,024 bytes place by
+    // place. `shown`: whether the number as shown holds a character of the set
+    // (a blank in mode 1, a form feed in mode 0).
+    QTest::addColumn<int>("recordLength");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("number");
+    QTest::addColumn<bool>("shown");
+    struct Case
+    {
+        const char *name;
+        int mode;
+        QByteArray number;
+        bool shown;
+    };
+    const QList<Case> cases = {
+        {"blanks", 1, "    ", false},
+        {"a lone 0 at the end", 1, "   0", false},
+        {"a lone 0 in front", 1, "0   ", false},
+        {"a lone 0 inside", 1, " 0  ", false},
+        {"blanks between zeros", 1, "0  0", true},
+        {"two zeros at the end", 1, "  00", true},
+        {"two zeros in front", 1, "00  ", true},
+        {"a digit after blanks", 1, "  12", true},
+        {"digits", 1, "0012", false},
+        {"a form feed and a lone 0", 0, "\f  0", false},
+        {"a form feed between zeros", 0, "0\f 0", true},
+    };
+    for (const int length : {100, 1100}) {
+        for (const Case &c : cases) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 bytes, %2").arg(length).arg(QLatin1String(c.name))))
+                << length << c.mode << c.number << c.shown;
+        }
+    }
+}
+
+void TestCheckSearchOracle::invisibleNumberOfBlanksAndZeros()
+{
+    QFETCH(int, recordLength);
+    QFETCH(int, mode);
+    QFETCH(QByteArray, number);
+    QFETCH(bool, shown);
+    OFDFileDefinition layout = TestLayouts::ofd(
+        {{QStringLiteral("C"), 10}, {QStringLiteral("N"), 4}, {QStringLiteral("C"), recordLength - 14}});
+    const QByteArray record = QByteArray("name").leftJustified(10, ' ') + number
+                              + QByteArray("memo").leftJustified(recordLength - 14, ' ');
+    QList<QByteArray> records = {record};
+    bool hit = false;
+    for (const QString &v : Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&records, &layout, 0, 0))
+        hit = hit || InvisibleChars::contains(v, mode);
+    QCOMPARE(hit, shown);
+    const InvisibleFilter filter = InvisibleFilter::forOfd(mode, layout);
+    QVERIFY(!filter.passesAll());
+    // Let through where it is shown; turned down where not.
+    QCOMPARE(filter.mayHold(record.constData(), record.size()), shown);
 }
 
 QTEST_GUILESS_MAIN(TestCheckSearchOracle)
