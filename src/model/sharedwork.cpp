@@ -9,8 +9,14 @@
 #include <memory>
 
 // The pool hands work over through Qt's own locks, which a thread sanitizer does
-// not see (Qt is not built for it): the hand-overs are told to it here.
-#if defined(__SANITIZE_THREAD__)
+// not see (Qt is not built for it): the hand-overs are told to it here. GCC says
+// that the sanitizer is on by a macro, clang by __has_feature.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TAVRELLO_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(TAVRELLO_THREAD_SANITIZER)
 extern "C" void __tsan_acquire(void *address);
 extern "C" void __tsan_release(void *address);
 #define HANDED_OVER(address) __tsan_release(address)

@@ -23,6 +23,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Whether the address sanitizer is on: GCC says so by a macro, clang by
+// __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CHILDRUN_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef CHILDRUN_ADDRESS_SANITIZER
+#define CHILDRUN_ADDRESS_SANITIZER 0
+#endif
+
 // Runs a job in a child process of the test, for the cases the test process cannot
 // be in itself: as another user (the tests run as root, whose permission checks
 // pass every read-only file and folder), with a folder made a read-only mount
@@ -92,7 +103,7 @@ inline bool failCalls(std::initializer_list<int> calls, int spared)
 inline bool setUp(Setup setup, const QByteArray &folder, int spared)
 {
     if (setup == Setup::WritesFail) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || CHILDRUN_ADDRESS_SANITIZER
         // The address sanitizer checks memory by writing it to a pipe of its own,
         // and stops the program when that write fails otherwise than it expects.
         return false;
