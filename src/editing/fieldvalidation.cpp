@@ -3,6 +3,7 @@
 #include <QTextCodec>
 
 #include "checks/fieldanalysis.h"
+#include "model/plaindecimal.h"
 #include "model/textslices.h"
 #include "model/utils.h"
 
@@ -58,7 +59,7 @@ bool isNumber(const QString &text)
 {
     bool ok = false;
     text.toDouble(&ok);
-    return ok && isPlainDecimal(text);
+    return ok && PlainDecimal::read(text);
 }
 
 bool isAsciiAlnum(QChar c)
@@ -87,6 +88,11 @@ QString characterAt(const QString &value, int at)
     return value.mid(at, size);
 }
 } // namespace
+
+bool isPlainDecimal(const QString &text)
+{
+    return PlainDecimal::read(text);
+}
 
 int unstorableCharacterAt(const QString &value)
 {
@@ -129,27 +135,6 @@ QString unencodableText(const QString &value, int at, QTextCodec *codec)
     const QString encoding = codec ? QString::fromLatin1(codec->name()) : QString();
     return QStringLiteral("含有\"%1\"(第%2个字符),文件编码%3无法表示这个字符")
         .arg(characterAt(value, at), QString::number(shownPosition(value, at)), encoding);
-}
-
-bool isPlainDecimal(const QString &text)
-{
-    const int n = text.size();
-    int i = 0;
-    if (i < n && text.at(i) == QLatin1Char('-'))
-        ++i;
-    int digits = 0;
-    while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9') {
-        ++i;
-        ++digits;
-    }
-    if (i < n && text.at(i) == QLatin1Char('.')) {
-        ++i;
-        while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9') {
-            ++i;
-            ++digits;
-        }
-    }
-    return i == n && digits > 0;
 }
 
 namespace

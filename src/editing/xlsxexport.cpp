@@ -18,6 +18,7 @@
 #include "loading/ziparchive.h"
 #include "model/filewrites.h"
 #include "model/logcategories.h"
+#include "model/plaindecimal.h"
 #include "model/replacedfile.h"
 #include "model/taskprogress.h"
 
@@ -47,11 +48,6 @@ public:
 private:
     locale_t m_previous = locale_t(nullptr);
 };
-
-bool isDigit(QChar c)
-{
-    return c.unicode() >= '0' && c.unicode() <= '9';
-}
 
 bool localeIsUtf8()
 {
@@ -537,24 +533,13 @@ namespace XlsxExport
 {
 bool numberOf(const QString &value, double *number)
 {
-    const int n = value.size();
-    int i = 0;
-    if (i < n && value.at(i) == QLatin1Char('-'))
-        ++i;
-    const int intStart = i;
-    while (i < n && isDigit(value.at(i)))
-        ++i;
-    const int intLength = i - intStart;
-    int fracStart = i;
-    int fracLength = 0;
-    if (i < n && value.at(i) == QLatin1Char('.')) {
-        fracStart = ++i;
-        while (i < n && isDigit(value.at(i)))
-            ++i;
-        fracLength = i - fracStart;
-    }
-    if (i != n || intLength + fracLength == 0)
+    PlainDecimal d;
+    if (!PlainDecimal::read(value, &d))
         return false;
+    const int intStart = d.intStart;
+    const int intLength = d.intDigits();
+    const int fracStart = d.fracStart;
+    int fracLength = d.fracDigits();
     if (intLength > 1 && value.at(intStart) == QLatin1Char('0'))
         return false;
 

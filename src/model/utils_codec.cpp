@@ -23,6 +23,7 @@
 #include "model/dbfrowmap.h"
 #include "model/dbftable.h"
 #include "model/fixedrecordtext.h"
+#include "model/plaindecimal.h"
 #include "model/selectedfieldsdecoder.h"
 #include "model/storedrecord.h"
 #include "model/textslices.h"
@@ -226,34 +227,22 @@ QString formatBytes(QTextCodec *codec, bool ascii, const char *p, int n, Shown s
     return QString::fromLatin1(p, n);
 }
 
-// A plain decimal number: optional sign, digits, optional point and digits, at
-// least one digit, nothing else (no blanks, no exponent).
-struct PlainDecimal {
+// The sign and the digits of a plain decimal, as texts.
+struct DecimalDigits {
     bool negative = false;
     QString intDigits;
     QString fracDigits;
 };
 
-bool parsePlainDecimal(const QString &text, PlainDecimal *out, bool allowPlus)
+bool parsePlainDecimal(const QString &text, DecimalDigits *out, bool allowPlus)
 {
-    const int n = text.size();
-    int i = 0;
-    if (i < n && (text.at(i) == QLatin1Char('-') || (allowPlus && text.at(i) == QLatin1Char('+')))) {
-        out->negative = text.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    const int intStart = i;
-    while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9')
-        ++i;
-    out->intDigits = text.mid(intStart, i - intStart);
-    if (i < n && text.at(i) == QLatin1Char('.')) {
-        ++i;
-        const int fracStart = i;
-        while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9')
-            ++i;
-        out->fracDigits = text.mid(fracStart, i - fracStart);
-    }
-    return i == n && (out->intDigits.size() + out->fracDigits.size()) > 0;
+    PlainDecimal d;
+    if (!PlainDecimal::read(text, &d, allowPlus ? PlainDecimal::Signs::PlusOrMinus : PlainDecimal::Signs::Minus))
+        return false;
+    out->negative = d.negative;
+    out->intDigits = text.mid(d.intStart, d.intDigits());
+    out->fracDigits = text.mid(d.fracStart, d.fracDigits());
+    return true;
 }
 
 bool allZeros(const QString &digits)
@@ -296,7 +285,7 @@ QString joinDecimal(bool negative, QString digits, int pointPos, int decimals)
 QString fixedDecimal(const QString &text, int decimals)
 {
     decimals = qMax(0, decimals);
-    PlainDecimal num;
+    DecimalDigits num;
     if (!parsePlainDecimal(text, &num, true)) {
         bool ok = false;
         const double x = text.toDouble(&ok);
@@ -337,7 +326,7 @@ QString shiftCsvNumber(const QString &value, int shift)
         return value;
     const int dot = value.indexOf(QLatin1Char('.'));
     const int decimals = shift + (dot >= 0 ? value.size() - dot - 1 : 0);
-    PlainDecimal num;
+    DecimalDigits num;
     if (!parsePlainDecimal(value.trimmed(), &num, true)) {
         // Exponent forms and the like: what the double gives.
         double divisor = 1;
@@ -723,7 +712,7 @@ bool Utils::updateOFDOrFixedFieldValue(const QString &type, int length, int decL
         }
         // Only a plain decimal number can be laid out as digits; anything else
         // (text, exponents, blanks, a leading "+") would corrupt the field.
-        PlainDecimal num;
+        DecimalDigits num;
         if (!parsePlainDecimal(value, &num, false))
             return false;
         const int width = length - decLength;

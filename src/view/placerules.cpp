@@ -1,5 +1,7 @@
 #include "view/placerules.h"
 
+#include "model/plaindecimal.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -31,19 +33,9 @@ bool plainNumberBroken(const char *data, const PlaceRules::PlainNumber &n)
         --last;
     if (first == last)
         return false; // blank: no value
-    int i = first;
-    if (p[i] == '-' || p[i] == '+')
-        ++i;
-    int digits = 0;
-    while (i < last && p[i] >= '0' && p[i] <= '9')
-        ++i, ++digits;
-    int decimals = 0;
-    if (i < last && p[i] == '.') {
-        ++i;
-        while (i < last && p[i] >= '0' && p[i] <= '9')
-            ++i, ++decimals;
-    }
-    return i != last || digits + decimals == 0 || decimals > n.decimals;
+    PlainDecimal number;
+    return !PlainDecimal::read(p + first, last - first, &number, PlainDecimal::Signs::PlusOrMinus)
+           || number.fracDigits() > n.decimals;
 }
 } // namespace
 

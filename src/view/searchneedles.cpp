@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "model/plaindecimal.h"
 #include "model/textslices.h"
 #include "view/encodingbytes.h"
 
@@ -102,26 +103,14 @@ bool numberRoad(const QString &text, QTextCodec *codec, bool padded, Needles *ro
     }
     // A number made from a plain decimal: [-]digits[.digits], its integer digits
     // without leading zeros ("0" when there are none), its decimals padded with
-    // zeros. Any other text cannot be part of it.
-    int i = 0;
-    const int n = text.size();
-    const bool sign = n > 0 && text.at(0) == QLatin1Char('-');
-    i = sign ? 1 : 0;
-    const int intStart = i;
-    while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9')
-        ++i;
-    const QString intDigits = text.mid(intStart, i - intStart);
-    bool point = false;
-    QString fracDigits;
-    if (i < n && text.at(i) == QLatin1Char('.')) {
-        point = true;
-        const int fracStart = ++i;
-        while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9')
-            ++i;
-        fracDigits = text.mid(fracStart, i - fracStart);
-    }
-    if (i != n)
+    // zeros. Any other text cannot be part of it (a part of one may lack digits).
+    PlainDecimal shape;
+    if (!PlainDecimal::readShape(text.constData(), text.size(), &shape))
         return false;
+    const bool sign = shape.sign;
+    const bool point = shape.point;
+    const QString intDigits = text.mid(shape.intStart, shape.intDigits());
+    const QString fracDigits = text.mid(shape.fracStart, shape.fracDigits());
     auto chopZeros = [](QString digits) {
         while (digits.endsWith(QLatin1Char('0')))
             digits.chop(1);
