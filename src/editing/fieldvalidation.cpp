@@ -89,11 +89,6 @@ QString characterAt(const QString &value, int at)
 }
 } // namespace
 
-bool isPlainDecimal(const QString &text)
-{
-    return PlainDecimal::read(text);
-}
-
 int unstorableCharacterAt(const QString &value)
 {
     const QChar *d = value.constData();

@@ -21,11 +21,6 @@ struct Result
     QString value;   // the value to use ("N": without thousands separators)
 };
 
-// A plain decimal number as an "N" field can hold it: an optional leading "-",
-// digits, and at most one "." with digits after it; at least one digit. Exponents,
-// a "+", blanks, "inf" and "nan" are no such number.
-bool isPlainDecimal(const QString &text);
-
 // A character of a new value that would not come back from the saved file as it
 // was typed: a line feed or a carriage return (the record or line would be split in
 // two when the file is read), a NUL, or U+FFFD, the character shown for bytes that

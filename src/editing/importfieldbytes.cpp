@@ -5,6 +5,7 @@
 #include <QTextCodec>
 
 #include "editing/fieldvalidation.h"
+#include "model/plaindecimal.h"
 #include "model/textslices.h"
 #include "model/utils.h"
 
@@ -30,22 +31,9 @@ bool isAscii(const QString &text)
 // digits: a number that QString::toDouble reads too.
 bool isDigitsNumber(const QString &text)
 {
-    const QChar *t = text.constData();
-    const int n = text.size();
-    int i = n > 0 && t[0] == QLatin1Char('-') ? 1 : 0;
-    const int start = i;
-    while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
-        ++i;
-    if (i == start)
-        return false;
-    if (i < n && t[i] == QLatin1Char('.')) {
-        const int fraction = ++i;
-        while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
-            ++i;
-        if (i == fraction)
-            return false;
-    }
-    return i == n && i - start <= 300;
+    PlainDecimal d;
+    return PlainDecimal::read(text, &d) && d.intDigits() > 0 && (!d.point || d.fracDigits() > 0)
+           && text.size() - d.intStart <= 300;
 }
 
 // Writes an "N" value as Utils::updateOFDOrFixedFieldValue lays it out in a codec
@@ -60,25 +48,14 @@ bool placeNumber(const fieldType &f, const QString &text, char *out)
         return true;
     }
     const QChar *t = text.constData();
-    const int n = text.size();
-    int i = 0;
-    const bool negative = t[0] == QLatin1Char('-');
-    if (negative)
-        ++i;
-    const int intStart = i;
-    while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
-        ++i;
-    const int intLength = i - intStart;
-    int fracStart = i;
-    int fracLength = 0;
-    if (i < n && t[i] == QLatin1Char('.')) {
-        fracStart = ++i;
-        while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
-            ++i;
-        fracLength = i - fracStart;
-    }
-    if (i != n || intLength + fracLength == 0)
+    PlainDecimal d;
+    if (!PlainDecimal::read(text, &d))
         return false;
+    const bool negative = d.negative;
+    const int intStart = d.intStart;
+    const int intLength = d.intDigits();
+    const int fracStart = d.fracStart;
+    const int fracLength = d.fracDigits();
     const int width = f.length - f.decimals;
     const int signedLength = (negative ? 1 : 0) + intLength;
     if (signedLength > width || fracLength > f.decimals)

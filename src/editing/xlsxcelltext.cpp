@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editing/fieldvalidation.h"
 #include "editing/xlsxexport.h"
+#include "model/plaindecimal.h"
 
 namespace XlsxImport
 {
@@ -36,44 +36,6 @@ QString plainNumberText(double value)
 
 namespace
 {
-// Where the parts of a plain decimal ("-" digits ["." digits]) stand in its text:
-// the integer digits [intStart, intEnd), the decimals [fracStart, fracEnd).
-struct DecimalParts
-{
-    bool negative = false;
-    int intStart = 0;
-    int intEnd = 0;
-    int fracStart = 0;
-    int fracEnd = 0;
-};
-
-// False unless the whole text is a plain decimal with at least one digit.
-bool splitPlainDecimal(const QString &written, DecimalParts *parts)
-{
-    const QChar *t = written.constData();
-    const int n = written.size();
-    int i = 0;
-    const bool negative = n > 0 && t[0] == QLatin1Char('-');
-    if (negative)
-        ++i;
-    const int intStart = i;
-    while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
-        ++i;
-    const int intEnd = i;
-    int fracStart = i;
-    int fracEnd = i;
-    if (i < n && t[i] == QLatin1Char('.')) {
-        fracStart = ++i;
-        while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
-            ++i;
-        fracEnd = i;
-    }
-    if (i != n || intEnd - intStart + fracEnd - fracStart == 0)
-        return false;
-    *parts = DecimalParts{negative, intStart, intEnd, fracStart, fracEnd};
-    return true;
-}
-
 // plainNumberText of the number a cell's text was written as, when that text is a
 // plain decimal of at most 15 significant digits (as nearly every number cell's
 // is): such a decimal comes back unchanged from the double it reads as, so its
@@ -81,11 +43,15 @@ bool splitPlainDecimal(const QString &written, DecimalParts *parts)
 // False for anything else.
 bool plainDecimalText(const QString &written, QString *text)
 {
-    DecimalParts parts;
-    if (!splitPlainDecimal(written, &parts))
+    PlainDecimal parts;
+    if (!PlainDecimal::read(written, &parts))
         return false;
     const QChar *t = written.constData();
-    const auto [negative, intStart, intEnd, fracStart, fracEnd] = parts;
+    const bool negative = parts.negative;
+    const int intStart = parts.intStart;
+    const int intEnd = parts.intEnd;
+    const int fracStart = parts.fracStart;
+    const int fracEnd = parts.fracEnd;
     // The digits without the point: from the first that is not a zero to the last
     // that is not one. pointAt: how many of them stand before the point.
     QString digits;
@@ -130,11 +96,15 @@ bool plainDecimalText(const QString &written, QString *text)
 // anything else.
 bool roundedNumberCellText(const QString &written, int decimals, QString *text)
 {
-    DecimalParts parts;
-    if (!splitPlainDecimal(written, &parts))
+    PlainDecimal parts;
+    if (!PlainDecimal::read(written, &parts))
         return false;
     const QChar *t = written.constData();
-    const auto [negative, intStart, intEnd, fracStart, fracEnd] = parts;
+    const bool negative = parts.negative;
+    const int intStart = parts.intStart;
+    const int intEnd = parts.intEnd;
+    const int fracStart = parts.fracStart;
+    const int fracEnd = parts.fracEnd;
     if (decimals < 0 || decimals > 64)
         return false;
     // Significant digits: from the first that is not a zero to the last that is not.
@@ -255,7 +225,7 @@ QString cellText(const XlsxReader::Cell &cell, const fieldType &field)
     }
     // A text that reads as a number is rounded the same way: digit by digit when
     // it is a plain decimal, else through the number it reads as.
-    if (FieldValidation::isPlainDecimal(cell.text))
+    if (PlainDecimal::read(cell.text))
         return roundedDecimalText(cell.text, field.decimals);
     bool ok = false;
     const double number = cell.text.toDouble(&ok);
@@ -273,23 +243,14 @@ bool givenBackAsIs(const QString &value, int decimals)
 {
     const QChar *t = value.constData();
     const int n = value.size();
-    int i = t[0] == QLatin1Char('-') ? 1 : 0;
-    const int intStart = i;
-    while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
-        ++i;
-    const int intLength = i - intStart;
+    PlainDecimal d;
+    if (!PlainDecimal::read(value, &d))
+        return false;
+    const int intStart = d.intStart;
+    const int intLength = d.intDigits();
     if (intLength == 0 || intLength > 300 || (intLength > 1 && t[intStart] == QLatin1Char('0')))
         return false;
-    if (decimals > 0) {
-        if (i == n || t[i] != QLatin1Char('.'))
-            return false;
-        const int fracStart = ++i;
-        while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
-            ++i;
-        if (i - fracStart != decimals)
-            return false;
-    }
-    if (i != n)
+    if (decimals > 0 ? !d.point || d.fracDigits() != decimals : d.point)
         return false;
     int first = -1;
     int last = -1;
