@@ -52,6 +52,24 @@ inline bool allAsciiSpace(const char *p, int n)
     return true;
 }
 
+// Whether a fixed-width "N" field of these bytes shows nothing or "0": it holds
+// blanks, or blanks and one 0 (white space trimmed, a lone 0 shown as it is), so
+// no white space of its bytes is shown. Any other number shows its bytes from
+// its first digit or sign on, its blanks with them.
+inline bool showsNoNumber(const uchar *u, int begin, int end)
+{
+    int zeros = 0;
+    for (int i = begin; i < end; ++i) {
+        if (u[i] == '0') {
+            if (++zeros > 1)
+                return false;
+        } else if (!isAsciiSpace(u[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QTextCodec *latin1Codec()
 {
     static QTextCodec *const codec = QTextCodec::codecForName("ISO-8859-1");
@@ -415,8 +433,7 @@ bool InvisibleFilter::singlesShown(const char *data, int size) const
                     continue;
             }
             if (field.number) {
-                // Blanks, or blanks and a lone 0: no value, or "0".
-                if (!other || ((other & (other - 1)) == 0 && u[field.begin + __builtin_ctzll(other)] == '0'))
+                if (showsNoNumber(u, field.begin, field.end))
                     continue;
                 return true;
             }
@@ -441,9 +458,7 @@ bool InvisibleFilter::singlesShown(const char *data, int size) const
             }
         }
         if (field.number) {
-            // Blanks, or blanks and a lone 0: no value, or "0".
-            const int first = lowestIn(content, field.begin, field.end);
-            if (first < 0 || (first == highestIn(content, field.begin, field.end) && u[first] == '0'))
+            if (showsNoNumber(u, field.begin, field.end))
                 continue;
             return true;
         }
@@ -559,14 +574,7 @@ inline InvisibleFilter::Hit InvisibleFilter::at(const char *data, int size, int 
         }
     }
     if (field.number) {
-        // Blanks, or blanks and a lone 0: no value, or "0".
-        int zeros = 0;
-        bool blankOrZero = true;
-        for (int i = field.begin; i < end && blankOrZero; ++i) {
-            zeros += u[i] == '0';
-            blankOrZero = isAsciiSpace(u[i]) || u[i] == '0';
-        }
-        if (blankOrZero && zeros <= 1) {
+        if (showsNoNumber(u, field.begin, end)) {
             *resume = downwards ? end : field.begin - 1;
             return Hit::NotHere;
         }
