@@ -177,14 +177,13 @@ void InvisibleFilter::placeFields()
 }
 
 
-InvisibleFilter InvisibleFilter::forOfd(int mode, const OFDFileDefinition &layout)
+InvisibleFilter InvisibleFilter::forOfd(int mode, const OFDFileDefinition &layout, QTextCodec *codec)
 {
-    static QTextCodec *const gb18030 = QTextCodec::codecForName("GB18030");
     InvisibleFilter f;
-    if (!f.findSet(mode, gb18030))
+    if (!codec || !f.findSet(mode, codec))
         return InvisibleFilter();
     f.m_layout = Layout::Fixed;
-    f.m_reading = CharacterStarts::readingOf(gb18030);
+    f.m_reading = CharacterStarts::readingOf(codec);
     f.placeFields(FieldPlaces::fieldsOfOfd(layout));
     f.m_byBits = f.m_fieldAt.size() <= kBitRecord && f.singlesAreAscii();
     f.m_all = false;

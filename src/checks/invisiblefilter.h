@@ -42,7 +42,8 @@ public:
     InvisibleFilter() = default;
 
     // `mode` as InvisibleChars: 0 the invisible set, 1 with the ASCII additions.
-    static InvisibleFilter forOfd(int mode, const OFDFileDefinition &layout);
+    // An OFD file's records are read with `codec` (the window's OFD codec).
+    static InvisibleFilter forOfd(int mode, const OFDFileDefinition &layout, QTextCodec *codec);
     static InvisibleFilter forFixed(int mode, const FIXEDFileDefinition &layout);
     static InvisibleFilter forCsv(int mode, const CsvFileDefinition &layout);
     // The table's field types and codec are read from its header; `trimMode` is

@@ -82,7 +82,7 @@ void MainWindow::checkRowFieldSearch(int direction)
                                     : QStringLiteral("再往上没有命中必填缺失的单元格了...");
     // Most records leave no required field empty, which their bytes tell without
     // decoding them; only the others are decoded and evaluated.
-    const RequiredFilter filter = kind == FileType::OfdFile   ? RequiredFilter::forOfd(ofdFileDefinition)
+    const RequiredFilter filter = kind == FileType::OfdFile   ? RequiredFilter::forOfd(ofdFileDefinition, ofdCodec)
                                   : kind == FileType::CsvFile ? RequiredFilter::forCsv(csvFileDefinition)
                                                               : RequiredFilter::forFixed(fixedFileDefinition);
     RequiredSearch::FailureMatcher::Skip skip;
@@ -181,7 +181,7 @@ void MainWindow::searchInvisibleCharacters(bool downwards, int mode)
     const InvisibleFilter filter = [this, set]() {
         switch (currentOpenFileType) {
         case FileType::OfdFile:
-            return InvisibleFilter::forOfd(set, ofdFileDefinition);
+            return InvisibleFilter::forOfd(set, ofdFileDefinition, ofdCodec);
         case FileType::CsvFile:
             return InvisibleFilter::forCsv(set, csvFileDefinition);
         case FileType::FixedFile:

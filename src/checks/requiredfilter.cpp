@@ -114,14 +114,15 @@ void fixedWidthFields(const QVector<FieldPlaces::FixedField> &places, Layout *fi
 }
 } // namespace
 
-RequiredFilter RequiredFilter::forOfd(const OFDFileDefinition &layout)
+RequiredFilter RequiredFilter::forOfd(const OFDFileDefinition &layout, QTextCodec *codec)
 {
-    static QTextCodec *const gb18030 = QTextCodec::codecForName("GB18030");
     RequiredFilter f;
+    if (!codec || !readsPrintableAsciiAsItself(codec))
+        return f;
     fixedWidthFields(FieldPlaces::fieldsOfOfd(layout), &f.m_fields);
     f.takeRules(layout.getFieldcheckList());
-    f.takeSpaces(gb18030);
-    f.m_all = !readsPrintableAsciiAsItself(gb18030);
+    f.takeSpaces(codec);
+    f.m_all = false;
     return f;
 }
 

@@ -33,7 +33,8 @@ public:
     // Lets every record through.
     RequiredFilter() = default;
 
-    static RequiredFilter forOfd(const OFDFileDefinition &layout);
+    // An OFD file's records are read with `codec` (the window's OFD codec).
+    static RequiredFilter forOfd(const OFDFileDefinition &layout, QTextCodec *codec);
     static RequiredFilter forFixed(const FIXEDFileDefinition &layout);
     static RequiredFilter forCsv(const CsvFileDefinition &layout);
 

@@ -262,13 +262,14 @@ CellSearchFilter CellSearchFilter::fixedWidth(const QString &text, QTextCodec *c
     return f;
 }
 
-CellSearchFilter CellSearchFilter::forOfd(const QString &text, const OFDFileDefinition &layout)
+CellSearchFilter CellSearchFilter::forOfd(const QString &text, const OFDFileDefinition &layout, QTextCodec *codec)
 {
-    static QTextCodec *const gb18030 = QTextCodec::codecForName("GB18030");
+    if (!codec)
+        return CellSearchFilter();
     QVector<Span> texts;
     QVector<Span> numbers;
     FieldPlaces::ofOfd(layout, &texts, &numbers);
-    return fixedWidth(text, gb18030, texts, numbers, false);
+    return fixedWidth(text, codec, texts, numbers, false);
 }
 
 CellSearchFilter CellSearchFilter::forFixed(const QString &text, const FIXEDFileDefinition &layout)

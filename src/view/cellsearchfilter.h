@@ -90,7 +90,8 @@ public:
     // Lets every record through.
     CellSearchFilter() = default;
 
-    static CellSearchFilter forOfd(const QString &text, const OFDFileDefinition &layout);
+    // An OFD file's records are read with `codec` (the window's OFD codec).
+    static CellSearchFilter forOfd(const QString &text, const OFDFileDefinition &layout, QTextCodec *codec);
     static CellSearchFilter forFixed(const QString &text, const FIXEDFileDefinition &layout);
     static CellSearchFilter forCsv(const QString &text, const CsvFileDefinition &layout);
     // The table's field types and codec are read from its header.

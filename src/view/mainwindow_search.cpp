@@ -59,7 +59,7 @@ CellSearchFilter MainWindow::cellSearchFilter(const QString &text) const
 {
     switch (currentOpenFileType) {
     case FileType::OfdFile:
-        return CellSearchFilter::forOfd(text, ofdFileDefinition);
+        return CellSearchFilter::forOfd(text, ofdFileDefinition, ofdCodec);
     case FileType::CsvFile:
         return CellSearchFilter::forCsv(text, csvFileDefinition);
     case FileType::FixedFile:

@@ -375,7 +375,7 @@ void TestCheckSearchOracle::invisibleAsReadingEveryRecord()
             plain << rec;
         }
         make = [&, ofdKind]() {
-            return ofdKind ? InvisibleFilter::forOfd(mode, ofd) : InvisibleFilter::forFixed(mode, fixed);
+            return ofdKind ? InvisibleFilter::forOfd(mode, ofd, TestLayouts::ofdCodec()) : InvisibleFilter::forFixed(mode, fixed);
         };
         decode = [&, ofdKind](int r) {
             return ofdKind ? Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&stored, &ofd, compressLevel, r)
@@ -604,7 +604,7 @@ void TestCheckSearchOracle::requiredAsReadingEveryRecord()
         filter = RequiredFilter::forCsv(csv);
         decode = [&](int r) { return Utils::getRowCsvValuesFromcsvFileContentQStringList(&stored, &csv, compressLevel, r); };
     } else if (kind == QLatin1String("OFD")) {
-        filter = RequiredFilter::forOfd(ofd);
+        filter = RequiredFilter::forOfd(ofd, TestLayouts::ofdCodec());
         decode = [&](int r) { return Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&stored, &ofd, compressLevel, r); };
     } else {
         filter = RequiredFilter::forFixed(fixed);
@@ -720,8 +720,8 @@ void TestCheckSearchOracle::longRunsSharedOutAsRecordByRecord()
     const QList<QByteArray> records = laidOut(rng, plain, &arena, whole ? 0 : 25);
     std::function<bool(int)> mayHit;
     std::function<qint64(qint64, qint64, bool)> candidate;
-    const InvisibleFilter invisible = InvisibleFilter::forOfd(search == QLatin1String("ascii") ? 1 : 0, layout);
-    const RequiredFilter required = RequiredFilter::forOfd(layout);
+    const InvisibleFilter invisible = InvisibleFilter::forOfd(search == QLatin1String("ascii") ? 1 : 0, layout, TestLayouts::ofdCodec());
+    const RequiredFilter required = RequiredFilter::forOfd(layout, TestLayouts::ofdCodec());
     if (search == QLatin1String("required")) {
         mayHit = [&](int r) { return required.mayFail(records.at(r).constData(), records.at(r).size()); };
         candidate = [&](qint64 from, qint64 to, bool down) { return required.firstCandidate(records, 0, from, to, down); };
@@ -776,7 +776,7 @@ void TestCheckSearchOracle::requiredOneFailureAtEveryPlace()
     const OFDFileDefinition layout = TestLayouts::ofd(
         {{QStringLiteral("C"), 20}, {QStringLiteral("A"), 4}, {QStringLiteral("C"), 30}},
         {TestLayouts::rule({{TestLayouts::condition(999999, QString())}}, {1})});
-    const RequiredFilter filter = RequiredFilter::forOfd(layout);
+    const RequiredFilter filter = RequiredFilter::forOfd(layout, TestLayouts::ofdCodec());
     QVERIFY(!filter.passesAll());
     QByteArray arena;
     QVector<int> offsets;
@@ -854,7 +854,7 @@ void TestCheckSearchOracle::invisibleNumberOfBlanksAndZeros()
     for (const QString &v : Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&records, &layout, 0, 0))
         hit = hit || InvisibleChars::contains(v, mode);
     QCOMPARE(hit, shown);
-    const InvisibleFilter filter = InvisibleFilter::forOfd(mode, layout);
+    const InvisibleFilter filter = InvisibleFilter::forOfd(mode, layout, TestLayouts::ofdCodec());
     QVERIFY(!filter.passesAll());
     // Let through where it is shown; turned down where not.
     QCOMPARE(filter.mayHold(record.constData(), record.size()), shown);

@@ -1,5 +1,7 @@
 #include "support/testlayouts.h"
 
+#include <QTextCodec>
+
 namespace TestLayouts
 {
 namespace
@@ -69,6 +71,11 @@ CsvFileDefinition csv(const QStringList &describes, const QList<fieldcheckitem> 
     layout.setFieldList(fields);
     layout.setFieldcheckItemList(rules);
     return layout;
+}
+
+QTextCodec *ofdCodec()
+{
+    return QTextCodec::codecForName("GB18030");
 }
 
 CheckCondition condition(int field, const QString &value)

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+class QTextCodec;
+
 #include "model/csvfiledefinition.h"
 #include "model/fieldcheckitem.h"
 #include "model/fixedfiledefinition.h"
@@ -23,6 +25,8 @@ struct Field
 };
 
 OFDFileDefinition ofd(const QList<Field> &fields, const QList<fieldcheckitem> &rules = {});
+// The codec the window reads OFD records with (GB18030).
+QTextCodec *ofdCodec();
 // lengthType 0 counts field lengths in bytes, 1 in characters. Every record has
 // all fields (one allowed record length).
 FIXEDFileDefinition fixed(const QList<Field> &fields, int lengthType = 0,

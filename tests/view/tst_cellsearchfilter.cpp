@@ -122,7 +122,7 @@ void TestCellSearchFilter::initTestCase()
                   [this](int r) {
                       return Utils::getFormatRowValuesFromofdFileContentQByteArrayList(&ofdRecords, &ofdLayout, 0, r);
                   },
-                  [this](const QString &t) { return CellSearchFilter::forOfd(t, ofdLayout); }});
+                  [this](const QString &t) { return CellSearchFilter::forOfd(t, ofdLayout, TestLayouts::ofdCodec()); }});
 
     // FIXED, lengths in characters: C 6, N 7.2, C 4.
     fixedLayout = TestLayouts::fixed({{QStringLiteral("C"), 6}, {QStringLiteral("N"), 7, 2}, {QStringLiteral("C"), 4}}, 1);

@@ -594,7 +594,7 @@ void TestCellSearchOracle::sameFirstHitAsDecodingEveryRecord()
         auto plain = [&](int r) { return StoredRecord::plain(stored.at(r), compressLevel); };
         compare(seed, rows, decode,
                 [&, ofd](const QString &t) {
-                    return ofd ? CellSearchFilter::forOfd(t, ofdLayout) : CellSearchFilter::forFixed(t, fixedLayout);
+                    return ofd ? CellSearchFilter::forOfd(t, ofdLayout, TestLayouts::ofdCodec()) : CellSearchFilter::forFixed(t, fixedLayout);
                 },
                 [&](const CellSearchFilter &f, qint64 from, qint64 last, bool down) {
                     return f.firstCandidate(stored, compressLevel, from, last, down);
@@ -839,7 +839,7 @@ void TestCellSearchOracle::longRunsAsRecordByRecord()
         }
         stored = laidOut(rng, records, &arena);
         rows = stored.size();
-        filterFor = [](const QString &t) { return CellSearchFilter::forOfd(t, layout); };
+        filterFor = [](const QString &t) { return CellSearchFilter::forOfd(t, layout, TestLayouts::ofdCodec()); };
         mayMatch = [&](const CellSearchFilter &f, qint64 r) { return f.mayMatch(stored.at(int(r))); };
         candidate = [&](const CellSearchFilter &f, qint64 from, qint64 to, bool down) {
             return f.firstCandidate(stored, 0, from, to, down);
@@ -1109,7 +1109,7 @@ struct SharedOutWalk
     int count() const { return file ? SharedOutFile::kCount : dbf->rows.size(); }
     CellSearchFilter filter(const QString &text) const
     {
-        return file ? CellSearchFilter::forOfd(text, file->layout) : CellSearchFilter::forDbf(text, dbf->layout, dbf->table);
+        return file ? CellSearchFilter::forOfd(text, file->layout, TestLayouts::ofdCodec()) : CellSearchFilter::forDbf(text, dbf->layout, dbf->table);
     }
     bool mayMatch(const CellSearchFilter &filter, qint64 row) const
     {
@@ -1273,7 +1273,7 @@ void TestCellSearchOracle::searchesWhileEveryPoolThreadIsBusy()
     // with every thread of the pool busy with other work, the scan is done by the
     // caller alone and does not wait for that work.
     const SharedOutFile file({61000});
-    const CellSearchFilter filter = CellSearchFilter::forOfd(QStringLiteral("QZQZ"), file.layout);
+    const CellSearchFilter filter = CellSearchFilter::forOfd(QStringLiteral("QZQZ"), file.layout, TestLayouts::ofdCodec());
     QThreadPool *pool = QThreadPool::globalInstance();
     QSemaphore release;
     QSemaphore running;
