@@ -78,11 +78,7 @@ Layout layoutOf(const FIXEDFileDefinition &definition, int compressLevel, const 
 // The fields of the shortest record shape that holds `fields` of them.
 int shapeHolding(const Layout &layout, int fields)
 {
-    const int n = layout.fields.size();
-    if (layout.fieldCounts.size() < 2)
-        return n;
-    const auto fit = std::lower_bound(layout.fieldCounts.cbegin(), layout.fieldCounts.cend(), fields);
-    return fit == layout.fieldCounts.cend() ? n : qMin(n, *fit);
+    return shapeHolding(layout.fieldCounts, layout.fields.size(), fields);
 }
 
 int shapeLength(const Layout &layout, int fields)

@@ -1,6 +1,7 @@
 #ifndef IMPORTLAYOUT_H
 #define IMPORTLAYOUT_H
 
+#include <algorithm>
 #include <functional>
 
 #include <QByteArray>
@@ -50,6 +51,16 @@ Layout layoutOf(const FIXEDFileDefinition &definition, int compressLevel, const 
 
 // The fields of the shortest record shape that holds `fields` of them.
 int shapeHolding(const Layout &layout, int fields);
+// The same from the field counts of a layout's record shapes (ascending; fewer
+// than two: every record has all `allFields` fields).
+template <typename Counts>
+int shapeHolding(const Counts &fieldCounts, int allFields, int fields)
+{
+    if (fieldCounts.size() < 2)
+        return allFields;
+    const auto fit = std::lower_bound(fieldCounts.cbegin(), fieldCounts.cend(), fields);
+    return fit == fieldCounts.cend() ? allFields : qMin(allFields, *fit);
+}
 // The bytes of a record of the layout that holds its first `fields` fields.
 int shapeLength(const Layout &layout, int fields);
 

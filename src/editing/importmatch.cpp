@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "editing/importcandidates.h"
+#include "editing/importlayout.h"
 #include "editing/fieldvalidation.h"
 
 namespace
@@ -542,8 +543,7 @@ void ImportMatch::rebuild(size_t place)
 // The fewest fields of a record shape that holds `fields` of them.
 int ImportMatch::shapeHolding(int fields) const
 {
-    const auto shape = std::lower_bound(m_records.fieldCounts.cbegin(), m_records.fieldCounts.cend(), fields);
-    return shape == m_records.fieldCounts.cend() ? m_records.fields : *shape;
+    return XlsxImport::shapeHolding(m_records.fieldCounts, m_records.fields, fields);
 }
 
 // An edited row that is the record: it keeps the record's bytes in every value it
