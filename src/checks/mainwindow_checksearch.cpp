@@ -85,14 +85,9 @@ void MainWindow::checkRowFieldSearch(int direction)
     const RequiredFilter filter = kind == FileType::OfdFile   ? RequiredFilter::forOfd(ofdFileDefinition, ofdCodec)
                                   : kind == FileType::CsvFile ? RequiredFilter::forCsv(csvFileDefinition)
                                                               : RequiredFilter::forFixed(fixedFileDefinition);
-    RequiredSearch::FailureMatcher::Skip skip;
-    if (!filter.passesAll()) {
-        if (compressLevel == 0)
-            search.skipRows = TableWalk::kSkipRowsInMemory;
-        skip = [this, &filter](qint64 from, qint64 last, bool down) {
-            return filter.firstCandidate(fileContentList, compressLevel, from, last, down);
-        };
-    }
+    const FilteredWalk::Records records = walkedRecords();
+    const FilteredWalk::Skip skip = FilteredWalk::skipThrough(filter, records);
+    search.skipRows = FilteredWalk::skipRows(records, skip);
     RequiredSearch::FailureMatcher matcher(
         [this](qint64 record) {
             QMap<int, QString> failures;
@@ -192,6 +187,6 @@ void MainWindow::searchInvisibleCharacters(bool downwards, int mode)
             return InvisibleFilter();
         }
     }();
-    searchTableThrough(search, filter, decode, test);
+    searchTableThrough(search, FilteredWalk::skipThrough(filter, walkedRecords()), decode, test);
 }
 

@@ -37,6 +37,7 @@
 #include "model/ofdcodeinfo.h"
 #include "model/ofdfiledefinition.h"
 #include "view/cellsearchfilter.h"
+#include "view/filteredwalk.h"
 #include "view/tablewalk.h"
 
 struct AppSettings;
@@ -412,37 +413,12 @@ public:
     void searchTable(const TableSearch &search, TableWalk::RowMatcher &matcher);
     // Shows where a search ended (a walk not stopped).
     void landAfterSearch(const TableSearch &search, const TableWalk::Start &start, const TableWalk::Result &result);
-    // searchTable through a byte test of the open file's records (a
-    // CellSearchFilter or an InvisibleFilter): only the records the test lets
-    // through are decoded and tested; records held in memory as read, and the
-    // blocks of a DBF table, are told by several threads at once, in long skips.
-    template <typename ByteFilter>
-    void searchTableThrough(TableSearch search, const ByteFilter &filter, TableWalk::ValueMatcher::Decode decode,
-                            TableWalk::ValueMatcher::Test test)
-    {
-        if (filter.passesAll()) {
-            TableWalk::ValueMatcher matcher(decode, test);
-            searchTable(search, matcher);
-            return;
-        }
-        const bool dbf = currentOpenFileType == FileType::DbfFile;
-        if (dbf || compressLevel == 0)
-            search.skipRows = TableWalk::kSkipRowsInMemory;
-        TableWalk::FilteredValueMatcher matcher(
-            [this, &filter, dbf](qint64 record) {
-                if (dbf)
-                    return filter.firstCandidate(dbfTable, dbfRowIndexHash, record, record) == record;
-                return filter.firstCandidate(fileContentList, compressLevel, record, record) == record;
-            },
-            decode, test,
-            // Whole runs of records are told from their bytes in one call.
-            [this, &filter, dbf](qint64 from, qint64 last, bool downwards) {
-                if (dbf)
-                    return filter.firstCandidate(dbfTable, dbfRowIndexHash, from, last, downwards);
-                return filter.firstCandidate(fileContentList, compressLevel, from, last, downwards);
-            });
-        searchTable(search, matcher);
-    }
+    // searchTable with a value matcher that decodes only the records `skip` lets
+    // through (FilteredWalk::skipThrough a byte test of walkedRecords()).
+    void searchTableThrough(TableSearch search, const FilteredWalk::Skip &skip, TableWalk::ValueMatcher::Decode decode,
+                            TableWalk::ValueMatcher::Test test);
+    // The open file's records as a search's byte test reads them.
+    FilteredWalk::Records walkedRecords();
     void copyToClipboard(bool withTitle);
 public slots:
     void on_pushButtonRowJump_clicked();

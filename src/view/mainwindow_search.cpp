@@ -52,7 +52,29 @@ void MainWindow::searchCells(bool downwards)
     auto test = [text](const QString &value) { return value.contains(text, Qt::CaseInsensitive); };
     // Most records cannot hold the text at all, which their bytes tell without
     // decoding them; only the others are decoded and tested.
-    searchTableThrough(search, cellSearchFilter(text), decode, test);
+    const CellSearchFilter filter = cellSearchFilter(text);
+    searchTableThrough(search, FilteredWalk::skipThrough(filter, walkedRecords()), decode, test);
+}
+
+FilteredWalk::Records MainWindow::walkedRecords()
+{
+    FilteredWalk::Records records;
+    if (currentOpenFileType == FileType::DbfFile) {
+        records.table = &dbfTable;
+        records.rows = &dbfRowIndexHash;
+    } else {
+        records.list = &fileContentList;
+        records.compressLevel = compressLevel;
+    }
+    return records;
+}
+
+void MainWindow::searchTableThrough(TableSearch search, const FilteredWalk::Skip &skip,
+                                    TableWalk::ValueMatcher::Decode decode, TableWalk::ValueMatcher::Test test)
+{
+    search.skipRows = FilteredWalk::skipRows(walkedRecords(), skip);
+    const std::unique_ptr<TableWalk::ValueMatcher> matcher = FilteredWalk::valueMatcher(skip, decode, test);
+    searchTable(search, *matcher);
 }
 
 CellSearchFilter MainWindow::cellSearchFilter(const QString &text) const
