@@ -81,18 +81,17 @@ void Begun::join()
     TAKEN_OVER(m_done.get());
 }
 
-void prepare(int helpers)
+namespace
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
-    // Threads made from now on are kept (an idle one costs nothing but its stack).
-    pool->setExpiryTimeout(-1);
-    helpers = std::min(helpers, std::max(0, QThread::idealThreadCount() - 1));
-    // Each run holds its thread until every one has started, so that the pool
-    // does not hand the same idle thread to the next.
+// Starts `others` runs on the pool beside the calling run, each holding its
+// thread until every one has started, so that the pool does not hand the same
+// idle thread to the next: the pool then keeps others + 1 threads.
+void holdTogether(QThreadPool *pool, int others)
+{
     const auto started = std::make_shared<QSemaphore>();
     const auto go = std::make_shared<QSemaphore>();
     int count = 0;
-    for (; count < helpers; ++count) {
+    for (; count < others; ++count) {
         QRunnable *run = QRunnable::create([started, go]() {
             TAKEN_OVER(go.get());
             started->release();
@@ -107,5 +106,21 @@ void prepare(int helpers)
     // (A thread slow to start under load is not waited for long: it is made anyway.)
     started->tryAcquire(count, 100);
     go->release(count);
+}
+} // namespace
+
+void prepare(int helpers)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    // Threads made from now on are kept (an idle one costs nothing but its stack).
+    pool->setExpiryTimeout(-1);
+    helpers = std::min(helpers, std::max(0, QThread::idealThreadCount() - 1));
+    if (helpers <= 0)
+        return;
+    // The caller goes on at once: a thread of the pool makes the others and waits
+    // for them to start (under load that takes a while).
+    QRunnable *first = QRunnable::create([pool, helpers]() { holdTogether(pool, helpers - 1); });
+    if (!pool->tryStart(first))
+        delete first;
 }
 } // namespace SharedWork

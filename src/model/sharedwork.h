@@ -41,10 +41,11 @@ private:
     int m_started = 0;
     bool m_joined = false;
 };
-// Makes sure that `helpers` threads of the pool exist, idle, and that threads of
-// the pool are kept once made: a job shared out later then finds them waiting,
-// instead of waiting while each is made (about 0.3 ms each), as the first job of
-// a process, or one after a pause, would. Where the pool is busy it makes fewer.
+// Has `helpers` threads of the pool made, to stay idle, and keeps threads of the
+// pool once made: a job shared out later then finds them waiting, instead of
+// waiting while each is made (about 0.3 ms each, far more under load), as the
+// first job of a process, or one after a pause, would. Returns at once: the
+// threads are made on a thread of the pool. Where the pool is busy it makes fewer.
 void prepare(int helpers);
 } // namespace SharedWork
 
