@@ -314,7 +314,8 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
     }
 
     // The threads a search shares its walk with, and a DBF table's memory for them,
-    // are made now, while the file opens, not when the first search has started.
+    // are readied now, not when the first search has started (the threads are
+    // made on a thread of the pool: the open does not wait for them).
     if (isRecordFile(currentOpenFileType))
         RecordWalk::prepareSharing(currentOpenFileType == FileType::DbfFile ? &dbfTable : nullptr);
 
