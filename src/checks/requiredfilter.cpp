@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "checks/fieldcheckeval.h"
 #include "model/csvfiledefinition.h"
 #include "model/fixedfiledefinition.h"
@@ -202,7 +206,9 @@ void RequiredFilter::takeSpaces(QTextCodec *codec)
 
 bool RequiredFilter::startsWithBom(const uchar *u, int n) const
 {
-    return !m_bom.isEmpty() && n >= m_bom.size() && std::memcmp(u, m_bom.constData(), size_t(m_bom.size())) == 0;
+    // (Its first byte told first: most values start otherwise.)
+    return !m_bom.isEmpty() && n >= m_bom.size() && u[0] == uchar(m_bom.at(0))
+           && std::memcmp(u, m_bom.constData(), size_t(m_bom.size())) == 0;
 }
 
 RequiredFilter::Answer RequiredFilter::blank(const uchar *u, int n) const
@@ -238,6 +244,10 @@ RequiredFilter::Answer RequiredFilter::empty(const Field &field, const char *p, 
 {
     const auto *u = reinterpret_cast<const uchar *>(p);
     if (m_csv) {
+        // A value that starts with an ASCII character of its own, no quote and no
+        // white space, is not empty (the usual answer, at one byte).
+        if (n > 0 && u[0] < 0x80 && u[0] != '"' && !isAsciiSpace(u[0]))
+            return Answer::No;
         // The enclosing quotes cleared (a value starts and ends with a character
         // of its own), then the blanks trimmed.
         if (m_clearQuotes && n > 1 && u[0] == '"' && u[n - 1] == '"') {
@@ -303,20 +313,57 @@ int RequiredFilter::split(const char *data, int size, int *bounds) const
     const int wanted = m_lastColumn + 1;
     int count = 0;
     int start = 0;
-    const bool quoted = m_quoteAware && std::memchr(data, '"', size_t(size));
-    if (!quoted) {
-        while (count < wanted) {
-            const void *hit = std::memchr(data + start, m_separator, size_t(size - start));
-            const int end = hit ? int(static_cast<const char *>(hit) - data) : size;
-            bounds[2 * count] = start;
-            bounds[2 * count + 1] = end;
-            ++count;
-            if (!hit)
+    // Without quotes minded: every separator splits, up to the columns wanted.
+    // The separators are found 16 bytes at a time (most columns are a few bytes
+    // long, shorter than a call of memchr is worth), and so are quotes, anywhere
+    // in the record: where quotes are minded, one decides for the separators
+    // before it as well.
+    bool quoted = false;
+    auto separatorAt = [&](int at) {
+        bounds[2 * count] = start;
+        bounds[2 * count + 1] = at;
+        ++count;
+        start = at + 1;
+    };
+    int next = 0; // the first byte not looked at
+#if defined(__SSE2__)
+    if (size >= 16) {
+        const __m128i separator = _mm_set1_epi8(m_separator);
+        const __m128i quote = _mm_set1_epi8('"');
+        // The last block ends with the record (its bytes before `next` seen already).
+        for (int block = 0; next < size && !quoted; ++block) {
+            const int at = qMin(block * 16, size - 16);
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+            const quint32 seen = ~quint32(0) << (next - at);
+            if (m_quoteAware && (quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote))) & seen)) {
+                quoted = true;
                 break;
-            start = end + 1;
+            }
+            for (quint32 s = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(v, separator))) & seen; s && count < wanted;
+                 s &= s - 1)
+                separatorAt(at + __builtin_ctz(s));
+            next = at + 16;
+            if (count == wanted && !m_quoteAware)
+                return count;
+        }
+    }
+#endif
+    for (; next < size && !quoted; ++next) {
+        if (m_quoteAware && data[next] == '"')
+            quoted = true;
+        else if (data[next] == m_separator && count < wanted)
+            separatorAt(next);
+    }
+    if (!quoted) {
+        if (count < wanted) {
+            bounds[2 * count] = start;
+            bounds[2 * count + 1] = size;
+            ++count;
         }
         return count;
     }
+    count = 0;
+    start = 0;
     // A separator splits where an even number of quotes follow it.
     int total = 0;
     for (int i = 0; i < size; ++i)
