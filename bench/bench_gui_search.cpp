@@ -17,7 +17,8 @@
 // page by page as a user's search goes. References: reading the same file into a
 // fresh buffer and counting its lines; the tool a user would pick instead to look
 // for the text's bytes (in the file's encoding, GB18030 unless --encoding names
-// another one): `grep -c` (LC_ALL=C, -F) over a file of lines, and a streaming
+// another one): `grep -c` (LC_ALL=C, -F; the count written to a file, so that
+// grep reads the whole file) over a file of lines, and a streaming
 // byte scan (the file read in 1 MiB blocks, every place of the bytes counted with
 // memmem) over a DBF table, which has no line ends for grep to go by; and the
 // upward search against the downward one over the same records.
@@ -250,12 +251,21 @@ int main(int argc, char **argv)
         scan.name = cells ? QStringLiteral("grep -c of the text")
                     : command == QLatin1String("invisible") ? QStringLiteral("grep -c of the set's bytes")
                                                             : QStringLiteral("grep -c of bytes found nowhere");
-        scan.run = [pattern, file]() {
-            // grep ends with 1 when it finds nothing, which is no failure here.
-            return Bench::runCommand(QStringLiteral("sh"),
-                                     {QStringLiteral("-c"),
-                                      QStringLiteral("LC_ALL=C grep -c -F -f \"$0\" -- \"$1\" >/dev/null; [ $? -le 1 ]"),
-                                      pattern, file});
+        const QString counted = bench.workDir() + QStringLiteral("/search-count-%1").arg(index);
+        scan.run = [pattern, file, counted]() {
+            // The count goes to a file: GNU grep writing to /dev/null stops at its
+            // first match (it takes that for -q), which is no full scan. grep ends
+            // with 1 when it finds nothing, which is no failure here.
+            if (!Bench::runCommand(QStringLiteral("sh"),
+                                   {QStringLiteral("-c"),
+                                    QStringLiteral("LC_ALL=C grep -c -F -f \"$0\" -- \"$1\" >\"$2\"; [ $? -le 1 ]"),
+                                    pattern, file, counted}))
+                return false;
+            QFile count(counted);
+            bool ok = false;
+            if (count.open(QIODevice::ReadOnly))
+                count.readAll().trimmed().toLongLong(&ok);
+            return ok;
         };
         return scan;
     };
