@@ -28,6 +28,14 @@ extern "C" void __tsan_release(void *address);
 
 namespace SharedWork
 {
+namespace
+{
+// A run is handed to a thread of the pool through the pool's queue, under one
+// lock for every run: told as one place, whose address a run knows before it has
+// read anything it was given.
+char poolQueue;
+} // namespace
+
 int helpersFor(long long shares, int threads)
 {
     if (shares < 2)
@@ -52,12 +60,12 @@ Begun::Begun(int helpers, std::function<void(int worker)> work)
         const std::function<void(int)> *work = &m_work;
         const auto done = m_done;
         QRunnable *run = QRunnable::create([work, done, worker]() {
-            TAKEN_OVER(done.get());
+            TAKEN_OVER(&poolQueue);
             (*work)(worker);
             HANDED_OVER(done.get());
             done->release();
         });
-        HANDED_OVER(done.get());
+        HANDED_OVER(&poolQueue);
         if (!QThreadPool::globalInstance()->tryStart(run)) {
             delete run;
             break;
@@ -93,11 +101,11 @@ void holdTogether(QThreadPool *pool, int others)
     int count = 0;
     for (; count < others; ++count) {
         QRunnable *run = QRunnable::create([started, go]() {
-            TAKEN_OVER(go.get());
+            TAKEN_OVER(&poolQueue);
             started->release();
             go->acquire();
         });
-        HANDED_OVER(go.get());
+        HANDED_OVER(&poolQueue);
         if (!pool->tryStart(run)) {
             delete run;
             break;
@@ -119,7 +127,11 @@ void prepare(int helpers)
         return;
     // The caller goes on at once: a thread of the pool makes the others and waits
     // for them to start (under load that takes a while).
-    QRunnable *first = QRunnable::create([pool, helpers]() { holdTogether(pool, helpers - 1); });
+    QRunnable *first = QRunnable::create([pool, helpers]() {
+        TAKEN_OVER(&poolQueue);
+        holdTogether(pool, helpers - 1);
+    });
+    HANDED_OVER(&poolQueue);
     if (!pool->tryStart(first))
         delete first;
 }
