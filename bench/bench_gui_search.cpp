@@ -274,12 +274,23 @@ int main(int argc, char **argv)
     // has 4.
     const double goal = bench.option(QStringLiteral("--goal"), QStringLiteral("4")).toDouble();
 
+    // How many lines grep found holding the bytes: where any does, a grep that
+    // stops at its first match would have been no full scan.
+    auto tellCount = [&](int index) {
+        QFile count(bench.workDir() + QStringLiteral("/search-count-%1").arg(index));
+        if (bench.isChild() || dbf || !count.open(QIODevice::ReadOnly))
+            return;
+        std::printf("  reference grep counted %s lines holding the bytes\n", count.readAll().trimmed().constData());
+        std::fflush(stdout);
+    };
+
     Bench::Figure downScan = down;
     downScan.reference = scanOf(text, 0);
     if (!downScan.reference.run)
         return 1;
     downScan.timeGoal = goal;
     bench.compare(downScan);
+    tellCount(0);
 
     Bench::Figure up;
     up.title = down.title;
@@ -293,6 +304,7 @@ int main(int argc, char **argv)
     up.timeGoal = goal;
     up.bytes = down.bytes;
     bench.compare(up);
+    tellCount(1);
 
     // Upwards against downwards: over the same records where neither finds the
     // text, or where each stops as far from its start (a hit of its own near the
