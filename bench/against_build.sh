@@ -13,7 +13,8 @@
 # figure. RUNS: runs of each side (at least 5). The other build must take the
 # options given; give --config DIR to both (a build outside the repository finds
 # no config folder of its own). A build whose harness gives no processor time has
-# its figures in wall time only.
+# its figures in wall time only. BUSY=N in the environment: N spinning processes
+# load the machine while measuring ("busy" figures on a quiet machine).
 set -uo pipefail
 if [ $# -lt 5 ]; then
     sed -n '2,/^set /p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
@@ -27,7 +28,15 @@ shift 4
 [ "$RUNS" -ge 5 ] || RUNS=5
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} LC_ALL=${LC_ALL:-C.UTF-8}
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/tavrello-against-XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
+SPINNERS=()
+stopSpinners() {
+    for pid in "${SPINNERS[@]}"; do kill "$pid" 2>/dev/null; done
+}
+trap 'stopSpinners; rm -rf "$WORK"' EXIT
+for ((k = 0; k < ${BUSY:-0}; ++k)); do
+    sh -c 'while :; do :; done' &
+    SPINNERS+=($!)
+done
 
 # run PROGRAM ARGS...: "seconds cpu" of one child run.
 run() {
@@ -45,7 +54,7 @@ run() {
 }
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)${BUSY:+ + $BUSY spinning}"
 run "$THIS" "$@" >/dev/null
 run "$OTHER" "$@" >/dev/null
 : > "$WORK/this" && : > "$WORK/other"
@@ -60,7 +69,7 @@ for ((i = 0; i < RUNS; ++i)); do
     echo "$a" >> "$WORK/this"
     echo "$b" >> "$WORK/other"
 done
-echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)${BUSY:+ (with the spinning ones)}"
 
 python3 - "$WORK/this" "$WORK/other" "$THIS" "$OTHER" "$RUNS" <<'EOF'
 import statistics, sys

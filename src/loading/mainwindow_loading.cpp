@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QTimer>
 
 #include "frame/mainwindow_ui.h"
 #include "frame/modalrunner.h"
@@ -313,15 +314,22 @@ void MainWindow::initFile(QString path, bool keepDbfFilter, bool keepDbfTrim, bo
         break;
     }
 
-    // The threads a search shares its walk with, and a DBF table's memory for them,
-    // are readied now, not when the first search has started (the threads are
-    // made on a thread of the pool: the open does not wait for them).
-    if (isRecordFile(currentOpenFileType))
-        RecordWalk::prepareSharing(currentOpenFileType == FileType::DbfFile ? &dbfTable : nullptr);
-
     // Whatever happened in the loader, a file that did not load says so.
     if (currentOpenFileType == FileType::NoFile && statusLabelMessage->text().isEmpty())
         statusBar_disPlayMessage(tr("文件读取失败,请检查文件是否存在以及是否有读取权限..."));
+
+    // The threads a search shares its walk with, and a DBF table's memory for them,
+    // are readied once the window is idle after the open, not while the file opens
+    // (making a thread costs the window's thread about a millisecond on a busy
+    // machine) nor when the first search has started (it would then make them
+    // itself, while it walks): a user's first search finds them waiting.
+    if (isRecordFile(currentOpenFileType)) {
+        constexpr int kIdleAfterOpenMs = 50;
+        QTimer::singleShot(kIdleAfterOpenMs, this, [this]() {
+            if (isRecordFile(currentOpenFileType))
+                RecordWalk::prepareSharing(dbfTableOfOpenFile());
+        });
+    }
 }
 
 void MainWindow::layoutFaultCauseTable(int causeColumn)

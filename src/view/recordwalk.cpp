@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <mutex>
 #include <vector>
 
 #include "model/dbftable.h"
@@ -233,7 +234,9 @@ qint64 firstStored(const QList<QByteArray> &records, int compressLevel, qint64 f
 
 void prepareSharing(const DbfTable *table)
 {
-    SharedWork::prepare(SharedWork::helpersFor(kScanThreads, kScanThreads));
+    // (Once: the pool keeps the threads it has made.)
+    static std::once_flag threadsReadied;
+    std::call_once(threadsReadied, []() { SharedWork::prepare(SharedWork::helpersFor(kScanThreads, kScanThreads)); });
     if (table)
         table->prepareSharedReading();
 }

@@ -161,9 +161,9 @@ qint64 firstStored(const QList<QByteArray> &records, int compressLevel, qint64 f
 qint64 firstInTable(DbfTable &table, const DbfRowMap &rowRecords, qint64 from, qint64 to, bool downwards,
                     const RunScan &scan);
 
-// Readies the threads the walks share their work with (and a table's memory for
-// them), so that the first walk does not wait while they are made: called when a
-// file has been opened. `table` may be null.
+// Readies the threads the walks share their work with (made once, without waiting
+// for them) and a table's memory for them, so that a walk finds them ready once
+// its first short runs are done: called as a search starts. `table` may be null.
 void prepareSharing(const DbfTable *table);
 } // namespace RecordWalk
 
