@@ -1,24 +1,27 @@
 #include "editing/importmatch.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <numeric>
-#include <tuple>
+#include <queue>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
-#include "editing/importcandidates.h"
-#include "editing/importlayout.h"
 #include "editing/fieldvalidation.h"
+#include "editing/importlayout.h"
+#include "editing/importreadings.h"
+#include "editing/importslots.h"
 
 namespace
 {
-// Union-find over rows and records.
+// Union-find over rows, records and sets of records shown alike.
 class Links
 {
 public:
-    explicit Links(size_t n)
+    explicit Links(size_t n = 0)
         : m_parent(n)
     {
         std::iota(m_parent.begin(), m_parent.end(), 0u);
@@ -42,6 +45,106 @@ public:
 private:
     std::vector<quint32> m_parent;
 };
+
+// Counts of places taken, to count pairs out of order.
+class Tally
+{
+public:
+    explicit Tally(size_t n)
+        : m_tree(n + 1, 0)
+    {
+    }
+    void add(int place, int delta)
+    {
+        for (size_t i = size_t(place) + 1; i < m_tree.size(); i += i & (~i + 1))
+            m_tree[i] += delta;
+    }
+    int below(int place) const
+    {
+        int sum = 0;
+        for (size_t i = size_t(std::max(0, place)); i > 0; i -= i & (~i + 1))
+            sum += m_tree[i];
+        return sum;
+    }
+
+private:
+    std::vector<int> m_tree;
+};
+
+QString valueAt(const QStringList &values, int field)
+{
+    return field < values.size() ? values.at(field) : QString();
+}
+
+// A value whose bytes are in doubt, as written: a character that is no text
+// becomes a blank.
+QString withBlanks(QString value)
+{
+    for (int at = FieldValidation::unstorableCharacterAt(value); at >= 0;
+         at = FieldValidation::unstorableCharacterAt(value))
+        value[at] = QLatin1Char(' ');
+    return value;
+}
+
+// The least-cost assignment of rows to columns (Hungarian method, rows no more than
+// columns), with the potentials that prove it: u[i] + v[j] <= cost[i][j], equal
+// where assigned, v[j] <= 0 and 0 where no row is assigned. 1-based inside.
+void assign(const std::vector<std::vector<int>> &cost, std::vector<int> *rowCol, std::vector<int> *u,
+            std::vector<int> *v)
+{
+    const size_t n = cost.size();
+    const size_t m = n == 0 ? 0 : cost[0].size();
+    constexpr int kInf = 1 << 29;
+    std::vector<int> uu(n + 1, 0), vv(m + 1, 0), p(m + 1, 0), way(m + 1, 0);
+    for (size_t i = 1; i <= n; ++i) {
+        p[0] = int(i);
+        size_t j0 = 0;
+        std::vector<int> minv(m + 1, kInf);
+        std::vector<bool> used(m + 1, false);
+        do {
+            used[j0] = true;
+            const size_t i0 = size_t(p[j0]);
+            int delta = kInf;
+            size_t j1 = 0;
+            for (size_t j = 1; j <= m; ++j) {
+                if (used[j])
+                    continue;
+                const int cur = cost[i0 - 1][j - 1] - uu[i0] - vv[j];
+                if (cur < minv[j]) {
+                    minv[j] = cur;
+                    way[j] = int(j0);
+                }
+                if (minv[j] < delta) {
+                    delta = minv[j];
+                    j1 = j;
+                }
+            }
+            for (size_t j = 0; j <= m; ++j) {
+                if (used[j]) {
+                    uu[size_t(p[j])] += delta;
+                    vv[j] -= delta;
+                } else {
+                    minv[j] -= delta;
+                }
+            }
+            j0 = j1;
+        } while (p[j0] != 0);
+        do {
+            const size_t j1 = size_t(way[j0]);
+            p[j0] = p[j1];
+            j0 = j1;
+        } while (j0 != 0);
+    }
+    rowCol->assign(n, -1);
+    for (size_t j = 1; j <= m; ++j) {
+        if (p[j] != 0)
+            (*rowCol)[size_t(p[j]) - 1] = int(j) - 1;
+    }
+    u->assign(uu.begin() + 1, uu.end());
+    v->assign(vv.begin() + 1, vv.end());
+}
+
+constexpr int kMostBoxFields = 12;
 } // namespace
 
 ImportMatch::ImportMatch(Records records)
@@ -50,6 +153,9 @@ ImportMatch::ImportMatch(Records records)
 {
     m_records.count = qMax(0, m_records.count);
 }
+
+ImportMatch::~ImportMatch() = default;
+
 bool ImportMatch::stopped(size_t i) const
 {
     return (i & 4095) == 4095 && m_records.stopped && m_records.stopped();
@@ -169,9 +275,10 @@ size_t ImportMatch::nextFree(size_t position)
 
 void ImportMatch::take(int record, int row, bool copy, bool inStep)
 {
+    Q_UNUSED(inStep);
     m_rowRecord[size_t(row)] = record;
+    m_given[size_t(row)] = record;
     m_copy[size_t(row)] = copy;
-    m_inStep[size_t(row)] = inStep;
     if (!copy)
         m_claimed[size_t(record)] = true;
     // A copy too: the rows after it are expected to give back the records after it.
@@ -183,8 +290,8 @@ int ImportMatch::addRow(const Row &row)
 {
     const int k = m_rows++;
     m_rowRecord.push_back(-1);
+    m_given.push_back(-1);
     m_copy.push_back(false);
-    m_inStep.push_back(false);
     // Rows come at the pace of the records: the row's place is the last record given
     // back plus the row's distance from that record's row. Once the index is made, a
     // key tells most records apart without their values.
@@ -228,20 +335,2373 @@ int ImportMatch::addRow(const Row &row)
     return -1;
 }
 
-// The records shown as the record is, itself among them, ascending.
-std::vector<int> ImportMatch::alikeOf(int record)
+
+// After the last row: every row that did not show a record whole in turn, and every
+// record no such row took, read as the fewest changes. See the class comment.
+class ImportMatch::Settle
 {
-    std::vector<int> alike;
-    const QStringList values = m_records.comparedValues(record);
-    const quint64 key = m_keyOf[size_t(record)];
-    for (size_t p = firstOfKey(key); p < m_order.size() && m_keyOf[m_order[p]] == key; ++p) {
-        const int r = int(m_order[p]);
-        if (r == record || m_records.comparedValues(r) == values)
-            alike.push_back(r);
+public:
+    explicit Settle(ImportMatch &match)
+        : m(match)
+        , R(match.m_records)
+        , n(match.m_records.count)
+        , rowCount(match.m_rows)
+        , F(match.m_records.fields)
+    {
     }
-    std::sort(alike.begin(), alike.end());
-    return alike;
-}
+
+    bool run()
+    {
+        // Every row took the record at its place: nothing else can read it as well.
+        if (n == 0 || (!m.m_indexBuilt && rowCount == n))
+            return true;
+        if (!m.m_indexBuilt && !m.buildIndex())
+            return false;
+        if (!makeClasses())
+            return false;
+        countClasses();
+        if (!frameOfClasses())
+            return false;
+        if (!nearest() || !components())
+            return false;
+        collectNewable();
+        if (!detours() || !settleSets())
+            return false;
+        writeTheRest();
+        return true;
+    }
+
+private:
+    using Readings = ImportReadings::Result;
+
+    bool stop() { return (++m_work & 1023) == 0 && R.stopped && R.stopped(); }
+
+    // A row that may be new in a reading of the least cost: a row near no free
+    // record, and any row of records shown alike that more rows show whole than
+    // they are (which of them are copies is for the readings to say).
+    struct Newable
+    {
+        int row = -1;
+        quint32 node = 0; // the row, or the records shown alike
+        int open = -1;    // its place among the open rows, -1
+        int shownAlike = -1;
+    };
+
+    // --- Records shown alike ------------------------------------------------------
+
+    int classCount() const { return int(m_classStart.size()) - 1; }
+    int classSize(int c) const { return int(m_classStart[size_t(c) + 1] - m_classStart[size_t(c)]); }
+    int classRecord(int c, int i) const { return int(m.m_order[m_classStart[size_t(c)] + size_t(i)]); }
+
+    // Records of one key are shown alike unless their values differ (a key shared by
+    // chance): each set of records shown alike is one stretch of the index.
+    bool makeClasses()
+    {
+        std::vector<quint32> &order = m.m_order;
+        const size_t count = order.size();
+        m_classOf.assign(size_t(n), -1);
+        m_classStart.clear();
+        const auto open = [&](size_t begin, size_t end) {
+            const int c = int(m_classStart.size());
+            m_classStart.push_back(quint32(begin));
+            for (size_t p = begin; p < end; ++p)
+                m_classOf[order[p]] = c;
+        };
+        for (size_t p = 0; p < count;) {
+            if (stop())
+                return false;
+            size_t q = p + 1;
+            while (q < count && m.m_keyOf[order[q]] == m.m_keyOf[order[p]])
+                ++q;
+            bool alike = true;
+            if (q - p >= 2) {
+                const QStringList first = R.comparedValues(int(order[p]));
+                for (size_t k = p + 1; k < q && alike; ++k)
+                    alike = R.comparedValues(int(order[k])) == first;
+            }
+            if (alike) {
+                open(p, q);
+            } else {
+                std::vector<std::pair<QStringList, quint32>> byValues;
+                for (size_t k = p; k < q; ++k)
+                    byValues.emplace_back(R.comparedValues(int(order[k])), order[k]);
+                std::sort(byValues.begin(), byValues.end());
+                for (size_t k = 0; k < byValues.size(); ++k)
+                    order[p + k] = byValues[k].second;
+                for (size_t k = 0; k < byValues.size();) {
+                    size_t e = k + 1;
+                    while (e < byValues.size() && byValues[e].first == byValues[k].first)
+                        ++e;
+                    open(p + k, p + e);
+                    k = e;
+                }
+            }
+            p = q;
+        }
+        m_classStart.push_back(quint32(count));
+        return true;
+    }
+
+    // The records shown as `values`, -1: none.
+    int classOfValues(const QStringList &values)
+    {
+        const quint64 key = R.key(values);
+        size_t p = m.firstOfKey(key);
+        while (p < m.m_order.size() && m.m_keyOf[m.m_order[p]] == key) {
+            const int c = m_classOf[m.m_order[p]];
+            if (R.comparedValues(int(m.m_order[p])) == values)
+                return c;
+            p = m_classStart[size_t(c) + 1];
+        }
+        return -1;
+    }
+
+    void countClasses()
+    {
+        const size_t classes = size_t(classCount());
+        m_rowsOfClass.assign(classes, 0);
+        m_copiesOfClass.assign(classes, 0);
+        m_freeOfClass.assign(classes, 0);
+        m_rowOpen.assign(size_t(rowCount), -1);
+        for (int k = 0; k < rowCount; ++k) {
+            const int r = m.m_rowRecord[size_t(k)];
+            if (r >= 0) {
+                const int c = m_classOf[size_t(r)];
+                ++m_rowsOfClass[size_t(c)];
+                m_anyWhole = true;
+                if (m.m_copy[size_t(k)])
+                    ++m_copiesOfClass[size_t(c)];
+            }
+            if (r < 0 || m.m_copy[size_t(k)]) {
+                m_rowOpen[size_t(k)] = int(m_open.size());
+                m_open.push_back(k);
+            }
+        }
+        m_slotOf.assign(size_t(n), -1);
+        for (int r = 0; r < n; ++r) {
+            if (m.m_claimed[size_t(r)])
+                continue;
+            ++m_freeOfClass[size_t(m_classOf[size_t(r)])];
+            m_slotOf[size_t(r)] = int(m_slots.size());
+            m_slots.push_back(r);
+        }
+        m_touched.assign(classes, false);
+    }
+
+    // Rows that show a set of records whole as many as the set has, and no copy:
+    // their records in their order.
+    bool balanced(int c) const
+    {
+        return m_rowsOfClass[size_t(c)] > 0 && m_copiesOfClass[size_t(c)] == 0 && m_freeOfClass[size_t(c)] == 0;
+    }
+
+    bool frameOfClasses()
+    {
+        m_pos.assign(size_t(rowCount), -1);
+        std::vector<int> next(size_t(classCount()), 0);
+        for (int k = 0; k < rowCount; ++k) {
+            if (stop())
+                return false;
+            const int r = m.m_rowRecord[size_t(k)];
+            if (r < 0 || m.m_copy[size_t(k)])
+                continue;
+            const int c = m_classOf[size_t(r)];
+            if (!balanced(c))
+                continue;
+            m_pos[size_t(k)] = classSize(c) == 1 ? r : classRecord(c, next[size_t(c)]++);
+        }
+        return true;
+    }
+
+    // --- Free records near the other rows -------------------------------------------
+
+    bool nearest()
+    {
+        if (m_open.empty())
+            return true;
+        m_source.fields = F;
+        m_source.recordCount = n;
+        m_source.slots = &m_slots;
+        m_source.recordValues = R.comparedValues;
+        m_source.recordValue = R.value;
+        m_source.rowValues = R.rowValues;
+        m_source.rowValue = R.rowValue;
+        m_source.recordBytes = R.recordBytes;
+        m_source.rowBytes = R.rowRecordBytes;
+        m_source.fieldSpans = R.fieldSpans;
+        m_source.rowCount = rowCount;
+        m_source.givenBack = [this](int row) { return m_pos[size_t(row)]; };
+        m_source.stopped = R.stopped;
+        m_source.workPerRow = R.workPerRow;
+        m_source.plain = R.plainSearch;
+        m_finder = std::make_unique<ImportSlots>(m_source);
+        const std::vector<int> limits(m_open.size(), F + 1);
+        if (!m_finder->nearest(m_open, limits, &m_near))
+            return false;
+        const size_t open = m_open.size();
+        m_cost.assign(open, 0);
+        m_newTight.assign(open, false);
+        m_unproven.assign(open, false);
+        m_unknown.assign(open, false);
+        m_trivial.assign(open, false);
+        for (size_t i = 0; i < open; ++i) {
+            m_unproven[i] = m_near.unproven[i];
+            m_unknown[i] = m_near.unproven[i];
+            const quint32 b = m_near.start[i];
+            const quint32 e = m_near.start[i + 1];
+            m_cost[i] = b < e ? m_near.items[b].second : int(m_near.filled[i]);
+            m_newTight[i] = b == e;
+        }
+        return true;
+    }
+
+    // The records a row may be in a reading of the least cost, with what it costs.
+    std::vector<std::pair<int, int>> tightOf(size_t i) const
+    {
+        const auto it = m_tightOf.find(int(i));
+        if (it != m_tightOf.end())
+            return it->second;
+        return std::vector<std::pair<int, int>>(m_near.items.cbegin() + m_near.start[i],
+                                                m_near.items.cbegin() + m_near.start[i + 1]);
+    }
+
+    QStringList rowValues(int row) const
+    {
+        QStringList values = R.rowValues(row);
+        while (values.size() < F)
+            values << QString();
+        return values;
+    }
+
+    QStringList recordValues(int record) const
+    {
+        QStringList values = R.comparedValues(record);
+        while (values.size() < F)
+            values << QString();
+        return values;
+    }
+
+    static int filledOf(const QStringList &values)
+    {
+        int filled = 0;
+        for (const QString &v : values)
+            filled += v.isEmpty() ? 0 : 1;
+        return filled;
+    }
+
+    // Rows and the free records nearest to them, linked, make sets. Each set's
+    // least-cost assignment is found (where each row can have one of its nearest
+    // records, that; else by shortest ways from it, records found within what the
+    // assignment's potentials prove joining it), and of its edges only those on
+    // some least-cost assignment are kept: most rows then have one, and are settled
+    // alone.
+    bool components()
+    {
+        const size_t open = m_open.size();
+        if (open == 0)
+            return true;
+        std::vector<quint8> uses(m_slots.size(), 0);
+        for (size_t i = 0; i < open; ++i) {
+            for (quint32 k = m_near.start[i]; k < m_near.start[i + 1]; ++k) {
+                quint8 &u = uses[size_t(m_slotOf[size_t(m_near.items[k].first)])];
+                u = quint8(std::min(2, u + 1));
+            }
+        }
+        Links links(open + m_slots.size());
+        std::vector<size_t> linked;
+        for (size_t i = 0; i < open; ++i) {
+            const quint32 b = m_near.start[i];
+            const quint32 e = m_near.start[i + 1];
+            if (e - b == 1 && uses[size_t(m_slotOf[size_t(m_near.items[b].first)])] == 1 && !m_unproven[i]
+                && !m.m_copy[size_t(m_open[i])]) {
+                m_trivial[i] = true;
+                m_pos[size_t(m_open[i])] = m_near.items[b].first;
+                continue;
+            }
+            if (b == e)
+                continue;
+            linked.push_back(i);
+            for (quint32 k = b; k < e; ++k)
+                links.join(quint32(i), quint32(open + size_t(m_slotOf[size_t(m_near.items[k].first)])));
+        }
+        std::map<quint32, std::vector<size_t>> sets;
+        for (const size_t i : linked)
+            sets[links.root(quint32(i))].push_back(i);
+        m_settledIn.assign(open, -1);
+        int id = 0;
+        for (auto &entry : sets) {
+            if (stop())
+                return false;
+            ++id;
+            // A set absorbed by one settled before is settled with it.
+            bool absorbed = false;
+            for (const size_t i : entry.second)
+                absorbed = absorbed || m_settledIn[i] >= 0;
+            if (absorbed)
+                continue;
+            if (!settleComponent(entry.second, id))
+                return false;
+        }
+        return true;
+    }
+
+    // The rows whose nearest records include one of `records`.
+    std::vector<size_t> rowsNear(const std::vector<int> &records)
+    {
+        if (m_nearRows.empty() && !m_near.items.empty()) {
+            for (size_t i = 0; i < m_open.size(); ++i) {
+                for (quint32 k = m_near.start[i]; k < m_near.start[i + 1]; ++k)
+                    m_nearRows.emplace_back(m_near.items[k].first, i);
+            }
+            std::sort(m_nearRows.begin(), m_nearRows.end());
+        }
+        std::vector<size_t> rows;
+        for (const int r : records) {
+            for (auto it = std::lower_bound(m_nearRows.cbegin(), m_nearRows.cend(), std::make_pair(r, size_t(0)));
+                 it != m_nearRows.cend() && it->first == r; ++it)
+                rows.push_back(it->second);
+        }
+        return rows;
+    }
+
+    // A set of rows competing for free records, and its least-cost assignment.
+    struct Assignment
+    {
+        std::vector<size_t> rows;                   // open rows
+        std::vector<int> slots;                     // free records, ascending
+        std::vector<std::vector<std::pair<int, int>>> edges; // per row: (slot place, cost), where it may be
+        std::vector<int> filled;                    // per row: its cost as a new row
+        std::vector<int> slotOf;                    // per row: its slot place, -1: none
+        std::vector<bool> isNew;                    // per row: new in the assignment
+        std::vector<int> rowOf;                     // per slot: its row place, -1
+        std::vector<int> u;                         // per row: potential (what it costs at most, as proved)
+        std::vector<int> v;                         // per slot: potential, <= 0
+    };
+
+    int slotPlace(const Assignment &a, int record) const
+    {
+        const auto it = std::lower_bound(a.slots.cbegin(), a.slots.cend(), record);
+        return it != a.slots.cend() && *it == record ? int(it - a.slots.cbegin()) : -1;
+    }
+
+    // One set of rows that compete for their nearest records.
+    bool settleComponent(std::vector<size_t> rows, int id)
+    {
+        for (const size_t i : rows)
+            m_settledIn[i] = id;
+        Assignment a;
+        a.rows = rows;
+        for (const size_t i : rows) {
+            for (quint32 k = m_near.start[i]; k < m_near.start[i + 1]; ++k)
+                a.slots.push_back(m_near.items[k].first);
+        }
+        std::sort(a.slots.begin(), a.slots.end());
+        a.slots.erase(std::unique(a.slots.begin(), a.slots.end()), a.slots.end());
+        const auto addEdges = [&](size_t at) {
+            const size_t i = a.rows[at];
+            a.edges[at].clear();
+            for (quint32 k = m_near.start[i]; k < m_near.start[i + 1]; ++k)
+                a.edges[at].emplace_back(slotPlace(a, m_near.items[k].first), m_near.items[k].second);
+        };
+        a.edges.resize(rows.size());
+        a.filled.resize(rows.size());
+        a.u.resize(rows.size());
+        for (size_t at = 0; at < rows.size(); ++at) {
+            addEdges(at);
+            a.filled[at] = m_near.filled[rows[at]];
+            a.u[at] = m_cost[rows[at]];
+        }
+        a.v.assign(a.slots.size(), 0);
+        // Each row one of its nearest where it can: potentials its nearest cost.
+        if (!nearestMatching(&a))
+            return false;
+        // The rows left: by shortest ways, and records found beside the set within
+        // what its potentials prove join it (with the rows near those).
+        for (;;) {
+            if (a.rows.size() + a.slots.size() > size_t(R.mostInSet) * 64 + size_t(n) + size_t(rowCount)) {
+                giveUp(a);
+                return true;
+            }
+            if (!shortestWays(&a))
+                return false;
+            std::vector<int> asked;
+            std::vector<int> limits;
+            std::vector<size_t> askedAt;
+            for (size_t at = 0; at < a.rows.size(); ++at) {
+                const int bound = std::min(a.u[at], a.filled[at] - 1);
+                // Rows whose potential is still their nearest cost have all their
+                // records within it.
+                if (bound <= m_cost[a.rows[at]] || a.edges[at].empty())
+                    continue;
+                asked.push_back(m_open[a.rows[at]]);
+                limits.push_back(bound);
+                askedAt.push_back(at);
+            }
+            std::vector<int> added;
+            std::vector<std::vector<std::pair<int, int>>> found(askedAt.size());
+            if (!asked.empty()) {
+                ImportSlots::Found more;
+                // Rows pushed off their nearest records are few: their records within
+                // what their potentials prove are found past the bound of one row,
+                // within one for the whole file.
+                const quint64 budget = quint64(R.workPerRow) * 64 + quint64(n + rowCount) * 16;
+                const quint64 left = budget > m_finder->passed() ? budget - m_finder->passed() : 0;
+                if (!m_finder->within(asked, limits, &more, std::max<quint64>(left, R.workPerRow)))
+                    return false;
+                for (size_t q = 0; q < askedAt.size(); ++q) {
+                    if (more.unproven[q]) {
+                        m_unproven[a.rows[askedAt[q]]] = true;
+                        m_unknown[a.rows[askedAt[q]]] = true;
+                    }
+                    for (quint32 k = more.start[q]; k < more.start[q + 1]; ++k) {
+                        found[q].push_back(more.items[k]);
+                        if (slotPlace(a, more.items[k].first) < 0)
+                            added.push_back(more.items[k].first);
+                    }
+                }
+            }
+            bool unproven = false;
+            for (const size_t i : a.rows)
+                unproven = unproven || m_unproven[i];
+            if (unproven) {
+                giveUp(a);
+                return true;
+            }
+            // The records found become edges of the rows asked.
+            std::sort(added.begin(), added.end());
+            added.erase(std::unique(added.begin(), added.end()), added.end());
+            std::vector<int> grown = added;
+            std::vector<size_t> newRows;
+            std::set<size_t> inNew;
+            while (!grown.empty()) {
+                std::vector<int> next;
+                for (const size_t i : rowsNear(grown)) {
+                    if (m_settledIn[i] == id || !inNew.insert(i).second)
+                        continue;
+                    newRows.push_back(i);
+                    for (quint32 k = m_near.start[i]; k < m_near.start[i + 1]; ++k) {
+                        const int r = m_near.items[k].first;
+                        if (slotPlace(a, r) < 0 && !std::binary_search(added.cbegin(), added.cend(), r))
+                            next.push_back(r);
+                    }
+                }
+                std::sort(next.begin(), next.end());
+                next.erase(std::unique(next.begin(), next.end()), next.end());
+                added.insert(added.end(), next.cbegin(), next.cend());
+                std::sort(added.begin(), added.end());
+                grown.swap(next);
+            }
+            bool changed = false;
+            for (size_t q = 0; q < askedAt.size() && !changed; ++q) {
+                std::vector<int> known;
+                for (const auto &e : a.edges[askedAt[q]])
+                    known.push_back(e.first);
+                std::sort(known.begin(), known.end());
+                for (const auto &item : found[q]) {
+                    const int place = slotPlace(a, item.first);
+                    changed = changed || place < 0 || !std::binary_search(known.cbegin(), known.cend(), place);
+                }
+            }
+            if (!changed && added.empty() && newRows.empty())
+                break;
+            growAssignment(&a, added, newRows, askedAt, found, id);
+        }
+        keepLeastCostEdges(a);
+        return true;
+    }
+
+    // Of a set's least-cost assignment, the edges some least-cost assignment uses:
+    // the assignment's own, and those on a way that changes it at no cost (a cycle
+    // of rows trading records, or a way from a record that may be left free, or a
+    // new row, to a free record or a row that may be new). A row with no such other
+    // edge is settled alone; the others keep those edges.
+    void keepLeastCostEdges(const Assignment &a)
+    {
+        const size_t rc = a.rows.size();
+        const size_t sc = a.slots.size();
+        std::vector<int> bound(rc);
+        for (size_t at = 0; at < rc; ++at)
+            bound[at] = std::min(a.u[at], a.filled[at]);
+        const auto tight = [&](size_t at, const std::pair<int, int> &e) {
+            return e.second - bound[at] - a.v[size_t(e.first)] == 0;
+        };
+        // Rows, then slots; a matched edge runs from the slot to its row, any other
+        // tight edge from the row to the slot.
+        std::vector<std::vector<int>> out(rc + sc);
+        for (size_t at = 0; at < rc; ++at) {
+            for (const auto &e : a.edges[at]) {
+                if (!tight(at, e))
+                    continue;
+                if (a.slotOf[at] == e.first)
+                    out[rc + size_t(e.first)].push_back(int(at));
+                else
+                    out[at].push_back(int(rc) + e.first);
+            }
+        }
+        std::vector<std::vector<int>> in(rc + sc);
+        for (size_t x = 0; x < out.size(); ++x) {
+            for (const int y : out[x])
+                in[size_t(y)].push_back(int(x));
+        }
+        const auto walk = [](const std::vector<std::vector<int>> &next, std::vector<int> from) {
+            std::vector<bool> seen(next.size(), false);
+            for (const int x : from)
+                seen[size_t(x)] = true;
+            while (!from.empty()) {
+                const int x = from.back();
+                from.pop_back();
+                for (const int y : next[size_t(x)]) {
+                    if (!seen[size_t(y)]) {
+                        seen[size_t(y)] = true;
+                        from.push_back(y);
+                    }
+                }
+            }
+            return seen;
+        };
+        std::vector<int> starts;
+        std::vector<int> ends;
+        for (size_t at = 0; at < rc; ++at) {
+            if (a.isNew[at])
+                starts.push_back(int(at));
+            else if (bound[at] == a.filled[at])
+                ends.push_back(int(at));
+        }
+        for (size_t sl = 0; sl < sc; ++sl) {
+            if (a.rowOf[sl] < 0)
+                ends.push_back(int(rc + sl));
+            else if (a.v[sl] == 0)
+                starts.push_back(int(rc + sl));
+        }
+        const std::vector<bool> reached = walk(out, starts);
+        const std::vector<bool> reaching = walk(in, ends);
+        const std::vector<int> cycle = stronglyConnected(out);
+        for (size_t at = 0; at < rc; ++at) {
+            const size_t i = a.rows[at];
+            std::vector<std::pair<int, int>> usable;
+            bool other = false;
+            for (const auto &e : a.edges[at]) {
+                if (!tight(at, e))
+                    continue;
+                const size_t node = rc + size_t(e.first);
+                const bool mine = a.slotOf[at] == e.first;
+                const bool onWay = mine || cycle[at] == cycle[node] || (reached[at] && reaching[node]);
+                if (!onWay)
+                    continue;
+                usable.emplace_back(a.slots[size_t(e.first)], e.second);
+                other = other || !mine;
+            }
+            const bool mayBeNew = a.isNew[at] || (bound[at] == a.filled[at] && reached[at]);
+            other = other || (mayBeNew && !a.isNew[at]);
+            m_cost[i] = bound[at];
+            m_newTight[i] = mayBeNew;
+            if (!other && !a.isNew[at] && a.slotOf[at] >= 0) {
+                m_trivial[i] = true;
+                m_pos[size_t(m_open[i])] = a.slots[size_t(a.slotOf[at])];
+                m_tightOf[int(i)] = usable;
+                continue;
+            }
+            std::sort(usable.begin(), usable.end());
+            m_tightOf[int(i)] = usable;
+        }
+    }
+
+    // The strongly connected part of each node (Tarjan's method, without recursion).
+    static std::vector<int> stronglyConnected(const std::vector<std::vector<int>> &next)
+    {
+        const size_t count = next.size();
+        std::vector<int> index(count, -1), low(count, 0), part(count, -1);
+        std::vector<bool> onStack(count, false);
+        std::vector<int> stack;
+        int counter = 0;
+        int parts = 0;
+        std::vector<std::pair<int, size_t>> calls; // (node, next edge)
+        for (size_t root = 0; root < count; ++root) {
+            if (index[root] >= 0)
+                continue;
+            calls.emplace_back(int(root), 0);
+            while (!calls.empty()) {
+                const int x = calls.back().first;
+                size_t &edge = calls.back().second;
+                if (edge == 0 && index[size_t(x)] < 0) {
+                    index[size_t(x)] = low[size_t(x)] = counter++;
+                    stack.push_back(x);
+                    onStack[size_t(x)] = true;
+                }
+                if (edge < next[size_t(x)].size()) {
+                    const int y = next[size_t(x)][edge++];
+                    if (index[size_t(y)] < 0)
+                        calls.emplace_back(y, 0);
+                    else if (onStack[size_t(y)])
+                        low[size_t(x)] = std::min(low[size_t(x)], index[size_t(y)]);
+                    continue;
+                }
+                if (low[size_t(x)] == index[size_t(x)]) {
+                    int y;
+                    do {
+                        y = stack.back();
+                        stack.pop_back();
+                        onStack[size_t(y)] = false;
+                        part[size_t(y)] = parts;
+                    } while (y != x);
+                    ++parts;
+                }
+                calls.pop_back();
+                if (!calls.empty()) {
+                    const int parent = calls.back().first;
+                    low[size_t(parent)] = std::min(low[size_t(parent)], low[size_t(x)]);
+                }
+            }
+        }
+        return part;
+    }
+
+    // The set given up: its rows are settled past the bound.
+    void giveUp(const Assignment &a)
+    {
+        if (qEnvironmentVariableIsSet("TAV_DEBUG_SETS"))
+            qWarning("component given up: %d rows %d records", int(a.rows.size()), int(a.slots.size()));
+        for (const size_t i : a.rows)
+            m_unproven[i] = true;
+    }
+
+    // Slots and rows join the set: the assignment so far stays, its potentials too
+    // (a slot new to it is free, at 0; a row new to it keeps its nearest, which no
+    // other row of the set took).
+    void growAssignment(Assignment *a, const std::vector<int> &added, const std::vector<size_t> &newRows,
+                        const std::vector<size_t> &askedAt, const std::vector<std::vector<std::pair<int, int>>> &found,
+                        int id)
+    {
+        std::vector<int> oldSlots = a->slots;
+        a->slots.insert(a->slots.end(), added.cbegin(), added.cend());
+        for (const size_t i : newRows) {
+            for (quint32 k = m_near.start[i]; k < m_near.start[i + 1]; ++k)
+                a->slots.push_back(m_near.items[k].first);
+        }
+        std::sort(a->slots.begin(), a->slots.end());
+        a->slots.erase(std::unique(a->slots.begin(), a->slots.end()), a->slots.end());
+        std::vector<int> v(a->slots.size(), 0);
+        std::vector<int> rowOf(a->slots.size(), -1);
+        for (size_t s = 0; s < oldSlots.size(); ++s) {
+            const int at = slotPlace(*a, oldSlots[s]);
+            v[size_t(at)] = a->v[s];
+            rowOf[size_t(at)] = a->rowOf[s];
+        }
+        // Edges renumbered, and those found added.
+        for (size_t at = 0; at < a->rows.size(); ++at) {
+            for (auto &e : a->edges[at]) {
+                if (e.first >= 0)
+                    e.first = slotPlace(*a, oldSlots[size_t(e.first)]);
+            }
+            if (a->slotOf[at] >= 0)
+                a->slotOf[at] = slotPlace(*a, oldSlots[size_t(a->slotOf[at])]);
+        }
+        for (size_t q = 0; q < askedAt.size(); ++q) {
+            auto &edges = a->edges[askedAt[q]];
+            for (const auto &item : found[q]) {
+                const int place = slotPlace(*a, item.first);
+                if (std::none_of(edges.cbegin(), edges.cend(), [&](const std::pair<int, int> &e) { return e.first == place; }))
+                    edges.emplace_back(place, item.second);
+            }
+        }
+        a->v = v;
+        a->rowOf = rowOf;
+        // An edge found that costs less than the row's potential proves it: the
+        // potential comes down to it, and a row whose record (or being new) no
+        // longer costs its potential waits for a shortest way again.
+        for (const size_t at : askedAt) {
+            int least = a->filled[at];
+            for (const auto &e : a->edges[at])
+                least = std::min(least, e.second - a->v[size_t(e.first)]);
+            if (least >= a->u[at])
+                continue;
+            a->u[at] = least;
+            const int slot = a->slotOf[at];
+            const bool tight = slot >= 0 ? std::any_of(a->edges[at].cbegin(), a->edges[at].cend(),
+                                                       [&](const std::pair<int, int> &e) {
+                                                           return e.first == slot && e.second - least - a->v[size_t(slot)] == 0;
+                                                       })
+                                         : (a->isNew[at] && a->filled[at] == least);
+            if (!tight) {
+                if (slot >= 0)
+                    a->rowOf[size_t(slot)] = -1;
+                a->slotOf[at] = -1;
+                a->isNew[at] = false;
+            }
+        }
+        for (const size_t i : newRows) {
+            m_settledIn[i] = id;
+            m_trivial[i] = false;
+            m_tightOf.erase(int(i));
+            m_pos[size_t(m_open[i])] = -1;
+            a->rows.push_back(i);
+            std::vector<std::pair<int, int>> edges;
+            for (quint32 k = m_near.start[i]; k < m_near.start[i + 1]; ++k)
+                edges.emplace_back(slotPlace(*a, m_near.items[k].first), m_near.items[k].second);
+            a->edges.push_back(edges);
+            a->filled.push_back(m_near.filled[i]);
+            a->u.push_back(m_cost[i]);
+            a->slotOf.push_back(-1);
+            a->isNew.push_back(false);
+        }
+        // A new row takes one of its nearest records that no row took, where it can;
+        // else it waits for the shortest ways.
+        for (size_t at = a->rows.size() - newRows.size(); at < a->rows.size(); ++at) {
+            for (const auto &e : a->edges[at]) {
+                if (e.second == a->u[at] && a->rowOf[size_t(e.first)] < 0 && a->v[size_t(e.first)] == 0) {
+                    a->slotOf[at] = e.first;
+                    a->rowOf[size_t(e.first)] = int(at);
+                    break;
+                }
+            }
+        }
+    }
+
+    // Each row one of its nearest records where a matching of them all allows.
+    bool nearestMatching(Assignment *a)
+    {
+        a->slotOf.assign(a->rows.size(), -1);
+        a->isNew.assign(a->rows.size(), false);
+        a->rowOf.assign(a->slots.size(), -1);
+        std::function<bool(size_t, std::vector<bool> *)> augment = [&](size_t at, std::vector<bool> *seen) {
+            for (const auto &e : a->edges[at]) {
+                if ((*seen)[size_t(e.first)])
+                    continue;
+                (*seen)[size_t(e.first)] = true;
+                if (a->rowOf[size_t(e.first)] < 0 || augment(size_t(a->rowOf[size_t(e.first)]), seen)) {
+                    a->rowOf[size_t(e.first)] = int(at);
+                    a->slotOf[at] = e.first;
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (size_t at = 0; at < a->rows.size(); ++at) {
+            for (const auto &e : a->edges[at]) {
+                if (a->rowOf[size_t(e.first)] < 0) {
+                    a->rowOf[size_t(e.first)] = int(at);
+                    a->slotOf[at] = e.first;
+                    break;
+                }
+            }
+        }
+        for (size_t at = 0; at < a->rows.size(); ++at) {
+            if (stop())
+                return false;
+            if (a->slotOf[at] >= 0)
+                continue;
+            std::vector<bool> seen(a->slots.size(), false);
+            augment(at, &seen);
+        }
+        return true;
+    }
+
+    // The rows without a record yet: each by the shortest way (Dijkstra on costs less
+    // potentials) to a free record or to being new, the potentials kept so that they
+    // prove the assignment least.
+    bool shortestWays(Assignment *a)
+    {
+        const size_t rc = a->rows.size();
+        const size_t sc = a->slots.size();
+        constexpr int kFar = 1 << 29;
+        for (size_t start = 0; start < rc; ++start) {
+            if (a->slotOf[start] >= 0 || a->isNew[start])
+                continue;
+            // Distances to slots, and to each row's being new; the way back.
+            std::vector<int> dist(sc, kFar);
+            std::vector<int> from(sc, -1); // the row that reaches a slot
+            std::vector<bool> done(sc, false);
+            std::vector<int> rowDist(rc, kFar);
+            std::vector<bool> rowDone(rc, false);
+            std::vector<size_t> reached; // rows, in order
+            rowDist[start] = 0;
+            int bestEnd = kFar;
+            int endSlot = -1;
+            int endRow = -1;
+            using Item = std::pair<int, int>; // (distance, node: slot s, or ~row)
+            std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
+            queue.emplace(0, ~int(start));
+            while (!queue.empty()) {
+                if (stop())
+                    return false;
+                const Item item = queue.top();
+                queue.pop();
+                if (item.first >= bestEnd)
+                    break;
+                if (item.second < 0) {
+                    const size_t at = size_t(~item.second);
+                    if (rowDone[at] || item.first != rowDist[at])
+                        continue;
+                    rowDone[at] = true;
+                    reached.push_back(at);
+                    // Being new ends the way.
+                    const int asNew = item.first + a->filled[at] - a->u[at];
+                    if (asNew < bestEnd) {
+                        bestEnd = asNew;
+                        endRow = int(at);
+                        endSlot = -1;
+                    }
+                    for (const auto &e : a->edges[at]) {
+                        if (e.first == a->slotOf[at])
+                            continue;
+                        const int d = item.first + e.second - a->u[at] - a->v[size_t(e.first)];
+                        if (d < dist[size_t(e.first)]) {
+                            dist[size_t(e.first)] = d;
+                            from[size_t(e.first)] = int(at);
+                            queue.emplace(d, e.first);
+                        }
+                    }
+                    continue;
+                }
+                const size_t s = size_t(item.second);
+                if (done[s] || item.first != dist[s])
+                    continue;
+                done[s] = true;
+                const int owner = a->rowOf[s];
+                if (owner < 0) {
+                    if (item.first < bestEnd) {
+                        bestEnd = item.first;
+                        endSlot = int(s);
+                        endRow = -1;
+                    }
+                    continue;
+                }
+                if (item.first < rowDist[size_t(owner)]) {
+                    rowDist[size_t(owner)] = item.first;
+                    queue.emplace(item.first, ~owner);
+                }
+            }
+            // Potentials: every node reached nearer than the way's end moves by what
+            // it lacks of it.
+            for (const size_t at : reached) {
+                if (rowDist[at] < bestEnd)
+                    a->u[at] += bestEnd - rowDist[at];
+            }
+            for (size_t s = 0; s < sc; ++s) {
+                if (done[s] && dist[s] < bestEnd)
+                    a->v[s] -= bestEnd - dist[s];
+            }
+            // The way: back from its end.
+            int at;
+            if (endSlot >= 0) {
+                at = from[size_t(endSlot)];
+                int slot = endSlot;
+                for (;;) {
+                    const int old = a->slotOf[size_t(at)];
+                    a->slotOf[size_t(at)] = slot;
+                    a->rowOf[size_t(slot)] = at;
+                    if (size_t(at) == start)
+                        break;
+                    slot = old;
+                    at = from[size_t(slot)];
+                }
+            } else {
+                at = endRow;
+                int slot = a->slotOf[size_t(at)];
+                a->slotOf[size_t(at)] = -1;
+                a->isNew[size_t(at)] = true;
+                while (size_t(at) != start) {
+                    const int next = from[size_t(slot)];
+                    const int old = a->slotOf[size_t(next)];
+                    a->slotOf[size_t(next)] = slot;
+                    a->rowOf[size_t(slot)] = next;
+                    slot = old;
+                    at = next;
+                }
+                if (slot >= 0)
+                    a->rowOf[size_t(slot)] = -1;
+            }
+        }
+        return true;
+    }
+
+    // --- Rows that show records whole, in readings of the least cost ---------------
+
+    // A hash of values, field by field: of a row's values and of a set of records
+    // shown alike, to find the sets whose values a mix of two rows' values gives.
+    static quint32 fieldHash(const QString &value, int field)
+    {
+        return quint32(qHash(value, 0x9747b28cu)) * 0x9e3779b1u + quint32(field) * 0x85ebca6bu;
+    }
+
+    // The sets of records shown alike that rows took whole, by the hashes of their
+    // values (the sum of their fields' hashes, so that a mix of two rows' values
+    // is hashed field by field).
+    void indexWholeSets()
+    {
+        for (int c = 0; c < classCount(); ++c) {
+            if (m_rowsOfClass[size_t(c)] == 0)
+                continue;
+            const QStringList values = recordValues(classRecord(c, 0));
+            quint32 h = 0;
+            for (int f = 0; f < F; ++f)
+                h += fieldHash(values.at(f), f);
+            m_wholeSets.emplace_back(h, c);
+        }
+        std::sort(m_wholeSets.begin(), m_wholeSets.end());
+    }
+
+    // The set of records shown alike, that rows took whole, whose values are
+    // `values` (hashed as `hash`), -1: none.
+    int wholeSetOf(quint32 hash, const QStringList &values)
+    {
+        for (auto it = std::lower_bound(m_wholeSets.cbegin(), m_wholeSets.cend(), std::make_pair(hash, -1));
+             it != m_wholeSets.cend() && it->first == hash; ++it) {
+            if (recordValues(classRecord(it->second, 0)) == values)
+                return it->second;
+        }
+        return -1;
+    }
+
+    // Every set of records rows took whole whose values are, field by field, those
+    // of `a` or of `b` (the records on the ways between them). False where there
+    // are more ways than the bound allows.
+    bool between(const QStringList &a, const QStringList &b, std::vector<int> *sets)
+    {
+        std::vector<int> differ;
+        quint32 base = 0;
+        std::vector<quint32> hashA(static_cast<size_t>(F)), hashB(static_cast<size_t>(F));
+        for (int f = 0; f < F; ++f) {
+            hashA[size_t(f)] = fieldHash(a.at(f), f);
+            hashB[size_t(f)] = fieldHash(b.at(f), f);
+            if (a.at(f) != b.at(f))
+                differ.push_back(f);
+            base += hashB[size_t(f)];
+        }
+        if (int(differ.size()) > kMostBoxFields)
+            return false;
+        for (quint32 pick = 0; pick < (quint32(1) << differ.size()); ++pick) {
+            quint32 h = base;
+            for (size_t x = 0; x < differ.size(); ++x) {
+                if (pick & (quint32(1) << x))
+                    h += hashA[size_t(differ[x])] - hashB[size_t(differ[x])];
+            }
+            const auto it = std::lower_bound(m_wholeSets.cbegin(), m_wholeSets.cend(), std::make_pair(h, -1));
+            if (it == m_wholeSets.cend() || it->first != h)
+                continue;
+            QStringList pattern = b;
+            for (size_t x = 0; x < differ.size(); ++x) {
+                if (pick & (quint32(1) << x))
+                    pattern[differ[x]] = a.at(differ[x]);
+            }
+            const int c = wholeSetOf(h, pattern);
+            if (c >= 0)
+                sets->push_back(c);
+        }
+        return true;
+    }
+
+    // A row that is a free record, or new, could instead be a record that a row
+    // showing it whole took, where that row then is what the first would have been:
+    // the records on the way between the row and its free record (or, for a new
+    // row, any free record it differs from in all its values, and the records whose
+    // values are among its own) are found by their values. A new row could also
+    // be a free record it differs from in all its values, where no row settled
+    // stands between them in the other order.
+    bool detours()
+    {
+        if (m_anyWhole)
+            indexWholeSets();
+        std::vector<int> sets;
+        if (m_anyWhole) {
+            for (size_t i = 0; i < m_open.size(); ++i) {
+                if (stop())
+                    return false;
+                const QStringList values = rowValues(m_open[i]);
+                if (qEnvironmentVariableIsSet("TAV_DEBUG_SETS"))
+                    qWarning("row %d: %d tight (%d), unproven %d trivial %d", m_open[i], int(tightOf(i).size()), tightOf(i).empty() ? -1 : tightOf(i).front().first, int(m_unproven[i]), int(m_trivial[i]));
+                for (const auto &tight : tightOf(i)) {
+                    sets.clear();
+                    if (!between(values, recordValues(tight.first), &sets)) {
+                        m_unproven[i] = true;
+                        break;
+                    }
+                    for (const int c : sets)
+                        touch(i, c);
+                }
+            }
+        }
+        // Masks of the sets rows took whole: which of their values are not empty.
+        std::set<std::vector<bool>> masks;
+        for (int c = 0; c < classCount() && m_anyWhole; ++c) {
+            if (m_rowsOfClass[size_t(c)] == 0)
+                continue;
+            const QStringList values = recordValues(classRecord(c, 0));
+            std::vector<bool> mask(size_t(F), false);
+            for (int f = 0; f < F; ++f)
+                mask[size_t(f)] = !values.at(f).isEmpty();
+            masks.insert(mask);
+            if (masks.size() > 4096)
+                break;
+        }
+        // Free records compared with every new row: their values hashed field by
+        // field, and the records of sets with a record left free beside them.
+        const bool compare = !m_newable.empty() && !m_slots.empty()
+                             && quint64(m_slots.size()) * quint64(m_newable.size()) <= (quint64(1) << 24);
+        std::vector<quint32> slotHashes;
+        if (compare) {
+            slotHashes.reserve(m_slots.size() * size_t(F));
+            for (const int r : m_slots) {
+                if (stop())
+                    return false;
+                const QStringList values = recordValues(r);
+                for (int f = 0; f < F; ++f)
+                    slotHashes.push_back(fieldHash(values.at(f), f));
+            }
+        }
+        std::vector<quint32> rowHashes(static_cast<size_t>(F));
+        std::vector<int> spareMembers; // records of sets rows took whole with a record left
+        for (int c = 0; c < classCount(); ++c) {
+            if (m_rowsOfClass[size_t(c)] > 0 && m_freeOfClass[size_t(c)] > 0) {
+                for (int k = 0; k < classSize(c); ++k)
+                    spareMembers.push_back(classRecord(c, k));
+            }
+        }
+        std::sort(spareMembers.begin(), spareMembers.end());
+        // Free records that a row nearest to them alone is, in every reading.
+        std::vector<bool> held(size_t(n), false);
+        for (size_t i = 0; i < m_open.size(); ++i) {
+            if (m_trivial[i] && m_pos[size_t(m_open[i])] >= 0)
+                held[size_t(m_pos[size_t(m_open[i])])] = true;
+        }
+        // New rows, and rows that become new on the way of one (the rows of records
+        // a new row may be, whose values are among its own), in turn.
+        size_t looked = 0;
+        for (;;) {
+            // Rows whose record is settled, around each row (rows of sets shown
+            // alike that joined a set of rows are no longer settled).
+            unframeTouched();
+            const size_t touched = m_touchCount;
+            std::vector<int> before(size_t(rowCount) + 1, -1);
+            for (int k = 0; k < rowCount; ++k)
+                before[size_t(k) + 1] = std::max(before[size_t(k)], m_pos[size_t(k)]);
+            std::vector<int> after(size_t(rowCount) + 1, n);
+            for (int k = rowCount - 1; k >= 0; --k)
+                after[size_t(k)] = std::min(after[size_t(k) + 1], m_pos[size_t(k)] >= 0 ? m_pos[size_t(k)] : n);
+            for (size_t w = 0; w < m_newable.size(); ++w) {
+                if (stop())
+                    return false;
+                const Newable nw = m_newable[w];
+                const QStringList values = rowValues(nw.row);
+                const int filled = filledOf(values);
+                const int lo = before[size_t(nw.row)];
+                const int hi = after[size_t(nw.row) + 1];
+                if (filled > 0 && !zeroEdgesBetween(nw, values, filled, lo, hi, spareMembers, held, compare))
+                    continue;
+                if (w < looked)
+                    continue;
+                if (!lookAlongNew(w, values, filled, lo, hi, masks, compare, slotHashes, held, &rowHashes))
+                    continue;
+            }
+            looked = m_newable.size();
+            if (!settleToNew())
+                return false;
+            if (m_newable.size() == looked && m_touchCount == touched)
+                break;
+        }
+        return true;
+    }
+
+    // A new row could be a free record it differs from in every value it shows (and
+    // one of a set with a record left free), where no row settled stands between
+    // them in the other order. False where there are too many to compare.
+    bool zeroEdgesBetween(const Newable &nw, const QStringList &values, int filled, int lo, int hi,
+                          const std::vector<int> &spareMembers, const std::vector<bool> &held, bool compare)
+    {
+        for (auto it = std::upper_bound(spareMembers.cbegin(), spareMembers.cend(), lo);
+             it != spareMembers.cend() && *it < hi; ++it) {
+            if (ImportSlots::distance(values, recordValues(*it), F) == filled)
+                m_edges.emplace_back(nw.node, classItem(m_classOf[size_t(*it)]));
+        }
+        if (m_slots.empty())
+            return true;
+        const auto first = std::upper_bound(m_slots.cbegin(), m_slots.cend(), lo);
+        const auto last = std::lower_bound(first, m_slots.cend(), hi);
+        if (!compare && (m_anyWhole || quint64(last - first) > R.workPerRow)) {
+            // Too many to compare with it.
+            markUnproven(nw);
+            return false;
+        }
+        for (auto it = first; it != last; ++it) {
+            if (!held[size_t(*it)] && ImportSlots::distance(values, recordValues(*it), F) == filled)
+                m_edges.emplace_back(nw.node, slotItem(*it));
+        }
+        return true;
+    }
+
+    // The records on the ways from a new row: records rows took whole whose values
+    // are among its own, and those between it and any free record it differs from
+    // in every value it shows.
+    bool lookAlongNew(size_t w, const QStringList &values, int filled, int lo, int hi,
+                      const std::set<std::vector<bool>> &masks, bool compare, const std::vector<quint32> &slotHashes,
+                      const std::vector<bool> &held, std::vector<quint32> *rowHashes)
+    {
+        Q_UNUSED(lo);
+        Q_UNUSED(hi);
+        const Newable nw = m_newable[w];
+        if (masks.size() > 4096) {
+            markUnproven(nw);
+            return false;
+        }
+        for (const std::vector<bool> &mask : masks) {
+            bool within = true;
+            for (int f = 0; f < F && within; ++f)
+                within = !mask[size_t(f)] || !values.at(f).isEmpty();
+            if (!within)
+                continue;
+            QStringList pattern = values;
+            quint32 h = 0;
+            for (int f = 0; f < F; ++f) {
+                if (!mask[size_t(f)])
+                    pattern[f].clear();
+                h += fieldHash(pattern.at(f), f);
+            }
+            const int c = wholeSetOf(h, pattern);
+            if (c < 0 || (nw.shownAlike == c))
+                continue;
+            if (!balanced(c))
+                touchNode(nw, c, true);
+            else
+                m_toNew.emplace_back(w, c);
+        }
+        if (filled == 0 || !compare || !m_anyWhole)
+            return true;
+        for (int f = 0; f < F; ++f)
+            (*rowHashes)[size_t(f)] = fieldHash(values.at(f), f);
+        quint64 ways = 0;
+        std::vector<int> sets;
+        for (size_t x = 0; x < m_slots.size(); ++x) {
+            int differ = 0;
+            for (int f = 0; f < F; ++f)
+                differ += slotHashes[x * size_t(F) + size_t(f)] != (*rowHashes)[size_t(f)] ? 1 : 0;
+            const int r = m_slots[x];
+            if (differ < filled || held[size_t(r)])
+                continue; // nearer than its values (then not a new row), or taken
+            const QStringList slot = recordValues(r);
+            if (ImportSlots::distance(values, slot, F) != filled)
+                continue;
+            sets.clear();
+            ways += quint64(1) << std::min(filled, 40);
+            if (ways > (quint64(1) << 18) || !between(values, slot, &sets)) {
+                markUnproven(nw);
+                return false;
+            }
+            // The way ends at the free record: it joins too.
+            if (!sets.empty())
+                m_edges.emplace_back(nw.node, slotItem(r));
+            for (const int c : sets)
+                touchNode(nw, c);
+        }
+        return true;
+    }
+
+    // The rows of records shown alike that became new on a new row's way.
+    void newRowsOf(int c)
+    {
+        if (!m_newRowsOf.insert(c).second)
+            return;
+        for (int k = 0; k < rowCount; ++k) {
+            const int r = m.m_rowRecord[size_t(k)];
+            if (r >= 0 && m_classOf[size_t(r)] == c && m_rowOpen[size_t(k)] < 0)
+                m_newable.push_back({k, classItem(c), -1, c});
+        }
+    }
+
+
+
+    void touch(size_t i, int c)
+    {
+        if (qEnvironmentVariableIsSet("TAV_DEBUG_SETS"))
+            qWarning("touch row %d class %d", m_open[i], c);
+        m_edges.emplace_back(item(i), classItem(c));
+        m_pos[size_t(m_open[i])] = -1;
+        touchClass(c);
+    }
+
+    void touchClass(int c)
+    {
+        if (!m_touched[size_t(c)]) {
+            m_touched[size_t(c)] = true;
+            m_untouch.push_back(c);
+            ++m_touchCount;
+        }
+    }
+
+
+    void collectNewable()
+    {
+        m_newable.clear();
+        // A row given up past the bound may be new too.
+        for (size_t i = 0; i < m_open.size(); ++i) {
+            if ((m_newTight[i] || m_unproven[i]) && !m.m_copy[size_t(m_open[i])])
+                m_newable.push_back({m_open[i], item(i), int(i), -1});
+        }
+        for (int k = 0; k < rowCount; ++k) {
+            const int r = m.m_rowRecord[size_t(k)];
+            if (r < 0)
+                continue;
+            const int c = m_classOf[size_t(r)];
+            if (m_copiesOfClass[size_t(c)] > 0)
+                m_newable.push_back({k, classItem(c), -1, c});
+        }
+    }
+
+    void markUnproven(const Newable &nw)
+    {
+        if (nw.open >= 0)
+            m_unproven[size_t(nw.open)] = true;
+        else
+            m_classUnproven.insert(nw.shownAlike);
+    }
+
+    // `toNew`: the rows of the records shown alike become new on the way.
+    void touchNode(const Newable nw, int c, bool toNew = false)
+    {
+        if (toNew)
+            newRowsOf(c);
+        if (nw.open >= 0) {
+            touch(size_t(nw.open), c);
+            return;
+        }
+        m_edges.emplace_back(nw.node, classItem(c));
+        touchClass(c);
+    }
+
+    // A new row that could be a record of a set shown alike whose rows take them
+    // all: the rows of the set and the new row, but one, then take the set's records
+    // in their order. Such a reading has no fewer pairs out of order than the rows
+    // of the set in theirs, unless one of those ways crosses as few rows settled
+    // around (a row not settled between them may change a way by as many pairs as
+    // the set has records). The set joins the new row's set where one may.
+    bool settleToNew()
+    {
+        for (int round = 0; !m_toNew.empty(); ++round) {
+            unframeTouched();
+            // The rows of each set asked about, in order.
+            std::map<int, std::vector<int>> rowsOf;
+            for (const auto &candidate : m_toNew) {
+                if (!m_touched[size_t(candidate.second)])
+                    rowsOf[candidate.second];
+            }
+            for (int k = 0; k < rowCount && !rowsOf.empty(); ++k) {
+                const int r = m.m_rowRecord[size_t(k)];
+                if (r < 0 || m_rowOpen[size_t(k)] >= 0)
+                    continue;
+                const auto it = rowsOf.find(m_classOf[size_t(r)]);
+                if (it != rowsOf.end())
+                    it->second.push_back(k);
+            }
+            // Pairs of each way: (row, record) with the rows settled, less those with
+            // the set's own rows.
+            std::vector<std::pair<int, int>> queries;
+            struct Asked
+            {
+                size_t first = 0; // of its queries
+                std::vector<int> rows;
+                int newAt = 0; // the new row's place among them
+            };
+            std::vector<Asked> asked(m_toNew.size());
+            for (size_t q = 0; q < m_toNew.size(); ++q) {
+                const int c = m_toNew[q].second;
+                if (m_touched[size_t(c)])
+                    continue;
+                Asked &a = asked[q];
+                a.rows = rowsOf[c];
+                const int k = m_newable[m_toNew[q].first].row;
+                const auto at = std::lower_bound(a.rows.begin(), a.rows.end(), k);
+                a.newAt = int(at - a.rows.begin());
+                a.rows.insert(at, k);
+                a.first = queries.size();
+                const int m = classSize(c);
+                for (int i = 0; i <= m; ++i) {
+                    queries.emplace_back(a.rows[size_t(i)], i < m ? classRecord(c, i) : -1);
+                    queries.emplace_back(a.rows[size_t(i)], i > 0 ? classRecord(c, i - 1) : -1);
+                }
+            }
+            std::vector<int> crossing;
+            if (!crossingsWithSettled(queries, &crossing))
+                return false;
+            std::vector<int> loose(size_t(rowCount) + 1, 0);
+            for (int k = 0; k < rowCount; ++k)
+                loose[size_t(k) + 1] = loose[size_t(k)] + (m_pos[size_t(k)] < 0 ? 1 : 0);
+            std::vector<std::pair<size_t, int>> left;
+            bool any = false;
+            for (size_t q = 0; q < m_toNew.size(); ++q) {
+                const int c = m_toNew[q].second;
+                bool joins = m_touched[size_t(c)];
+                if (!joins) {
+                    const Asked &a = asked[q];
+                    const int m = classSize(c);
+                    // Without the set's own rows: those stand in order in every way.
+                    const auto own = [&](int row, int record) {
+                        if (record < 0)
+                            return 0;
+                        int ownCrossing = 0;
+                        for (int i = 0; i <= m; ++i) {
+                            if (i == a.newAt)
+                                continue;
+                            const int x = a.rows[size_t(i)];
+                            const int y = classRecord(c, i < a.newAt ? i : i - 1);
+                            ownCrossing += (x < row && y > record) || (x > row && y < record) ? 1 : 0;
+                        }
+                        return ownCrossing;
+                    };
+                    std::vector<int> same(size_t(m) + 1), shifted(size_t(m) + 1);
+                    for (int i = 0; i <= m; ++i) {
+                        const size_t at = a.first + 2 * size_t(i);
+                        const int row = a.rows[size_t(i)];
+                        same[size_t(i)] = i < m ? crossing[at] - (m <= 64 ? own(row, classRecord(c, i)) : 0) : 0;
+                        shifted[size_t(i)] = i > 0 ? crossing[at + 1] - (m <= 64 ? own(row, classRecord(c, i - 1)) : 0) : 0;
+                    }
+                    int base = 0;
+                    for (int i = 0; i <= m; ++i) {
+                        if (i < a.newAt)
+                            base += same[size_t(i)];
+                        else if (i > a.newAt)
+                            base += shifted[size_t(i)];
+                    }
+                    // Leaving out row `out`: the rows before it keep their records'
+                    // order, those after take the record before.
+                    std::vector<int> before(size_t(m) + 2, 0), after(size_t(m) + 2, 0);
+                    for (int i = 0; i <= m; ++i)
+                        before[size_t(i) + 1] = before[size_t(i)] + same[size_t(i)];
+                    for (int i = m; i >= 0; --i)
+                        after[size_t(i)] = after[size_t(i) + 1] + shifted[size_t(i)];
+                    const int lo = a.rows.front();
+                    const int hi = a.rows.back();
+                    const int unsettled = loose[size_t(hi) + 1] - loose[size_t(lo)] - 1;
+                    int least = base + 1;
+                    for (int out = 0; out <= m; ++out) {
+                        if (out != a.newAt)
+                            least = std::min(least, before[size_t(out)] + after[size_t(out) + 1]);
+                    }
+                    // Big sets are counted against every row settled, their own too: a
+                    // bound, not the count.
+                    joins = m > 64 || least <= base + m * std::max(0, unsettled);
+                }
+                if (joins) {
+                    any = any || !m_touched[size_t(c)];
+                    touchNode(m_newable[m_toNew[q].first], c, true);
+                } else {
+                    left.push_back(m_toNew[q]);
+                }
+            }
+            m_toNew.swap(left);
+            if (!any)
+                break;
+        }
+        unframeTouched();
+        return true;
+    }
+
+    // Rows of sets of records shown alike that joined a set of rows are no longer
+    // settled.
+    void unframeTouched()
+    {
+        if (m_untouch.empty())
+            return;
+        m_untouch.clear();
+        for (int k = 0; k < rowCount; ++k) {
+            const int r = m.m_rowRecord[size_t(k)];
+            if (r >= 0 && m_rowOpen[size_t(k)] < 0 && m_touched[size_t(m_classOf[size_t(r)])])
+                m_pos[size_t(k)] = -1;
+        }
+    }
+
+    // Of each query (row, record; record -1: none), the pairs out of order the row
+    // would make at the record with the rows settled.
+    bool crossingsWithSettled(const std::vector<std::pair<int, int>> &queries, std::vector<int> *crossing)
+    {
+        crossing->assign(queries.size(), 0);
+        if (queries.empty())
+            return true;
+        Tally all{size_t(n)};
+        int total = 0;
+        for (int k = 0; k < rowCount; ++k) {
+            if (m_pos[size_t(k)] >= 0) {
+                all.add(m_pos[size_t(k)], 1);
+                ++total;
+            }
+        }
+        std::vector<size_t> order(queries.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return queries[a].first < queries[b].first; });
+        Tally before{size_t(n)};
+        int counted = 0;
+        size_t q = 0;
+        for (int k = 0; k < rowCount && q < order.size(); ++k) {
+            if (stop())
+                return false;
+            for (; q < order.size() && queries[order[q]].first == k; ++q) {
+                const int r = queries[order[q]].second;
+                if (r < 0)
+                    continue;
+                const int above = counted - before.below(r + 1);
+                const int own = m_pos[size_t(k)] >= 0 && m_pos[size_t(k)] < r ? 1 : 0;
+                const int below = all.below(r) - before.below(r) - own;
+                (*crossing)[order[q]] = above + below;
+            }
+            if (m_pos[size_t(k)] >= 0) {
+                before.add(m_pos[size_t(k)], 1);
+                ++counted;
+            }
+        }
+        return true;
+    }
+
+    // --- Sets of rows and records read together ------------------------------------
+
+    quint32 item(size_t i) const { return quint32(i); }
+    quint32 slotItem(int record) const { return quint32(m_open.size() + size_t(m_slotOf[size_t(record)])); }
+    quint32 classItem(int c) const { return quint32(m_open.size() + m_slots.size() + size_t(c)); }
+
+    struct Set
+    {
+        std::vector<int> rows;    // ascending
+        std::vector<int> records; // ascending
+        bool unproven = false;
+        ImportReadings::Problem problem;
+        Readings readings;
+        std::vector<QStringList> rowVals;
+        std::vector<QStringList> recordVals;
+        bool fixed = false;
+        bool varies = false; // readings of the least cost give records to more rows or fewer
+        int group = -1;      // of sets read together
+    };
+
+    bool settleSets()
+    {
+        const size_t open = m_open.size();
+        // Rows of sets that compete, records shown alike that rows took whole unless
+        // as many rows took them as they are, and what joins them.
+        for (size_t i = 0; i < open; ++i) {
+            if (m_trivial[i] || m_near.start[i] == m_near.start[i + 1])
+                continue;
+            for (const auto &tight : tightOf(i))
+                m_edges.emplace_back(item(i), slotItem(tight.first));
+        }
+        for (int c = 0; c < classCount(); ++c) {
+            if (m_rowsOfClass[size_t(c)] == 0 || balanced(c))
+                continue;
+            m_touched[size_t(c)] = true;
+            for (int k = 0; k < classSize(c); ++k) {
+                const int r = classRecord(c, k);
+                if (m_slotOf[size_t(r)] >= 0)
+                    m_edges.emplace_back(classItem(c), slotItem(r));
+            }
+        }
+        for (size_t i = 0; i < open; ++i) {
+            const int k = m_open[i];
+            if (m.m_copy[size_t(k)])
+                m_edges.emplace_back(item(i), classItem(m_classOf[size_t(m.m_rowRecord[size_t(k)])]));
+            if (m_unproven[i])
+                m_edges.emplace_back(item(i), item(i));
+        }
+        for (const int c : m_classUnproven)
+            m_edges.emplace_back(classItem(c), classItem(c));
+        if (m_edges.empty())
+            return true;
+        // A row of a set brings the records it may be.
+        std::vector<quint32> items;
+        for (const auto &e : m_edges) {
+            items.push_back(e.first);
+            items.push_back(e.second);
+        }
+        std::sort(items.begin(), items.end());
+        items.erase(std::unique(items.begin(), items.end()), items.end());
+        for (const quint32 it : items) {
+            if (it < open) {
+                for (const auto &tight : tightOf(it))
+                    m_edges.emplace_back(it, slotItem(tight.first));
+            }
+        }
+        for (const auto &e : m_edges) {
+            items.push_back(e.first);
+            items.push_back(e.second);
+        }
+        std::sort(items.begin(), items.end());
+        items.erase(std::unique(items.begin(), items.end()), items.end());
+        const auto place = [&items](quint32 it) {
+            return quint32(std::lower_bound(items.cbegin(), items.cend(), it) - items.cbegin());
+        };
+        Links links(items.size());
+        for (const auto &e : m_edges)
+            links.join(place(e.first), place(e.second));
+        std::map<quint32, size_t> setOf;
+        std::vector<int> classes;
+        for (const quint32 it : items) {
+            const quint32 root = links.root(place(it));
+            auto found = setOf.find(root);
+            if (found == setOf.end()) {
+                found = setOf.emplace(root, m_sets.size()).first;
+                m_sets.emplace_back();
+            }
+            Set &set = m_sets[found->second];
+            if (it < open) {
+                set.rows.push_back(m_open[it]);
+                set.unproven = set.unproven || m_unproven[it];
+                m_trivial[it] = false;
+                m_pos[size_t(m_open[it])] = -1;
+            } else if (it < open + m_slots.size()) {
+                set.records.push_back(m_slots[it - open]);
+            } else {
+                const int c = int(it - open - m_slots.size());
+                m_classSet.emplace(c, found->second);
+                set.unproven = set.unproven || m_classUnproven.count(c) > 0;
+                classes.push_back(c);
+                for (int k = 0; k < classSize(c); ++k)
+                    set.records.push_back(classRecord(c, k));
+            }
+        }
+        // The rows that took records of those sets whole.
+        if (!classes.empty()) {
+            for (int k = 0; k < rowCount; ++k) {
+                const int r = m.m_rowRecord[size_t(k)];
+                if (r < 0)
+                    continue;
+                const auto it = m_classSet.find(m_classOf[size_t(r)]);
+                if (it == m_classSet.end())
+                    continue;
+                m_sets[it->second].rows.push_back(k);
+                m_pos[size_t(k)] = -1;
+            }
+        }
+        for (Set &set : m_sets) {
+            std::sort(set.rows.begin(), set.rows.end());
+            set.rows.erase(std::unique(set.rows.begin(), set.rows.end()), set.rows.end());
+            std::sort(set.records.begin(), set.records.end());
+            set.records.erase(std::unique(set.records.begin(), set.records.end()), set.records.end());
+            if (int(set.rows.size() + set.records.size()) > R.mostInSet)
+                set.unproven = true;
+        }
+        if (qEnvironmentVariableIsSet("TAV_DEBUG_SETS")) {
+            int given = 0, big = 0;
+            for (const Set &set : m_sets) {
+                given += set.unproven ? 1 : 0;
+                big = std::max(big, int(set.rows.size() + set.records.size()));
+            }
+            qWarning("%d sets, %d given up, largest %d", int(m_sets.size()), given, big);
+        }
+        if (!rivalledByUnproven())
+            return false;
+        for (Set &set : m_sets) {
+            if (stop())
+                return false;
+            if (!set.unproven && !readAlone(&set))
+                return false;
+        }
+        return readTogether();
+    }
+
+    // A row whose nearest records the index gave up on might be any free record it
+    // could be at no more than a new row's cost: the rows settled as such a record,
+    // and the sets that hold one, are given up too. Where comparing each would pass
+    // the bound, all are.
+    bool rivalledByUnproven()
+    {
+        std::vector<std::pair<QStringList, int>> unproven; // values, values not empty
+        for (const Set &set : m_sets) {
+            if (!set.unproven)
+                continue;
+            for (const int k : set.rows) {
+                // Rows whose nearest records the index could not prove: a set past
+                // its bound knows the records its rows might be.
+                if (m_rowOpen[size_t(k)] >= 0 && m_unknown[size_t(m_rowOpen[size_t(k)])]) {
+                    QStringList values = rowValues(k);
+                    const int filled = filledOf(values);
+                    unproven.emplace_back(std::move(values), filled);
+                }
+            }
+        }
+        if (unproven.empty())
+            return true;
+        // Rows settled alone as a free record, and sets not given up.
+        std::vector<std::pair<int, int>> rows; // (open row, record)
+        for (size_t i = 0; i < m_open.size(); ++i) {
+            if (m_trivial[i] && m_pos[size_t(m_open[i])] >= 0)
+                rows.emplace_back(int(i), m_pos[size_t(m_open[i])]);
+        }
+        size_t records = rows.size();
+        for (const Set &set : m_sets)
+            records += set.unproven ? 0 : set.records.size();
+        const bool all = quint64(records) * quint64(unproven.size())
+                         > R.workPerRow * quint64(records + unproven.size());
+        const auto rivalled = [&](int record) {
+            if (all)
+                return true;
+            const QStringList values = recordValues(record);
+            for (const auto &u : unproven) {
+                if (ImportSlots::distance(u.first, values, F) <= u.second)
+                    return true;
+            }
+            return false;
+        };
+        for (const auto &row : rows) {
+            if (stop())
+                return false;
+            if (!rivalled(row.second))
+                continue;
+            Set set;
+            set.rows = {m_open[size_t(row.first)]};
+            set.records = {row.second};
+            set.unproven = true;
+            m_trivial[size_t(row.first)] = false;
+            m_pos[size_t(m_open[size_t(row.first)])] = -1;
+            m_sets.push_back(std::move(set));
+        }
+        for (Set &set : m_sets) {
+            if (set.unproven)
+                continue;
+            for (const int r : set.records) {
+                if (stop())
+                    return false;
+                if (m_slotOf[size_t(r)] >= 0 && rivalled(r)) {
+                    set.unproven = true;
+                    break;
+                }
+            }
+        }
+        return true;
+    }
+
+    // A set's readings of the least cost alone (rows of equal options in order):
+    // one reading, or the records in order of rows all readings give the same records
+    // to, is settled whatever stands around it.
+    bool readAlone(Set *set)
+    {
+        for (const int k : set->rows)
+            set->rowVals.push_back(rowValues(k));
+        for (const int r : set->records)
+            set->recordVals.push_back(recordValues(r));
+        ImportReadings::Problem &p = set->problem;
+        p.rows = set->rows;
+        p.records = set->records;
+        for (size_t a = 0; a < set->rows.size(); ++a) {
+            const int filled = filledOf(set->rowVals[a]);
+            std::vector<ImportReadings::Option> options;
+            std::vector<int> whole;
+            for (size_t b = 0; b < set->records.size(); ++b) {
+                const int d = ImportSlots::distance(set->rowVals[a], set->recordVals[b], F);
+                if (d <= filled)
+                    options.push_back({int(b), d});
+                if (d == 0)
+                    whole.push_back(int(b));
+            }
+            options.push_back({ImportReadings::kNew, filled});
+            std::stable_sort(options.begin(), options.end(),
+                             [](const ImportReadings::Option &x, const ImportReadings::Option &y) { return x.cost < y.cost; });
+            p.options.push_back(options);
+            p.whole.push_back(whole);
+        }
+        p.pairs = false;
+        p.budget = R.workPerSet;
+        p.stopped = R.stopped;
+        Readings alone = ImportReadings::solve(p);
+        if (alone.stopped)
+            return false;
+        if (!alone.done) {
+            set->unproven = true;
+            return true;
+        }
+        if (alone.readings.size() == 1) {
+            set->fixed = true;
+            set->readings = alone;
+            return true;
+        }
+        for (size_t x = 0; x < alone.readings.size(); ++x) {
+            const auto count = [&](size_t y) {
+                int c = 0;
+                for (size_t a = 0; a < set->rows.size(); ++a)
+                    c += alone.readings[y][a] != ImportReadings::kNew || alone.stands[y][a] ? 1 : 0;
+                return c;
+            };
+            set->varies = set->varies || count(x) != count(0);
+        }
+        // The same rows and records in every reading, and no copy standing for a
+        // record: the one of rows and records in order has the fewest pairs out of
+        // order, whatever the rest of the file.
+        const auto placed = [&](size_t x, std::vector<int> *rowsTaken, std::vector<int> *recordsTaken) {
+            rowsTaken->clear();
+            recordsTaken->clear();
+            for (size_t a = 0; a < set->rows.size(); ++a) {
+                if (alone.readings[x][a] != ImportReadings::kNew) {
+                    rowsTaken->push_back(int(a));
+                    recordsTaken->push_back(alone.readings[x][a]);
+                }
+            }
+            std::sort(recordsTaken->begin(), recordsTaken->end());
+            return std::find(alone.stands[x].cbegin(), alone.stands[x].cend(), true) == alone.stands[x].cend();
+        };
+        std::vector<int> rows0, records0, rowsX, recordsX;
+        bool same = placed(0, &rows0, &records0);
+        for (size_t x = 1; x < alone.readings.size() && same; ++x)
+            same = placed(x, &rowsX, &recordsX) && rowsX == rows0 && recordsX == records0;
+        if (same) {
+            std::vector<int> inOrder(set->rows.size(), ImportReadings::kNew);
+            for (size_t t = 0; t < rows0.size(); ++t)
+                inOrder[size_t(rows0[t])] = records0[t];
+            for (size_t x = 0; x < alone.readings.size(); ++x) {
+                if (alone.readings[x] == inOrder) {
+                    set->fixed = true;
+                    set->readings.done = true;
+                    set->readings.cost = alone.cost;
+                    set->readings.readings = {inOrder};
+                    set->readings.copies = {alone.copies[x]};
+                    set->readings.stands = {alone.stands[x]};
+                    return true;
+                }
+            }
+        }
+        return true;
+    }
+
+    // The place a reading gives each row of a set (its record, or that of a copy
+    // standing for it), -1: none.
+    static std::vector<int> placesOf(const Set &set, size_t x)
+    {
+        std::vector<int> places;
+        for (size_t a = 0; a < set.rows.size(); ++a) {
+            const int r = set.readings.readings[x][a];
+            const int place = r != ImportReadings::kNew ? r : (set.readings.stands[x][a] ? set.readings.copies[x][a] : -1);
+            places.push_back(place < 0 ? -1 : set.records[size_t(place)]);
+        }
+        return places;
+    }
+
+    // Sets not settled alone: read with the sets whose rows or records stand among
+    // theirs, against everything settled.
+    bool readTogether()
+    {
+        std::vector<size_t> open;
+        for (size_t s = 0; s < m_sets.size(); ++s) {
+            if (m_sets[s].fixed) {
+                const std::vector<int> places = placesOf(m_sets[s], 0);
+                for (size_t a = 0; a < m_sets[s].rows.size(); ++a)
+                    m_pos[size_t(m_sets[s].rows[a])] = places[a];
+            } else if (!m_sets[s].unproven) {
+                open.push_back(s);
+            }
+        }
+        if (open.empty())
+            return true;
+        // Sets whose rows or records stand among another's are read together, and
+        // so are sets that stand wholly across one another where either may give
+        // records to more rows or fewer.
+        Links links(open.size());
+        struct Span
+        {
+            int rowLo, rowHi, recLo, recHi;
+        };
+        std::vector<Span> spans;
+        for (const size_t s : open) {
+            const Set &set = m_sets[s];
+            spans.push_back({set.rows.front(), set.rows.back(), set.records.empty() ? n : set.records.front(),
+                             set.records.empty() ? -1 : set.records.back()});
+        }
+        for (size_t a = 0; a < open.size(); ++a) {
+            for (size_t b = a + 1; b < open.size(); ++b) {
+                const Span &x = spans[a];
+                const Span &y = spans[b];
+                const bool rowsApart = x.rowHi < y.rowLo || y.rowHi < x.rowLo;
+                const bool recordsApart = x.recHi < y.recLo || y.recHi < x.recLo;
+                const bool across = (x.rowHi < y.rowLo) != (x.recHi < y.recLo);
+                if (!rowsApart || !recordsApart
+                    || (across && (m_sets[open[a]].varies || m_sets[open[b]].varies)))
+                    links.join(quint32(a), quint32(b));
+            }
+        }
+        std::map<quint32, std::vector<size_t>> together;
+        for (size_t a = 0; a < open.size(); ++a)
+            together[links.root(quint32(a))].push_back(open[a]);
+        for (auto &entry : together) {
+            if (stop())
+                return false;
+            if (!readGroup(entry.second))
+                return false;
+        }
+        return true;
+    }
+
+    // Of each row of a set at each of its records, the pairs out of order it makes
+    // with the rows settled.
+    bool pairsWithSettled(const Set &set, std::vector<std::vector<int>> *outside)
+    {
+        outside->assign(set.rows.size(), std::vector<int>(set.records.size(), 0));
+        Tally all{size_t(n)};
+        int total = 0;
+        for (int k = 0; k < rowCount; ++k) {
+            if (m_pos[size_t(k)] >= 0) {
+                all.add(m_pos[size_t(k)], 1);
+                ++total;
+            }
+        }
+        if (total == 0)
+            return true;
+        Tally before{size_t(n)};
+        int counted = 0;
+        size_t a = 0;
+        for (int k = 0; k < rowCount && a < set.rows.size(); ++k) {
+            if (stop())
+                return false;
+            if (k == set.rows[a]) {
+                for (size_t b = 0; b < set.records.size(); ++b) {
+                    const int r = set.records[b];
+                    // Settled above it and after its record, or below it and before.
+                    const int above = counted - before.below(r + 1);
+                    const int below = all.below(r) - before.below(r);
+                    (*outside)[a][b] = above + below;
+                }
+                ++a;
+            }
+            if (m_pos[size_t(k)] >= 0) {
+                before.add(m_pos[size_t(k)], 1);
+                ++counted;
+            }
+        }
+        return true;
+    }
+
+    // Sets read together as one.
+    bool readGroup(const std::vector<size_t> &members)
+    {
+        Set merged;
+        for (const size_t s : members) {
+            merged.rows.insert(merged.rows.end(), m_sets[s].rows.cbegin(), m_sets[s].rows.cend());
+            merged.records.insert(merged.records.end(), m_sets[s].records.cbegin(), m_sets[s].records.cend());
+        }
+        std::sort(merged.rows.begin(), merged.rows.end());
+        std::sort(merged.records.begin(), merged.records.end());
+        if (int(merged.rows.size() + merged.records.size()) > R.mostInSet) {
+            for (const size_t s : members)
+                m_sets[s].unproven = true;
+            return true;
+        }
+        // Options of each row: those of its own set.
+        ImportReadings::Problem &p = merged.problem;
+        p.rows = merged.rows;
+        p.records = merged.records;
+        p.options.resize(merged.rows.size());
+        p.whole.resize(merged.rows.size());
+        merged.rowVals.resize(merged.rows.size());
+        merged.recordVals.resize(merged.records.size());
+        const auto recordAt = [&merged](int record) {
+            return int(std::lower_bound(merged.records.cbegin(), merged.records.cend(), record) - merged.records.cbegin());
+        };
+        for (const size_t s : members) {
+            const Set &set = m_sets[s];
+            for (size_t a = 0; a < set.rows.size(); ++a) {
+                const size_t at = size_t(std::lower_bound(merged.rows.cbegin(), merged.rows.cend(), set.rows[a])
+                                         - merged.rows.cbegin());
+                merged.rowVals[at] = set.rowVals[a];
+                for (ImportReadings::Option o : set.problem.options[a]) {
+                    if (o.record != ImportReadings::kNew)
+                        o.record = recordAt(set.records[size_t(o.record)]);
+                    p.options[at].push_back(o);
+                }
+                for (const int w : set.problem.whole[a])
+                    p.whole[at].push_back(recordAt(set.records[size_t(w)]));
+            }
+            for (size_t b = 0; b < set.records.size(); ++b)
+                merged.recordVals[size_t(recordAt(set.records[b]))] = set.recordVals[b];
+        }
+        std::vector<std::vector<int>> outside;
+        if (!pairsWithSettled(merged, &outside))
+            return false;
+        p.outside = [&outside](int row, int record) { return outside[size_t(row)][size_t(record)]; };
+        if (qEnvironmentVariableIsSet("TAV_DEBUG_SETS")) {
+            for (size_t a = 0; a < merged.rows.size(); ++a) {
+                QString t = QStringLiteral("row %1:").arg(merged.rows[a]);
+                for (const auto &o : p.options[a])
+                    t += QStringLiteral(" %1/%2/%3").arg(o.record).arg(o.cost).arg(o.record >= 0 ? outside[a][size_t(o.record)] : -1);
+                qWarning("%s", qPrintable(t));
+            }
+        }
+        p.pairs = true;
+        p.budget = R.workPerSet;
+        p.stopped = R.stopped;
+        merged.readings = ImportReadings::solve(p);
+        p.outside = nullptr;
+        if (merged.readings.stopped)
+            return false;
+        if (!merged.readings.done) {
+            for (const size_t s : members)
+                m_sets[s].unproven = true;
+            return true;
+        }
+        for (const size_t s : members)
+            m_sets[s].group = int(m_groups.size());
+        m_groups.push_back(std::move(merged));
+        return true;
+    }
+
+    // --- What is written -------------------------------------------------------------
+
+    int shapeHolding(int fields) const { return XlsxImport::shapeHolding(R.fieldCounts, F, fields); }
+
+    QList<QByteArray> built(const QStringList &values) const
+    {
+        if (R.builtFields)
+            return R.builtFields(values);
+        QList<QByteArray> fields;
+        for (int c = 0; c < F; ++c)
+            fields << R.encoded(c, values.value(c));
+        return fields;
+    }
+
+    // Bytes kept in field c of a record written, lengthening it to the shortest
+    // shape that holds them with empty values.
+    void put(QList<QByteArray> *record, int c, const QByteArray &bytes) const
+    {
+        if (record->size() <= c) {
+            const int shape = shapeHolding(c + 1);
+            while (record->size() < shape)
+                *record << R.encoded(record->size(), QString());
+        }
+        (*record)[c] = bytes;
+    }
+
+    // What a reading writes for each row of a set, and from which record each field
+    // comes (-1: the value as shown).
+    struct Written
+    {
+        QList<QByteArray> fields;
+        std::vector<int> from;
+    };
+
+    Written writtenOf(const Set &set, size_t x, size_t a, const QList<QByteArray> &plain,
+                      std::map<int, QList<QByteArray>> *bytesOf) const
+    {
+        const auto bytes = [&](int r) -> const QList<QByteArray> & {
+            auto it = bytesOf->find(r);
+            if (it == bytesOf->end())
+                it = bytesOf->emplace(r, R.fieldBytes(r)).first;
+            return it->second;
+        };
+        Written w;
+        const int place = set.readings.readings[x][a];
+        const int copy = set.readings.copies[x][a];
+        if (place == ImportReadings::kNew && copy >= 0) {
+            const int r = set.records[size_t(copy)];
+            w.fields = bytes(r);
+            w.from.assign(size_t(w.fields.size()), r);
+            return w;
+        }
+        w.fields = plain;
+        w.from.assign(size_t(w.fields.size()), -1);
+        if (place == ImportReadings::kNew)
+            return w;
+        const int r = set.records[size_t(place)];
+        const QList<QByteArray> &held = bytes(r);
+        for (int c = 0; c < held.size(); ++c) {
+            if (held.at(c).isNull() || set.rowVals[a].at(c) != set.recordVals[size_t(place)].at(c))
+                continue;
+            put(&w.fields, c, held.at(c));
+            w.from.resize(size_t(w.fields.size()), -1);
+            w.from[size_t(c)] = r;
+        }
+        w.from.resize(size_t(w.fields.size()), -1);
+        return w;
+    }
+
+    // The row takes the bytes `out`, built from its values where it kept none of a
+    // record whole.
+    void writeRow(int row, int shown, const QList<QByteArray> &plain, const Written &out)
+    {
+        Q_UNUSED(shown);
+        for (int c = 0; c < out.fields.size(); ++c) {
+            const int r = out.from[size_t(c)];
+            if (r < 0)
+                continue;
+            if (c >= plain.size() || plain.at(c) != out.fields.at(c))
+                m.m_kept.push_back({row, r, c});
+        }
+    }
+
+    void rebuild(int row)
+    {
+        if (m.m_given[size_t(row)] < 0)
+            return;
+        m.m_rebuilt.push_back(row);
+        m.m_rebuiltShown.push_back(m.m_given[size_t(row)]);
+    }
+
+    // A whole record for a row.
+    void giveWhole(int row, int record)
+    {
+        m.m_rowRecord[size_t(row)] = record;
+        if (m.m_given[size_t(row)] != record && m.m_given[size_t(row)] >= 0) {
+            m.m_rebuilt.push_back(row);
+            m.m_rebuiltShown.push_back(m.m_given[size_t(row)]);
+        }
+    }
+
+    // The outcome of a set read (alone or with others).
+    void writeSet(const Set &set)
+    {
+        const size_t readings = set.readings.readings.size();
+        if (qEnvironmentVariableIsSet("TAV_DEBUG_SETS")) {
+            QString t = QStringLiteral("set rows");
+            for (int k : set.rows) t += QStringLiteral(" %1").arg(k);
+            t += QStringLiteral(" records");
+            for (int r : set.records) t += QStringLiteral(" %1").arg(r);
+            t += QStringLiteral(" cost %1 pairs %2").arg(set.readings.cost).arg(set.readings.pairs);
+            for (size_t x = 0; x < readings; ++x) {
+                t += QStringLiteral("\n  reading");
+                for (size_t a = 0; a < set.rows.size(); ++a)
+                    t += QStringLiteral(" %1%2").arg(set.readings.readings[x][a]).arg(set.readings.copies[x][a] >= 0 ? QStringLiteral("c%1").arg(set.readings.copies[x][a]) : QString());
+            }
+            qWarning("%s", qPrintable(t));
+        }
+        std::map<int, QList<QByteArray>> bytesOf;
+        const auto bytes = [&](int r) -> const QList<QByteArray> & {
+            auto it = bytesOf.find(r);
+            if (it == bytesOf.end())
+                it = bytesOf.emplace(r, R.fieldBytes(r)).first;
+            return it->second;
+        };
+        std::vector<std::vector<Written>> written(readings);
+        std::vector<QList<QByteArray>> plains;
+        for (size_t a = 0; a < set.rows.size(); ++a)
+            plains.push_back(built(set.rowVals[a]));
+        for (size_t x = 0; x < readings; ++x) {
+            for (size_t a = 0; a < set.rows.size(); ++a)
+                written[x].push_back(writtenOf(set, x, a, plains[a], &bytesOf));
+        }
+        // Per row: the bytes every reading writes, else the value as shown.
+        std::vector<QList<QByteArray>> out(set.rows.size());
+        for (size_t a = 0; a < set.rows.size(); ++a) {
+            const int row = set.rows[a];
+            const Written &first = written[0][a];
+            bool whole = true;
+            for (size_t x = 1; x < readings && whole; ++x)
+                whole = written[x][a].fields == first.fields;
+            // A reading's whole record, where the row keeps one whole.
+            int wholeRecord = -1;
+            if (whole) {
+                const int place = set.readings.readings[0][a];
+                const int copy = set.readings.copies[0][a];
+                const int r = place != ImportReadings::kNew ? set.records[size_t(place)]
+                                                            : (copy >= 0 ? set.records[size_t(copy)] : -1);
+                if (r >= 0 && bytes(r) == first.fields)
+                    wholeRecord = r;
+            }
+            if (wholeRecord >= 0 && m.m_given[size_t(row)] >= 0) {
+                giveWhole(row, wholeRecord);
+                out[a] = first.fields;
+                continue;
+            }
+            m.m_rowRecord[size_t(row)] = -1;
+            rebuild(row);
+            Written agreed;
+            int length = plains[a].size();
+            std::vector<bool> same(size_t(F), true);
+            for (int c = 0; c < F; ++c) {
+                bool present = c < first.fields.size();
+                bool kept = present && first.from[size_t(c)] >= 0;
+                for (size_t x = 1; x < readings && same[size_t(c)]; ++x) {
+                    const Written &w = written[x][a];
+                    const bool here = c < w.fields.size();
+                    same[size_t(c)] = here == present && (!here || w.fields.at(c) == first.fields.at(c));
+                    kept = kept && here && w.from[size_t(c)] >= 0;
+                }
+                // Lengthened only to hold bytes of a record every reading keeps.
+                if (same[size_t(c)] && kept)
+                    length = std::max(length, c + 1);
+            }
+            length = shapeHolding(length);
+            for (int c = 0; c < length; ++c) {
+                if (same[size_t(c)] && c < first.fields.size()) {
+                    agreed.fields << first.fields.at(c);
+                    int from = first.from[size_t(c)];
+                    for (size_t x = 1; x < readings && from < 0; ++x)
+                        from = written[x][a].from[size_t(c)];
+                    agreed.from.push_back(from);
+                } else {
+                    const QString value = set.rowVals[a].at(c);
+                    if (!same[size_t(c)] && FieldValidation::unstorableCharacterAt(value) >= 0)
+                        m.m_blanked.emplace_back(row, c);
+                    agreed.fields << R.encoded(c, withBlanks(value));
+                    agreed.from.push_back(-1);
+                }
+            }
+            writeRow(row, m.m_given[size_t(row)], plains[a], agreed);
+            out[a] = agreed.fields;
+        }
+        // Keepers of each record, by reading: the row that is it, else its first
+        // copy.
+        const size_t recordCount = set.records.size();
+        std::vector<std::vector<int>> keeper(readings, std::vector<int>(recordCount, -1));
+        for (size_t x = 0; x < readings; ++x) {
+            for (size_t a = 0; a < set.rows.size(); ++a) {
+                const int place = set.readings.readings[x][a];
+                if (place != ImportReadings::kNew)
+                    keeper[x][size_t(place)] = int(a);
+            }
+            for (size_t a = 0; a < set.rows.size(); ++a) {
+                const int copy = set.readings.copies[x][a];
+                if (set.readings.readings[x][a] == ImportReadings::kNew && copy >= 0 && keeper[x][size_t(copy)] < 0)
+                    keeper[x][size_t(copy)] = int(a);
+            }
+        }
+        for (size_t b = 0; b < recordCount; ++b) {
+            bool always = true;
+            for (size_t x = 0; x < readings && always; ++x)
+                always = keeper[x][b] < 0;
+            if (always)
+                m.m_deleted.push_back(set.records[b]);
+        }
+        if (readings == 1)
+            return;
+        // Bytes that some reading keeps and that no row a reading keeps them in writes.
+        std::vector<std::pair<int, int>> named;
+        for (size_t b = 0; b < recordCount; ++b) {
+            const int r = set.records[b];
+            const QList<QByteArray> &held = bytes(r);
+            for (int c = 0; c < held.size(); ++c) {
+                if (held.at(c).isNull())
+                    continue;
+                bool kept = false;
+                bool written = false;
+                for (size_t x = 0; x < readings; ++x) {
+                    for (size_t a = 0; a < set.rows.size(); ++a) {
+                        const int place = set.readings.readings[x][a];
+                        const bool isIt = place == int(b) && set.rowVals[a].at(c) == set.recordVals[b].at(c);
+                        const bool copiesIt = place == ImportReadings::kNew && set.readings.copies[x][a] == int(b);
+                        if (!isIt && !copiesIt)
+                            continue;
+                        kept = true;
+                        written = written || (c < out[a].size() && out[a].at(c) == held.at(c));
+                    }
+                }
+                if (kept && !written)
+                    named.emplace_back(r, c);
+            }
+        }
+        // Records whose keeper differs between readings, and the rows that keep them.
+        Links links(set.rows.size() + recordCount);
+        std::vector<bool> unsure(recordCount, false);
+        std::vector<bool> inSet(set.rows.size() + recordCount, false);
+        for (size_t b = 0; b < recordCount; ++b) {
+            for (size_t x = 1; x < readings; ++x)
+                unsure[b] = unsure[b] || keeper[x][b] != keeper[0][b];
+            if (!unsure[b])
+                continue;
+            inSet[set.rows.size() + b] = true;
+            for (size_t x = 0; x < readings; ++x) {
+                if (keeper[x][b] < 0)
+                    continue;
+                inSet[size_t(keeper[x][b])] = true;
+                links.join(quint32(keeper[x][b]), quint32(set.rows.size() + b));
+            }
+        }
+        std::map<quint32, std::pair<std::vector<int>, int>> sets;
+        for (size_t node = 0; node < inSet.size(); ++node) {
+            if (!inSet[node])
+                continue;
+            auto &entry = sets[links.root(quint32(node))];
+            if (node < set.rows.size())
+                ++entry.second;
+            else
+                entry.first.push_back(set.records[node - set.rows.size()]);
+        }
+        std::set<int> inDoubt;
+        for (const auto &entry : sets) {
+            const auto &s = entry.second;
+            if (s.second >= int(s.first.size()))
+                continue;
+            Unsure u;
+            u.records = s.first;
+            u.rows = s.second;
+            for (const auto &p : named) {
+                if (std::binary_search(u.records.cbegin(), u.records.cend(), p.first))
+                    u.lost.push_back(p);
+            }
+            inDoubt.insert(u.records.cbegin(), u.records.cend());
+            m.m_unsure.push_back(std::move(u));
+        }
+        for (const auto &p : named) {
+            if (!inDoubt.count(p.first))
+                m.m_lost.push_back(p);
+        }
+    }
+
+    // Sets past the bound: their rows are written as shown (a character that is no
+    // text as a blank), and named where they show a value that a record they might
+    // be (of their set, or free) holds in other bytes, which are named too.
+    void writeUnproven()
+    {
+        std::vector<std::pair<int, QStringList>> rows; // (row, values)
+        std::set<int> records;
+        for (const Set &set : m_sets) {
+            if (!set.unproven)
+                continue;
+            for (const int k : set.rows)
+                rows.emplace_back(k, rowValues(k));
+            records.insert(set.records.cbegin(), set.records.cend());
+        }
+        if (rows.empty())
+            return;
+        std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &row : rows) {
+            const int k = row.first;
+            m.m_rowRecord[size_t(k)] = -1;
+            rebuild(k);
+            for (int c = 0; c < F; ++c) {
+                if (FieldValidation::unstorableCharacterAt(row.second.at(c)) >= 0)
+                    m.m_blanked.emplace_back(k, c);
+            }
+        }
+        std::vector<bool> named(rows.size(), false);
+        std::map<int, QList<QByteArray>> held;
+        std::map<int, QStringList> shown;
+        const auto hidden = [&](int r, int c, const QString &value) {
+            auto h = held.find(r);
+            if (h == held.end())
+                h = held.emplace(r, R.fieldBytes(r)).first;
+            if (c >= h->second.size() || h->second.at(c).isNull())
+                return false;
+            return h->second.at(c) != R.encoded(c, value);
+        };
+        for (size_t a = 0; a < rows.size(); ++a) {
+            const QStringList &values = rows[a].second;
+            // The records of its set (those its records were found among, and
+            // those settled rows that it might have been were settled as).
+            const std::set<int> &might = records;
+            // Fields past the record built from its values go too.
+            const int length = built(values).size();
+            for (const int r : might) {
+                auto sv = shown.find(r);
+                if (sv == shown.end())
+                    sv = shown.emplace(r, recordValues(r)).first;
+                for (int c = 0; c < F; ++c) {
+                    if (sv->second.at(c) != values.at(c))
+                        continue;
+                    const bool other = hidden(r, c, values.at(c));
+                    const QList<QByteArray> &bytes = held.find(r)->second;
+                    if (other || (c >= length && c < bytes.size() && !bytes.at(c).isNull())) {
+                        m.m_lost.emplace_back(r, c);
+                        named[a] = true;
+                    }
+                }
+            }
+        }
+        for (size_t a = 0; a < rows.size(); ++a)
+            m.m_unproven.push_back(rows[a].first);
+    }
+
+    // The bytes a row that is a free record, alone, keeps of it: every value it shows
+    // unchanged. Fields of equal bytes are not decoded.
+    void keepFromRecord(int row, int record)
+    {
+        const QByteArray built = R.rowRecordBytes ? R.rowRecordBytes(row) : QByteArray();
+        if (!built.isNull() && int(R.fieldSpans.size()) >= F && R.recordBytes) {
+            const QByteArray bytes = R.recordBytes(record);
+            for (int c = 0; c < F; ++c) {
+                const auto span = R.fieldSpans[size_t(c)];
+                if (span.first + span.second > bytes.size())
+                    continue;
+                const bool inBuilt = span.first + span.second <= built.size();
+                if (inBuilt
+                    && std::memcmp(built.constData() + span.first, bytes.constData() + span.first, size_t(span.second))
+                           == 0)
+                    continue;
+                if (R.rowValue(row, c) == R.value(record, c))
+                    m.m_kept.push_back({row, record, c});
+            }
+            return;
+        }
+        const QStringList values = rowValues(row);
+        const QStringList recordVals = recordValues(record);
+        const QList<QByteArray> held = R.fieldBytes(record);
+        const QList<QByteArray> own = R.rowBytes(row);
+        for (int c = 0; c < held.size(); ++c) {
+            if (!held.at(c).isNull() && values.at(c) == recordVals.at(c) && own.value(c) != held.at(c))
+                m.m_kept.push_back({row, record, c});
+        }
+    }
+
+    void writeTheRest()
+    {
+        std::vector<bool> inSet(size_t(rowCount), false);
+        std::vector<bool> recordInSet(size_t(n), false);
+        for (const Set &set : m_sets) {
+            for (const int k : set.rows)
+                inSet[size_t(k)] = true;
+            for (const int r : set.records)
+                recordInSet[size_t(r)] = true;
+            if (set.fixed && !set.unproven)
+                writeSet(set);
+        }
+        writeUnproven();
+        for (const Set &group : m_groups)
+            writeSet(group);
+        // Rows settled alone: rows that took records whole, in their order, and rows
+        // that are the one free record near them.
+        std::vector<bool> kept(size_t(n), false);
+        for (int k = 0; k < rowCount; ++k) {
+            if (inSet[size_t(k)])
+                continue;
+            const int r = m_pos[size_t(k)];
+            if (r < 0)
+                continue;
+            kept[size_t(r)] = true;
+            if (m_rowOpen[size_t(k)] >= 0) {
+                keepFromRecord(k, r);
+                continue;
+            }
+            giveWhole(k, r);
+        }
+        for (const int r : m_slots) {
+            if (!kept[size_t(r)] && !recordInSet[size_t(r)])
+                m.m_deleted.push_back(r);
+        }
+    }
+
+    ImportMatch &m;
+    const Records &R;
+    const int n;
+    const int rowCount;
+    const int F;
+    quint64 m_work = 0;
+
+    std::vector<int> m_classOf;
+    std::vector<quint32> m_classStart;
+    std::vector<int> m_rowsOfClass;
+    std::vector<int> m_copiesOfClass;
+    std::vector<int> m_freeOfClass;
+    bool m_anyWhole = false;
+    std::vector<bool> m_touched;
+    std::vector<int> m_untouch;
+    size_t m_touchCount = 0;
+    std::vector<std::pair<size_t, int>> m_toNew; // (new row, records shown alike)
+    std::vector<Newable> m_newable;
+    std::vector<std::pair<quint32, int>> m_wholeSets; // (hash of values, set shown alike) rows took whole
+    std::set<int> m_classUnproven;
+    std::set<int> m_newRowsOf; // records shown alike whose rows were made new rows
+
+    std::vector<int> m_open;    // rows that took no record whole, and copies, ascending
+    std::vector<int> m_rowOpen; // per row: its place in m_open, -1
+    std::vector<int> m_slots;   // free records, ascending
+    std::vector<int> m_slotOf;  // per record: its place in m_slots, -1
+    std::vector<int> m_pos;     // per row: the record it is whatever happens around it, -1
+
+    ImportSlots::Source m_source;
+    std::unique_ptr<ImportSlots> m_finder;
+    ImportSlots::Found m_near;
+    std::vector<int> m_cost;
+    std::vector<bool> m_newTight;
+    std::vector<bool> m_unproven;
+    std::vector<bool> m_unknown; // the index gave up on the records near the row
+    std::vector<bool> m_trivial;
+    std::unordered_map<int, std::vector<std::pair<int, int>>> m_tightOf;
+    std::vector<int> m_settledIn;                     // per open row: the set of rows it was settled in
+    std::vector<std::pair<int, size_t>> m_nearRows;   // (record, open row) of the nearest records
+
+    std::vector<std::pair<quint32, quint32>> m_edges;
+    std::map<int, size_t> m_classSet;
+    std::vector<Set> m_sets;
+    std::vector<Set> m_groups;
+};
 
 int ImportMatch::shownRecordOfRow(int row) const
 {
@@ -249,261 +2709,20 @@ int ImportMatch::shownRecordOfRow(int row) const
     return it != m_rebuilt.cend() && *it == row ? m_rebuiltShown[size_t(it - m_rebuilt.cbegin())] : -1;
 }
 
-// Rows that gave back one of records shown alike whose bytes differ, not at its
-// place, where whole rows did not take every one of those records: nothing but file
-// order tells which of them the row is, so it is settled with the rows that show
-// those records most. Their records are given back no longer. `provisional`: those
-// rows, ascending.
-bool ImportMatch::reopenAlike(std::vector<int> *provisional, std::vector<std::vector<int>> *sets,
-                              std::vector<int> *setOf)
-{
-    // Of each set of records shown alike met: its first record, and whether it is
-    // open (its bytes differ and a record of it is left); each set is looked at
-    // once, however many rows give it back.
-    struct Alike
-    {
-        int first = -1;
-        bool open = false;
-        int set = -1; // in `sets`, where open
-    };
-    std::unordered_map<quint64, std::vector<Alike>> met;
-    for (int k = 0; k < m_rows; ++k) {
-        if (stopped(size_t(k)))
-            return false;
-        const int record = m_rowRecord[size_t(k)];
-        if (record < 0 || m_inStep[size_t(k)] || m_copy[size_t(k)])
-            continue;
-        // A record of a key of its own is shown alike with no other.
-        const quint64 key = m_keyOf[size_t(record)];
-        const size_t first = firstOfKey(key);
-        if (first + 1 >= m_order.size() || m_keyOf[m_order[first + 1]] != key)
-            continue;
-        const QStringList values = m_records.comparedValues(record);
-        std::vector<Alike> &known = met[key];
-        auto set = std::find_if(known.begin(), known.end(), [&](const Alike &a) {
-            return a.first == record || m_records.comparedValues(a.first) == values;
-        });
-        if (set == known.end()) {
-            const std::vector<int> alike = alikeOf(record);
-            Alike a;
-            a.first = alike.front();
-            // Records are claimed again only below, after every row was looked at.
-            const bool left = std::any_of(alike.cbegin(), alike.cend(), [this](int r) { return !m_claimed[size_t(r)]; });
-            if (left) {
-                const QList<QByteArray> bytes = m_records.fieldBytes(alike.front());
-                for (size_t i = 1; i < alike.size() && !a.open; ++i)
-                    a.open = m_records.fieldBytes(alike[i]) != bytes;
-            }
-            if (a.open) {
-                a.set = int(sets->size());
-                sets->push_back(alike);
-            }
-            known.push_back(std::move(a));
-            set = known.end() - 1;
-        }
-        if (set->open) {
-            provisional->push_back(k);
-            setOf->push_back(set->set);
-        }
-    }
-    for (const int k : *provisional)
-        m_claimed[size_t(m_rowRecord[size_t(k)])] = false;
-    return true;
-}
-
-namespace
-{
-// A value as written where its bytes are not kept: a character that is no text
-// becomes a blank.
-QString withBlanks(QString value)
-{
-    for (int at = FieldValidation::unstorableCharacterAt(value); at >= 0;
-         at = FieldValidation::unstorableCharacterAt(value))
-        value[at] = QLatin1Char(' ');
-    return value;
-}
-} // namespace
-
 bool ImportMatch::finish()
 {
     // Only rows being added pass over records taken already.
     for (std::vector<quint64> &level : m_free)
         level = std::vector<quint64>();
-    std::vector<int> provisional;
-    std::vector<std::vector<int>> alikeSets;
-    std::vector<int> setOf;
-    if (m_indexBuilt && !reopenAlike(&provisional, &alikeSets, &setOf))
-        return false;
-    // Rows are found through their values from here on, not their keys.
+    {
+        Settle settle(*this);
+        if (!settle.run())
+            return false;
+    }
     m_keyOf = std::vector<quint64>();
     m_order = std::vector<quint32>();
     m_bucketStart = std::vector<quint32>();
     m_indexBuilt = false;
-    std::vector<int> edited;
-    for (int k = 0; k < m_rows; ++k) {
-        if (m_rowRecord[size_t(k)] < 0)
-            edited.push_back(k);
-    }
-    std::vector<int> freeRecords;
-    for (int r = 0; r < m_records.count; ++r) {
-        if (!m_claimed[size_t(r)])
-            freeRecords.push_back(r);
-    }
-    ImportCandidates::Found found;
-    found.one.assign(edited.size(), ImportCandidates::kNone);
-    if (!edited.empty() && !freeRecords.empty()) {
-        ImportCandidates::Source source;
-        source.fields = m_records.fields;
-        source.recordCount = m_records.count;
-        source.records = &freeRecords;
-        source.recordValues = m_records.comparedValues;
-        source.recordValue = m_records.value;
-        source.rowValues = m_records.rowValues;
-        source.rowValue = m_records.rowValue;
-        source.recordBytes = m_records.recordBytes;
-        source.rowBytes = m_records.rowRecordBytes;
-        source.fieldSpans = m_records.fieldSpans;
-        source.rowCount = m_rows;
-        source.givenBack = [this](int row) { return m_rowRecord[size_t(row)]; };
-        source.stopped = m_records.stopped;
-        source.workPerRow = m_records.workPerRow;
-        if (!ImportCandidates::find(source, edited, &found))
-            return false;
-    }
-    for (const auto &u : found.unproven)
-        m_unprovenRows.emplace_back(edited[u.first], u.second);
-    // How many rows might be each record: none, one or more (2).
-    std::vector<quint8> rowsOf(size_t(m_records.count), 0);
-    const auto count = [&rowsOf](int record) {
-        if (rowsOf[size_t(record)] < 2)
-            ++rowsOf[size_t(record)];
-    };
-    for (const int record : found.one) {
-        if (record >= 0)
-            count(record);
-    }
-    for (const int record : found.severalRecords)
-        count(record);
-    for (size_t p = 0; p < provisional.size(); ++p) {
-        for (const int r : alikeSets[size_t(setOf[p])]) {
-            if (!m_claimed[size_t(r)])
-                count(r);
-        }
-    }
-    for (const int r : freeRecords) {
-        if (rowsOf[size_t(r)] == 0)
-            m_deleted.push_back(r);
-    }
-    // An edited row that shows one record most, which no other row might be, is that
-    // record: most rows are, and need no set. The others are settled in sets: the
-    // rows in question, and the records each might be.
-    m_asked.clear();
-    m_mightStart.assign(1, 0);
-    m_might.clear();
-    m_askedUnproven.clear();
-    m_askedShown.clear();
-    std::vector<bool> unproven(edited.size(), false);
-    for (const auto &u : found.unproven)
-        unproven[u.first] = true;
-    const bool rivalsUnproven = !found.unproven.empty();
-    size_t several = 0;
-    for (size_t e = 0, p = 0; e < edited.size() || p < provisional.size();) {
-        if (stopped(e + p))
-            return false;
-        if (p == provisional.size() || (e < edited.size() && edited[e] < provisional[p])) {
-            const int row = edited[e];
-            const int one = found.one[e];
-            if (one >= 0 && rowsOf[size_t(one)] == 1 && !unproven[e]) {
-                const quint16 shape = e < found.shape.size() ? found.shape[e] : ImportCandidates::kNoShape;
-                if (shape != ImportCandidates::kNoShape)
-                    keepBesideChanged(row, one, found.shapes[shape]);
-                else
-                    keepFromRecord(row, one);
-                if (rivalsUnproven)
-                    m_settled.push_back({row, one});
-            } else if (one != ImportCandidates::kNone) {
-                m_asked.push_back(row);
-                if (one >= 0) {
-                    m_might.push_back(one);
-                } else {
-                    while (found.severalPlaces[several] != e)
-                        ++several;
-                    m_might.insert(m_might.end(), found.severalRecords.cbegin() + found.severalStart[several],
-                                   found.severalRecords.cbegin() + found.severalStart[several + 1]);
-                }
-                m_mightStart.push_back(quint32(m_might.size()));
-                m_askedUnproven.push_back(unproven[e]);
-                m_askedShown.push_back(-1);
-            }
-            ++e;
-        } else {
-            const int k = provisional[p];
-            m_asked.push_back(k);
-            for (const int r : alikeSets[size_t(setOf[p])]) {
-                if (!m_claimed[size_t(r)])
-                    m_might.push_back(r);
-            }
-            m_mightStart.push_back(quint32(m_might.size()));
-            m_askedUnproven.push_back(false);
-            m_askedShown.push_back(m_rowRecord[size_t(k)]);
-            ++p;
-        }
-    }
-    found = ImportCandidates::Found();
-    unproven = std::vector<bool>();
-    edited = std::vector<int>();
-    // Rows and the records they might be, linked: each set is settled on its own.
-    const size_t rows = m_asked.size();
-    std::vector<int> linkedRecords(m_might.cbegin(), m_might.cend());
-    std::sort(linkedRecords.begin(), linkedRecords.end());
-    linkedRecords.erase(std::unique(linkedRecords.begin(), linkedRecords.end()), linkedRecords.end());
-    const auto recordNode = [&linkedRecords, rows](int record) {
-        return quint32(rows + size_t(std::lower_bound(linkedRecords.cbegin(), linkedRecords.cend(), record)
-                                     - linkedRecords.cbegin()));
-    };
-    Links links(rows + linkedRecords.size());
-    for (size_t i = 0; i < rows; ++i) {
-        if (stopped(i))
-            return false;
-        for (quint32 m = m_mightStart[i]; m < m_mightStart[i + 1]; ++m)
-            links.join(quint32(i), recordNode(m_might[m]));
-    }
-    std::vector<quint64> members; // (root << 32 | node)
-    for (size_t i = 0; i < rows; ++i) {
-        if (m_mightStart[i] < m_mightStart[i + 1])
-            members.push_back(quint64(links.root(quint32(i))) << 32 | quint32(i));
-    }
-    for (size_t j = 0; j < linkedRecords.size(); ++j)
-        members.push_back(quint64(links.root(quint32(rows + j))) << 32 | quint32(rows + j));
-    std::sort(members.begin(), members.end());
-    std::vector<size_t> setRows;
-    std::vector<int> setRecords;
-    for (size_t begin = 0; begin < members.size();) {
-        if (stopped(begin))
-            return false;
-        size_t end = begin;
-        setRows.clear();
-        setRecords.clear();
-        for (; end < members.size() && members[end] >> 32 == members[begin] >> 32; ++end) {
-            const size_t node = size_t(quint32(members[end]));
-            if (node < rows)
-                setRows.push_back(node);
-            else
-                setRecords.push_back(linkedRecords[node - rows]);
-        }
-        settle(setRows, setRecords);
-        begin = end;
-    }
-    // What rows whose records could not be proved change of the rest (rule 5).
-    if (!doubtRivalledByUnproven() || !nameUnproven(freeRecords))
-        return false;
-    m_settled = std::vector<Settled>();
-    m_asked = std::vector<int>();
-    m_mightStart = std::vector<quint32>();
-    m_might = std::vector<int>();
-    m_askedUnproven = std::vector<bool>();
-    m_askedShown = std::vector<int>();
-    m_unprovenRows = std::vector<std::pair<int, int>>();
     {
         std::vector<size_t> order(m_rebuilt.size());
         std::iota(order.begin(), order.end(), 0);
@@ -526,314 +2745,9 @@ bool ImportMatch::finish()
     m_lost.erase(std::unique(m_lost.begin(), m_lost.end()), m_lost.end());
     std::sort(m_unsure.begin(), m_unsure.end(),
               [](const Unsure &a, const Unsure &b) { return a.records.front() < b.records.front(); });
-    std::sort(m_deleted.begin(), m_deleted.end());
-    return true;
-}
-
-// A row in question that gave back a record whole is in doubt: it is built from the
-// values it shows.
-void ImportMatch::rebuild(size_t place)
-{
-    const int row = m_asked[place];
-    m_rebuilt.push_back(row);
-    m_rebuiltShown.push_back(m_askedShown[place]);
-    m_rowRecord[size_t(row)] = -1;
-}
-
-// The fewest fields of a record shape that holds `fields` of them.
-int ImportMatch::shapeHolding(int fields) const
-{
-    return XlsxImport::shapeHolding(m_records.fieldCounts, m_records.fields, fields);
-}
-
-// An edited row that is the record: it keeps the record's bytes in every value it
-// shows unchanged.
-void ImportMatch::keepFromRecord(int row, int record)
-{
-    const QStringList values = m_records.rowValues(row);
-    const QStringList recordValues = m_records.comparedValues(record);
-    const QList<QByteArray> bytes = m_records.fieldBytes(record);
-    const QList<QByteArray> encoded = m_records.rowBytes(row);
-    for (int c = 0; c < m_records.fields; ++c) {
-        const QByteArray held = bytes.value(c);
-        if (!held.isNull() && values.value(c) == recordValues.value(c) && encoded.value(c) != held)
-            m_kept.push_back({row, record, c});
-    }
-}
-
-// keepFromRecord() of a row known to show the record's values of every field but
-// `changed`.
-void ImportMatch::keepBesideChanged(int row, int record, const std::vector<int> &changed)
-{
-    const auto unchanged = [&changed](int c) { return std::find(changed.cbegin(), changed.cend(), c) == changed.cend(); };
-    const QByteArray built = m_records.rowRecordBytes ? m_records.rowRecordBytes(row) : QByteArray();
-    if (built.isNull() || int(m_records.fieldSpans.size()) < m_records.fields || !m_records.recordBytes) {
-        const QList<QByteArray> bytes = m_records.fieldBytes(record);
-        const QList<QByteArray> ownFields = m_records.rowBytes(row);
-        for (int c = 0; c < m_records.fields; ++c) {
-            const QByteArray held = bytes.value(c);
-            if (!held.isNull() && ownFields.value(c) != held && unchanged(c))
-                m_kept.push_back({row, record, c});
-        }
-        return;
-    }
-    const QByteArray bytes = m_records.recordBytes(record);
-    for (int c = 0; c < m_records.fields; ++c) {
-        const auto span = m_records.fieldSpans[size_t(c)];
-        if (span.first + span.second > bytes.size() || !unchanged(c))
-            continue;
-        if (span.first + span.second > built.size()
-            || std::memcmp(built.constData() + span.first, bytes.constData() + span.first, size_t(span.second)) != 0)
-            m_kept.push_back({row, record, c});
-    }
-}
-
-// One set of rows in question and the records they might be (ascending), of two
-// rows or records or more, or of a row whose records could not be proved: the rows
-// are in doubt.
-void ImportMatch::settle(const std::vector<size_t> &rows, const std::vector<int> &records)
-{
-    const int fields = m_records.fields;
-    // What each row shows and would be written as, what each record shows and holds,
-    // and the records (by place in the set) each row might be.
-    const size_t rowCount = rows.size();
-    std::vector<QStringList> rowValues(rowCount);
-    std::vector<QList<QByteArray>> written(rowCount);
-    std::vector<std::vector<size_t>> might(rowCount);
-    std::vector<std::vector<size_t>> rowsOf(records.size());
-    bool unproven = false;
-    for (size_t t = 0; t < rowCount; ++t) {
-        const size_t i = rows[t];
-        unproven = unproven || m_askedUnproven[i];
-        if (m_askedShown[i] >= 0) {
-            rowValues[t] = m_records.comparedValues(m_askedShown[i]);
-            if (m_records.builtFields) {
-                written[t] = m_records.builtFields(rowValues[t]);
-            } else {
-                for (int c = 0; c < fields; ++c)
-                    written[t] << m_records.encoded(c, rowValues[t].value(c));
-            }
-        } else {
-            rowValues[t] = m_records.rowValues(m_asked[i]);
-            written[t] = m_records.rowBytes(m_asked[i]);
-        }
-        while (written[t].size() < fields)
-            written[t] << QByteArray();
-        for (quint32 m = m_mightStart[i]; m < m_mightStart[i + 1]; ++m) {
-            const size_t j = size_t(std::lower_bound(records.cbegin(), records.cend(), m_might[m]) - records.cbegin());
-            might[t].push_back(j);
-            rowsOf[j].push_back(t);
-        }
-    }
-    std::vector<QStringList> recordValues;
-    std::vector<QList<QByteArray>> recordBytes;
-    for (const int r : records) {
-        recordValues.push_back(m_records.comparedValues(r));
-        recordBytes.push_back(m_records.fieldBytes(r));
-    }
-    // Bytes kept past the end of a row's record lengthen it to the shortest shape
-    // that holds them, the fields between written empty.
-    const auto keep = [&](size_t t, int c, const QByteArray &bytes) {
-        const int end = shapeHolding(c + 1);
-        for (int g = 0; g < end; ++g) {
-            if (written[t].at(g).isNull() && rowValues[t].value(g).isEmpty())
-                written[t][g] = m_records.encoded(g, QString());
-        }
-        written[t][c] = bytes;
-    };
-    // A value every row and every record of the set shows alike, with the same
-    // bytes in every record, keeps them where the rows are no more than the
-    // records and no row's records are unproven (others it was not compared with
-    // may hold other bytes).
-    const bool mayKeep = rowCount <= records.size() && !unproven;
-    for (int c = 0; c < fields; ++c) {
-        const QString shown = rowValues[0].value(c);
-        const QByteArray held = recordBytes[0].value(c);
-        bool alike = mayKeep && !held.isNull();
-        for (size_t t = 1; t < rowCount && alike; ++t)
-            alike = rowValues[t].value(c) == shown;
-        for (size_t j = 0; j < records.size() && alike; ++j)
-            alike = recordValues[j].value(c) == shown && recordBytes[j].value(c) == held;
-        for (size_t t = 0; t < rowCount; ++t) {
-            const int row = m_asked[rows[t]];
-            if (alike) {
-                if (written[t].at(c) != held)
-                    m_kept.push_back({row, records[*std::min_element(might[t].cbegin(), might[t].cend())], c});
-                keep(t, c, held);
-                continue;
-            }
-            // A character that is no text, where a record the row might be shows it
-            // too, is written as a blank.
-            const QString value = rowValues[t].value(c);
-            if (FieldValidation::unstorableCharacterAt(value) < 0)
-                continue;
-            const bool showsAny = std::any_of(might[t].cbegin(), might[t].cend(),
-                                              [&](size_t j) { return recordValues[j].value(c) == value; });
-            if (showsAny) {
-                m_blanked.emplace_back(row, c);
-                written[t][c] = m_records.encoded(c, withBlanks(value));
-            }
-        }
-    }
-    // The bytes of a record in a value that a row which might be it shows and
-    // writes otherwise.
-    std::vector<std::pair<int, int>> lost;
-    for (size_t j = 0; j < records.size(); ++j) {
-        for (int c = 0; c < fields; ++c) {
-            const QByteArray held = recordBytes[j].value(c);
-            if (held.isNull())
-                continue;
-            for (const size_t t : rowsOf[j]) {
-                if (rowValues[t].value(c) == recordValues[j].value(c) && written[t].at(c) != held) {
-                    lost.emplace_back(records[j], c);
-                    break;
-                }
-            }
-        }
-    }
-    for (const size_t i : rows) {
-        if (m_askedShown[i] >= 0)
-            rebuild(i);
-    }
-    if (rowCount < records.size()) {
-        Unsure unsure;
-        unsure.records = records;
-        unsure.rows = int(rowCount);
-        unsure.lost = lost;
-        m_unsure.push_back(std::move(unsure));
-    } else {
-        m_lost.insert(m_lost.end(), lost.cbegin(), lost.cend());
-    }
-}
-
-// Rows whose records could not be proved within the bound that show a value some
-// record not given back holds other bytes for: which bytes they keep is in doubt,
-// and they are named. Such a value that the table cannot store is written with
-// blanks rather than refused.
-bool ImportMatch::nameUnproven(const std::vector<int> &freeRecords)
-{
-    std::vector<std::tuple<int, quint32, size_t>> wanted; // (field, hash of the value, place in m_unprovenRows)
-    for (size_t i = 0; i < m_unprovenRows.size(); ++i) {
-        const QStringList values = m_records.rowValues(m_unprovenRows[i].first);
-        for (int c = 0; c < m_records.fields; ++c) {
-            if (!values.value(c).isEmpty())
-                wanted.emplace_back(c, quint32(qHash(values.value(c))), i);
-        }
-    }
-    if (wanted.empty())
-        return true;
-    std::sort(wanted.begin(), wanted.end());
-    std::vector<bool> named(m_unprovenRows.size(), false);
-    std::vector<quint64> index;
-    for (size_t w = 0; w < wanted.size();) {
-        const int c = std::get<0>(wanted[w]);
-        index.clear();
-        for (size_t k = 0; k < freeRecords.size(); ++k) {
-            if (stopped(k))
-                return false;
-            const QString value = m_records.value(freeRecords[k], c);
-            if (!value.isEmpty())
-                index.push_back(quint64(quint32(qHash(value))) << 32 | quint32(freeRecords[k]));
-        }
-        std::sort(index.begin(), index.end());
-        for (; w < wanted.size() && std::get<0>(wanted[w]) == c; ++w) {
-            const size_t i = std::get<2>(wanted[w]);
-            const int row = m_unprovenRows[i].first;
-            const QString shown = m_records.rowValue(row, c);
-            const quint64 low = quint64(std::get<1>(wanted[w])) << 32;
-            const auto first = std::lower_bound(index.cbegin(), index.cend(), low);
-            const auto last = std::upper_bound(first, index.cend(), low | 0xffffffffULL);
-            bool showsAny = quint64(last - first) > m_records.workPerRow;
-            bool other = showsAny;
-            const QByteArray plain = m_records.encoded(c, shown);
-            for (auto it = first; it != last && !other; ++it) {
-                const int record = int(quint32(*it));
-                if (m_records.value(record, c) != shown)
-                    continue;
-                showsAny = true;
-                other = m_records.fieldBytes(record).value(c) != plain;
-            }
-            if (other)
-                named[i] = true;
-            if (showsAny && FieldValidation::unstorableCharacterAt(shown) >= 0)
-                m_blanked.emplace_back(row, c);
-        }
-    }
-    for (size_t i = 0; i < m_unprovenRows.size(); ++i) {
-        if (named[i])
-            m_unproven.push_back(m_unprovenRows[i].first);
-    }
     std::sort(m_unproven.begin(), m_unproven.end());
-    return true;
-}
-
-// A row settled as a record that keeps bytes the table does not show, where a row
-// whose records could not be proved within the bound shows that record as much: the
-// two might be each other's, so the bytes are in doubt and named. Where comparing
-// every such pair would pass more than the bound, every such row is in doubt.
-bool ImportMatch::doubtRivalledByUnproven()
-{
-    const std::vector<std::pair<int, int>> &unproven = m_unprovenRows;
-    if (unproven.empty() || m_settled.empty())
-        return true;
-    const bool compare = quint64(unproven.size()) * quint64(m_settled.size())
-                             <= m_records.workPerRow * quint64(m_settled.size() + unproven.size())
-                         && unproven.size() <= 4096;
-    const auto valuesShown = [](const QStringList &values) {
-        return int(std::count_if(values.cbegin(), values.cend(), [](const QString &v) { return !v.isEmpty(); }));
-    };
-    std::vector<QStringList> unprovenValues;
-    std::vector<int> unprovenShown;
-    for (size_t u = 0; u < unproven.size(); ++u) {
-        if (stopped(u))
-            return false;
-        const QStringList values = m_records.rowValues(unproven[u].first);
-        unprovenShown.push_back(valuesShown(values));
-        if (compare)
-            unprovenValues.push_back(values);
-    }
-    // The bytes kept by each row, by row.
-    std::vector<std::pair<int, size_t>> keptOf; // (row, place in m_kept)
-    for (size_t k = 0; k < m_kept.size(); ++k)
-        keptOf.emplace_back(m_kept[k].row, k);
-    std::sort(keptOf.begin(), keptOf.end());
-    std::vector<bool> dropped(m_kept.size(), false);
-    for (size_t s = 0; s < m_settled.size(); ++s) {
-        if (stopped(s))
-            return false;
-        const int row = m_settled[s].row;
-        const int record = m_settled[s].record;
-        const auto first = std::lower_bound(keptOf.cbegin(), keptOf.cend(), std::make_pair(row, size_t(0)));
-        if (first == keptOf.cend() || first->first != row)
-            continue; // nothing the table does not show is kept
-        const QStringList recordValues = m_records.comparedValues(record);
-        // The unproven row might show the record most where it shows it at least as
-        // much as the records it was found to show most, and more than nothing. It
-        // shows at most as many of the record's values as either has, less those
-        // only one of them has.
-        bool rivalled = false;
-        const int shownByRecord = valuesShown(recordValues);
-        for (size_t u = 0; u < unproven.size() && !rivalled; ++u) {
-            const int least = std::max(unproven[u].second, 1);
-            if (std::min(shownByRecord, unprovenShown[u]) - std::abs(shownByRecord - unprovenShown[u]) < least)
-                continue;
-            rivalled = !compare || ImportCandidates::shown(unprovenValues[u], recordValues, m_records.fields) >= least;
-        }
-        if (!rivalled)
-            continue;
-        for (auto it = first; it != keptOf.cend() && it->first == row; ++it) {
-            const int c = m_kept[it->second].field;
-            dropped[it->second] = true;
-            m_lost.emplace_back(record, c);
-            if (FieldValidation::unstorableCharacterAt(m_records.rowValue(row, c)) >= 0)
-                m_blanked.emplace_back(row, c);
-        }
-    }
-    KeptFields kept;
-    for (size_t k = 0; k < m_kept.size(); ++k) {
-        if (!dropped[k])
-            kept.push_back(m_kept[k]);
-    }
-    m_kept.swap(kept);
+    m_unproven.erase(std::unique(m_unproven.begin(), m_unproven.end()), m_unproven.end());
+    std::sort(m_deleted.begin(), m_deleted.end());
+    m_deleted.erase(std::unique(m_deleted.begin(), m_deleted.end()), m_deleted.end());
     return true;
 }

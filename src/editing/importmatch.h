@@ -10,50 +10,37 @@
 #include <QString>
 #include <QStringList>
 
-#include "editing/importcandidates.h"
 
 // Which rows of an imported table are which records of the open file, and so which
 // bytes of the file each new record keeps. The table shows a record's values, not
 // always its bytes (trailing full-width blanks, a character cut at the field's end,
-// "-0", leading blanks of a number): a value encoded anew may not give the bytes
-// back. The rule, at every size:
+// "-0", leading blanks of a number): a value encoded anew may not give them back.
 //
-// 1. A row that shows every value of a record is that record, whole. Rows are read
-//    in order; a row's place is the record as far after the last record given back
-//    whole (or copied) as the row is after that record's row (the first record
-//    before any).
-//    The row is the record at its place where it shows it and no row took it yet,
-//    else the first record in file order it shows that no row took, else a copy
-//    of the first record it shows.
-// 2. Of records shown alike whose bytes differ, where one of them is taken by no
-//    row, the rows that took one of them not at its place are in question: each
-//    might be any of them that no row took at its place.
-// 3. Any other row might be each record no row took (after 2) of which it shows the
-//    most (ImportCandidates::shown: values unchanged, not empty, less values
-//    changed), where that is above 0. A row that might be none is a new record; a
-//    record that no row might be is deleted.
-// 4. Rows and the records they might be, linked, make sets. Of a set of one row and
-//    one record, the row is that record and keeps its bytes in every value it shows
-//    unchanged. In any other set the rows are in doubt: a value that every row and
-//    every record of the set shows alike, with the same bytes in every record,
-//    keeps those bytes where the rows are no more than the records; any other value
-//    is written as shown (a character that is no text as a blank, where a record
-//    the row might be shows that value); a record's bytes in a value that a row
-//    which might be it shows and writes otherwise are named (with the set where its
-//    rows are fewer than its records).
-// 5. Where proving which records a row shows most of would pass more records than a
-//    bound, the row is in doubt between those found, keeps no bytes the table does
-//    not show, and is named where it shows a value whose bytes the table does not
-//    show; a row settled as a record that such a row might rival keeps none either.
+// The import reads the workbook as the fewest changes to the open file that give it:
 //
-// A record is built from the values a row shows in the shortest shape that holds
-// its last value that is not empty; bytes kept past that end lengthen it to the
-// shortest shape that holds them, the fields between written empty.
+// - A reading says of each row which record it is (each record at most once) or
+//   that it is new; a record that no row is, is deleted. Its cost: the values rows
+//   show otherwise than their records, plus the values of new rows that are not
+//   empty.
+// - Of the readings of the least cost, the one with the fewest pairs of rows whose
+//   records stand in the other order in the file (look-alikes keep their order).
+// - A row that is a record keeps the record's bytes in every value it shows
+//   unchanged; a changed or new value is written as shown. A new row that shows a
+//   record whole is a copy and keeps that record's bytes (of the first such record
+//   that no row is and no copy above it copies, else of the first; a copy of a
+//   record that no row is stands for it in the order).
+// - Where readings still tie and write other bytes, those values are written as
+//   shown (a character that is no text as a blank) and the record bytes that go are
+//   named; the user is asked, and 否 leaves the file as it was. Where they write the
+//   same bytes, nothing is asked. A character that is no text is refused only where
+//   a row writes it as typed.
+// - Where finding the fewest changes would pass a bound (rows edited among very many
+//   look-alikes), the rows concerned are written as shown and named, never guessed.
 //
-// Only a value that stands somewhere in the file for other bytes than its own
-// encoding needs to know which record its row is; the others give the same bytes
-// whichever record the row is, and a row of such values only decides which records
-// are deleted.
+// Rows that show a record whole are settled as they come (addRow); the rest, after
+// the last row (finish()): the free records nearest to each other row are found
+// through an index (ImportSlots), rows and records that compete are settled as
+// sets, each by trying its readings (ImportReadings).
 //
 // The class knows nothing of workbooks or encodings: the caller describes the
 // records and each row through the callbacks below.
@@ -98,9 +85,15 @@ public:
         std::vector<std::pair<int, int>> fieldSpans;
         // Polled through long passes; true ends them (the match is then unusable).
         std::function<bool()> stopped;
-        // Records a row may pass while its best records are proved (the bound of
-        // rule 5).
+        // Records the index may pass for one row before the row is given up.
         quint64 workPerRow = 4096;
+        // Steps the readings of one set of rows may take before they are given up.
+        quint64 workPerSet = quint64(1) << 18;
+        // Rows and records in one set past which it is given up.
+        int mostInSet = 400;
+        // Free records are found by comparing each row with each, not by the index
+        // (the index only chooses which records are compared: both give the same).
+        bool plainSearch = false;
     };
 
     // One row of the table.
@@ -124,17 +117,17 @@ public:
         int field = 0;
     };
 
-    // Records that rows in doubt might be, where the rows are fewer than they.
+    // Records that cannot be told apart, where fewer rows might be them.
     struct Unsure
     {
         std::vector<int> records; // ascending
         int rows = 0;
-        // Their bytes the table does not show that no row keeps: (record, field),
-        // ascending.
+        // Their bytes that no row keeps: (record, field), ascending.
         std::vector<std::pair<int, int>> lost;
     };
 
     explicit ImportMatch(Records records);
+    ~ImportMatch();
 
     // The next row. Returns the record whose bytes the row keeps whole (until
     // finish() may settle otherwise), or -1: the row is encoded as shown. -2: stopped.
@@ -145,36 +138,36 @@ public:
     // After finish():
     // The record whose bytes a row keeps whole, -1: none.
     int recordOfRow(int row) const { return m_rowRecord.at(size_t(row)); }
-    // Rows that kept a record whole in addRow() that are in doubt after all: their
-    // new record is built from the values of shownRecordOfRow() (recordOfRow() is
-    // then -1).
+    // Rows that kept a record whole in addRow() and keep another, or none, after
+    // all: with recordOfRow() -1 their new record is built from the values of
+    // shownRecordOfRow() (which they show exactly). Ascending.
     const std::vector<int> &rowsRebuilt() const { return m_rebuilt; }
-    // The record whose values a row of rowsRebuilt() shows exactly.
     int shownRecordOfRow(int row) const;
     // Fields of rows encoded as shown that keep a record's bytes, by row and field
     // (in pieces: a file of many rows may keep many values, and the list does not
     // grow by copying itself).
     using KeptFields = std::deque<KeptField>;
     const KeptFields &keptFields() const { return m_kept; }
-    // Fields of rows encoded as shown whose value shows a character that is no text
-    // where a record it might be shows it too: written with a blank in its place
-    // (the bytes are in doubt and named), not refused. (row, field), ascending.
+    // Fields of rows encoded as shown whose value, with a character that is no
+    // text, is in doubt: written with a blank in its place (the bytes that go are
+    // named), not refused. (row, field), ascending.
     const std::vector<std::pair<int, int>> &blankedFields() const { return m_blanked; }
-    // Records that stay, whose bytes in a field no row keeps: (record, field), by
-    // record.
+    // Records that stay, whose bytes in a field no row keeps: (record, field),
+    // ascending.
     const std::vector<std::pair<int, int>> &lostFields() const { return m_lost; }
-    // Records rows in doubt might be, where they are more than those rows, by their
-    // first record.
+    // Records that cannot be told apart, by their first record.
     const std::vector<Unsure> &unsure() const { return m_unsure; }
-    // Rows that show a value whose bytes the table does not show, whose records
-    // could not be proved within the bound (rule 5), ascending.
+    // Rows of sets that passed the bound, ascending: written as shown.
     const std::vector<int> &unprovenRows() const { return m_unproven; }
-    // Records that no row might be, ascending.
+    // Records that no row is, ascending.
     const std::vector<int> &deletedRecords() const { return m_deleted; }
     // Whether the record's values are all empty.
     bool isBlank(int record) const;
 
 private:
+    class Settle;
+    friend class Settle;
+
     bool rowShows(const Row &row, int record);
     const QStringList &valuesOf(int record);
     bool buildIndex();
@@ -184,21 +177,12 @@ private:
     size_t nextSet(size_t level, size_t position) const;
     void take(int record, int row, bool copy, bool inStep);
     bool stopped(size_t i) const;
-    std::vector<int> alikeOf(int record);
-    bool reopenAlike(std::vector<int> *provisional, std::vector<std::vector<int>> *sets, std::vector<int> *setOf);
-    void settle(const std::vector<size_t> &rows, const std::vector<int> &records);
-    void keepFromRecord(int row, int record);
-    void keepBesideChanged(int row, int record, const std::vector<int> &changed);
-    bool nameUnproven(const std::vector<int> &freeRecords);
-    bool doubtRivalledByUnproven();
-    void rebuild(size_t place);
-    int shapeHolding(int fields) const;
 
     Records m_records;
     int m_rows = 0;
     std::vector<int> m_rowRecord;
+    std::vector<int> m_given;    // what addRow() returned
     std::vector<bool> m_copy;
-    std::vector<bool> m_inStep;  // gave back the record at its place
     std::vector<bool> m_claimed; // given back by a row showing it
     int m_anchorRecord = -1;     // the last record given back, and its row
     int m_anchorRow = -1;
@@ -217,26 +201,6 @@ private:
     size_t m_freeBits[kFreeLevels] = {};
     int m_cachedRecord = -1;
     QStringList m_cachedValues;
-
-    // The rows in question in finish(), ascending: edited rows, and rows of records
-    // shown alike not at their place; the records each might be:
-    // m_might[m_mightStart[i] .. m_mightStart[i + 1]).
-    std::vector<int> m_asked;
-    std::vector<quint32> m_mightStart;
-    std::vector<int> m_might;
-    std::vector<bool> m_askedUnproven;
-    std::vector<int> m_askedShown; // the record a row of records shown alike gave back, else -1
-    // Edited rows that are a record, kept while rows whose records could not be
-    // proved might rival them.
-    struct Settled
-    {
-        int row;
-        int record;
-    };
-    std::vector<Settled> m_settled;
-    // Rows whose records could not be proved within the bound, and how much they
-    // show of those found.
-    std::vector<std::pair<int, int>> m_unprovenRows;
 
     std::vector<int> m_rebuilt;
     std::vector<int> m_rebuiltShown; // the record each row of m_rebuilt shows

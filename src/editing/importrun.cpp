@@ -160,8 +160,13 @@ public:
             for (int c = 0; c < m_n; ++c) {
                 FieldValue &value = m_values[c];
                 // A value that cannot be stored keeps the bytes the match gives it, or
-                // is written with blanks.
-                if (FieldValidation::unstorableCharacterAt(value.text) >= 0) {
+                // is written with blanks; else it is refused.
+                ImportMatch::KeptField field;
+                field.row = row;
+                field.field = c;
+                if (FieldValidation::unstorableCharacterAt(value.text) >= 0
+                    && (std::binary_search(kept.cbegin(), kept.cend(), field, before)
+                        || std::binary_search(blanked.cbegin(), blanked.cend(), std::make_pair(row, c)))) {
                     value.bytes = QByteArray(qMax(0, m_layout.fields.at(c).length), ' ');
                     value.kept = true;
                     continue;

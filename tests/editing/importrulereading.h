@@ -1,48 +1,50 @@
-// The import's rule read plainly, apart from the program: which rows of an
-// imported table are which records of the open file, and what each new record is
-// written as. Every row is compared with every record; nothing here is shared with
-// ImportMatch or ImportCandidates (not even what "shows" means), so that a change
-// of any of their definitions shows up as a disagreement with this reading.
+// The import's rule read plainly, apart from the program: every reading of a small
+// table is tried. Nothing here is shared with ImportMatch (not even what "changed"
+// means), so that a change of any of its definitions shows up as a disagreement.
 //
 // The rule, as this reading takes it:
 //
-// 1. A row that shows every value of a record is that record, whole. Rows are read
-//    in order; a row's place is the record as far after the last record given back
-//    whole as the row is after that record's row (the first record before any).
-//    The row is the record at its place where it shows it and no row took it yet,
-//    else the first record in file order it shows that no row took, else a copy
-//    of the first record it shows.
-// 2. Of records shown alike whose bytes differ, where one of them is taken by no
-//    row, the rows that took one of them not at its place are in question: each
-//    might be any of them that no row took at its place.
-// 3. Any other row might be each record no row took (after 2) of which it shows the
-//    most: values unchanged, not empty, less values changed (a value both leave
-//    empty is neither), where that is above 0. A row that might be none is a new
-//    record; a record that no row might be is deleted.
-// 4. Rows and the records they might be, linked, make sets. Of a set of one row and
-//    one record, the row is that record and keeps its bytes in every value it shows
-//    unchanged. In any other set the rows are in doubt: a value that every row and
-//    every record of the set shows alike, with the same bytes in every record,
-//    keeps those bytes where the rows are no more than the records; any other value
-//    is written as shown (a character that is no text as a blank, where a record
-//    the row might be shows that value); a record's bytes in a value that a row
-//    which might be it shows and writes otherwise are named (with the set where its
-//    rows are fewer than its records).
-//
-// A record is built from the values a row shows in the shortest shape that holds
-// its last value that is not empty; bytes kept past that end lengthen it to hold
-// them (the fields between written empty). A value that cannot be stored and keeps
-// no bytes is a fault: nothing is imported.
+// - A reading says of each row which record it is (each record at most once) or
+//   that it is new. Its cost: the values a row shows otherwise than its record
+//   (a value past a short record's end shows empty), plus, for each new row, its
+//   values that are not empty.
+// - A new row that shows a record whole is a copy: of the first record (in file
+//   order) it shows whole that no row is and that no copy above it copies; else of
+//   the first it shows whole. A copy of a record that no row is stands for it in
+//   the order.
+// - Of the readings of the least cost, those with the fewest pairs of rows (rows
+//   that are records, and copies that stand for one) whose records stand in the
+//   other order in the file.
+// - What a reading writes for a row: for a record, the record built from the
+//   values it shows, with the record's bytes in every field whose value it shows
+//   unchanged (lengthening a short record built to hold them); for a copy, the
+//   copied record's bytes; for any other new row, the record built from its values.
+//   A record built from values takes the shortest shape that holds its last value
+//   that is not empty.
+// - Where every such reading writes the same bytes in a field of a row, those are
+//   written; elsewhere the value as shown (a character that is no text as a
+//   blank), in the record built from the row's values, lengthened only to hold
+//   the bytes of a record that every reading keeps. A value that cannot be stored
+//   is a fault: nothing is imported.
+// - A record is deleted where no row is it and no copy copies it, in every such
+//   reading. The bytes of a record in a field are named where some reading keeps
+//   them (a row that is the record and shows that value unchanged, or a copy of
+//   it) and no row that any reading keeps them in writes them.
+// - Records and rows whose keeper (the row that is the record, else the first copy
+//   of it) differs between the readings, linked by those readings, make sets; a set
+//   of fewer rows than records is one that cannot be told apart, and names its
+//   bytes with it.
 #ifndef IMPORTRULEREADING_H
 #define IMPORTRULEREADING_H
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -76,50 +78,15 @@ struct Reading
     std::vector<int> deleted;               // ascending
     std::vector<std::pair<int, int>> named; // bytes that go of records that stay: (record, field), ascending
     std::vector<Doubt> doubts;              // by their first record
-    // Per row, the records it is (one) or might be (a set in doubt); none: a new
-    // record.
-    std::vector<std::vector<int>> recordsOf;
+    int readings = 0;                       // readings of the least cost and fewest pairs out of order
+    int cost = 0;
 };
 
 namespace detail
 {
-inline const QString &at(const QStringList &values, int field)
+inline QString valueAt(const QStringList &values, int field)
 {
-    static const QString none;
-    return field < values.size() ? values.at(field) : none;
-}
-
-// The values of a row or a record as one text, to find those shown alike.
-inline QString joined(const QStringList &values, int fields)
-{
-    QString text;
-    for (int c = 0; c < fields; ++c)
-        text += at(values, c) + QChar(0x1f);
-    return text;
-}
-
-inline bool showsEvery(const QStringList &row, const QStringList &record, int fields)
-{
-    for (int c = 0; c < fields; ++c) {
-        if (at(row, c) != at(record, c))
-            return false;
-    }
-    return true;
-}
-
-inline int howMuch(const QStringList &row, const QStringList &record, int fields)
-{
-    int unchanged = 0;
-    int changed = 0;
-    for (int c = 0; c < fields; ++c) {
-        const QString &mine = at(row, c);
-        const QString &theirs = at(record, c);
-        if (mine != theirs)
-            ++changed;
-        else if (!theirs.isEmpty())
-            ++unchanged;
-    }
-    return unchanged - changed;
+    return field < values.size() ? values.at(field) : QString();
 }
 
 inline bool isText(QChar c)
@@ -127,12 +94,7 @@ inline bool isText(QChar c)
     return c != QChar(0xFFFD) && c != QLatin1Char('\n') && c != QLatin1Char('\r') && c.unicode() != 0;
 }
 
-inline bool holdsNoText(const QString &value)
-{
-    return std::any_of(value.cbegin(), value.cend(), [](QChar c) { return !isText(c); });
-}
-
-inline QString blanked(QString value)
+inline QString withBlanks(QString value)
 {
     for (QChar &c : value) {
         if (!isText(c))
@@ -141,31 +103,179 @@ inline QString blanked(QString value)
     return value;
 }
 
-inline QList<QByteArray> built(const Table &t, const QStringList &values)
+// -1: new; records from 0.
+using Choice = std::vector<int>;
+
+class Reader
 {
-    int last = 1;
-    for (int c = 0; c < t.fields; ++c) {
-        if (!at(values, c).isEmpty())
-            last = c + 1;
-    }
-    int count = t.fields;
-    for (const int shape : t.shapes) {
-        if (shape >= last) {
-            count = std::min(count, shape);
-            break;
+public:
+    explicit Reader(const Table &table)
+        : t(table)
+        , n(table.records.size())
+        , m(table.rows.size())
+    {
+        for (int k = 0; k < m; ++k) {
+            std::vector<int> row;
+            for (int r = 0; r < n; ++r) {
+                int differ = 0;
+                for (int c = 0; c < t.fields; ++c)
+                    differ += valueAt(t.rows.at(k), c) == valueAt(t.recordValues.at(r), c) ? 0 : 1;
+                row.push_back(differ);
+            }
+            changes.push_back(row);
+            int filled = 0;
+            for (int c = 0; c < t.fields; ++c)
+                filled += valueAt(t.rows.at(k), c).isEmpty() ? 0 : 1;
+            newCost.push_back(filled);
+        }
+        // The least each row can cost, for cutting readings short.
+        least.assign(size_t(m) + 1, 0);
+        for (int k = m - 1; k >= 0; --k) {
+            int best = newCost[size_t(k)];
+            for (int r = 0; r < n; ++r)
+                best = std::min(best, changes[size_t(k)][size_t(r)]);
+            least[size_t(k)] = least[size_t(k) + 1] + best;
         }
     }
+
+    // Every reading of the least cost and the fewest pairs out of order. Readings
+    // that cannot reach the least cost are left early; every other is tried whole.
+    std::vector<Choice> best(int *bestCost)
+    {
+        Choice choice(size_t(m), -1);
+        std::vector<bool> used(size_t(n), false);
+        m_cost = -1;
+        m_pairs = -1;
+        m_best.clear();
+        walk(0, 0, &choice, &used);
+        *bestCost = m_cost;
+        return m_best;
+    }
+
+    // The record each new row copies (-1: none), and whether it stands for it.
+    void copies(const Choice &choice, std::vector<int> *copied, std::vector<bool> *stands) const
+    {
+        copied->assign(size_t(m), -1);
+        stands->assign(size_t(m), false);
+        std::vector<bool> isRow(size_t(n), false);
+        for (const int r : choice) {
+            if (r >= 0)
+                isRow[size_t(r)] = true;
+        }
+        std::vector<bool> copiedAlready(size_t(n), false);
+        for (int k = 0; k < m; ++k) {
+            if (choice[size_t(k)] >= 0)
+                continue;
+            int first = -1;
+            int freeOne = -1;
+            for (int r = 0; r < n; ++r) {
+                if (changes[size_t(k)][size_t(r)] != 0)
+                    continue;
+                if (first < 0)
+                    first = r;
+                if (freeOne < 0 && !isRow[size_t(r)] && !copiedAlready[size_t(r)])
+                    freeOne = r;
+            }
+            if (freeOne >= 0) {
+                (*copied)[size_t(k)] = freeOne;
+                (*stands)[size_t(k)] = true;
+                copiedAlready[size_t(freeOne)] = true;
+            } else {
+                (*copied)[size_t(k)] = first;
+            }
+        }
+    }
+
+    int outOfOrder(const Choice &choice) const
+    {
+        std::vector<int> copied;
+        std::vector<bool> stands;
+        copies(choice, &copied, &stands);
+        std::vector<int> place(size_t(m), -1);
+        for (int k = 0; k < m; ++k)
+            place[size_t(k)] = choice[size_t(k)] >= 0 ? choice[size_t(k)] : (stands[size_t(k)] ? copied[size_t(k)] : -1);
+        int pairs = 0;
+        for (int a = 0; a < m; ++a) {
+            for (int b = a + 1; b < m; ++b) {
+                if (place[size_t(a)] >= 0 && place[size_t(b)] >= 0 && place[size_t(a)] > place[size_t(b)])
+                    ++pairs;
+            }
+        }
+        return pairs;
+    }
+
+    const Table &t;
+    const int n;
+    const int m;
+    std::vector<std::vector<int>> changes;
+    std::vector<int> newCost;
+
+private:
+    void walk(int k, int cost, Choice *choice, std::vector<bool> *used)
+    {
+        if (m_cost >= 0 && cost + least[size_t(k)] > m_cost)
+            return;
+        if (k == m) {
+            const int pairs = outOfOrder(*choice);
+            if (m_cost < 0 || cost < m_cost || (cost == m_cost && pairs < m_pairs)) {
+                m_cost = cost;
+                m_pairs = pairs;
+                m_best.clear();
+            }
+            if (cost == m_cost && pairs == m_pairs)
+                m_best.push_back(*choice);
+            return;
+        }
+        (*choice)[size_t(k)] = -1;
+        walk(k + 1, cost + newCost[size_t(k)], choice, used);
+        for (int r = 0; r < n; ++r) {
+            if ((*used)[size_t(r)])
+                continue;
+            (*used)[size_t(r)] = true;
+            (*choice)[size_t(k)] = r;
+            walk(k + 1, cost + changes[size_t(k)][size_t(r)], choice, used);
+            (*used)[size_t(r)] = false;
+        }
+        (*choice)[size_t(k)] = -1;
+    }
+
+    std::vector<int> least;
+    int m_cost = -1;
+    int m_pairs = -1;
+    std::vector<Choice> m_best;
+};
+
+// The fewest fields of a shape that holds `fields` of them.
+inline int shapeHolding(const Table &t, int fields)
+{
+    for (const int shape : t.shapes) {
+        if (shape >= fields)
+            return shape;
+    }
+    return t.fields;
+}
+
+inline QList<QByteArray> built(const Table &t, const QStringList &values)
+{
+    int last = t.fields;
+    while (last > 1 && valueAt(values, last - 1).isEmpty())
+        --last;
+    const int count = shapeHolding(t, last);
     QList<QByteArray> fields;
     for (int c = 0; c < count; ++c)
-        fields << t.encode(c, at(values, c));
+        fields << t.encode(c, valueAt(values, c));
     return fields;
 }
 
-// Writes `bytes` into field c of a new record, lengthening it where it is shorter.
+// Puts bytes in field c of a record being written, lengthening it to the shortest
+// shape that holds c with empty values.
 inline void put(const Table &t, QList<QByteArray> *record, int c, const QByteArray &bytes)
 {
-    while (record->size() <= c)
-        *record << t.encode(record->size(), QString());
+    if (record->size() <= c) {
+        const int shape = shapeHolding(t, c + 1);
+        while (record->size() < shape)
+            *record << t.encode(record->size(), QString());
+    }
     (*record)[c] = bytes;
 }
 } // namespace detail
@@ -173,199 +283,194 @@ inline void put(const Table &t, QList<QByteArray> *record, int c, const QByteArr
 inline Reading read(const Table &t)
 {
     using namespace detail;
-    const int n = t.records.size();
-    const int m = t.rows.size();
-    const int fields = t.fields;
-
-    // Records by the values they show, in file order.
-    QHash<QString, std::vector<int>> shownAs;
-    for (int r = 0; r < n; ++r)
-        shownAs[joined(t.recordValues.at(r), fields)].push_back(r);
-
-    // 1. Rows that show every value of a record.
-    std::vector<int> whole(size_t(m), -1);
-    std::vector<bool> atPlace(size_t(m), false);
-    std::vector<bool> copy(size_t(m), false);
-    std::vector<int> takenBy(size_t(n), -1);
-    int lastRecord = -1;
-    int lastRow = -1;
-    for (int k = 0; k < m; ++k) {
-        const int place = lastRecord + (k - lastRow);
-        int record = -1;
-        if (place >= 0 && place < n && takenBy[size_t(place)] < 0
-            && showsEvery(t.rows.at(k), t.recordValues.at(place), fields)) {
-            record = place;
-            atPlace[size_t(k)] = true;
-        }
-        const std::vector<int> shown = shownAs.value(joined(t.rows.at(k), fields));
-        for (const int r : shown) {
-            if (record < 0 && takenBy[size_t(r)] < 0)
-                record = r;
-        }
-        if (record < 0 && !shown.empty()) {
-            record = shown.front();
-            copy[size_t(k)] = true;
-        }
-        if (record < 0)
-            continue;
-        whole[size_t(k)] = record;
-        if (!copy[size_t(k)])
-            takenBy[size_t(record)] = k;
-        lastRecord = record;
-        lastRow = k;
-    }
-
-    // 2. Records shown alike whose bytes differ, one of them taken by no row.
-    std::vector<std::vector<int>> alike(static_cast<size_t>(n));
-    for (int r = 0; r < n; ++r)
-        alike[size_t(r)] = shownAs.value(joined(t.recordValues.at(r), fields));
-    std::vector<bool> inQuestion(size_t(m), false);
-    std::vector<bool> open(size_t(n), false);
-    for (int r = 0; r < n; ++r) {
-        bool differ = false;
-        bool left = false;
-        for (const int q : alike[size_t(r)]) {
-            differ = differ || t.records.at(q) != t.records.at(r);
-            left = left || takenBy[size_t(q)] < 0;
-        }
-        open[size_t(r)] = differ && left;
-    }
-    for (int k = 0; k < m; ++k) {
-        const int r = whole[size_t(k)];
-        if (r >= 0 && !atPlace[size_t(k)] && !copy[size_t(k)] && open[size_t(r)])
-            inQuestion[size_t(k)] = true;
-    }
-    for (int k = 0; k < m; ++k) {
-        if (inQuestion[size_t(k)])
-            takenBy[size_t(whole[size_t(k)])] = -1;
-    }
-
-    // 3. Who might be whom.
-    std::vector<std::vector<int>> might(static_cast<size_t>(m));
-    for (int k = 0; k < m; ++k) {
-        if (inQuestion[size_t(k)]) {
-            for (const int q : alike[size_t(whole[size_t(k)])]) {
-                if (takenBy[size_t(q)] < 0)
-                    might[size_t(k)].push_back(q);
-            }
-            continue;
-        }
-        if (whole[size_t(k)] >= 0)
-            continue;
-        int most = 1;
-        for (int r = 0; r < n; ++r) {
-            if (takenBy[size_t(r)] >= 0)
-                continue;
-            const int score = howMuch(t.rows.at(k), t.recordValues.at(r), fields);
-            if (score > most)
-                might[size_t(k)].clear();
-            if (score >= most) {
-                most = score;
-                might[size_t(k)].push_back(r);
-            }
-        }
-    }
-
+    Reader reader(t);
     Reading out;
-    for (int k = 0; k < m; ++k) {
-        const int r = whole[size_t(k)];
-        const bool isWhole = r >= 0 && !inQuestion[size_t(k)];
-        out.written << (isWhole ? t.records.at(r) : built(t, t.rows.at(k)));
-        out.recordsOf.push_back(isWhole ? std::vector<int>{r} : might[size_t(k)]);
+    const std::vector<Choice> readings = reader.best(&out.cost);
+    out.readings = int(readings.size());
+    if (qEnvironmentVariableIsSet("TAV_DEBUG_RULE")) {
+        for (const Choice &choice : readings) {
+            QString text;
+            for (const int r : choice)
+                text += QStringLiteral(" %1").arg(r);
+            qWarning("reading%s (pairs %d)", qPrintable(text), reader.outOfOrder(choice));
+        }
     }
-    std::vector<std::vector<int>> rowsOf(static_cast<size_t>(n));
-    for (int k = 0; k < m; ++k) {
-        for (const int r : might[size_t(k)])
-            rowsOf[size_t(r)].push_back(k);
+    const int n = reader.n;
+    const int m = reader.m;
+
+    // What each reading writes, copies and keeps.
+    struct Keeping
+    {
+        std::vector<QList<QByteArray>> written;
+        std::vector<std::vector<bool>> fromRecord; // per row and field: bytes of a record
+        std::vector<int> copied;
+        std::vector<int> keeper; // of each record: the row that is it, else its first copy, else -1
+    };
+    std::vector<Keeping> keepings;
+    for (const Choice &choice : readings) {
+        Keeping keeping;
+        std::vector<bool> stands;
+        reader.copies(choice, &keeping.copied, &stands);
+        keeping.keeper.assign(size_t(n), -1);
+        for (int k = 0; k < m; ++k) {
+            const QStringList &row = t.rows.at(k);
+            const int r = choice[size_t(k)];
+            QList<QByteArray> w;
+            std::vector<bool> from;
+            if (r >= 0) {
+                w = built(t, row);
+                from.assign(size_t(t.fields), false);
+                for (int c = 0; c < t.records.at(r).size(); ++c) {
+                    if (valueAt(row, c) == valueAt(t.recordValues.at(r), c)) {
+                        put(t, &w, c, t.records.at(r).at(c));
+                        from[size_t(c)] = true;
+                    }
+                }
+                keeping.keeper[size_t(r)] = k;
+            } else if (keeping.copied[size_t(k)] >= 0) {
+                w = t.records.at(keeping.copied[size_t(k)]);
+                from.assign(size_t(t.fields), true);
+            } else {
+                w = built(t, row);
+                from.assign(size_t(t.fields), false);
+            }
+            keeping.written.push_back(w);
+            keeping.fromRecord.push_back(from);
+        }
+        for (int k = 0; k < m; ++k) {
+            const int copied = keeping.copied[size_t(k)];
+            if (choice[size_t(k)] < 0 && copied >= 0 && keeping.keeper[size_t(copied)] < 0)
+                keeping.keeper[size_t(copied)] = k;
+        }
+        keepings.push_back(std::move(keeping));
     }
+
+    // The bytes written: those every reading writes, else the value as shown.
+    for (int k = 0; k < m; ++k) {
+        const QStringList &row = t.rows.at(k);
+        const QList<QByteArray> plain = built(t, row);
+        const auto agreed = [&](int c, QByteArray *bytes) {
+            bool present = true;
+            for (size_t i = 0; i < keepings.size(); ++i) {
+                const QList<QByteArray> &w = keepings[i].written[size_t(k)];
+                const bool here = c < w.size();
+                if (i == 0) {
+                    present = here;
+                    *bytes = here ? w.at(c) : QByteArray();
+                } else if (here != present || (here && w.at(c) != *bytes)) {
+                    return false;
+                }
+            }
+            return present;
+        };
+        // A record built from the row's values, lengthened to hold the bytes of a
+        // record every reading keeps past its end.
+        int length = plain.size();
+        for (int c = 0; c < t.fields; ++c) {
+            QByteArray bytes;
+            bool kept = true;
+            for (const Keeping &keeping : keepings)
+                kept = kept && keeping.fromRecord[size_t(k)][size_t(c)];
+            if (kept && agreed(c, &bytes))
+                length = std::max(length, c + 1);
+        }
+        length = shapeHolding(t, length);
+        QList<QByteArray> w;
+        for (int c = 0; c < length; ++c) {
+            QByteArray bytes;
+            w << (agreed(c, &bytes) ? bytes : t.encode(c, withBlanks(valueAt(row, c))));
+        }
+        out.written << w;
+        for (const QByteArray &b : qAsConst(w))
+            out.fault = out.fault || b.isNull();
+    }
+
+    // Deleted in every reading.
     for (int r = 0; r < n; ++r) {
-        if (takenBy[size_t(r)] < 0 && rowsOf[size_t(r)].empty())
+        bool always = true;
+        for (const Keeping &keeping : keepings)
+            always = always && keeping.keeper[size_t(r)] < 0;
+        if (always)
             out.deleted.push_back(r);
     }
 
-    // 4. Sets of rows and the records they might be.
-    std::vector<bool> rowSeen(size_t(m), false);
-    std::vector<bool> recordSeen(size_t(n), false);
-    for (int first = 0; first < m; ++first) {
-        if (rowSeen[size_t(first)] || might[size_t(first)].empty())
-            continue;
-        std::vector<int> rows{first};
-        std::vector<int> records;
-        rowSeen[size_t(first)] = true;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            for (const int r : might[size_t(rows[i])]) {
-                if (recordSeen[size_t(r)])
-                    continue;
-                recordSeen[size_t(r)] = true;
-                records.push_back(r);
-                for (const int k : rowsOf[size_t(r)]) {
-                    if (!rowSeen[size_t(k)]) {
-                        rowSeen[size_t(k)] = true;
-                        rows.push_back(k);
-                    }
+    // Bytes named: some reading keeps them, and no row a reading keeps them in
+    // writes them.
+    std::set<std::pair<int, int>> named;
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < t.records.at(r).size(); ++c) {
+            bool kept = false;
+            bool written = false;
+            for (size_t i = 0; i < readings.size(); ++i) {
+                for (int k = 0; k < m; ++k) {
+                    const bool isIt = readings[i][size_t(k)] == r
+                                      && valueAt(t.rows.at(k), c) == valueAt(t.recordValues.at(r), c);
+                    const bool copiesIt = readings[i][size_t(k)] < 0 && keepings[i].copied[size_t(k)] == r;
+                    if (!isIt && !copiesIt)
+                        continue;
+                    kept = true;
+                    written = written
+                              || (c < out.written.at(k).size() && out.written.at(k).at(c) == t.records.at(r).at(c));
                 }
             }
-        }
-        std::sort(rows.begin(), rows.end());
-        std::sort(records.begin(), records.end());
-        if (rows.size() == 1 && records.size() == 1 && !inQuestion[size_t(rows[0])]) {
-            const int k = rows[0];
-            const int r = records[0];
-            for (int c = 0; c < t.records.at(r).size(); ++c) {
-                if (at(t.rows.at(k), c) == at(t.recordValues.at(r), c))
-                    put(t, &out.written[k], c, t.records.at(r).at(c));
-            }
-            continue;
-        }
-        // In doubt.
-        for (int c = 0; c < fields; ++c) {
-            const QString value = at(t.rows.at(rows[0]), c);
-            bool alikeAll = rows.size() <= records.size();
-            for (const int k : rows)
-                alikeAll = alikeAll && at(t.rows.at(k), c) == value;
-            const QByteArray bytes = c < t.records.at(records[0]).size() ? t.records.at(records[0]).at(c) : QByteArray();
-            for (const int r : records) {
-                alikeAll = alikeAll && at(t.recordValues.at(r), c) == value && c < t.records.at(r).size()
-                           && t.records.at(r).at(c) == bytes;
-            }
-            for (const int k : rows) {
-                if (alikeAll) {
-                    put(t, &out.written[k], c, bytes);
-                    continue;
-                }
-                const QString shown = at(t.rows.at(k), c);
-                if (!holdsNoText(shown))
-                    continue;
-                bool someShows = false;
-                for (const int r : might[size_t(k)])
-                    someShows = someShows || at(t.recordValues.at(r), c) == shown;
-                if (someShows && c < out.written.at(k).size())
-                    out.written[k][c] = t.encode(c, blanked(shown));
-            }
-        }
-        std::vector<std::pair<int, int>> named;
-        for (const int r : records) {
-            for (int c = 0; c < t.records.at(r).size(); ++c) {
-                for (const int k : rowsOf[size_t(r)]) {
-                    if (at(t.rows.at(k), c) == at(t.recordValues.at(r), c)
-                        && (c >= out.written.at(k).size() || out.written.at(k).at(c) != t.records.at(r).at(c))) {
-                        named.emplace_back(r, c);
-                        break;
-                    }
-                }
-            }
-        }
-        if (rows.size() < records.size()) {
-            out.doubts.push_back({records, int(rows.size()), named});
-        } else {
-            out.named.insert(out.named.end(), named.cbegin(), named.cend());
+            if (kept && !written)
+                named.insert({r, c});
         }
     }
-    for (const QList<QByteArray> &record : qAsConst(out.written)) {
-        out.fault = out.fault
-                    || std::any_of(record.cbegin(), record.cend(), [](const QByteArray &b) { return b.isNull(); });
+
+    // Records and rows whose keeper differs between readings, linked.
+    std::vector<bool> unsureRecord(size_t(n), false);
+    for (int r = 0; r < n; ++r) {
+        for (const Keeping &keeping : keepings)
+            unsureRecord[size_t(r)] = unsureRecord[size_t(r)] || keeping.keeper[size_t(r)] != keepings[0].keeper[size_t(r)];
     }
-    std::sort(out.named.begin(), out.named.end());
+    // Rows and records as one set of nodes: rows first.
+    std::vector<int> parent(size_t(m + n));
+    for (size_t i = 0; i < parent.size(); ++i)
+        parent[i] = int(i);
+    const std::function<int(int)> root = [&](int x) { return parent[size_t(x)] == x ? x : root(parent[size_t(x)]); };
+    std::vector<bool> inSet(size_t(m + n), false);
+    for (int r = 0; r < n; ++r) {
+        if (!unsureRecord[size_t(r)])
+            continue;
+        inSet[size_t(m + r)] = true;
+        for (const Keeping &keeping : keepings) {
+            const int k = keeping.keeper[size_t(r)];
+            if (k < 0)
+                continue;
+            inSet[size_t(k)] = true;
+            parent[size_t(root(k))] = root(m + r);
+        }
+    }
+    std::map<int, std::pair<std::vector<int>, int>> sets; // root -> (records, rows)
+    for (int x = 0; x < m + n; ++x) {
+        if (!inSet[size_t(x)])
+            continue;
+        auto &set = sets[root(x)];
+        if (x < m)
+            ++set.second;
+        else
+            set.first.push_back(x - m);
+    }
+    std::set<int> inDoubt;
+    for (const auto &entry : sets) {
+        const auto &set = entry.second;
+        if (set.second >= int(set.first.size()))
+            continue;
+        Doubt doubt;
+        doubt.records = set.first;
+        doubt.rows = set.second;
+        for (const auto &p : named) {
+            if (std::binary_search(doubt.records.cbegin(), doubt.records.cend(), p.first))
+                doubt.named.push_back(p);
+        }
+        inDoubt.insert(doubt.records.cbegin(), doubt.records.cend());
+        out.doubts.push_back(doubt);
+    }
+    for (const auto &p : named) {
+        if (!inDoubt.count(p.first))
+            out.named.push_back(p);
+    }
     std::sort(out.doubts.begin(), out.doubts.end(),
               [](const Doubt &a, const Doubt &b) { return a.records.front() < b.records.front(); });
     return out;

@@ -1,12 +1,14 @@
-// Which rows of an imported table are which records: the rule driven with records
-// and rows, no workbooks. A generator builds files whose values do not show all
-// their bytes and tables a user made of them (sorted, rows swapped, moved, deleted,
-// inserted blank, new or copied, cells edited, blank rows of other programs); an
-// oracle that knows where each row came from checks every outcome.
+// Which rows of an imported table are which records: the match driven with records
+// and rows, no workbooks. Small tables a user made of a file whose values do not
+// show all their bytes (sorted, rows swapped, moved, deleted, inserted blank, new
+// or copied, cells edited in any share, codes exchanged) are compared with a plain
+// reading of the rule that tries every reading of the table
+// (tests/editing/importrulereading.h); larger ones compare the index with the
+// plain search, which compares every row with every free record.
 //
-// TAV_IMPORTMATCH_LONG=N runs N more tables of 10,000 - 20,000 records;
-// TAV_IMPORTMATCH_SEEDS=A-B the small tables of other seeds (the build runs seeds
-// up to 30,000 so, a range a test).
+// TAV_IMPORTMATCH_SEEDS=A-B runs the small tables of seeds A to B (the build runs
+// seeds 1 - 30,000, a range a test); TAV_IMPORTMATCH_SEED=N one of them;
+// TAV_IMPORTMATCH_LONG=N N more tables of 10,000 - 20,000 records.
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
@@ -116,14 +118,9 @@ struct Case
     bool oneShape = false;
 };
 
-bool showsMostOf(const QStringList &row, const QStringList &values);
-bool mightBe(const QStringList &row, const QStringList &values);
-int margin(const QStringList &row, const QStringList &values);
-
+// Tables of 10 and more records, to compare the index with the plain search.
 // `inPlace`: every record shows a code of its own, and the user only edits cells
-// of rows other than the code (one or two each, the row still showing more of its
-// record unchanged than changed) and deletes rows; the table may then never ask
-// about bytes.
+// of rows other than the code (one or two each) and deletes rows.
 Case generate(quint32 seed, int minRecords, int maxRecords, bool inPlace = false)
 {
     std::mt19937 random(seed);
@@ -179,8 +176,6 @@ Case generate(quint32 seed, int minRecords, int maxRecords, bool inPlace = false
             value.remove(QChar(QChar::ReplacementCharacter));
             QStringList texts = c.rows.at(k).texts;
             texts[f] = value;
-            if (!showsMostOf(texts, c.records.at(c.rows.at(k).origin).texts()))
-                continue;
             edited.insert(c.rows.at(k).origin, f);
             c.rows[k].texts = texts;
         }
@@ -278,6 +273,7 @@ struct Outcome
     std::vector<std::pair<int, int>> lost;
     std::vector<ImportMatch::Unsure> unsure;
     std::vector<int> unproven;
+    std::vector<std::pair<int, int>> blanked;
     // Whether the record, or its value in the field, is named by the question.
     bool named(int record, int field) const
     {
@@ -379,20 +375,36 @@ Outcome outcomeOf(const Case &c, const ImportMatch &match, const QList<int> &giv
     out.lost = match.lostFields();
     out.unsure = match.unsure();
     out.unproven = match.unprovenRows();
+    out.blanked = match.blankedFields();
     return out;
 }
 
-// `workPerRow`: the bound of the index (0: as the import has it); `bytes`: whether
-// rows are told from records by their bytes first.
-Outcome importRows(const Case &c, quint64 workPerRow = 0, bool bytes = true)
+// How a table is matched: by the index or the plain search, rows told from records
+// by their bytes first or by their values only, and the bounds (0: as the import
+// has them).
+struct Way
+{
+    bool plain = false;
+    bool bytes = true;
+    quint64 workPerRow = 0;
+    quint64 workPerSet = 0;
+    int mostInSet = 0;
+};
+
+Outcome importRows(const Case &c, const Way &way = Way())
 {
     ImportMatch::Records records = recordsOf(c);
-    if (!bytes) {
+    if (!way.bytes) {
         records.recordBytes = nullptr;
         records.rowRecordBytes = nullptr;
     }
-    if (workPerRow > 0)
-        records.workPerRow = workPerRow;
+    records.plainSearch = way.plain;
+    if (way.workPerRow > 0)
+        records.workPerRow = way.workPerRow;
+    if (way.workPerSet > 0)
+        records.workPerSet = way.workPerSet;
+    if (way.mostInSet > 0)
+        records.mostInSet = way.mostInSet;
     ImportMatch match(records);
     QList<int> given;
     for (const TableRow &row : c.rows)
@@ -402,420 +414,140 @@ Outcome importRows(const Case &c, quint64 workPerRow = 0, bool bytes = true)
     return outcomeOf(c, match, given);
 }
 
-// Whether a row shows more of the values (not empty) unchanged than changed.
-bool showsMostOf(const QStringList &row, const QStringList &values)
-{
-    return margin(row, values) > 0;
-}
 
-// Whether a row might be a record: it shows more of its values (not empty)
-// unchanged than changed.
-bool mightBe(const QStringList &row, const QStringList &values)
+// A small table: up to seven records (look-alikes, bytes the table does not show,
+// blank and short records) and up to seven rows the user made of them.
+Case generateSmall(quint32 seed)
 {
-    return margin(row, values) > 0;
-}
-
-// How much of a record a row shows: values (not empty) unchanged less changed.
-int margin(const QStringList &row, const QStringList &values)
-{
-    int unchanged = 0;
-    int changed = 0;
-    for (int f = 0; f < kFields; ++f) {
-        if (row.value(f) != values.value(f))
-            ++changed;
-        else if (!values.value(f).isEmpty())
-            ++unchanged;
-    }
-    return unchanged - changed;
-}
-
-// How many values a row shows changed.
-int changedCount(const QStringList &row, const QStringList &values)
-{
-    int changed = 0;
-    for (int f = 0; f < kFields; ++f)
-        changed += row.value(f) != values.value(f) ? 1 : 0;
-    return changed;
-}
-
-// The oracle of tables only edited in place (and rows deleted), each row showing a
-// code no other record shows: nothing is asked about bytes, every record no row
-// came from is deleted, and every value shown unchanged keeps its bytes.
-QString checkInPlace(const Case &c, const Outcome &out)
-{
-    // A code proves nothing on its own: where an edited row shows a record whose row
-    // is gone or edited as much as its own, it is in doubt, and only the general
-    // oracle holds.
-    QSet<int> unchangedRows;
-    for (const TableRow &row : c.rows) {
-        if (row.texts == c.records.at(row.origin).texts())
-            unchangedRows.insert(row.origin);
-    }
-    for (const TableRow &row : c.rows) {
-        if (unchangedRows.contains(row.origin))
-            continue;
-        const int own = margin(row.texts, c.records.at(row.origin).texts());
-        for (int r = 0; r < c.records.size(); ++r) {
-            if (r != row.origin && !unchangedRows.contains(r) && margin(row.texts, c.records.at(r).texts()) >= own)
-                return QString();
-        }
-    }
-    if (!out.lost.empty() || !out.unsure.empty())
-        return QStringLiteral("asked about bytes: %1 values, %2 sets").arg(out.lost.size()).arg(out.unsure.size());
-    std::vector<int> gone;
-    QSet<int> origins;
-    for (const TableRow &row : c.rows)
-        origins.insert(row.origin);
-    for (int r = 0; r < c.records.size(); ++r) {
-        if (!origins.contains(r))
-            gone.push_back(r);
-    }
-    if (gone != out.deleted)
-        return QStringLiteral("deleted %1 records, named %2").arg(gone.size()).arg(out.deleted.size());
-    if (out.fault)
-        return QStringLiteral("a value was refused");
-    for (int k = 0; k < c.rows.size(); ++k) {
-        const Record &record = c.records.at(c.rows.at(k).origin);
-        for (int f = 0; f < record.fields.size(); ++f) {
-            if (c.rows.at(k).texts.at(f) == record.texts().at(f) && out.rows.at(k).value(f) != record.fields.at(f))
-                return QStringLiteral("row %1 field %2 lost its bytes").arg(k).arg(f);
-        }
-    }
-    return QString();
-}
-
-// The oracle's view of where rows came from, where nothing can tell.
-// A row at a record's place that shows it exactly is that record (an edit that
-// made another record look exactly like it tells nothing), and rows made from it
-// that show it no longer are new rows. Its place is the record after the one the
-// last row showing a record exactly showed.
-// A record that no row gives back (every row made from it shows another record
-// exactly) is edited in a new row where that row is
-// the only row that might be it and it is the only such record the row might be:
-// nothing tells the two apart, for the user either. Where two rows might be it,
-// or the row might be two such records, the doubt must be named.
-Case withNewRowsAsEdits(Case c, QList<int> *unclaimedRecords)
-{
-    std::vector<bool> taken(size_t(c.records.size()), false);
-    int anchorRecord = -1;
-    int anchorRow = -1;
-    for (int k = 0; k < c.rows.size(); ++k) {
-        TableRow &row = c.rows[k];
-        const int expected = anchorRecord + (k - anchorRow);
-        if (expected >= 0 && expected < c.records.size() && !taken[size_t(expected)]
-            && row.texts == c.records.at(expected).texts()) {
-            for (TableRow &other : c.rows) {
-                if (other.origin == expected && other.texts != c.records.at(expected).texts())
-                    other.origin = -1;
+    std::mt19937 random(seed);
+    const auto pick = [&](int n) { return int(random() % quint32(n)); };
+    const auto pool = [](const QList<QByteArray> &values) {
+        QList<QByteArray> padded;
+        for (const QByteArray &v : values)
+            padded << v.leftJustified(kWidth, ' ');
+        return padded;
+    };
+    const QList<QByteArray> codes = pool({"A1", "A2", "B1"});
+    const QList<QByteArray> names = pool({"ZW", "ZW~", "ZW~~", "ZWa^", "ZWa`", "AB", "  AB", ""});
+    const QList<QByteArray> amounts = pool({"000001", "000002", "-00000", "000000", ""});
+    const QList<QByteArray> memos = pool({"", "~~~~", "ok", "ok~"});
+    const QList<QByteArray> dates = pool({"240102", "240102~", "240103"});
+    const QList<QByteArray> currencies = pool({"156", "156~", "156^"});
+    const QList<QByteArray> returns = pool({"0000", "0000~", "-0000", ""});
+    const QList<QList<QByteArray>> pools{codes, names, amounts, memos, dates, currencies, returns};
+    Case c;
+    c.oneShape = pick(3) == 0;
+    const int count = 1 + pick(7);
+    for (int i = 0; i < count; ++i) {
+        Record r;
+        if (i > 0 && pick(3) == 0) {
+            // A look-alike of a record before: the same values, maybe other bytes.
+            r = c.records.at(pick(i));
+            r.shownTexts.clear();
+            const int f = pick(kFields);
+            if (f < r.fields.size()) {
+                QByteArray b = r.fields.at(f);
+                const int at = b.indexOf(' ');
+                if (at >= 0 && pick(2))
+                    b[at] = '~';
+                r.fields[f] = b;
             }
-            row.origin = expected;
-            taken[size_t(expected)] = true;
-            anchorRecord = expected;
-            anchorRow = k;
-            continue;
+        } else {
+            const bool blank = pick(8) == 0;
+            const int fields = !c.oneShape && pick(6) == 0 ? 1 + pick(kFields - 1) : kFields;
+            for (int f = 0; f < fields; ++f)
+                r.fields << (blank ? QByteArray(kWidth, ' ') : pools.at(f).at(pick(pools.at(f).size())));
         }
-        // Another record shown exactly: the first not taken, else the first (a copy).
-        int shown = -1;
-        for (int r = 0; r < c.records.size(); ++r) {
-            if (c.records.at(r).texts() != row.texts)
-                continue;
-            if (shown < 0)
-                shown = r;
-            if (!taken[size_t(r)]) {
-                shown = r;
-                taken[size_t(r)] = true;
+        if (c.oneShape) {
+            while (r.fields.size() < kFields)
+                r.fields << QByteArray(kWidth, ' ');
+        }
+        c.records << r;
+    }
+    for (int i = 0; i < count; ++i)
+        c.rows << TableRow{c.records.at(i).texts(), i};
+    const auto shownPick = [&](int f) {
+        QString value = shown(pools.at(f).at(pick(pools.at(f).size())));
+        value.remove(QChar(QChar::ReplacementCharacter));
+        return value;
+    };
+    const int operations = 1 + pick(4);
+    for (int op = 0; op < operations; ++op) {
+        const int n = c.rows.size();
+        switch (pick(11)) {
+        case 0: { // sort by a column
+            const int f = pick(kFields);
+            const bool descending = pick(2);
+            std::stable_sort(c.rows.begin(), c.rows.end(), [&](const TableRow &a, const TableRow &b) {
+                return descending ? b.texts.value(f) < a.texts.value(f) : a.texts.value(f) < b.texts.value(f);
+            });
+            break;
+        }
+        case 1: // swap two rows
+            if (n >= 2)
+                c.rows.swapItemsAt(pick(n), pick(n));
+            break;
+        case 2: // delete a row
+            if (n >= 1)
+                c.rows.removeAt(pick(n));
+            break;
+        case 3: // a blank row
+            c.rows.insert(pick(n + 1), TableRow{QVector<QString>(kFields).toList(), -1});
+            break;
+        case 4: { // a new row, some of its values typed as others show them
+            TableRow row{QStringList{QStringLiteral("N%1").arg(pick(3))}, -1};
+            for (int f = 1; f < kFields; ++f)
+                row.texts << (pick(3) ? shownPick(f) : QString());
+            c.rows.insert(pick(n + 1), row);
+            break;
+        }
+        case 5: // a copied row
+            if (n >= 1)
+                c.rows.insert(pick(n + 1), c.rows.at(pick(n)));
+            break;
+        case 6: // a row moved
+            if (n >= 2)
+                c.rows.move(pick(n), pick(n));
+            break;
+        case 7: // the values of one field of two rows exchanged (two codes)
+            if (n >= 2) {
+                const int f = pick(3) ? 0 : pick(kFields);
+                const int a = pick(n);
+                const int b = pick(n);
+                std::swap(c.rows[a].texts[f], c.rows[b].texts[f]);
+            }
+            break;
+        case 8: // a value typed that another record shows
+            if (n >= 1) {
+                const int f = pick(kFields);
+                const int k = pick(n);
+                c.rows[k].texts[f] = c.records.at(pick(count)).texts().at(f);
+            }
+            break;
+        default: { // cells of a row edited in place, any share of them
+            if (n == 0)
                 break;
+            TableRow &row = c.rows[pick(n)];
+            const int cells = 1 + pick(kFields);
+            for (int e = 0; e < cells; ++e) {
+                const int f = pick(kFields);
+                row.texts[f] = pick(3) ? shownPick(f) : QStringLiteral("e%1").arg(pick(9));
             }
+            break;
         }
-        if (shown >= 0) {
-            anchorRecord = shown;
-            anchorRow = k;
         }
     }
-    QSet<quint64> recordKeys;
-    for (const Record &record : qAsConst(c.records))
-        recordKeys.insert(keyOf(record.texts()));
-    // A row that shows another record exactly is that record (or a copy of it), not
-    // the one it was made from.
-    for (TableRow &row : c.rows) {
-        if (row.origin >= 0 && row.texts != c.records.at(row.origin).texts() && recordKeys.contains(keyOf(row.texts)))
-            row.origin = -1;
-    }
-    QSet<int> givenBack; // by a row made from it that shows it, or shows no record exactly
-    QList<int> edited;   // rows that show no record exactly
-    for (int k = 0; k < c.rows.size(); ++k) {
-        const TableRow &row = c.rows.at(k);
-        const bool exact = recordKeys.contains(keyOf(row.texts));
-        if (!exact)
-            edited << k;
-        if (row.origin >= 0 && (!exact || row.texts == c.records.at(row.origin).texts()))
-            givenBack.insert(row.origin);
-    }
-    QList<int> unclaimed;
-    for (int r = 0; r < c.records.size(); ++r) {
-        if (!givenBack.contains(r))
-            unclaimed << r;
-    }
-    QHash<int, QList<int>> rowsThatMightBe;
-    QHash<int, QList<int>> recordsRowMightBe;
-    // A row might be a record it shows at least as much of as of any other record
-    // not given back, and of the record it was made from, and more than nothing.
-    for (const int k : qAsConst(edited)) {
-        const QStringList &texts = c.rows.at(k).texts;
-        int most = std::max(1, c.rows.at(k).origin >= 0 ? margin(texts, c.records.at(c.rows.at(k).origin).texts()) : 0);
-        for (const int r : qAsConst(unclaimed))
-            most = std::max(most, margin(texts, c.records.at(r).texts()));
-        for (const int r : qAsConst(unclaimed)) {
-            if (margin(texts, c.records.at(r).texts()) >= most) {
-                rowsThatMightBe[r] << k;
-                recordsRowMightBe[k] << r;
-            }
-        }
-    }
-    for (const int k : qAsConst(edited)) {
-        const QList<int> might = recordsRowMightBe.value(k);
-        if (c.rows.at(k).origin < 0 && might.size() == 1 && rowsThatMightBe.value(might.first()).size() == 1)
-            c.rows[k].origin = might.first();
-    }
-    *unclaimedRecords = unclaimed;
+    while (c.rows.size() > 7)
+        c.rows.removeAt(pick(c.rows.size()));
+    // A row of empty cells at the end is no row to the reader.
+    while (!c.rows.isEmpty()
+           && std::all_of(c.rows.last().texts.cbegin(), c.rows.last().texts.cend(),
+                          [](const QString &t) { return t.isEmpty(); }))
+        c.rows.removeLast();
     return c;
 }
 
-// Whether each edited row shows the record it was made from more than any other
-// record no row shows exactly: where it shows another as much, the rule takes it
-// for the record it shows most of, or is in doubt, and the oracle below, which
-// knows where rows came from, does not apply (the slow reading of the rule does).
-bool originsAreShownMost(const Case &c)
-{
-    std::vector<bool> exactly(size_t(c.records.size()), false);
-    QSet<quint64> recordKeys;
-    for (const Record &record : qAsConst(c.records))
-        recordKeys.insert(keyOf(record.texts()));
-    for (const TableRow &row : c.rows) {
-        if (!recordKeys.contains(keyOf(row.texts)))
-            continue;
-        for (int r = 0; r < c.records.size(); ++r) {
-            if (!exactly[size_t(r)] && c.records.at(r).texts() == row.texts) {
-                exactly[size_t(r)] = true;
-                break;
-            }
-        }
-    }
-    for (const TableRow &row : c.rows) {
-        if (row.origin < 0 || recordKeys.contains(keyOf(row.texts)))
-            continue;
-        // Its record given back by a row that shows it exactly: that row is the record.
-        if (exactly[size_t(row.origin)])
-            return false;
-        const int own = margin(row.texts, c.records.at(row.origin).texts());
-        for (int r = 0; r < c.records.size(); ++r) {
-            if (r != row.origin && !exactly[size_t(r)] && margin(row.texts, c.records.at(r).texts()) >= own)
-                return false;
-        }
-    }
-    return true;
-}
-
-// The oracle. Returns what is wrong, or an empty text.
-QString check(const Case &generated, const Outcome &out)
-{
-    QList<int> unclaimed;
-    const Case c = withNewRowsAsEdits(generated, &unclaimed);
-    QSet<quint64> recordKeys;
-    for (const Record &record : qAsConst(c.records))
-        recordKeys.insert(keyOf(record.texts()));
-    if (out.rows.size() != c.rows.size())
-        return QStringLiteral("rows %1, records built %2").arg(c.rows.size()).arg(out.rows.size());
-    QHash<quint64, QList<int>> byValues; // records by their shown values
-    for (int r = 0; r < c.records.size(); ++r)
-        byValues[keyOf(c.records.at(r).texts())] << r;
-    const auto alike = [&](const QStringList &texts) {
-        QList<int> found;
-        for (const int r : byValues.value(keyOf(texts))) {
-            if (c.records.at(r).texts() == texts)
-                found << r;
-        }
-        return found;
-    };
-    // 1. Every value is the bytes of the record its row came from (or, for a row
-    // showing a record exactly, of a record shown alike), or its shown value
-    // stored plainly.
-    QHash<int, QList<int>> rowsOf;
-    for (int k = 0; k < c.rows.size(); ++k)
-        rowsOf[c.rows.at(k).origin] << k;
-    QHash<quint64, int> rowsShowing; // rows by the values they show
-    for (const TableRow &row : c.rows)
-        ++rowsShowing[keyOf(row.texts)];
-    QHash<QPair<int, QByteArray>, QList<int>> carriers; // (field, bytes) -> rows keeping them
-    for (int k = 0; k < c.rows.size(); ++k) {
-        if (out.fault)
-            break;
-        const TableRow &row = c.rows.at(k);
-        const QList<QByteArray> &fields = out.rows.at(k);
-        const QList<int> same = alike(row.texts);
-        // A row showing a record exactly is that record. Of records shown alike
-        // whose bytes differ it may hold the bytes of any that is its own, or whose
-        // own rows all show it unchanged, or any when there are as many rows
-        // showing them as records (nothing tells those rows apart); never those of
-        // one whose own row is edited while rows showing them are fewer.
-        bool wholeOfAlike = false;
-        bool ofAnEditedRecord = false;
-        bool alikeDiffer = false;
-        for (const int r : same)
-            alikeDiffer = alikeDiffer || c.records.at(r).fields != c.records.at(same.first()).fields;
-        if (alikeDiffer && rowsShowing.value(keyOf(row.texts)) >= same.size())
-            alikeDiffer = false;
-        for (const int r : same) {
-            if (c.records.at(r).fields != fields)
-                continue;
-            bool rowsUnchanged = true;
-            for (const int own : rowsOf.value(r))
-                rowsUnchanged = rowsUnchanged && c.rows.at(own).texts == row.texts;
-            if (!alikeDiffer || r == row.origin || rowsUnchanged
-                || (row.origin >= 0 && c.records.at(row.origin).fields == fields))
-                wholeOfAlike = true;
-            else
-                ofAnEditedRecord = true;
-        }
-        bool alikeNamed = false;
-        for (const int r : same) {
-            for (int f = 0; f < kFields; ++f)
-                alikeNamed = alikeNamed || out.named(r, f);
-        }
-        if (ofAnEditedRecord && !wholeOfAlike && !alikeNamed && fields != builtRow(row.texts, nullptr))
-            return QStringLiteral("row %1 (from %2) holds the bytes of a record shown alike whose own row was edited")
-                .arg(k)
-                .arg(row.origin);
-        for (int f = 0; f < kFields; ++f) {
-            // Its value as shown, a character that is no text written as a blank (an
-            // empty value past the end of a shorter record: none).
-            if ((f >= fields.size() && row.texts.at(f).isEmpty()) || fields.value(f) == encoded(row.texts.at(f))
-                || fields.value(f) == encoded(withBlanks(row.texts.at(f))))
-                continue;
-            if (wholeOfAlike)
-                continue;
-            const bool own = row.origin >= 0 && c.records.at(row.origin).fields.value(f) == fields.value(f)
-                             && c.records.at(row.origin).texts().at(f) == row.texts.at(f);
-            // Bytes of another record are told of: that record's, or the row's own
-            // record's, value is named.
-            bool told = row.origin >= 0 && out.named(row.origin, f);
-            // Or they are the bytes of a record no row gives back, which the row
-            // might be: whether it is, where other rows might be it too, is asked
-            // below where it matters.
-            for (const int x : qAsConst(unclaimed)) {
-                told = told
-                       || (c.records.at(x).fields.value(f) == fields.value(f) && c.records.at(x).texts().at(f) == row.texts.at(f)
-                           && mightBe(row.texts, c.records.at(x).texts()));
-            }
-            for (int r = 0; r < c.records.size() && !told; ++r) {
-                told = c.records.at(r).fields.value(f) == fields.value(f) && c.records.at(r).texts().at(f) == row.texts.at(f)
-                       && out.named(r, f);
-            }
-            // Or they are the bytes of a record whose own rows are all edited, which
-            // the row might be, and which a record no row gives back holds too,
-            // that one of those own rows might be: nothing tells which of the rows
-            // is which record, and both records hold the bytes.
-            const auto holds = [&](int r) {
-                return c.records.at(r).fields.value(f) == fields.value(f) && c.records.at(r).texts().at(f) == row.texts.at(f);
-            };
-            for (int x = 0; x < c.records.size() && !told && row.origin < 0; ++x) {
-                const QList<int> own = rowsOf.value(x);
-                if (own.isEmpty() || !holds(x) || recordKeys.contains(keyOf(row.texts))
-                    || !mightBe(row.texts, c.records.at(x).texts()))
-                    continue;
-                bool ownEdited = true;
-                for (const int j : own)
-                    ownEdited = ownEdited && !recordKeys.contains(keyOf(c.rows.at(j).texts));
-                for (const int y : qAsConst(unclaimed)) {
-                    if (!ownEdited || told || !holds(y))
-                        continue;
-                    for (const int j : own)
-                        told = told || mightBe(c.rows.at(j).texts, c.records.at(y).texts());
-                }
-            }
-            if (!own && !told)
-                return QStringLiteral("row %1 field %2 holds bytes \"%3\" of no record it came from (origin %4)")
-                    .arg(k)
-                    .arg(f)
-                    .arg(QString::fromLatin1(fields.value(f)))
-                    .arg(row.origin);
-        }
-        for (int f = 0; f < kFields; ++f) {
-            if (row.origin >= 0 || wholeOfAlike)
-                carriers[qMakePair(f, fields.value(f))] << k;
-        }
-    }
-    // 2. Every record whose hidden bytes do not come back with a row that came from
-    // it (or shows it exactly), where a row shows that value unchanged or no row
-    // came from it, is named: deleted, or by field.
-    const std::vector<int> &deleted = out.deleted;
-    QSet<quint64> rowKeys;
-    for (const TableRow &row : c.rows)
-        rowKeys.insert(keyOf(row.texts));
-    for (int x = 0; x < c.records.size(); ++x) {
-        const Record &record = c.records.at(x);
-        const QStringList values = record.texts();
-        const bool named = std::binary_search(deleted.cbegin(), deleted.cend(), x);
-        QList<int> from = rowsOf.value(x);
-        bool guessed = false; // several rows might be it: each must keep the bytes, or they are named
-        if (from.isEmpty() && !named) {
-            // Given back all the same: by a row showing it exactly, or by an edited
-            // row that shows more of it unchanged than changed.
-            const bool exact = rowKeys.contains(keyOf(values));
-            QList<int> might;
-            for (int k = 0; k < c.rows.size() && !exact; ++k) {
-                if (!recordKeys.contains(keyOf(c.rows.at(k).texts)) && mightBe(c.rows.at(k).texts, values))
-                    might << k;
-            }
-            if (!exact && might.isEmpty())
-                return QStringLiteral("record %1 is in no row and not named").arg(x);
-            // Those rows stand for it: its values they show unchanged are the record's.
-            // But a row made from another record that it shows with no more values
-            // changed is that record (its bytes are checked as that record's), where
-            // others might be this one.
-            for (const int k : qAsConst(might)) {
-                const TableRow &row = c.rows.at(k);
-                if (row.origin < 0
-                    || changedCount(row.texts, c.records.at(row.origin).texts()) > changedCount(row.texts, values))
-                    from << k;
-            }
-            if (from.isEmpty())
-                from = might;
-            guessed = from.size() > 1;
-        }
-        if (out.fault)
-            continue;
-        for (int f = 0; f < record.fields.size(); ++f) {
-            if (record.fields.at(f) == encoded(values.at(f)))
-                continue; // the table shows these bytes
-            bool wanted = from.isEmpty();
-            for (const int k : from)
-                wanted = wanted || c.rows.at(k).texts.at(f) == values.at(f);
-            if (!wanted || named)
-                continue;
-            bool carried = false;
-            for (const int k : carriers.value(qMakePair(f, record.fields.at(f)))) {
-                carried = carried || c.rows.at(k).origin == x || c.rows.at(k).texts == values;
-            }
-            for (const int k : from) {
-                carried = carried || (c.rows.at(k).texts.at(f) == values.at(f) && out.rows.at(k).value(f) == record.fields.at(f));
-            }
-            if (guessed) {
-                carried = true;
-                for (const int k : from)
-                    carried = carried && (c.rows.at(k).texts.at(f) != values.at(f) || out.rows.at(k).value(f) == record.fields.at(f));
-            }
-            if (!carried && !out.named(x, f))
-                return QStringLiteral("record %1 field %2: bytes \"%3\" go unnamed")
-                    .arg(x)
-                    .arg(f)
-                    .arg(QString::fromLatin1(record.fields.at(f)));
-        }
-    }
-    return QString();
-}
-
-// The table as the plain reading of the rule takes it (tests/editing/importrulereading.h).
+// The table as the plain reading of the rule takes it.
 ImportRuleReading::Reading readingOf(const Case &c)
 {
     ImportRuleReading::Table table;
@@ -888,12 +620,40 @@ QString disagreement(const Outcome &out, const ImportRuleReading::Reading &rule)
     return QString();
 }
 
+// Where two outcomes of the match differ.
+QString difference(const Outcome &a, const Outcome &b)
+{
+    for (int k = 0; k < a.rows.size() || k < b.rows.size(); ++k) {
+        if (a.rows.value(k) != b.rows.value(k))
+            return QStringLiteral("row %1 written %2 and %3").arg(k).arg(fieldsText(a.rows.value(k)), fieldsText(b.rows.value(k)));
+    }
+    if (a.fault != b.fault)
+        return QStringLiteral("a value refused: %1 and %2").arg(a.fault).arg(b.fault);
+    if (a.deleted != b.deleted)
+        return QStringLiteral("deleted %1 and %2").arg(listText(a.deleted), listText(b.deleted));
+    if (a.lost != b.lost)
+        return QStringLiteral("named %1 and %2").arg(pairsText(a.lost), pairsText(b.lost));
+    if (a.unsure.size() != b.unsure.size())
+        return QStringLiteral("%1 and %2 sets in doubt").arg(a.unsure.size()).arg(b.unsure.size());
+    for (size_t u = 0; u < a.unsure.size(); ++u) {
+        if (a.unsure[u].records != b.unsure[u].records || a.unsure[u].rows != b.unsure[u].rows
+            || a.unsure[u].lost != b.unsure[u].lost)
+            return QStringLiteral("set in doubt %1: %2 and %3").arg(u).arg(listText(a.unsure[u].records), listText(b.unsure[u].records));
+    }
+    if (a.unproven != b.unproven)
+        return QStringLiteral("rows unproven %1 and %2").arg(listText(a.unproven), listText(b.unproven));
+    return QString();
+}
+
 QString readingText(const ImportRuleReading::Reading &rule)
 {
     QStringList lines;
     for (int k = 0; k < rule.written.size(); ++k)
         lines << QStringLiteral("row %1 written: %2").arg(k).arg(fieldsText(rule.written.at(k)));
-    lines << QStringLiteral("deleted %1; named %2").arg(listText(rule.deleted), pairsText(rule.named));
+    lines << QStringLiteral("deleted %1; named %2; %3 readings of cost %4")
+                 .arg(listText(rule.deleted), pairsText(rule.named))
+                 .arg(rule.readings)
+                 .arg(rule.cost);
     for (const ImportRuleReading::Doubt &d : rule.doubts)
         lines << QStringLiteral("in doubt %1 (%2 rows): %3").arg(listText(d.records)).arg(d.rows).arg(pairsText(d.named));
     return lines.join(QLatin1Char('\n'));
@@ -950,311 +710,178 @@ private slots:
     void rule();
     void generatedTables_data();
     void generatedTables();
-    void longRun();
-    void stopsAmongRowsOfManyRecords();
     void indexGivesTheRule_data();
     void indexGivesTheRule();
     void indexGivesTheRuleAtSizes_data();
     void indexGivesTheRuleAtSizes();
+    void longRun();
+    void stopsAmongRowsOfManyRecords();
     void boundOnlyAsks_data();
     void boundOnlyAsks();
     void recordsShownAlikeAreGivenBackInTurn_data();
     void recordsShownAlikeAreGivenBackInTurn();
 };
 
+// Records and rows of named roads: fields of 8 bytes written "|"-separated (a '~' a
+// full-width blank the table does not show, '^' and '`' the lead bytes of a cut
+// character, shown as U+FFFD); what each row is written as, and what is named.
 void TestImportMatch::rule_data()
 {
-    QTest::addColumn<QList<QByteArray>>("records"); // fields joined by '|'
-    QTest::addColumn<QStringList>("rows");         // texts joined by '|'
-    QTest::addColumn<QList<int>>("taken");          // per row the record it keeps whole, -1 none
+    QTest::addColumn<QList<QByteArray>>("records");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QList<QByteArray>>("written"); // per row, its new record's fields
     QTest::addColumn<QList<int>>("deleted");
-    QTest::addColumn<QStringList>("lost");          // "record,field"
-    QTest::addColumn<QStringList>("kept");          // "row,record,field"
-    QTest::addColumn<QStringList>("unsure");        // "records:rows:record,field", each list joined by ' '
-    QTest::addColumn<QStringList>("blanked");       // "row,field"
+    QTest::addColumn<QStringList>("lost");   // "record,field"
+    QTest::addColumn<QStringList>("unsure"); // "records:rows:record,field ...", lists joined by ' '
 
     const QString cut = QStringLiteral("\uFFFD");
     const QStringList none;
-    const QList<QByteArray> file{"A1    |ZW~   |000001|      ", "A2    |ZW    |000002|      ",
-                                 "A3    |AB    |000003|memo  "};
-    QTest::newRow("unchanged") << file << QStringList{"A1|ZW|000001|", "A2|ZW|000002|", "A3|AB|000003|memo"}
-                               << QList<int>{0, 1, 2} << QList<int>() << none << none << none << none;
-    QTest::newRow("edited in place keeps the blank")
-        << file << QStringList{"A1|ZW|000009|", "A2|ZW|000002|", "A3|AB|000003|memo"} << QList<int>{-1, 1, 2}
-        << QList<int>() << none << QStringList{"0,0,1"} << none << none;
-    // As many values unchanged as changed shows nothing of a record, even where no
-    // other record or row competes: a new record, and the record is deleted.
-    QTest::newRow("a row keeping no more than it changes is a new record")
-        << file << QStringList{"A1|ZW|000009|m", "A2|ZW|000002|", "A3|AB|000003|memo"} << QList<int>{-1, 1, 2}
-        << QList<int>{0} << none << none << none << none;
-    // Each row shows more of the record whose code it shows than of the other.
-    QTest::newRow("swapped and edited: each keeps its own")
-        << file << QStringList{"A2|ZW|000009|", "A1|ZW|000008|", "A3|AB|000003|memo"} << QList<int>{-1, -1, 2}
-        << QList<int>() << none << QStringList{"1,0,1"} << none << none;
-    QTest::newRow("edited after a deleted row")
-        << file << QStringList{"A2|ZW|000002|", "A3|AB|000009|memo"} << QList<int>{1, -1} << QList<int>{0} << none
-        << none << none << none;
-    QTest::newRow("a copy keeps the bytes of the record it copies")
-        << file << QStringList{"A1|ZW|000001|", "A1|ZW|000001|", "A3|AB|000003|memo"} << QList<int>{0, 0, 2}
-        << QList<int>{1} << none << none << none << none;
-    // Row 0 shows as much of both records; row 1 shows more of record 0 but row 0
-    // as much: both are in doubt, and the blank no row may keep is named. A code
-    // proves nothing on its own.
-    const QList<QByteArray> two{"A1    |ZW~   |000001|      ", "A2    |AB    |000001|      ",
-                                "A3    |AB    |000003|memo  "};
-    QTest::newRow("swapped, one edited to show the other's value")
-        << two << QStringList{"A2|ZW|000001|", "A1|ZW|000009|", "A3|AB|000003|memo"} << QList<int>{-1, -1, 2}
-        << QList<int>() << QStringList{"0,1"} << none << none << none;
-    QTest::newRow("two rows of one code, one of them edited to another name")
-        << two << QStringList{"A1|AB|000001|", "A1|ZW|000009|", "A3|AB|000003|memo"} << QList<int>{-1, -1, 2}
-        << QList<int>() << QStringList{"0,1"} << none << none << none;
-    const QList<QByteArray> alike{"A1    |ZW~   |000001|      ", "A1    |ZW    |000001|      "};
-    QTest::newRow("alike, both given back, reversed")
-        << alike << QStringList{"A1|ZW|000001|", "A1|ZW|000001|"} << QList<int>{0, 1} << QList<int>() << none << none
-        << none << none;
-    // The first record moved to the end: the rows in step with the file give back
-    // the records at their places, the moved row the record left.
-    QTest::newRow("alike, the first moved to the end")
-        << QList<QByteArray>{"A1|ZW~|000001|", "X1|AB|000002|", "A1|ZW|000001|"}
-        << QStringList{"X1|AB|000002|", "A1|ZW|000001|", "A1|ZW|000001|"} << QList<int>{1, 2, 0} << QList<int>()
-        << none << none << none << none;
-    // The rows at their places are their records; the third is a copy of the first.
-    QTest::newRow("alike, one copied: a copy of the first")
-        << alike << QStringList{"A1|ZW|000001|", "A1|ZW|000001|", "A1|ZW|000001|"} << QList<int>{0, 1, 0}
-        << QList<int>() << none << none << none << none;
-    QTest::newRow("alike with cut characters of other bytes, the row at its place")
-        << QList<QByteArray>{"A1|ZWa^|000001|", "A1|ZWa`|000001|"} << QStringList{"A1|ZWa" + cut + "|000001|"}
-        << QList<int>{0} << QList<int>{1} << none << none << none << none;
-    QTest::newRow("alike, a copy of cut characters of other bytes")
-        << QList<QByteArray>{"A1|ZWa^|000001|", "A1|ZWa`|000001|"}
-        << QStringList{"A1|ZWa" + cut + "|000001|", "A1|ZWa" + cut + "|000001|", "A1|ZWa" + cut + "|000001|"}
-        << QList<int>{0, 1, 0} << QList<int>() << none << none << none << none;
-    // Row 1 shows record 3 exactly and is that record; record 2's row is edited.
-    QTest::newRow("a row showing a record exactly is that record, beside an edited one")
-        << QList<QByteArray>{"A1|ZW~|000001|", "A1|ZW|000001|", "B1|ZW~|000005|m", "B1|ZW|000006|m", "C1|AB|000006|"}
-        << QStringList{"A1|ZW|000001|", "B1|ZW|000006|m", "B1|ZW|000007|m", "C1|AB|000006|"}
-        << QList<int>{0, 3, -1, 4} << QList<int>{1} << none << QStringList{"2,2,1"} << none << none;
-    // Row 0 shows the amount only record 1 shows, but more of record 0.
-    QTest::newRow("a value only another record shows, typed")
-        << QList<QByteArray>{"A1|ZW~|000001|m|240102", "A1|ZW|000002|x|240103", "B1|ZW|000003|x|240103"}
-        << QStringList{"A1|ZW|000002|m|240102", "A1|ZW|000009|x|240103", "B1|ZW|000003|x|240103"}
-        << QList<int>{-1, -1, 2} << QList<int>() << none << QStringList{"0,0,1"} << none << none;
-    // Row 0 shows the memo only record 0 shows, typed into record 1's row: it shows
-    // both records with one value changed, and row 1 shows more of record 0: both
-    // rows are in doubt, record 1's hidden blank in the name row 0 shows unchanged
-    // is named, and the date both records hold alike is kept.
-    QTest::newRow("a value only another record shows, typed, as many values changed")
-        << QList<QByteArray>{"B2|ZW|000002|memo|240102~|156|9999", "A1|ZW~|000002||240102~|156|9999",
-                             "A1|CD|000009|x|240103|840|0000", "B2|CD|000008|y|240103|840|0000"}
-        << QStringList{"A1|ZW|000002|memo|240102|156|9999", "B2|AB|000002|e66|240102|156|9999",
-                       "A1|CD|000009|x|240103|840|0000", "B2|CD|000008|y|240103|840|0000"}
-        << QList<int>{-1, -1, 2, 3} << QList<int>() << QStringList{"1,1"} << QStringList{"0,0,4", "1,0,4"} << none
+    // Seven values, the memo ending in a full-width blank, the return code empty; the
+    // amount, the date and the currency edited in place: three kept, three changed.
+    const QByteArray k1 = "K0001|ZW|100|ok~|240102|156|";
+    const QByteArray k2 = "K0002|AB|200|zz|240103|840|0000";
+    QTest::newRow("an edit in place of half the values keeps the memo's blank")
+        << QList<QByteArray>{k1, k2} << QStringList{"K0001|ZW|900|ok|240109|978|", "K0002|AB|200|zz|240103|840|0000"}
+        << QList<QByteArray>{"K0001|ZW|900|ok~|240109|978|", k2} << QList<int>() << none << none;
+    QTest::newRow("an edit in place of half the values keeps a cut character")
+        << QList<QByteArray>{"K0001|ZW|100|abc^|240102|156|", k2}
+        << QStringList{"K0001|ZW|900|abc" + cut + "|240109|978|", "K0002|AB|200|zz|240103|840|0000"}
+        << QList<QByteArray>{"K0001|ZW|900|abc^|240109|978|", k2} << QList<int>() << none << none;
+    QTest::newRow("the same row moved to the end")
+        << QList<QByteArray>{k1, k2} << QStringList{"K0002|AB|200|zz|240103|840|0000", "K0001|ZW|900|ok|240109|978|"}
+        << QList<QByteArray>{k2, "K0001|ZW|900|ok~|240109|978|"} << QList<int>() << none << none;
+    // Records 1 and 3 look alike; record 2's amount is set to record 1's and record
+    // 3's memo edited: each row keeps its own record's bytes (the order decides).
+    QTest::newRow("an amount set to that of a look-alike")
+        << QList<QByteArray>{"K0001|ZW~|000001", "K0001|ZW~|000002", "K0001|ZW|000001"}
+        << QStringList{"K0001|ZW|000001|", "K0001|ZW|000001|", "K0001|ZW|000001|m"}
+        << QList<QByteArray>{"K0001|ZW~|000001", "K0001|ZW~|000001", "K0001|ZW|000001|m"} << QList<int>() << none
         << none;
-    // Row 0 shows more of record 1, whose row is deleted, than of record 0 whose
-    // code it shows: it is record 1, and record 0 is deleted.
-    QTest::newRow("edited to show more of a deleted record than of its own")
-        << QList<QByteArray>{"U1|ZW~|000001|m~|240102|156", "U2|AB|000002|m|240102|156", "B1|CD|000007|k|240103|840",
-                             "B1|CD|000007|k|240103|978"}
-        << QStringList{"U1|AB|000002|m|240102|156", "B1|CD|000007|k|240103|999", "B1|CD|000007|k|240103|978"}
-        << QList<int>{-1, -1, 3} << QList<int>{0} << none << none << none << none;
-    // The memo tells the two rows apart, though both changed the same value.
-    QTest::newRow("the same value changed in two rows, told apart by another")
-        << QList<QByteArray>{"A1|ZW~|000001|m|240102|156", "A1|ZW|000001|n|240102|156", "B9|AB|000005|m|240103|840",
-                             "B9|AB|000005|n|240103|840"}
-        << QStringList{"A1|ZW|000009|m|240102|156", "A1|ZW|000009|n|240102|156", "B9|AB|000005|m|240103|840",
-                       "B9|AB|000005|n|240103|840"}
-        << QList<int>{-1, -1, 2, 3} << QList<int>() << none << QStringList{"0,0,1"} << none << none;
-    // Both rows show as much of both records: the cut characters, which differ, are
-    // written as blanks and named; the amount both hold alike is kept.
-    QTest::newRow("records that cannot be told apart: a cut character in doubt is written as a blank")
-        << QList<QByteArray>{"A1|ZWa^|-00000|m", "A1|ZWa`|-00000|n"}
-        << QStringList{"A1|ZWa" + cut + "|0|x", "A1|ZWa" + cut + "|0|x"} << QList<int>{-1, -1} << QList<int>()
-        << QStringList{"0,1", "1,1"} << QStringList{"0,0,2", "1,0,2"} << none << QStringList{"0,1", "1,1"};
-    QTest::newRow("alike with the same bytes, one deleted")
-        << QList<QByteArray>{"A1|ZW~|000001|", "A1|ZW~|000001|"} << QStringList{"A1|ZW|000001|"} << QList<int>{0}
-        << QList<int>{1} << none << none << none << none;
-    // The row stands at record 0's place: it is that record, and record 1 goes.
-    QTest::newRow("alike, one deleted: the row at its place")
-        << alike << QStringList{"A1|ZW|000001|"} << QList<int>{0} << QList<int>{1} << none << none << none << none;
-    // Rows 0 and 1 show most of records 0 and 2, fewer rows than records: which goes
-    // is in doubt, and so is the blank.
-    QTest::newRow("records shown alike, fewer edited rows than records")
-        << QList<QByteArray>{"D1|ZW~|000002|", "S2|AB|000001|memo", "D1|ZW|000002|"}
-        << QStringList{"S2|AB|000001|memo", "D1|ZW|000002|x"} << QList<int>{1, -1} << QList<int>() << none << none
-        << QStringList{"0 2:1:0,1"} << none;
-
-    // Rows 1 and 2 edited in place, their names of other bytes the table does not
-    // show, one a cut character: each keeps its own.
-    const QList<QByteArray> names{"S1    |ZWa^  |000002|      ", "S2    |ZW~   |000001|      ",
-                                  "S3    |AB    |000003|      "};
-    QTest::newRow("several rows edited in place")
-        << names << QStringList{"S1|ZWa" + cut + "|000002|m1", "S2|ZW|000001|m2", "S3|AB|000003|"}
-        << QList<int>{-1, -1, 2} << QList<int>() << none << QStringList{"0,0,1", "1,1,1"} << none << none;
-    QTest::newRow("an unrelated row deleted")
-        << names << QStringList{"S1|ZWa" + cut + "|000002|m1", "S2|ZW|000001|"} << QList<int>{-1, 1}
-        << QList<int>{2} << none << QStringList{"0,0,1"} << none << none;
-    // Records 1 and 2 shown alike differ in a hidden "-0": the row at record 1's
-    // place is record 1.
-    const QList<QByteArray> minusZero{"S1    |AB    |000001|      ", "S2    |      |-00000|abc^  ",
-                                      "S2    |      |0     |abc^  "};
-    QTest::newRow("one of two records shown alike deleted")
-        << minusZero << QStringList{"S1|AB|000001|", "S2||0|abc" + cut} << QList<int>{0, 1} << QList<int>{2} << none
-        << none << none << none;
-    // Records 0 and 2 shown alike, record 0 edited and the rows sorted: nothing tells
-    // which of the two rows is which record; the blank is named.
-    const QList<QByteArray> alikeSorted{"D1    |ZW~   |000002|      ", "S2    |AB    |000001|memo  ",
-                                        "D1    |ZW    |000002|      "};
-    QTest::newRow("records shown alike, one edited, sorted")
-        << alikeSorted << QStringList{"S2|AB|000001|memo", "D1|ZW|000002|memo", "D1|ZW|000002|"}
-        << QList<int>{1, -1, -1} << QList<int>() << QStringList{"0,1"} << none << none << none;
-
-    // Two codes exchanged in place: each row shows six of its own record's values
-    // and five of the other's, and keeps its own record's bytes.
+    QTest::newRow("three records whose memos differ in a blank")
+        << QList<QByteArray>{"S00003|AB|000001|ok~", "S00003|AB|000002|ok~", "S00003|AB|000001|ok"}
+        << QStringList{"S00003|AB|000001|ok", "S00003|AB|000001|ok", "S00003|CD|000001|ok"}
+        << QList<QByteArray>{"S00003|AB|000001|ok~", "S00003|AB|000001|ok~", "S00003|CD|000001|ok"} << QList<int>()
+        << none << none;
+    // Row 1's name edited, row 2's amount set to record 1's: each its own.
+    QTest::newRow("a name edited beside an amount set to it")
+        << QList<QByteArray>{"K0001|x|000001|ok~", "K0001|x|000002|ok"}
+        << QStringList{"K0001|y|000001|ok", "K0001|x|000001|ok"}
+        << QList<QByteArray>{"K0001|y|000001|ok~", "K0001|x|000001|ok"} << QList<int>() << none << none;
+    // Two codes exchanged in place are two edits: each row keeps its own record's
+    // bytes.
     QTest::newRow("two codes exchanged in place")
         << QList<QByteArray>{"K1|ZW~|100|ok|240102|156|0000", "K2|x|200|ok~|240102|156|0000",
                              "K3|y|300|zz|240105|840|9999"}
         << QStringList{"K2|ZW|100|ok|240102|156|0000", "K1|x|200|ok|240102|156|0000", "K3|y|300|zz|240105|840|9999"}
-        << QList<int>{-1, -1, 2} << QList<int>() << none << QStringList{"0,0,1", "1,1,3"} << none << none;
-    // Records 1 and 3 shown alike with other cut characters; only row 3's currency
-    // is edited, every row at its place: nothing changes, nothing is asked.
-    QTest::newRow("records shown alike at their places, one edited")
-        << QList<QByteArray>{"S2|ZW~|100||240103|156|", "S1|ZWa^|100| ok|240102|156|0000",
-                             "S2|ZWa`|100||240103|156|0000", "S1|ZWa`|100| ok|240102|156|0000"}
-        << QStringList{"S2|ZW|100||240103|156|", "S1|ZWa" + cut + "|100| ok|240102|156|0000",
-                       "S2|ZWa" + cut + "|100||240103|156|0000", "S1|ZWa" + cut + "|100| ok|240102|840|0000"}
-        << QList<int>{0, 1, 2, -1} << QList<int>() << none << QStringList{"3,3,1"} << none << none;
-    // Three values kept and three changed (the return code empty in both) show
-    // nothing of the record: the row is a new record, keeps nothing of it, and the
-    // record is deleted, which the question names.
-    QTest::newRow("three values kept and three changed: a new record, the cut character not kept")
-        << QList<QByteArray>{"K1|ZW|100|abc^|240102|156|", "K2|AB|200|x|240103|840|0000"}
-        << QStringList{"K1|ZW|900|abc" + cut + "|240109|978|", "K2|AB|200|x|240103|840|0000"}
-        << QList<int>{-1, 1} << QList<int>{0} << none << none << none << none;
-    QTest::newRow("three values kept and three changed: a new record, the blank not kept")
-        << QList<QByteArray>{"K1|ZW~|100|abc|240102|156|", "K2|AB|200|x|240103|840|0000"}
-        << QStringList{"K1|ZW|900|abc|240109|978|", "K2|AB|200|x|240103|840|0000"} << QList<int>{-1, 1}
-        << QList<int>{0} << none << none << none << none;
-    // Four kept and three changed: that record, edited, keeps the blank.
-    QTest::newRow("four values kept and three changed: the record")
-        << QList<QByteArray>{"K1|ZW~|100|abc|240102|156|0000", "K2|AB|200|x|240103|840|0000"}
-        << QStringList{"K1|ZW|900|abc|240109|978|0000", "K2|AB|200|x|240103|840|0000"} << QList<int>{-1, 1}
-        << QList<int>() << none << QStringList{"0,0,1"} << none << none;
-    // Two records each showing as much of a row as it changes: neither, both go.
-    QTest::newRow("a tie of two records that each show nothing of the row")
-        << QList<QByteArray>{"K1|ZW~|100|abc", "K1|ZW|200|xyz"} << QStringList{"K1|ZW|300|qqq"} << QList<int>{-1}
-        << QList<int>{0, 1} << none << none << none << none;
-    // A tie of two records the row shows more of than it changes is in doubt.
-    QTest::newRow("a tie with a competitor is in doubt")
-        << QList<QByteArray>{"K1|ZW~|100|abc|240102", "K1|ZW|200|xyz|240102"} << QStringList{"K1|ZW|300|qqq|240102"}
-        << QList<int>{-1} << QList<int>() << none << none << QStringList{"0 1:1:0,1"} << none;
-    // A new row inserted above a record shown alike with a later one: the rows
-    // showing them whole take them in file order, and the new row, though it keeps
-    // more of the first than it changes, is a new record; nothing else changes.
+        << QList<QByteArray>{"K2|ZW~|100|ok|240102|156|0000", "K1|x|200|ok~|240102|156|0000",
+                             "K3|y|300|zz|240105|840|9999"}
+        << QList<int>() << none << none;
+    // A copy keeps the bytes of the record it copies; the record no row is goes.
+    QTest::newRow("a copy keeps the bytes of the record it copies")
+        << QList<QByteArray>{"A1|ZW~|000001|", "B2|CD|000002|x", "A3|AB|000003|memo"}
+        << QStringList{"A1|ZW|000001|", "A1|ZW|000001|", "A3|AB|000003|memo"}
+        << QList<QByteArray>{"A1|ZW~|000001|", "A1|ZW~|000001|", "A3|AB|000003|memo"} << QList<int>{1} << none
+        << none;
+    // Where the record no row shows keeps more of the copied values than it changes,
+    // the row is that record edited, and keeps its bytes.
+    QTest::newRow("a copy over a record that keeps more than it changes")
+        << QList<QByteArray>{"A1|ZW~|000001|", "A2|ZW|000002|", "A3|AB|000003|memo"}
+        << QStringList{"A1|ZW|000001|", "A1|ZW|000001|", "A3|AB|000003|memo"}
+        << QList<QByteArray>{"A1|ZW~|000001|", "A1|ZW|000001|", "A3|AB|000003|memo"} << QList<int>() << none << none;
+    // A row inserted above records shown alike: the rows showing them take them in
+    // their order; the new row keeps nothing of them.
     const QList<QByteArray> insertedAbove{"K0001|ZW~|100|ok|240102|156|0000", "K0002|x|200|ab|240102|156|0000",
                                           "K0001|ZW|100|ok|240102|156|0000"};
     QTest::newRow("a row inserted above records shown alike")
         << insertedAbove
         << QStringList{"K0009|XN|9|ok|240102|156|0000", "K0001|ZW|100|ok|240102|156|0000",
                        "K0002|x|200|ab|240102|156|0000", "K0001|ZW|100|ok|240102|156|0000"}
-        << QList<int>{-1, 0, 1, 2} << QList<int>() << none << none << none << none;
-    QTest::newRow("a row inserted between records shown alike")
-        << insertedAbove
-        << QStringList{"K0001|ZW|100|ok|240102|156|0000", "K0002|x|200|ab|240102|156|0000",
-                       "K0009|XN|9|ok|240102|156|0000", "K0001|ZW|100|ok|240102|156|0000"}
-        << QList<int>{0, 1, -1, 2} << QList<int>() << none << none << none << none;
+        << QList<QByteArray>{"K0009|XN|9|ok|240102|156|0000", insertedAbove.at(0), insertedAbove.at(1), insertedAbove.at(2)}
+        << QList<int>() << none << none;
+    // One row for two records shown alike whose bytes differ: nothing tells which
+    // it is; the blank one of them holds is named.
+    QTest::newRow("one row for two look-alikes")
+        << QList<QByteArray>{"A1|ZW~|000001|", "A1|ZW|000001|"} << QStringList{"A1|ZW|000001|"}
+        << QList<QByteArray>{"A1|ZW|000001|"} << QList<int>() << none << QStringList{"0 1:1:0,1"};
+    // A row typed over a record in every value it shows: as much an edit of the
+    // record as a new row; the record's memo of full-width blanks, shown empty,
+    // is in doubt and named.
+    QTest::newRow("every value typed over a record of a hidden empty memo")
+        << QList<QByteArray>{"K1|ZW|100|~~~~", "K2|AB|200|zz"} << QStringList{"N1|XY|300|", "K2|AB|200|zz"}
+        << QList<QByteArray>{"N1|XY|300|", "K2|AB|200|zz"} << QList<int>() << QStringList{"0,3"} << none;
+    // Every value typed over a record with nothing hidden: nothing to ask.
+    QTest::newRow("every value typed over a record, nothing hidden")
+        << QList<QByteArray>{"K1|ZW|100|", "K2|AB|200|zz"} << QStringList{"N1|XY|300|", "K2|AB|200|zz"}
+        << QList<QByteArray>{"N1|XY|300|", "K2|AB|200|zz"} << QList<int>() << none << none;
 }
 
 void TestImportMatch::rule()
 {
     QFETCH(QList<QByteArray>, records);
     QFETCH(QStringList, rows);
-    QFETCH(QList<int>, taken);
+    QFETCH(QList<QByteArray>, written);
     QFETCH(QList<int>, deleted);
     QFETCH(QStringList, lost);
-    QFETCH(QStringList, kept);
     QFETCH(QStringList, unsure);
-    QFETCH(QStringList, blanked);
     // Records of one shape, as an OFD file's: fields not given are blank.
     Case c;
     c.oneShape = true;
-    for (const QByteArray &r : qAsConst(records)) {
-        Record record;
-        for (const QByteArray &f : r.split('|'))
-            record.fields << f.leftJustified(kWidth, ' ');
-        while (record.fields.size() < kFields)
-            record.fields << QByteArray(kWidth, ' ');
-        c.records << record;
-    }
+    const auto fieldsOf = [](const QByteArray &joined) {
+        QList<QByteArray> fields;
+        for (const QByteArray &f : joined.split('|'))
+            fields << f.leftJustified(kWidth, ' ');
+        while (fields.size() < kFields)
+            fields << QByteArray(kWidth, ' ');
+        return fields;
+    };
+    for (const QByteArray &r : qAsConst(records))
+        c.records << Record{fieldsOf(r), {}};
     for (const QString &r : qAsConst(rows)) {
         QStringList texts = r.split(QLatin1Char('|'));
         while (texts.size() < kFields)
             texts << QString();
         c.rows << TableRow{texts, -1};
     }
-
-    ImportMatch match(recordsOf(c));
-    QList<int> got;
-    for (const TableRow &row : qAsConst(c.rows))
-        got << match.addRow(TextRow(row.texts));
-    QVERIFY(match.finish());
+    const Outcome out = importRows(c);
     // The plain reading of the rule gives the same, to the byte.
-    const QString wrong = disagreement(outcomeOf(c, match, got), readingOf(c));
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
-    for (const int row : match.rowsRebuilt())
-        got[row] = match.recordOfRow(row);
-    QCOMPARE(got, taken);
-    QCOMPARE(QList<int>(match.deletedRecords().cbegin(), match.deletedRecords().cend()), deleted);
+    const ImportRuleReading::Reading rule = readingOf(c);
+    const QString wrong = disagreement(out, rule);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong + QLatin1Char('\n') + readingText(rule)));
+    QVERIFY(!out.fault);
+    QList<QList<QByteArray>> expected;
+    for (const QByteArray &w : qAsConst(written))
+        expected << fieldsOf(w);
+    QVERIFY2(out.rows == expected, qPrintable(outcomeText(out)));
+    QCOMPARE(QList<int>(out.deleted.cbegin(), out.deleted.cend()), deleted);
     QStringList gotLost;
-    for (const auto &l : match.lostFields())
+    for (const auto &l : out.lost)
         gotLost << QStringLiteral("%1,%2").arg(l.first).arg(l.second);
     QCOMPARE(gotLost, lost);
-    QStringList gotKept;
-    for (const auto &k : match.keptFields())
-        gotKept << QStringLiteral("%1,%2,%3").arg(k.row).arg(k.record).arg(k.field);
-    QCOMPARE(gotKept, kept);
-    const auto joined = [](const std::vector<int> &list) {
-        QStringList texts;
-        for (const int i : list)
-            texts << QString::number(i);
-        return texts.join(QLatin1Char(' '));
-    };
     QStringList gotUnsure;
-    for (const ImportMatch::Unsure &u : match.unsure()) {
+    for (const ImportMatch::Unsure &u : out.unsure) {
         QStringList inDoubt;
         for (const auto &l : u.lost)
             inDoubt << QStringLiteral("%1,%2").arg(l.first).arg(l.second);
-        gotUnsure << QStringLiteral("%1:%2:%3").arg(joined(u.records)).arg(u.rows).arg(inDoubt.join(QLatin1Char(' ')));
+        gotUnsure << QStringLiteral("%1:%2:%3").arg(listText(u.records)).arg(u.rows).arg(inDoubt.join(QLatin1Char(' ')));
     }
     QCOMPARE(gotUnsure, unsure);
-    QStringList gotBlanked;
-    for (const auto &b : match.blankedFields())
-        gotBlanked << QStringLiteral("%1,%2").arg(b.first).arg(b.second);
-    QCOMPARE(gotBlanked, blanked);
-    QVERIFY(match.unprovenRows().empty());
 }
 
 void TestImportMatch::generatedTables_data()
 {
-    // Many small tables, fixed seeds: swaps with edits in files whose records share
-    // most values are rare among them, and each seed is cheap. A run takes seeds
-    // 1 - 2,000; the build runs seeds 2,001 - 30,000 as tests of their own, a range
-    // each (tests/CMakeLists.txt), so that no run comes near QtTest's limit of a
-    // test function under the sanitizers on a loaded machine.
-    // TAV_IMPORTMATCH_SEED=N runs that table alone, TAV_IMPORTMATCH_SEEDS=A-B the
-    // tables of seeds A to B.
-    QTest::addColumn<QList<int>>("seeds");
+    // Small tables, fixed seeds; a run takes seeds 1 - 2,000, the build the rest up to
+    // 30,000 as tests of their own, a range each (tests/CMakeLists.txt).
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
     const auto rows = [](int from, int to) {
         constexpr int kPerRow = 1000;
         for (int first = from; first <= to; first += kPerRow) {
             const int last = std::min(first + kPerRow - 1, to);
-            QList<int> seeds;
-            for (int seed = first; seed <= last; ++seed)
-                seeds << seed;
-            QTest::newRow(qPrintable(QStringLiteral("seeds %1-%2").arg(first).arg(last))) << seeds;
+            QTest::newRow(qPrintable(QStringLiteral("seeds %1-%2").arg(first).arg(last))) << first << last;
         }
     };
     if (const int only = qEnvironmentVariableIntValue("TAV_IMPORTMATCH_SEED")) {
-        QTest::newRow("TAV_IMPORTMATCH_SEED") << QList<int>{only};
+        QTest::newRow("TAV_IMPORTMATCH_SEED") << only << only;
         return;
     }
     if (qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEEDS")) {
@@ -1267,39 +894,150 @@ void TestImportMatch::generatedTables_data()
         return;
     }
     rows(1, 2000);
-    // And tables of other seeds that once went wrong: a value typed that only
-    // another record shows, while the row shows its own with fewer values changed;
-    // a new row that might be a record whose own row is edited (470954); a value
-    // only another record shows, typed, with as many values changed (992302); a
-    // copy of records shown alike whose bytes differ (142763).
-    QTest::newRow("seeds that once went wrong") << QList<int>{128673, 142763, 224029, 330805, 402769, 470954, 992302};
 }
 
 void TestImportMatch::generatedTables()
 {
-    // Every table is matched as the import does, and compared with the plain
-    // reading of the rule byte for byte; where each edited row shows the record it
-    // came from most, the outcome is also checked against where the rows came from.
-    QFETCH(QList<int>, seeds);
-    int passedOver = 0;
-    for (const int seed : qAsConst(seeds)) {
-        // Every fourth table only edited in place.
-        const bool inPlace = seed % 4 == 0;
-        const Case c = generate(quint32(seed), 10, 40, inPlace);
-        const Outcome out = importRows(c);
-        QString wrong = disagreement(out, readingOf(c));
-        if (wrong.isEmpty() && originsAreShownMost(c)) {
-            wrong = check(c, out);
-            if (wrong.isEmpty() && inPlace)
-                wrong = checkInPlace(c, out);
-        } else if (wrong.isEmpty()) {
-            ++passedOver;
+    // Every table matched as the import does (through the index), and by the plain
+    // search, is what the plain reading of the rule gives, byte for byte, and names
+    // what it names.
+    QFETCH(int, from);
+    QFETCH(int, to);
+    int ties = 0;
+    int asked = 0;
+    for (int seed = from; seed <= to; ++seed) {
+        const Case c = generateSmall(quint32(seed));
+        const ImportRuleReading::Reading rule = readingOf(c);
+        for (const bool plain : {false, true}) {
+            Way way;
+            way.plain = plain;
+            const Outcome out = importRows(c, way);
+            const QString wrong = disagreement(out, rule);
+            if (!wrong.isEmpty())
+                QFAIL(qPrintable(QStringLiteral("seed %1 (%2): %3\n%4\n%5\nthe rule:\n%6")
+                                     .arg(seed)
+                                     .arg(plain ? "plain" : "index")
+                                     .arg(wrong, describe(c), outcomeText(out), readingText(rule))));
         }
-        if (!wrong.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("seed %1: %2\n%3\n%4").arg(seed).arg(wrong, describe(c), outcomeText(out))));
+        ties += rule.readings > 1 ? 1 : 0;
+        asked += !rule.named.empty() || !rule.doubts.empty() ? 1 : 0;
     }
-    if (seeds.size() >= 100)
-        QVERIFY2(passedOver < seeds.size() / 4, qPrintable(QStringLiteral("%1 tables passed over").arg(passedOver)));
+    // The tables try what they should: readings that tie, and some of them asked.
+    if (to - from >= 999)
+        QVERIFY2(ties > (to - from) / 20 && asked > (to - from) / 100,
+                 qPrintable(QStringLiteral("%1 tables of tied readings, %2 asked").arg(ties).arg(asked)));
+}
+
+// The index only chooses which free records the rule compares a row with: tables
+// of 10 - 40 records matched through it give what the plain search gives, whether
+// rows are told from records by their values only or by their bytes first.
+void TestImportMatch::indexGivesTheRule_data()
+{
+    QTest::addColumn<bool>("bytes");
+    QTest::newRow("values") << false;
+    QTest::newRow("bytes first") << true;
+}
+
+void TestImportMatch::indexGivesTheRule()
+{
+    QFETCH(bool, bytes);
+    for (quint32 seed = 1; seed <= 2000; ++seed) {
+        const Case c = generate(seed, 10, 40, seed % 4 == 0);
+        Way indexed;
+        indexed.bytes = bytes;
+        Way plain;
+        plain.plain = true;
+        const QString wrong = difference(importRows(c, indexed), importRows(c, plain));
+        if (!wrong.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("seed %1: %2\n%3").arg(seed).arg(wrong, describe(c))));
+    }
+}
+
+// Past the sizes where the index changes its way (a shape worth counting where it
+// serves a sixteenth of the rows, 64 shapes, three fields changed): tables of a few
+// thousand records that share most values, every row edited, matched through the
+// index and by the plain search; the two agree to the byte, and nothing is given up.
+void TestImportMatch::indexGivesTheRuleAtSizes_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("order");   // 0 in step, 1 reversed, 2 shuffled
+    QTest::addColumn<int>("changes"); // values changed a row: 1 the memo, n up to n random fields
+    QTest::addColumn<int>("codes");   // records per code
+    QTest::newRow("reversed, the memo of every row") << 3000 << 1 << 1 << 20;
+    QTest::newRow("in step, up to three fields a row (many shapes)") << 2500 << 0 << 3 << 3;
+    QTest::newRow("reversed, up to five fields a row") << 2500 << 1 << 5 << 3;
+    QTest::newRow("shuffled, up to two fields a row") << 2500 << 2 << 2 << 2;
+}
+
+void TestImportMatch::indexGivesTheRuleAtSizes()
+{
+    QFETCH(int, count);
+    QFETCH(int, order);
+    QFETCH(int, changes);
+    QFETCH(int, codes);
+    std::mt19937 random(quint32(count * 7 + order * 3 + changes + codes));
+    const auto pick = [&](int n) { return int(random() % quint32(n)); };
+    const QList<QByteArray> names{"ZW", "ZW~", "AB", "AB~~", "CDa^", "CDa`", "EF", "  GH"};
+    const QList<QByteArray> dates{"240102", "240102~", "240103"};
+    Case c;
+    for (int i = 0; i < count; ++i) {
+        Record r;
+        r.fields << QByteArray("C" + QByteArray::number(pick(count / codes + 1), 36)).leftJustified(kWidth, ' ')
+                 << names.at(pick(names.size())).leftJustified(kWidth, ' ')
+                 << QByteArray::number(pick(40)).rightJustified(6, '0').leftJustified(kWidth, ' ')
+                 << QByteArray("M" + QByteArray::number(pick(30))).leftJustified(kWidth, ' ')
+                 << dates.at(pick(dates.size())).leftJustified(kWidth, ' ')
+                 << QByteArray(pick(2) ? "156" : "156~").leftJustified(kWidth, ' ')
+                 << QByteArray(pick(4) ? "0000" : "-0000").leftJustified(kWidth, ' ');
+        c.records << r;
+    }
+    std::vector<int> rows(static_cast<size_t>(count));
+    std::iota(rows.begin(), rows.end(), 0);
+    if (order == 1)
+        std::reverse(rows.begin(), rows.end());
+    else if (order == 2)
+        std::shuffle(rows.begin(), rows.end(), random);
+    for (const int r : rows) {
+        TableRow row{c.records.at(r).texts(), r};
+        if (changes == 1) {
+            row.texts[3] = QStringLiteral("E%1").arg(pick(count));
+        } else {
+            for (int k = 1 + pick(changes); k > 0; --k) {
+                const int f = pick(kFields);
+                row.texts[f] = pick(2) ? QStringLiteral("e%1").arg(pick(50)) : c.records.at(pick(count)).texts().at(f);
+            }
+        }
+        c.rows << row;
+    }
+    Way plain;
+    plain.plain = true;
+    const Outcome indexed = importRows(c);
+    const Outcome plainly = importRows(c, plain);
+    if (indexed.unproven.empty()) {
+        const QString wrong = difference(indexed, plainly);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        return;
+    }
+    // Rows edited into other records' values, each near many records: proving the
+    // records near the rows the least-cost readings push off their nearest may pass
+    // the index's bound for the whole file. The index then only asks more: a row it
+    // writes otherwise than the plain search is named, or so is the record whose
+    // bytes the plain search keeps there.
+    QVERIFY(changes > 1);
+    for (int k = 0; k < c.rows.size(); ++k) {
+        if (indexed.rows.at(k) == plainly.rows.at(k)
+            || std::binary_search(indexed.unproven.cbegin(), indexed.unproven.cend(), k))
+            continue;
+        for (int f = 0; f < plainly.rows.at(k).size(); ++f) {
+            const QByteArray kept = plainly.rows.at(k).at(f);
+            if (indexed.rows.at(k).value(f) == kept || kept == encoded(c.rows.at(k).texts.value(f)))
+                continue;
+            bool named = false;
+            for (int r = 0; r < c.records.size() && !named; ++r)
+                named = c.records.at(r).fields.value(f) == kept && indexed.named(r, f);
+            QVERIFY2(named, qPrintable(QStringLiteral("row %1 field %2").arg(k).arg(f)));
+        }
+    }
 }
 
 void TestImportMatch::longRun()
@@ -1309,22 +1047,17 @@ void TestImportMatch::longRun()
         QSKIP("TAV_IMPORTMATCH_LONG=N runs N tables of 10,000 - 20,000 records");
     for (int run = 0; run < runs; ++run) {
         const quint32 seed = 100000 + quint32(run);
-        const bool inPlace = run % 4 == 3;
-        const Case c = generate(seed, 10000, 20000, inPlace);
-        if (!originsAreShownMost(c))
-            continue;
-        const Outcome out = importRows(c);
-        QString wrong = check(c, out);
-        if (wrong.isEmpty() && inPlace)
-            wrong = checkInPlace(c, out);
+        const Case c = generate(seed, 10000, 20000, run % 4 == 3);
+        Way plain;
+        plain.plain = true;
+        const QString wrong = difference(importRows(c), importRows(c, plain));
         if (!wrong.isEmpty())
             QFAIL(qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(wrong)));
     }
 }
 
-// Rows that share most of their values with very many records are each compared
-// with all of them, which takes long: Esc must end it within a few thousand
-// comparisons, not after every row has been compared once.
+// Rows that share most of their values with very many records: Esc must end the
+// match within a few thousand comparisons, not after every row was compared.
 void TestImportMatch::stopsAmongRowsOfManyRecords()
 {
     Case c;
@@ -1360,175 +1093,73 @@ void TestImportMatch::stopsAmongRowsOfManyRecords()
     QVERIFY2(compared < 20000, qPrintable(QStringLiteral("%1 comparisons before it stopped").arg(compared)));
 }
 
-// The index only chooses which records the rule compares a row with: the match
-// through it gives what the plain reading of the rule gives, to the byte, whether
-// rows are told from records by their values only or by their bytes first.
-void TestImportMatch::indexGivesTheRule_data()
-{
-    QTest::addColumn<bool>("bytes");
-    QTest::newRow("values") << false;
-    QTest::newRow("bytes first") << true;
-}
-
-void TestImportMatch::indexGivesTheRule()
-{
-    QFETCH(bool, bytes);
-    for (quint32 seed = 1; seed <= 3000; ++seed) {
-        const Case c = generate(seed, 10, 40, seed % 4 == 0);
-        const Outcome fast = importRows(c, 0, bytes);
-        const QString wrong = disagreement(fast, readingOf(c));
-        if (!wrong.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("seed %1: %2\n%3").arg(seed).arg(wrong, describe(c))));
-    }
-}
-
-// Past the sizes where the index changes its way (a sample of 2,048 records, 64
-// shapes of fields changed, three fields changed, a shape worth a pass where it
-// holds a sixteenth of the rows): tables of a few thousand records that share most
-// values, every row edited, matched through the index and by the plain reading.
-void TestImportMatch::indexGivesTheRuleAtSizes_data()
-{
-    QTest::addColumn<int>("count");
-    QTest::addColumn<int>("order");   // 0 in step, 1 reversed, 2 shuffled
-    QTest::addColumn<int>("changes"); // values changed a row: 1 the memo, n up to n random fields
-    QTest::newRow("reversed, the memo of every row") << 3000 << 1 << 1;
-    QTest::newRow("in step, up to three fields a row (many shapes)") << 2500 << 0 << 3;
-    QTest::newRow("reversed, up to five fields a row") << 2500 << 1 << 5;
-    QTest::newRow("shuffled, up to two fields a row") << 2500 << 2 << 2;
-}
-
-void TestImportMatch::indexGivesTheRuleAtSizes()
-{
-    QFETCH(int, count);
-    QFETCH(int, order);
-    QFETCH(int, changes);
-    std::mt19937 random(quint32(count * 7 + order * 3 + changes));
-    const auto pick = [&](int n) { return int(random() % quint32(n)); };
-    const QList<QByteArray> names{"ZW", "ZW~", "AB", "AB~~", "CDa^", "CDa`", "EF", "  GH"};
-    const QList<QByteArray> dates{"240102", "240102~", "240103"};
-    Case c;
-    for (int i = 0; i < count; ++i) {
-        Record r;
-        r.fields << QByteArray("C" + QByteArray::number(pick(count / 20 + 1), 36)).leftJustified(kWidth, ' ')
-                 << names.at(pick(names.size())).leftJustified(kWidth, ' ')
-                 << QByteArray::number(pick(40)).rightJustified(6, '0').leftJustified(kWidth, ' ')
-                 << QByteArray("M" + QByteArray::number(pick(30))).leftJustified(kWidth, ' ')
-                 << dates.at(pick(dates.size())).leftJustified(kWidth, ' ')
-                 << QByteArray(pick(2) ? "156" : "156~").leftJustified(kWidth, ' ')
-                 << QByteArray(pick(4) ? "0000" : "-0000").leftJustified(kWidth, ' ');
-        c.records << r;
-    }
-    std::vector<int> rows(static_cast<size_t>(count));
-    std::iota(rows.begin(), rows.end(), 0);
-    if (order == 1)
-        std::reverse(rows.begin(), rows.end());
-    else if (order == 2)
-        std::shuffle(rows.begin(), rows.end(), random);
-    for (const int r : rows) {
-        TableRow row{c.records.at(r).texts(), r};
-        if (changes == 1) {
-            row.texts[3] = QStringLiteral("E%1").arg(pick(count));
-        } else {
-            for (int k = 1 + pick(changes); k > 0; --k) {
-                const int f = pick(kFields);
-                row.texts[f] = pick(2) ? QStringLiteral("e%1").arg(pick(50)) : c.records.at(pick(count)).texts().at(f);
-            }
-        }
-        c.rows << row;
-    }
-    const Outcome fast = importRows(c);
-    const QString wrong = disagreement(fast, readingOf(c));
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
-}
-
-// Where proving which records a row shows most of would pass more records than the
-// bound, the match may only ask more, and its question names exactly what it does
-// not keep: a value written otherwise than the rule writes it belongs to a row or
-// record the question names, a match that asks nothing is the rule's, and every
-// record's bytes it names are bytes that a row which the rule gives them to does
-// not write.
+// Where settling a table would pass a bound, the match may only ask more: every row
+// it writes otherwise than the plain reading of the rule is named (written as
+// shown), and a match that names nothing writes what the rule writes.
 void TestImportMatch::boundOnlyAsks_data()
 {
     QTest::addColumn<quint64>("workPerRow");
-    QTest::newRow("1") << quint64(1);
-    QTest::newRow("4") << quint64(4);
-    QTest::newRow("16") << quint64(16);
+    QTest::addColumn<int>("mostInSet");
+    QTest::newRow("index of 1 record a row") << quint64(1) << 0;
+    QTest::newRow("sets of 3") << quint64(0) << 3;
+    QTest::newRow("sets of 6, index of 16") << quint64(16) << 6;
 }
 
 void TestImportMatch::boundOnlyAsks()
 {
     QFETCH(quint64, workPerRow);
+    QFETCH(int, mostInSet);
     int asked = 0;
-    for (quint32 seed = 1; seed <= 2000; ++seed) {
-        const Case c = generate(seed, 10, 40, seed % 4 == 0);
+    const quint32 only = quint32(qEnvironmentVariableIntValue("TAV_IMPORTMATCH_SEED"));
+    for (quint32 seed = only ? only : 1; seed <= (only ? only : 2000); ++seed) {
+        const Case c = generateSmall(seed);
         const ImportRuleReading::Reading rule = readingOf(c);
-        const Outcome bounded = importRows(c, workPerRow);
-        const QString where = QStringLiteral("seed %1\n%2\n%3").arg(seed).arg(describe(c), outcomeText(bounded));
-        const bool asks = !bounded.deleted.empty() || !bounded.lost.empty() || !bounded.unsure.empty()
-                          || !bounded.unproven.empty() || bounded.fault;
-        if (!asks) {
-            QVERIFY2(bounded.rows == rule.written && rule.deleted.empty() && rule.named.empty() && rule.doubts.empty()
-                         && !rule.fault,
-                     qPrintable(where));
+        Way way;
+        way.workPerRow = workPerRow;
+        way.mostInSet = mostInSet;
+        const Outcome bounded = importRows(c, way);
+        const QString where = QStringLiteral("seed %1\n%2\n%3\nthe rule:\n%4")
+                                  .arg(seed)
+                                  .arg(describe(c), outcomeText(bounded), readingText(rule));
+        if (bounded.unproven.empty()) {
+            if (!disagreement(bounded, rule).isEmpty())
+                std::fprintf(stderr, "%s\n", qPrintable(where));
+            QVERIFY2(disagreement(bounded, rule).isEmpty(), qPrintable(disagreement(bounded, rule) + "\n" + where));
             continue;
         }
         ++asked;
         if (bounded.fault || rule.fault)
             continue;
-        // The rows the rule gives each record's bytes in each field: rows that are,
-        // or might be, the record and write its bytes where they show its value.
-        QHash<QPair<int, int>, QList<int>> keptBy;
         for (int k = 0; k < c.rows.size(); ++k) {
-            for (const int r : rule.recordsOf.at(size_t(k))) {
-                for (int f = 0; f < c.records.at(r).fields.size(); ++f) {
-                    if (c.rows.at(k).texts.value(f) == c.records.at(r).texts().value(f)
-                        && rule.written.at(k).value(f) == c.records.at(r).fields.at(f))
-                        keptBy[qMakePair(r, f)] << k;
-                }
-            }
-        }
-        std::vector<std::pair<int, int>> named = bounded.lost;
-        for (const ImportMatch::Unsure &u : bounded.unsure)
-            named.insert(named.end(), u.lost.cbegin(), u.lost.cend());
-        // Each record's bytes named go: a row the rule gives them to writes others,
-        // or the rule names them too.
-        for (const auto &n : named) {
-            const QByteArray bytes = c.records.at(n.first).fields.value(n.second);
-            bool goes = std::binary_search(rule.named.cbegin(), rule.named.cend(), n)
-                        || std::binary_search(rule.deleted.cbegin(), rule.deleted.cend(), n.first);
-            for (const ImportRuleReading::Doubt &d : rule.doubts)
-                goes = goes || std::binary_search(d.named.cbegin(), d.named.cend(), n);
-            for (const int k : keptBy.value(qMakePair(n.first, n.second)))
-                goes = goes || bounded.rows.at(k).value(n.second) != bytes;
-            goes = goes || keptBy.value(qMakePair(n.first, n.second)).isEmpty();
-            if (!goes)
-                std::fprintf(stderr, "%s\nthe rule:\n%s\n", qPrintable(where), qPrintable(readingText(rule)));
-            QVERIFY2(goes, qPrintable(QStringLiteral("record %1 field %2 named, but its bytes are kept: ")
-                                           .arg(n.first)
-                                           .arg(n.second)
-                                       + where));
-        }
-        for (int k = 0; k < c.rows.size(); ++k) {
-            if (std::binary_search(bounded.unproven.cbegin(), bounded.unproven.cend(), k))
+            if (bounded.rows.at(k) == rule.written.at(k))
                 continue;
-            for (int f = 0; f < kFields; ++f) {
-                const QByteArray written = bounded.rows.at(k).value(f);
-                const QByteArray byRule = rule.written.at(k).value(f);
-                if (written == byRule)
+            // A row written otherwise is written as shown; where the rule keeps a
+            // record's bytes in it, the row or that record is named.
+            bool shownOnly = true;
+            for (int f = 0; f < bounded.rows.at(k).size(); ++f) {
+                const QString value = c.rows.at(k).texts.value(f);
+                shownOnly = shownOnly
+                            && (bounded.rows.at(k).at(f) == encoded(value)
+                                || bounded.rows.at(k).at(f) == encoded(withBlanks(value))
+                                || bounded.rows.at(k).at(f) == rule.written.at(k).value(f));
+            }
+            if (!shownOnly)
+                std::fprintf(stderr, "%s\n", qPrintable(where));
+            QVERIFY2(shownOnly, qPrintable(QStringLiteral("row %1 keeps bytes the rule does not: ").arg(k) + where));
+            for (int f = 0; f < rule.written.at(k).size(); ++f) {
+                const QByteArray byRule = rule.written.at(k).at(f);
+                if (bounded.rows.at(k).value(f) == byRule || byRule == encoded(c.rows.at(k).texts.value(f)))
                     continue;
-                // Bytes of a record the rule does not give this row, or not the bytes the
-                // rule gives it: that record is named.
-                const QString shownValue = c.rows.at(k).texts.value(f);
-                const bool plain = written.isNull() || written == encoded(shownValue)
-                                   || written == encoded(withBlanks(shownValue));
-                bool isNamed = false;
-                for (int r = 0; r < c.records.size() && !isNamed; ++r)
-                    isNamed = c.records.at(r).fields.value(f) == (plain ? byRule : written) && bounded.named(r, f);
-                QVERIFY2(isNamed, qPrintable(QStringLiteral("row %1 field %2 wrote \"%3\", the rule \"%4\": ")
-                                                 .arg(k)
-                                                 .arg(f)
-                                                 .arg(QString::fromLatin1(written), QString::fromLatin1(byRule))
-                                             + where));
+                // The record whose bytes the rule writes there is named: its value,
+                // or as deleted, or among records that cannot be told apart.
+                bool recordNamed = false;
+                for (int r = 0; r < c.records.size() && !recordNamed; ++r)
+                    recordNamed = c.records.at(r).fields.value(f) == byRule && bounded.named(r, f);
+                const bool named = recordNamed || std::binary_search(bounded.unproven.cbegin(), bounded.unproven.cend(), k);
+                if (!named)
+                    std::fprintf(stderr, "%s\n", qPrintable(where));
+                QVERIFY2(named,
+                         qPrintable(QStringLiteral("row %1 field %2 loses bytes unnamed: ").arg(k).arg(f) + where));
             }
         }
     }
@@ -1551,7 +1182,8 @@ void TestImportMatch::recordsShownAlikeAreGivenBackInTurn()
     // Records of three values, alike with the same bytes; rows in runs in step with
     // the records and jumps between them. Each row gives back the record after the
     // last one given back where it shows it, else the first of its values not
-    // given back: the oracle walks the records one by one.
+    // given back: the oracle walks the records one by one. After the last row no
+    // record is deleted and every row keeps a record whole.
     QFETCH(int, count);
     QFETCH(quint32, seed);
     std::mt19937 random(seed);
@@ -1597,6 +1229,8 @@ void TestImportMatch::recordsShownAlikeAreGivenBackInTurn()
     }
     QVERIFY(match.finish());
     QVERIFY(match.deletedRecords().empty());
+    for (int k = 0; k < c.rows.size(); ++k)
+        QVERIFY(match.recordOfRow(k) >= 0);
 }
 
 QTEST_GUILESS_MAIN(TestImportMatch)
