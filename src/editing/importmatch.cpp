@@ -628,6 +628,7 @@ private:
         for (const size_t i : linked)
             sets[links.root(quint32(i))].push_back(i);
         m_settledIn.assign(open, -1);
+        m_setOfRecord.assign(size_t(n), -1);
         int id = 0;
         for (auto &entry : sets) {
             if (stop())
@@ -720,6 +721,7 @@ private:
         for (;;) {
             if (a.rows.size() + a.slots.size() > size_t(R.mostInSet) * 64 + size_t(n) + size_t(rowCount)) {
                 giveUp(a);
+                keepSet(a, id);
                 return true;
             }
             if (!shortestWays(&a))
@@ -765,25 +767,43 @@ private:
                 unproven = unproven || m_unproven[i];
             if (unproven) {
                 giveUp(a);
+                keepSet(a, id);
                 return true;
             }
             // The records found become edges of the rows asked.
             std::sort(added.begin(), added.end());
             added.erase(std::unique(added.begin(), added.end()), added.end());
+            // With them, the rows near them, and every set settled before that has
+            // one of them (all its rows, and all its records).
             std::vector<int> grown = added;
             std::vector<size_t> newRows;
             std::set<size_t> inNew;
             while (!grown.empty()) {
                 std::vector<int> next;
-                for (const size_t i : rowsNear(grown)) {
+                const auto take = [&](size_t i) {
                     if (m_settledIn[i] == id || !inNew.insert(i).second)
-                        continue;
+                        return;
                     newRows.push_back(i);
                     for (quint32 k = m_near.start[i]; k < m_near.start[i + 1]; ++k) {
                         const int r = m_near.items[k].first;
                         if (slotPlace(a, r) < 0 && !std::binary_search(added.cbegin(), added.cend(), r))
                             next.push_back(r);
                     }
+                };
+                for (const size_t i : rowsNear(grown))
+                    take(i);
+                for (const int r : grown) {
+                    const int other = m_setOfRecord[size_t(r)];
+                    if (other < 0 || other == id)
+                        continue;
+                    for (const size_t i : m_rowsOfSet[size_t(other)])
+                        take(i);
+                    for (const int q : m_recordsOfSet[size_t(other)]) {
+                        if (slotPlace(a, q) < 0 && !std::binary_search(added.cbegin(), added.cend(), q))
+                            next.push_back(q);
+                    }
+                    m_rowsOfSet[size_t(other)].clear();
+                    m_recordsOfSet[size_t(other)].clear();
                 }
                 std::sort(next.begin(), next.end());
                 next.erase(std::unique(next.begin(), next.end()), next.end());
@@ -807,7 +827,21 @@ private:
             growAssignment(&a, added, newRows, askedAt, found, id);
         }
         keepLeastCostEdges(a);
+        keepSet(a, id);
         return true;
+    }
+
+    // A set settled: its rows and records, for a set that later finds one of them.
+    void keepSet(const Assignment &a, int id)
+    {
+        if (m_rowsOfSet.size() <= size_t(id)) {
+            m_rowsOfSet.resize(size_t(id) + 1);
+            m_recordsOfSet.resize(size_t(id) + 1);
+        }
+        m_rowsOfSet[size_t(id)] = a.rows;
+        m_recordsOfSet[size_t(id)] = a.slots;
+        for (const int r : a.slots)
+            m_setOfRecord[size_t(r)] = id;
     }
 
     // Of a set's least-cost assignment, the edges some least-cost assignment uses:
@@ -893,7 +927,6 @@ private:
             }
             const bool mayBeNew = a.isNew[at] || (bound[at] == a.filled[at] && reached[at]);
             other = other || (mayBeNew && !a.isNew[at]);
-            m_cost[i] = bound[at];
             m_newTight[i] = mayBeNew;
             if (!other && !a.isNew[at] && a.slotOf[at] >= 0) {
                 m_trivial[i] = true;
@@ -959,8 +992,6 @@ private:
     // The set given up: its rows are settled past the bound.
     void giveUp(const Assignment &a)
     {
-        if (qEnvironmentVariableIsSet("TAV_DEBUG_SETS"))
-            qWarning("component given up: %d rows %d records", int(a.rows.size()), int(a.slots.size()));
         for (const size_t i : a.rows)
             m_unproven[i] = true;
     }
@@ -1008,8 +1039,18 @@ private:
         a->rowOf = rowOf;
         // An edge found that costs less than the row's potential proves it: the
         // potential comes down to it, and a row whose record (or being new) no
-        // longer costs its potential waits for a shortest way again.
-        for (const size_t at : askedAt) {
+        // longer costs its potential waits for a shortest way again. The record it
+        // leaves is free, so its potential goes back to 0, which may bring down the
+        // potentials of the other rows that may be it in turn.
+        std::vector<std::vector<size_t>> rowsAt(a->slots.size());
+        for (size_t at = 0; at < a->rows.size(); ++at) {
+            for (const auto &e : a->edges[at])
+                rowsAt[size_t(e.first)].push_back(at);
+        }
+        std::vector<size_t> check(askedAt.cbegin(), askedAt.cend());
+        while (!check.empty()) {
+            const size_t at = check.back();
+            check.pop_back();
             int least = a->filled[at];
             for (const auto &e : a->edges[at])
                 least = std::min(least, e.second - a->v[size_t(e.first)]);
@@ -1022,11 +1063,16 @@ private:
                                                            return e.first == slot && e.second - least - a->v[size_t(slot)] == 0;
                                                        })
                                          : (a->isNew[at] && a->filled[at] == least);
-            if (!tight) {
-                if (slot >= 0)
-                    a->rowOf[size_t(slot)] = -1;
-                a->slotOf[at] = -1;
-                a->isNew[at] = false;
+            if (tight)
+                continue;
+            a->slotOf[at] = -1;
+            a->isNew[at] = false;
+            if (slot < 0)
+                continue;
+            a->rowOf[size_t(slot)] = -1;
+            if (a->v[size_t(slot)] != 0) {
+                a->v[size_t(slot)] = 0;
+                check.insert(check.end(), rowsAt[size_t(slot)].cbegin(), rowsAt[size_t(slot)].cend());
             }
         }
         for (const size_t i : newRows) {
@@ -1308,8 +1354,6 @@ private:
                 if (stop())
                     return false;
                 const QStringList values = rowValues(m_open[i]);
-                if (qEnvironmentVariableIsSet("TAV_DEBUG_SETS"))
-                    qWarning("row %d: %d tight (%d), unproven %d trivial %d", m_open[i], int(tightOf(i).size()), tightOf(i).empty() ? -1 : tightOf(i).front().first, int(m_unproven[i]), int(m_trivial[i]));
                 for (const auto &tight : tightOf(i)) {
                     sets.clear();
                     if (!between(values, recordValues(tight.first), &sets)) {
@@ -1511,8 +1555,6 @@ private:
 
     void touch(size_t i, int c)
     {
-        if (qEnvironmentVariableIsSet("TAV_DEBUG_SETS"))
-            qWarning("touch row %d class %d", m_open[i], c);
         m_edges.emplace_back(item(i), classItem(c));
         m_pos[size_t(m_open[i])] = -1;
         touchClass(c);
@@ -1874,14 +1916,6 @@ private:
             if (int(set.rows.size() + set.records.size()) > R.mostInSet)
                 set.unproven = true;
         }
-        if (qEnvironmentVariableIsSet("TAV_DEBUG_SETS")) {
-            int given = 0, big = 0;
-            for (const Set &set : m_sets) {
-                given += set.unproven ? 1 : 0;
-                big = std::max(big, int(set.rows.size() + set.records.size()));
-            }
-            qWarning("%d sets, %d given up, largest %d", int(m_sets.size()), given, big);
-        }
         if (!rivalledByUnproven())
             return false;
         for (Set &set : m_sets) {
@@ -1921,9 +1955,7 @@ private:
             if (m_trivial[i] && m_pos[size_t(m_open[i])] >= 0)
                 rows.emplace_back(int(i), m_pos[size_t(m_open[i])]);
         }
-        size_t records = rows.size();
-        for (const Set &set : m_sets)
-            records += set.unproven ? 0 : set.records.size();
+        size_t records = m_slots.size();
         const bool all = quint64(records) * quint64(unproven.size())
                          > R.workPerRow * quint64(records + unproven.size());
         const auto rivalled = [&](int record) {
@@ -1961,6 +1993,27 @@ private:
                 }
             }
         }
+        // Free records no row was settled as: such a row might be one, which is not
+        // deleted then.
+        std::vector<bool> inSet(size_t(n), false);
+        for (const Set &set : m_sets) {
+            for (const int r : set.records)
+                inSet[size_t(r)] = true;
+        }
+        for (size_t i = 0; i < m_open.size(); ++i) {
+            if (m_trivial[i] && m_pos[size_t(m_open[i])] >= 0)
+                inSet[size_t(m_pos[size_t(m_open[i])])] = true;
+        }
+        Set mightBe;
+        mightBe.unproven = true;
+        for (const int r : m_slots) {
+            if (stop())
+                return false;
+            if (!inSet[size_t(r)] && rivalled(r))
+                mightBe.records.push_back(r);
+        }
+        if (!mightBe.records.empty())
+            m_sets.push_back(std::move(mightBe));
         return true;
     }
 
@@ -2208,14 +2261,6 @@ private:
         if (!pairsWithSettled(merged, &outside))
             return false;
         p.outside = [&outside](int row, int record) { return outside[size_t(row)][size_t(record)]; };
-        if (qEnvironmentVariableIsSet("TAV_DEBUG_SETS")) {
-            for (size_t a = 0; a < merged.rows.size(); ++a) {
-                QString t = QStringLiteral("row %1:").arg(merged.rows[a]);
-                for (const auto &o : p.options[a])
-                    t += QStringLiteral(" %1/%2/%3").arg(o.record).arg(o.cost).arg(o.record >= 0 ? outside[a][size_t(o.record)] : -1);
-                qWarning("%s", qPrintable(t));
-            }
-        }
         p.pairs = true;
         p.budget = R.workPerSet;
         p.stopped = R.stopped;
@@ -2238,12 +2283,22 @@ private:
 
     int shapeHolding(int fields) const { return XlsxImport::shapeHolding(R.fieldCounts, F, fields); }
 
+    // The fields of the record built from values: the shortest shape that holds its
+    // last value that is not empty (null where a value cannot be encoded).
     QList<QByteArray> built(const QStringList &values) const
     {
-        if (R.builtFields)
-            return R.builtFields(values);
+        int last = F;
+        while (last > 1 && values.value(last - 1).isEmpty())
+            --last;
+        const int count = shapeHolding(last);
         QList<QByteArray> fields;
-        for (int c = 0; c < F; ++c)
+        if (R.builtFields) {
+            fields = R.builtFields(values);
+            while (fields.size() > count)
+                fields.removeLast();
+            return fields;
+        }
+        for (int c = 0; c < count; ++c)
             fields << R.encoded(c, values.value(c));
         return fields;
     }
@@ -2339,19 +2394,6 @@ private:
     void writeSet(const Set &set)
     {
         const size_t readings = set.readings.readings.size();
-        if (qEnvironmentVariableIsSet("TAV_DEBUG_SETS")) {
-            QString t = QStringLiteral("set rows");
-            for (int k : set.rows) t += QStringLiteral(" %1").arg(k);
-            t += QStringLiteral(" records");
-            for (int r : set.records) t += QStringLiteral(" %1").arg(r);
-            t += QStringLiteral(" cost %1 pairs %2").arg(set.readings.cost).arg(set.readings.pairs);
-            for (size_t x = 0; x < readings; ++x) {
-                t += QStringLiteral("\n  reading");
-                for (size_t a = 0; a < set.rows.size(); ++a)
-                    t += QStringLiteral(" %1%2").arg(set.readings.readings[x][a]).arg(set.readings.copies[x][a] >= 0 ? QStringLiteral("c%1").arg(set.readings.copies[x][a]) : QString());
-            }
-            qWarning("%s", qPrintable(t));
-        }
         std::map<int, QList<QByteArray>> bytesOf;
         const auto bytes = [&](int r) -> const QList<QByteArray> & {
             auto it = bytesOf.find(r);
@@ -2551,38 +2593,30 @@ private:
                     m.m_blanked.emplace_back(k, c);
             }
         }
-        std::vector<bool> named(rows.size(), false);
-        std::map<int, QList<QByteArray>> held;
-        std::map<int, QStringList> shown;
-        const auto hidden = [&](int r, int c, const QString &value) {
-            auto h = held.find(r);
-            if (h == held.end())
-                h = held.emplace(r, R.fieldBytes(r)).first;
-            if (c >= h->second.size() || h->second.at(c).isNull())
-                return false;
-            return h->second.at(c) != R.encoded(c, value);
-        };
-        for (size_t a = 0; a < rows.size(); ++a) {
-            const QStringList &values = rows[a].second;
-            // The records of its set (those its records were found among, and
-            // those settled rows that it might have been were settled as).
-            const std::set<int> &might = records;
-            // Fields past the record built from its values go too.
-            const int length = built(values).size();
-            for (const int r : might) {
-                auto sv = shown.find(r);
-                if (sv == shown.end())
-                    sv = shown.emplace(r, recordValues(r)).first;
-                for (int c = 0; c < F; ++c) {
-                    if (sv->second.at(c) != values.at(c))
-                        continue;
-                    const bool other = hidden(r, c, values.at(c));
-                    const QList<QByteArray> &bytes = held.find(r)->second;
-                    if (other || (c >= length && c < bytes.size() && !bytes.at(c).isNull())) {
-                        m.m_lost.emplace_back(r, c);
-                        named[a] = true;
-                    }
-                }
+        // Per field, the values those rows show, and whether a row shows one past the
+        // end of the record built from its values.
+        std::vector<std::map<QString, bool>> shownValues(static_cast<size_t>(F));
+        for (const auto &row : rows) {
+            const int length = built(row.second).size();
+            for (int c = 0; c < F; ++c) {
+                bool &past = shownValues[size_t(c)][row.second.at(c)];
+                past = past || c >= length;
+            }
+        }
+        // The records of their sets (those their records were found among, and those
+        // that rows they might have been were settled as): their bytes the table does
+        // not show, in values those rows show, are named.
+        for (const int r : records) {
+            const QStringList values = recordValues(r);
+            const QList<QByteArray> bytes = R.fieldBytes(r);
+            for (int c = 0; c < bytes.size() && c < F; ++c) {
+                if (bytes.at(c).isNull())
+                    continue;
+                const auto it = shownValues[size_t(c)].find(values.at(c));
+                if (it == shownValues[size_t(c)].end())
+                    continue;
+                if (it->second || bytes.at(c) != R.encoded(c, values.at(c)))
+                    m.m_lost.emplace_back(r, c);
             }
         }
         for (size_t a = 0; a < rows.size(); ++a)
@@ -2694,6 +2728,9 @@ private:
     std::vector<bool> m_unknown; // the index gave up on the records near the row
     std::vector<bool> m_trivial;
     std::unordered_map<int, std::vector<std::pair<int, int>>> m_tightOf;
+    std::vector<int> m_setOfRecord;                   // per record: the set of rows settled with it, -1
+    std::vector<std::vector<size_t>> m_rowsOfSet;     // per set settled: its rows (none once another took it)
+    std::vector<std::vector<int>> m_recordsOfSet;     // per set settled: its records
     std::vector<int> m_settledIn;                     // per open row: the set of rows it was settled in
     std::vector<std::pair<int, size_t>> m_nearRows;   // (record, open row) of the nearest records
 

@@ -287,14 +287,6 @@ inline Reading read(const Table &t)
     Reading out;
     const std::vector<Choice> readings = reader.best(&out.cost);
     out.readings = int(readings.size());
-    if (qEnvironmentVariableIsSet("TAV_DEBUG_RULE")) {
-        for (const Choice &choice : readings) {
-            QString text;
-            for (const int r : choice)
-                text += QStringLiteral(" %1").arg(r);
-            qWarning("reading%s (pairs %d)", qPrintable(text), reader.outOfOrder(choice));
-        }
-    }
     const int n = reader.n;
     const int m = reader.m;
 
