@@ -717,16 +717,25 @@ void TestGuiImport::recordsShownAlikeAreAskedAbout_data()
     // Records 1 and 3 are shown alike (D00001 中文 2.00), record 1 with a trailing
     // full-width blank; so are records 4 and 5 (S00003 CD 0.00), record 4 with "-0".
     const QList<QByteArray> records = alikeRecords();
-    const QString lost = QStringLiteral("当前文件第1行[名称]末尾的全角空格将不保留") + ask;
-    QList<QByteArray> edited{records.at(1), "D00001" + QByteArray::fromHex("d6d0cec420202020") + "00000200memo",
-                             records.at(2), records.at(3), records.at(4)};
-    QTest::newRow("one of two alike edited, sorted: 否") << QList<int>{1, 0, 2, 3, 4} << "memo" << false << records << lost;
-    QTest::newRow("one of two alike edited, sorted: 是") << QList<int>{1, 0, 2, 3, 4} << "memo" << true << edited << lost;
-    // The row left stands at record 4's place: it is that record, and record 5 goes.
-    const QString deleted = QStringLiteral("当前文件有5条记录,导入后将有4条记录;\r\n当前文件第5行不在Excel中,导入后将被删除") + ask;
+    // One row for records 1 and 3, its memo typed over, between S00003 and S00003
+    // again: as few changes and pairs out of order either way. Record 2 goes.
+    const QString edited = QStringLiteral("当前文件有5条记录,导入后将有3条记录;\r\n当前文件第2行不在Excel中,导入后将被删除;"
+                                          "\r\n当前文件第1行、第3行在Excel中无法分辨,只有1行可能是它们,导入后将只保留1条,"
+                                          "第1行[名称]末尾的全角空格将不保留")
+                           + ask;
+    const QList<QByteArray> typedOver{records.at(3), "D00001" + QByteArray::fromHex("d6d0cec420202020") + "00000200memo",
+                                      records.at(4)};
+    QTest::newRow("one row for two alike, edited: 否") << QList<int>{3, 0, 4} << "memo" << false << records << edited;
+    QTest::newRow("one row for two alike, edited: 是") << QList<int>{3, 0, 4} << "memo" << true << typedOver << edited;
+    // The row left stands after records 1 - 3: as few changes and pairs out of order
+    // whichever of records 4 and 5 it is. Written as shown, the "-0" goes.
+    const QString deleted = QStringLiteral("当前文件有5条记录,导入后将有4条记录;\r\n当前文件第4行、第5行在Excel中无法分辨,"
+                                           "只有1行可能是它们,导入后将只保留1条,第4行[金额]的负号将不保留")
+                            + ask;
     QTest::newRow("one of two alike deleted: 否") << QList<int>{0, 1, 2, 3} << QString() << false << records << deleted;
     QTest::newRow("one of two alike deleted: 是")
-        << QList<int>{0, 1, 2, 3} << QString() << true << records.mid(0, 4) << deleted;
+        << QList<int>{0, 1, 2, 3} << QString() << true << QList<QByteArray>{records.at(0), records.at(1), records.at(2), records.at(4)}
+        << deleted;
 }
 
 void TestGuiImport::recordsShownAlikeAreAskedAbout()

@@ -1080,22 +1080,28 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
     QTest::newRow("rows deleted before the last row, FIXED")
         << true << 0 << six << QList<int>{0, 1, 3} << QStringList() << movedRecords({0, 1, 3}, true) << QStringList()
         << QStringLiteral("当前文件有6条记录,导入后将有3条记录;\r\n当前文件第3行、第5行、第6行") + kDeleted + ask;
-    // A copy of a record is that record again, wherever it stands: it keeps the
-    // bytes of the record it copies, never those of the record whose place it took.
-    // Of the two S00005 records shown alike, one is given back by no row: nothing
-    // tells which, so the row keeps the bytes in which they differ of neither.
+    // A record copied over a deleted record whose name it shows: fewer changes read
+    // it as that record edited (code, amount and memo changed, the name kept with
+    // its bytes) than as a new row, and nothing is deleted.
+    QList<QByteArray> copiedOverFirst = movedRecords({1, 1, 2, 3, 4, 5}, false);
+    copiedOverFirst[0] = "S00002" + QByteArray::fromHex(kNameBlank) + "0001memo";
     QTest::newRow("a record copied over the deleted first row")
-        << false << 0 << six << QList<int>{1, 1, 2, 3, 4, 5} << QStringList() << movedRecords({1, 1, 2, 3, 4, 5}, false)
-        << QStringList() << QStringLiteral("当前文件第1行") + kDeleted + ask;
+        << false << 0 << six << QList<int>{1, 1, 2, 3, 4, 5} << QStringList() << copiedOverFirst << QStringList()
+        << QString();
+    // The same with the cut character of the deleted record's name, which is kept.
+    QList<QByteArray> copiedOverCut = movedRecords({0, 1, 3, 3, 4, 5}, true);
+    copiedOverCut[2] = "S00004" + movedRecord(2, true).mid(6, 10) + "0003";
     QTest::newRow("a record copied over a deleted row with a cut character, FIXED, compressed")
-        << true << 6 << six << QList<int>{0, 1, 3, 3, 4, 5} << QStringList() << movedRecords({0, 1, 3, 3, 4, 5}, true)
-        << QStringList() << QStringLiteral("当前文件第3行") + kDeleted + ask;
+        << true << 6 << six << QList<int>{0, 1, 3, 3, 4, 5} << QStringList() << copiedOverCut << QStringList()
+        << QString();
+    // The copy of S00002 after rows moved is S00005 with its full-width blank (of the
+    // two S00005 records, the one whose row stands after it in the file's order),
+    // edited; S00003 goes.
+    QList<QByteArray> copiedAfterMoves = movedRecords({0, 1, 3, 1, 5}, true);
+    copiedAfterMoves[3] = "S00002" + QByteArray::fromHex(kNameBlank) + "0001memo";
     QTest::newRow("a record copied after rows moved, FIXED")
-        << true << 0 << six << QList<int>{0, 1, 3, 1, 5} << QStringList() << movedRecords({0, 1, 3, 1, 5}, true)
-        << QStringList()
-        << QStringLiteral("当前文件有6条记录,导入后将有5条记录;\r\n当前文件第3行") + kDeleted
-               + QStringLiteral(";\r\n当前文件第5行、第6行") + kUnsure.arg(1)
-               + QStringLiteral(",第5行[名称]末尾的全角空格将不保留") + ask;
+        << true << 0 << six << QList<int>{0, 1, 3, 1, 5} << QStringList() << copiedAfterMoves << QStringList()
+        << QStringLiteral("当前文件有6条记录,导入后将有5条记录;\r\n当前文件第3行") + kDeleted + ask;
     // Two rows swapped and both edited: each shows the code of its own record, which
     // no other record shows, and keeps that record's bytes.
     QList<QByteArray> swappedEdited = movedRecords({1, 0, 2, 3, 4, 5}, false);
@@ -1109,16 +1115,15 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
     QTest::newRow("three records, the first two swapped and edited")
         << false << 0 << three << QList<int>{1, 0, 2} << QStringList{"0,2,9", "1,2,8"} << swappedEdited.mid(0, 3)
         << QStringList() << QString();
-    // Edited in place, the two S00005 shown alike among them: nothing tells which
-    // of their rows is which, so neither keeps the full-width blank of the first,
-    // which is named; S00001, whose code no other record shows, keeps its own.
+    // Edited in place, the two S00005 shown alike among them: their rows cost as
+    // much either way, and in the file's order each keeps its own record's bytes.
     QList<QByteArray> threeEdited = movedRecords(all, false);
     threeEdited[0].replace(16, 4, "0007");
     threeEdited[5].replace(16, 4, "0006");
-    threeEdited[4] = "S00005" + gb("中文") + "      0008    ";
+    threeEdited[4].replace(16, 4, "0008");
     QTest::newRow("rows edited in place, among them records shown alike")
         << false << 6 << six << all << QStringList{"0,2,7", "4,2,8", "5,2,6"} << threeEdited << QStringList()
-        << QStringLiteral("当前文件第5行[名称]末尾的全角空格将不保留") + ask;
+        << QString();
     // Two rows edited in place whose records hold other bytes in a name: each keeps
     // its own, the cut character too.
     QList<QByteArray> twoEdited = movedRecords(all, false);
@@ -1131,28 +1136,29 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
     QTest::newRow("a row edited in place keeps the bytes it shows")
         << false << 6 << six << all << QStringList{"0,2,7"} << oneEdited << QStringList() << QString();
 
-    // A new row typed where a deleted record stood keeps nothing of it, not even a
-    // value of full-width blanks that shows as empty: the record is deleted.
+    // A new row typed where a deleted record stood, every value it shows other than
+    // the record's: as few changes as that record edited in all of them, which would
+    // keep the memo of full-width blanks that shows as empty. Nothing tells the two
+    // apart: the memo is written as shown, and its blanks are named.
     const QList<QByteArray> blankMemo{movedRecord(1, false), codeNameRecord("S00006", kNamePlain, 6, "\xa1\xa1\xa1\xa1"),
                                       movedRecord(2, false)};
     QTest::newRow("a new row where a record of full-width blanks stood")
         << false << 0 << blankMemo << QList<int>{0, -1, 2} << QStringList()
         << QList<QByteArray>{blankMemo.at(0), "S00009" + gb("新") + "        0007    ", blankMemo.at(2)} << QStringList()
-        << QStringLiteral("当前文件第2行") + kDeleted + ask;
-    // Records shown alike whose bytes differ, one of them edited: nothing tells
-    // which row is which, so neither keeps the blank, which is named; both stay.
+        << QStringLiteral("当前文件第2行[备注]末尾的全角空格将不保留") + ask;
+    // Records shown alike whose bytes differ, one of them edited: the rows cost as
+    // much either way; in the file's order the edited row is the first of them and
+    // keeps its blank.
     const QList<QByteArray> alike{codeNameRecord("D00001", kNameBlank, 2), movedRecord(1, false),
                                   codeNameRecord("D00001", kNamePlain, 2)};
-    const QByteArray editedAlike = "D00001" + gb("中文") + "      0002memo";
+    const QByteArray editedAlike = "D00001" + QByteArray::fromHex(kNameBlank) + "0002memo";
     QTest::newRow("records shown alike, one edited, sorted by code descending")
         << false << 0 << alike << QList<int>{1, 0, 2} << QStringList{"1,3,memo"}
-        << QList<QByteArray>{alike.at(1), editedAlike, alike.at(2)} << QStringList()
-        << QStringLiteral("当前文件第1行[名称]末尾的全角空格将不保留") + ask;
+        << QList<QByteArray>{alike.at(1), editedAlike, alike.at(2)} << QStringList() << QString();
     QTest::newRow("records shown alike, one edited, an unrelated row deleted")
         << false << 0 << alike << QList<int>{0, 2} << QStringList{"0,3,memo"}
         << QList<QByteArray>{editedAlike, alike.at(2)} << QStringList()
-        << QStringLiteral("当前文件有3条记录,导入后将有2条记录;\r\n当前文件第2行") + kDeleted
-               + QStringLiteral(";\r\n当前文件第1行[名称]末尾的全角空格将不保留") + ask;
+        << QStringLiteral("当前文件有3条记录,导入后将有2条记录;\r\n当前文件第2行") + kDeleted + ask;
     // A blank record left out by the spreadsheet program while a row was inserted:
     // the count is the same, the blank record is named.
     const QList<QByteArray> withBlank{movedRecord(0, false), movedRecord(1, false), movedRecord(2, false),
@@ -1215,14 +1221,13 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
     QTest::newRow("records shown alike at their places, one edited")
         << false << 0 << cutAlike << QList<int>{0, 1, 2, 3} << QStringList{"3,2,9"} << cutAlikeEdited << QStringList()
         << QString();
-    // As many values unchanged as changed show nothing of a record, even where
-    // nothing competes: the row is a new record, which cannot hold the cut
-    // character it shows (the record is not its own), and is refused.
+    // Half of a record's values edited in place (name and amount; code and memo
+    // kept): that record edited, which keeps the cut character of its memo.
     const QList<QByteArray> tie{"K00001" + gb("中文").leftJustified(10, ' ') + "0001abc\x81",
                                 "K00002" + gb("x").leftJustified(10, ' ') + "0002zz  "};
-    QTest::newRow("a row keeping no more than it changes cannot keep a cut character")
-        << false << 0 << tie << QList<int>{0, 1} << QStringList{"0,1,新", "0,2,9"} << QList<QByteArray>()
-        << QStringList{"Excel第[2]行,字段[备注]含有\"\uFFFD\"(第4个字符),它代表文件编码无法识别的字节,保存会改变这些字节,请修正"}
+    QTest::newRow("a row keeping as much as it changes keeps a cut character")
+        << false << 0 << tie << QList<int>{0, 1} << QStringList{"0,1,新", "0,2,9"}
+        << QList<QByteArray>{"K00001" + gb("新").leftJustified(10, ' ') + "0009abc\x81", tie.at(1)} << QStringList()
         << QString();
     // FIXED records of three or four fields. A record whose last field is blank,
     // edited in another, keeps its length (the record built from the row's values
@@ -1249,15 +1254,22 @@ void TestXlsxImport::movedRowsKeepTheirRecordsBytes_data()
     QTest::newRow("blank records of two lengths, rows for both out of place, FIXED")
         << true << 0 << blanks << QList<int>{3, 1, 2, 0} << QStringList()
         << QList<QByteArray>{blanks.at(3), blanks.at(1), blanks.at(2), blanks.at(0)} << QStringList() << QString();
-    // Both rows show as much of both records: the cut characters, which differ, are
-    // written as blanks in their place, as the question says.
+    // Two rows that cost as much as either record (the memo of both typed over): in
+    // the file's order each keeps its own record's cut character.
     const QList<QByteArray> cutDoubt{"A00001" + QByteArray::fromHex("d6d0cec4d7d6b2e26181") + "0001m   ",
                                      "A00001" + QByteArray::fromHex("d6d0cec4d7d6b2e26182") + "0001n   "};
+    QTest::newRow("cut characters of records shown alike, both memos typed over")
+        << false << 0 << cutDoubt << QList<int>{0, 1} << QStringList{"-1,3,x"}
+        << QList<QByteArray>{cutDoubt.at(0).left(20) + "x   ", cutDoubt.at(1).left(20) + "x   "} << QStringList()
+        << QString();
+    // One row for both: nothing tells which it is. The cut characters, which differ,
+    // are written as blanks in their place, as the question says.
     const QByteArray cutBlanked = "A00001" + QByteArray::fromHex("d6d0cec4d7d6b2e26120") + "0001x   ";
     QTest::newRow("a cut character in doubt is written as a blank")
-        << false << 0 << cutDoubt << QList<int>{0, 1} << QStringList{"-1,3,x"} << QList<QByteArray>{cutBlanked, cutBlanked}
+        << false << 0 << cutDoubt << QList<int>{0} << QStringList{"-1,3,x"} << QList<QByteArray>{cutBlanked}
         << QStringList()
-        << QStringLiteral("当前文件第1行[名称]末尾被截断的字符、第2行[名称]末尾被截断的字符将不保留") + ask;
+        << QStringLiteral("当前文件有2条记录,导入后将有1条记录;\r\n当前文件第1行、第2行") + kUnsure.arg(1)
+               + QStringLiteral(",第1行[名称]末尾被截断的字符、第2行[名称]末尾被截断的字符将不保留") + ask;
     // 5,000 records, 4,500 of them deleted: each is named, the list shortened.
     QTest::newRow("4,500 of 5,000 records deleted")
         << false << 0 << thousands << exchanged.mid(2, 500) << QStringList() << thousands.mid(2, 500) << QStringList()
@@ -1393,20 +1405,75 @@ void TestXlsxImport::rowsShowingLittleOfARecord_data()
         << QList<QByteArray>{freshRecord, k1, k2, k3} << QStringList() << fourOfThree;
 
     // A row that keeps three values of a record and changes three others (the
-    // return code empty in both) shows nothing of it: a new record, and the record,
-    // whose full-width blank goes with it, is deleted, which the question says.
+    // return code empty in both): the record edited in place, fewer changes than a
+    // new row; it keeps its full-width blank, and nothing is asked.
     const QByteArray k4 = sevenRecord("K00001", gb("中文　"), "100", "ok", "20240102", "156", "");
     const QByteArray k5 = sevenRecord("K00002", gb("x"), "200", "zz", "20240103", "840", "0000");
     const QStringList r5{"K00002", "x", "#2", "zz", "20240103", "840", "0000"};
-    QTest::newRow("three values kept, three changed: a new record")
+    QTest::newRow("three values kept, three changed: the record edited")
         << QList<QByteArray>{k4, k5} << QList<QStringList>{{"K00001", "中文", "#9", "ok", "20240109", "978", ""}, r5}
-        << QList<QByteArray>{sevenRecord("K00001", gb("中文"), "900", "ok", "20240109", "978", ""), k5}
-        << QStringList() << QStringLiteral("当前文件第1行") + kDeleted + kAsk;
+        << QList<QByteArray>{sevenRecord("K00001", gb("中文　"), "900", "ok", "20240109", "978", ""), k5}
+        << QStringList() << QString();
     // Four kept and three changed: the record, edited, keeps its blank; nothing is
     // asked.
     QTest::newRow("four values kept, three changed: the record")
         << QList<QByteArray>{k1, k5} << QList<QStringList>{{"K00001", "中文", "#9", "ok", "20240109", "978", "0000"}, r5}
         << QList<QByteArray>{sevenRecord("K00001", gb("中文　"), "900", "ok", "20240109", "978", "0000"), k5}
+        << QStringList() << QString();
+
+    // Amount, date and currency edited in place; code, name and memo kept, the
+    // return code empty: the record edited, whatever share of its values changed.
+    // It keeps the bytes of its memo, a full-width blank or a cut character the user
+    // never touched, also when its row is moved; nothing is asked.
+    const QStringList edited{"K00001", "中文", "#9", "ok", "20240109", "978", ""};
+    const QByteArray okBlank = sevenRecord("K00001", gb("中文"), "100", gb("ok　"), "20240102", "156", "");
+    const QByteArray okBlankEdited = sevenRecord("K00001", gb("中文"), "900", gb("ok　"), "20240109", "978", "");
+    QTest::newRow("an edit in place of half the values keeps the memo's blank")
+        << QList<QByteArray>{okBlank, k5} << QList<QStringList>{edited, r5} << QList<QByteArray>{okBlankEdited, k5}
+        << QStringList() << QString();
+    QStringList editedCut = edited;
+    editedCut[3] = QStringLiteral("abc\uFFFD");
+    QTest::newRow("an edit in place of half the values keeps a cut character")
+        << QList<QByteArray>{sevenRecord("K00001", gb("中文"), "100", "abc\x81", "20240102", "156", ""), k5}
+        << QList<QStringList>{editedCut, r5}
+        << QList<QByteArray>{sevenRecord("K00001", gb("中文"), "900", "abc\x81", "20240109", "978", ""), k5}
+        << QStringList() << QString();
+    QTest::newRow("an edit of half the values, the row moved to the end")
+        << QList<QByteArray>{okBlank, k5} << QList<QStringList>{r5, edited} << QList<QByteArray>{k5, okBlankEdited}
+        << QStringList() << QString();
+
+    // Records whose bytes differ in a blank the workbook does not show; the user
+    // sets the amount of one to that of another and edits a third value: the rows
+    // cost as much read in place as exchanged, and in the file's order each keeps
+    // its own record's bytes, silently.
+    const QStringList one{"K00001", "中文", "#1", "ok", "20240102", "156", "0000"};
+    QStringList oneMemo = one;
+    oneMemo[3] = QStringLiteral("zz");
+    QTest::newRow("an amount set to that of a look-alike, its memo edited")
+        << QList<QByteArray>{k1, sevenRecord("K00001", gb("中文　"), "200", "ok", "20240102", "156", "0000"), k3}
+        << QList<QStringList>{one, one, oneMemo}
+        << QList<QByteArray>{k1, sevenRecord("K00001", gb("中文　"), "100", "ok", "20240102", "156", "0000"),
+                             sevenRecord("K00001", gb("中文"), "100", "zz", "20240102", "156", "0000")}
+        << QStringList() << QString();
+    const QStringList three{"S00003", "x", "#3", "ok", "20240102", "156", "0000"};
+    QStringList threeName = three;
+    threeName[1] = QStringLiteral("y");
+    QTest::newRow("three records whose memos differ in a blank")
+        << QList<QByteArray>{sevenRecord("S00003", "x", "300", gb("ok　"), "20240102", "156", "0000"),
+                             sevenRecord("S00003", "x", "400", gb("ok　"), "20240102", "156", "0000"),
+                             sevenRecord("S00003", "x", "300", "ok", "20240102", "156", "0000")}
+        << QList<QStringList>{three, three, threeName}
+        << QList<QByteArray>{sevenRecord("S00003", "x", "300", gb("ok　"), "20240102", "156", "0000"),
+                             sevenRecord("S00003", "x", "300", gb("ok　"), "20240102", "156", "0000"),
+                             sevenRecord("S00003", "y", "300", "ok", "20240102", "156", "0000")}
+        << QStringList() << QString();
+    QTest::newRow("a name edited beside an amount set to it")
+        << QList<QByteArray>{sevenRecord("K00001", "x", "100", gb("ok　"), "20240102", "156", "0000"),
+                             sevenRecord("K00001", "x", "200", "ok", "20240102", "156", "0000")}
+        << QList<QStringList>{{"K00001", "y", "#1", "ok", "20240102", "156", "0000"},
+                              {"K00001", "x", "#1", "ok", "20240102", "156", "0000"}}
+        << QList<QByteArray>{sevenRecord("K00001", "y", "100", gb("ok　"), "20240102", "156", "0000"),
+                             sevenRecord("K00001", "x", "100", "ok", "20240102", "156", "0000")}
         << QStringList() << QString();
 }
 
