@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-
 // Which rows of an imported table are which records of the open file, and so which
 // bytes of the file each new record keeps. The table shows a record's values, not
 // always its bytes (trailing full-width blanks, a character cut at the field's end,
@@ -37,10 +36,11 @@
 // - Where finding the fewest changes would pass a bound (rows edited among very many
 //   look-alikes), the rows concerned are written as shown and named, never guessed.
 //
-// Rows that show a record whole are settled as they come (addRow); the rest, after
-// the last row (finish()): the free records nearest to each other row are found
-// through an index (ImportSlots), rows and records that compete are settled as
-// sets, each by trying its readings (ImportReadings).
+// Rows that show a record whole are settled as they come (addRow); the rest after
+// the last row (finish()): the free records that cost each row least are found
+// through an index (ImportSlots), rows that compete for records are settled by a
+// least-cost assignment whose potentials prove it least, and where readings of the
+// least cost still differ, by trying them (ImportReadings).
 //
 // The class knows nothing of workbooks or encodings: the caller describes the
 // records and each row through the callbacks below.
