@@ -10,7 +10,7 @@
 // a sort by a descending key leaves them), shuffled (a fixed seed), or reversed
 // with a value of every row edited (reversed-edited: its last text field of two
 // bytes or more, a memo; reversed-edited-amount: its last number field of two
-// decimals, an amount); then:
+// decimals, an amount, to the value another record holds); then:
 //
 // Figure 1: the import of that workbook (at most 1,000,000 records: the command,
 // the job on the pool reading and checking every cell and building the records,
@@ -83,7 +83,8 @@ bool importXlsx(Bench::Window &window, const QString &path, const QList<QByteArr
 
 // Edits every record's last text field of two bytes or more to "E" and the
 // record's number, or (`amount`) its last number field of two decimals to the
-// record's number; false when the layout has none.
+// value the next record holds there (the last record's to the first's); false when
+// the layout has none.
 bool editEveryRecord(MainWindow &w, QList<QByteArray> *plain, bool amount)
 {
     const XlsxImport::Layout layout = w.currentOpenFileType == FileType::OfdFile
@@ -97,15 +98,16 @@ bool editEveryRecord(MainWindow &w, QList<QByteArray> *plain, bool amount)
     }
     if (!edited)
         return false;
+    const QList<QByteArray> before = *plain;
     for (int i = 0; i < plain->size(); ++i) {
         QByteArray &record = (*plain)[i];
         if (edited->rowBeginIndex + edited->length > record.size())
             continue;
-        // An amount as the record holds it: the digits of i and two decimals, zeros
-        // before them, the point implied.
-        const QByteArray value = amount ? (QByteArray::number(i) + "00").rightJustified(edited->length, '0')
-                                        : ("E" + QByteArray::number(i)).left(edited->length).leftJustified(edited->length, ' ');
-        record.replace(edited->rowBeginIndex, edited->length, value);
+        const QByteArray value =
+            amount ? before.at((i + 1) % before.size()).mid(edited->rowBeginIndex, edited->length)
+                   : ("E" + QByteArray::number(i)).left(edited->length).leftJustified(edited->length, ' ');
+        if (value.size() == edited->length)
+            record.replace(edited->rowBeginIndex, edited->length, value);
     }
     return true;
 }

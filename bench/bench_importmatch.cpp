@@ -182,8 +182,10 @@ bool match(const Table &t, bool ownCodes)
         return false;
     // Every row shows all but one value of the record it was made from: no record
     // is deleted, and every byte of a value shown unchanged comes back, kept from
-    // that record, or from one shown alike that holds the same bytes (codes of
-    // their own: nothing is asked), unless the question names it.
+    // that record, or from one shown alike but for the memo (where rows of such
+    // records stand in the other order, fewest pairs out of order give each the
+    // other's bytes; codes of their own: nothing is asked), unless the question
+    // names it.
     if (!m.deletedRecords().empty() || !m.unprovenRows().empty())
         return false;
     if (ownCodes && (!m.lostFields().empty() || !m.unsure().empty()))
@@ -192,14 +194,25 @@ bool match(const Table &t, bool ownCodes)
     for (const ImportMatch::Unsure &u : m.unsure())
         named.insert(named.end(), u.lost.cbegin(), u.lost.cend());
     std::sort(named.begin(), named.end());
+    const auto alike = [&t](int a, int b) {
+        QStringList va = t.values(t.records, a);
+        QStringList vb = t.values(t.records, b);
+        va.removeAt(3);
+        vb.removeAt(3);
+        return va == vb;
+    };
     const ImportMatch::KeptFields &kept = m.keptFields(); // by row and field
     size_t next = 0;
     for (int k = 0; k < t.count; ++k) {
         const int record = t.count - 1 - k;
         for (int c = 0; c < kFields; ++c) {
             QByteArray written = encoded(shown(t.field(t.rows, k, c)));
-            if (next < kept.size() && kept[next].row == k && kept[next].field == c)
-                written = QByteArray(t.field(t.records, kept[next++].record, c), kWidth);
+            if (next < kept.size() && kept[next].row == k && kept[next].field == c) {
+                const int from = kept[next++].record;
+                written = QByteArray(t.field(t.records, from, c), kWidth);
+                if (from != record && alike(from, record))
+                    continue;
+            }
             if (c == 3 || written == QByteArray(t.field(t.records, record, c), kWidth)
                 || std::binary_search(named.cbegin(), named.cend(), std::make_pair(record, c)))
                 continue;
