@@ -223,6 +223,16 @@ bool ImportMatch::buildIndex()
     return true;
 }
 
+void ImportMatch::dropIndex()
+{
+    m_keyOf = std::vector<quint64>();
+    m_order = std::vector<quint32>();
+    m_bucketStart = std::vector<quint32>();
+    for (std::vector<quint64> &level : m_free)
+        level = std::vector<quint64>();
+    m_indexBuilt = false;
+}
+
 size_t ImportMatch::firstOfKey(quint64 key) const
 {
     const size_t b = size_t(key >> m_bucketShift);
@@ -277,7 +287,6 @@ void ImportMatch::take(int record, int row, bool copy, bool inStep)
 {
     Q_UNUSED(inStep);
     m_rowRecord[size_t(row)] = record;
-    m_given[size_t(row)] = record;
     m_copy[size_t(row)] = copy;
     if (!copy)
         m_claimed[size_t(record)] = true;
@@ -290,7 +299,6 @@ int ImportMatch::addRow(const Row &row)
 {
     const int k = m_rows++;
     m_rowRecord.push_back(-1);
-    m_given.push_back(-1);
     m_copy.push_back(false);
     // Rows come at the pace of the records: the row's place is the last record given
     // back plus the row's distance from that record's row. Once the index is made, a
@@ -336,6 +344,94 @@ int ImportMatch::addRow(const Row &row)
 }
 
 
+namespace
+{
+// The free records nearest to each open row, with what each costs (all the same):
+// one a row where a row has one (most rows), else in a list beside; a row with none
+// costs its values that are not empty.
+class Near
+{
+public:
+    using Item = std::pair<int, int>;
+
+    // A row's records.
+    class List
+    {
+    public:
+        const Item *begin() const { return m_many ? m_first : &m_one; }
+        const Item *end() const { return begin() + m_count; }
+        size_t size() const { return m_count; }
+        bool empty() const { return m_count == 0; }
+        const Item &operator[](size_t k) const { return begin()[k]; }
+
+    private:
+        friend class Near;
+        Item m_one;
+        const Item *m_first = nullptr;
+        size_t m_count = 0;
+        bool m_many = false;
+    };
+
+    void reset(size_t rows)
+    {
+        m_one.assign(rows, kNone);
+        m_cost.assign(rows, 0);
+        m_manyRows.clear();
+        m_manyStart.assign(1, 0);
+        m_manyItems.clear();
+    }
+
+    // Row i's records (rows in ascending order of i), and its values not empty.
+    void set(size_t i, const Item *items, size_t count, int filled)
+    {
+        if (count == 0) {
+            m_one[i] = kNone;
+            m_cost[i] = quint16(std::min(filled, 0xffff));
+            return;
+        }
+        m_cost[i] = quint16(std::min(items[0].second, 0xffff));
+        if (count == 1) {
+            m_one[i] = quint32(items[0].first);
+            return;
+        }
+        m_one[i] = kMany;
+        m_manyRows.push_back(quint32(i));
+        m_manyItems.insert(m_manyItems.end(), items, items + count);
+        m_manyStart.push_back(quint32(m_manyItems.size()));
+    }
+
+    List of(size_t i) const
+    {
+        List list;
+        const quint32 one = m_one[i];
+        if (one == kNone)
+            return list;
+        if (one != kMany) {
+            list.m_one = Item(int(one), int(m_cost[i]));
+            list.m_count = 1;
+            return list;
+        }
+        const size_t at = size_t(std::lower_bound(m_manyRows.cbegin(), m_manyRows.cend(), quint32(i)) - m_manyRows.cbegin());
+        list.m_many = true;
+        list.m_first = m_manyItems.data() + m_manyStart[at];
+        list.m_count = m_manyStart[at + 1] - m_manyStart[at];
+        return list;
+    }
+
+    // What the row costs at its records, or where it has none as a new row.
+    int cost(size_t i) const { return int(m_cost[i]); }
+
+private:
+    static constexpr quint32 kNone = 0xffffffffu;
+    static constexpr quint32 kMany = 0xfffffffeu;
+    std::vector<quint32> m_one;  // per row: its one record, kNone, kMany
+    std::vector<quint16> m_cost; // per row
+    std::vector<quint32> m_manyRows; // rows of more than one, ascending
+    std::vector<quint32> m_manyStart;
+    std::vector<Item> m_manyItems;
+};
+} // namespace
+
 // After the last row: every row that did not show a record whole in turn, and every
 // record no such row took, read as the fewest changes. See the class comment.
 class ImportMatch::Settle
@@ -357,16 +453,38 @@ public:
             return true;
         if (!m.m_indexBuilt && !m.buildIndex())
             return false;
-        if (!makeClasses())
+        m_anyWhole = std::any_of(m.m_rowRecord.cbegin(), m.m_rowRecord.cend(), [](int r) { return r >= 0; });
+        if (rowCount == n && std::none_of(m.m_copy.cbegin(), m.m_copy.cend(), [](bool c) { return c; })
+            && std::all_of(m.m_rowRecord.cbegin(), m.m_rowRecord.cend(), [](int r) { return r >= 0; }))
+            return everyRowWhole();
+        if (!m_anyWhole)
+            m.dropIndex();
+        else if (!makeClasses())
             return false;
         countClasses();
         if (!frameOfClasses())
             return false;
-        if (!nearest() || !components())
+        if (!nearest())
             return false;
+        if (m_pos.empty())
+            m_pos.assign(size_t(rowCount), -1);
+        if (!components())
+            return false;
+        m_finder.reset();
         collectNewable();
-        if (!detours() || !settleSets())
+        if (!detours())
             return false;
+        if (!settleSets())
+            return false;
+        // What finding the readings needed, before the outcome is written.
+        m_near = Near();
+        m_nearRows = decltype(m_nearRows)();
+        m_tightOf = decltype(m_tightOf)();
+        m_classOf = std::vector<int>();
+        m_classStart = std::vector<quint32>();
+        m_rowsOfClass = std::vector<int>();
+        m_freeOfClass = std::vector<int>();
+        m_edges = decltype(m_edges)();
         writeTheRest();
         return true;
     }
@@ -389,100 +507,157 @@ private:
 
     // --- Records shown alike ------------------------------------------------------
 
-    int classCount() const { return int(m_classStart.size()) - 1; }
+    int classCount() const { return m_classStart.empty() ? 0 : int(m_classStart.size()) - 1; }
     int classSize(int c) const { return int(m_classStart[size_t(c) + 1] - m_classStart[size_t(c)]); }
     int classRecord(int c, int i) const { return int(m.m_order[m_classStart[size_t(c)] + size_t(i)]); }
+
+    // The records of one key in the index from position p, split into sets shown
+    // alike (their values the same; a key may be shared by chance), each a stretch
+    // of the index, records ascending within it: `open(begin, end)` for each.
+    // Returns the end of the key's records.
+    template<typename Open>
+    size_t classesOfKey(size_t p, const Open &open)
+    {
+        std::vector<quint32> &order = m.m_order;
+        const size_t count = order.size();
+        size_t q = p + 1;
+        while (q < count && m.m_keyOf[order[q]] == m.m_keyOf[order[p]])
+            ++q;
+        bool alike = true;
+        if (q - p >= 2) {
+            const QStringList first = R.comparedValues(int(order[p]));
+            for (size_t k = p + 1; k < q && alike; ++k)
+                alike = R.comparedValues(int(order[k])) == first;
+        }
+        if (alike) {
+            open(p, q);
+            return q;
+        }
+        std::vector<std::pair<QStringList, quint32>> byValues;
+        for (size_t k = p; k < q; ++k)
+            byValues.emplace_back(R.comparedValues(int(order[k])), order[k]);
+        std::sort(byValues.begin(), byValues.end());
+        for (size_t k = 0; k < byValues.size(); ++k)
+            order[p + k] = byValues[k].second;
+        for (size_t k = 0; k < byValues.size();) {
+            size_t e = k + 1;
+            while (e < byValues.size() && byValues[e].first == byValues[k].first)
+                ++e;
+            open(p + k, p + e);
+            k = e;
+        }
+        return q;
+    }
+
+    // Every row took a record whole, each its own: each set of records shown alike
+    // is given back in the order of its rows, nothing else changes.
+    bool everyRowWhole()
+    {
+        // The records of keys of more than one record, and the rows that took them.
+        const size_t count = m.m_order.size();
+        std::vector<bool> shared(size_t(n), false);
+        for (size_t p = 0; p + 1 < count; ++p) {
+            if (m.m_keyOf[m.m_order[p]] == m.m_keyOf[m.m_order[p + 1]])
+                shared[m.m_order[p]] = shared[m.m_order[p + 1]] = true;
+        }
+        std::vector<std::pair<int, int>> rowOf; // (record, row)
+        for (int k = 0; k < rowCount; ++k) {
+            if (stop())
+                return false;
+            if (shared[size_t(m.m_rowRecord[size_t(k)])])
+                rowOf.emplace_back(m.m_rowRecord[size_t(k)], k);
+        }
+        if (rowOf.empty())
+            return true;
+        std::sort(rowOf.begin(), rowOf.end());
+        std::vector<int> rows;
+        for (size_t p = 0; p < count;) {
+            if (stop())
+                return false;
+            if (!shared[m.m_order[p]]) {
+                ++p;
+                continue;
+            }
+            p = classesOfKey(p, [&](size_t begin, size_t end) {
+                if (end - begin < 2)
+                    return;
+                rows.clear();
+                for (size_t q = begin; q < end; ++q) {
+                    const auto it = std::lower_bound(rowOf.cbegin(), rowOf.cend(), std::make_pair(int(m.m_order[q]), -1));
+                    rows.push_back(it->second);
+                }
+                std::sort(rows.begin(), rows.end());
+                for (size_t q = begin; q < end; ++q)
+                    giveWhole(rows[q - begin], int(m.m_order[q]));
+            });
+        }
+        return true;
+    }
 
     // Records of one key are shown alike unless their values differ (a key shared by
     // chance): each set of records shown alike is one stretch of the index.
     bool makeClasses()
     {
-        std::vector<quint32> &order = m.m_order;
-        const size_t count = order.size();
+        const size_t count = m.m_order.size();
         m_classOf.assign(size_t(n), -1);
         m_classStart.clear();
+        m_classStart.reserve(count + 1);
         const auto open = [&](size_t begin, size_t end) {
             const int c = int(m_classStart.size());
             m_classStart.push_back(quint32(begin));
             for (size_t p = begin; p < end; ++p)
-                m_classOf[order[p]] = c;
+                m_classOf[m.m_order[p]] = c;
         };
         for (size_t p = 0; p < count;) {
             if (stop())
                 return false;
-            size_t q = p + 1;
-            while (q < count && m.m_keyOf[order[q]] == m.m_keyOf[order[p]])
-                ++q;
-            bool alike = true;
-            if (q - p >= 2) {
-                const QStringList first = R.comparedValues(int(order[p]));
-                for (size_t k = p + 1; k < q && alike; ++k)
-                    alike = R.comparedValues(int(order[k])) == first;
-            }
-            if (alike) {
-                open(p, q);
-            } else {
-                std::vector<std::pair<QStringList, quint32>> byValues;
-                for (size_t k = p; k < q; ++k)
-                    byValues.emplace_back(R.comparedValues(int(order[k])), order[k]);
-                std::sort(byValues.begin(), byValues.end());
-                for (size_t k = 0; k < byValues.size(); ++k)
-                    order[p + k] = byValues[k].second;
-                for (size_t k = 0; k < byValues.size();) {
-                    size_t e = k + 1;
-                    while (e < byValues.size() && byValues[e].first == byValues[k].first)
-                        ++e;
-                    open(p + k, p + e);
-                    k = e;
-                }
-            }
-            p = q;
+            p = classesOfKey(p, open);
         }
         m_classStart.push_back(quint32(count));
         return true;
-    }
-
-    // The records shown as `values`, -1: none.
-    int classOfValues(const QStringList &values)
-    {
-        const quint64 key = R.key(values);
-        size_t p = m.firstOfKey(key);
-        while (p < m.m_order.size() && m.m_keyOf[m.m_order[p]] == key) {
-            const int c = m_classOf[m.m_order[p]];
-            if (R.comparedValues(int(m.m_order[p])) == values)
-                return c;
-            p = m_classStart[size_t(c) + 1];
-        }
-        return -1;
     }
 
     void countClasses()
     {
         const size_t classes = size_t(classCount());
         m_rowsOfClass.assign(classes, 0);
-        m_copiesOfClass.assign(classes, 0);
         m_freeOfClass.assign(classes, 0);
-        m_rowOpen.assign(size_t(rowCount), -1);
+        m_isOpen.assign(size_t(rowCount), false);
+        size_t open = 0;
         for (int k = 0; k < rowCount; ++k) {
             const int r = m.m_rowRecord[size_t(k)];
             if (r >= 0) {
                 const int c = m_classOf[size_t(r)];
                 ++m_rowsOfClass[size_t(c)];
-                m_anyWhole = true;
                 if (m.m_copy[size_t(k)])
-                    ++m_copiesOfClass[size_t(c)];
+                    ++m_copiesOfClass[c];
             }
             if (r < 0 || m.m_copy[size_t(k)]) {
-                m_rowOpen[size_t(k)] = int(m_open.size());
-                m_open.push_back(k);
+                m_isOpen[size_t(k)] = true;
+                ++open;
             }
         }
-        m_slotOf.assign(size_t(n), -1);
+        // Without rows that took records whole, every row is open and every record
+        // free: the numbers are held as their count.
+        if (!m_anyWhole) {
+            m_open = ImportNumbers::below(rowCount);
+            m_slots = ImportNumbers::below(n);
+            m_touched.assign(classes, false);
+            return;
+        }
+        m_open.reserve(open);
+        for (int k = 0; k < rowCount; ++k) {
+            if (m_isOpen[size_t(k)])
+                m_open.push_back(k);
+        }
+        size_t free = 0;
+        for (int r = 0; r < n; ++r)
+            free += m.m_claimed[size_t(r)] ? 0 : 1;
+        m_slots.reserve(free);
         for (int r = 0; r < n; ++r) {
             if (m.m_claimed[size_t(r)])
                 continue;
             ++m_freeOfClass[size_t(m_classOf[size_t(r)])];
-            m_slotOf[size_t(r)] = int(m_slots.size());
             m_slots.push_back(r);
         }
         m_touched.assign(classes, false);
@@ -492,11 +667,14 @@ private:
     // their records in their order.
     bool balanced(int c) const
     {
-        return m_rowsOfClass[size_t(c)] > 0 && m_copiesOfClass[size_t(c)] == 0 && m_freeOfClass[size_t(c)] == 0;
+        return m_rowsOfClass[size_t(c)] > 0 && m_freeOfClass[size_t(c)] == 0 && m_copiesOfClass.count(c) == 0;
     }
 
     bool frameOfClasses()
     {
+        // Without such rows, the rows' records are placed after they are found.
+        if (!m_anyWhole)
+            return true;
         m_pos.assign(size_t(rowCount), -1);
         std::vector<int> next(size_t(classCount()), 0);
         for (int k = 0; k < rowCount; ++k) {
@@ -530,29 +708,44 @@ private:
         m_source.rowBytes = R.rowRecordBytes;
         m_source.fieldSpans = R.fieldSpans;
         m_source.rowCount = rowCount;
-        m_source.givenBack = [this](int row) { return m_pos[size_t(row)]; };
+        m_source.givenBack = [this](int row) { return m_pos.empty() ? -1 : m_pos[size_t(row)]; };
         m_source.stopped = R.stopped;
         m_source.workPerRow = R.workPerRow;
         m_source.plain = R.plainSearch;
         m_finder = std::make_unique<ImportSlots>(m_source);
-        const std::vector<int> limits(m_open.size(), F + 1);
-        if (!m_finder->nearest(m_open, limits, &m_near))
-            return false;
         const size_t open = m_open.size();
-        m_cost.assign(open, 0);
         m_newTight.assign(open, false);
         m_unproven.assign(open, false);
         m_unknown.assign(open, false);
         m_trivial.assign(open, false);
-        for (size_t i = 0; i < open; ++i) {
-            m_unproven[i] = m_near.unproven[i];
-            m_unknown[i] = m_near.unproven[i];
-            const quint32 b = m_near.start[i];
-            const quint32 e = m_near.start[i + 1];
-            m_cost[i] = b < e ? m_near.items[b].second : int(m_near.filled[i]);
-            m_newTight[i] = b == e;
-        }
-        return true;
+        m_near.reset(open);
+        return m_finder->nearest(m_open, F + 1,
+                                 [this](size_t i, const std::pair<int, int> *items, size_t count, bool unproven,
+                                        int filled) {
+                                     m_near.set(i, items, count, filled);
+                                     m_unproven[i] = unproven;
+                                     m_unknown[i] = unproven;
+                                     m_newTight[i] = count == 0;
+                                 });
+    }
+
+    // What an open row costs at its nearest records, or as a new row.
+    int nearestCost(size_t i) const { return m_near.cost(i); }
+
+    // An open row's values that are not empty: what it costs as a new row.
+    int filledOfOpen(size_t i) const
+    {
+        return m_near.of(i).empty() ? m_near.cost(i) : filledOf(rowValues(m_open[i]));
+    }
+
+    // An open row's place in m_open; a free record's in m_slots.
+    size_t openOf(int row) const
+    {
+        return size_t(std::lower_bound(m_open.cbegin(), m_open.cend(), row) - m_open.cbegin());
+    }
+    size_t slotOf(int record) const
+    {
+        return size_t(std::lower_bound(m_slots.cbegin(), m_slots.cend(), record) - m_slots.cbegin());
     }
 
     // The records a row may be in a reading of the least cost, with what it costs.
@@ -561,8 +754,8 @@ private:
         const auto it = m_tightOf.find(int(i));
         if (it != m_tightOf.end())
             return it->second;
-        return std::vector<std::pair<int, int>>(m_near.items.cbegin() + m_near.start[i],
-                                                m_near.items.cbegin() + m_near.start[i + 1]);
+        const Near::List near = m_near.of(i);
+        return std::vector<std::pair<int, int>>(near.begin(), near.end());
     }
 
     QStringList rowValues(int row) const
@@ -600,35 +793,47 @@ private:
         const size_t open = m_open.size();
         if (open == 0)
             return true;
-        std::vector<quint8> uses(m_slots.size(), 0);
+        // Records near one row, and near more.
+        std::vector<bool> once(size_t(n), false);
+        std::vector<bool> more(size_t(n), false);
         for (size_t i = 0; i < open; ++i) {
-            for (quint32 k = m_near.start[i]; k < m_near.start[i + 1]; ++k) {
-                quint8 &u = uses[size_t(m_slotOf[size_t(m_near.items[k].first)])];
-                u = quint8(std::min(2, u + 1));
+            for (const auto &item : m_near.of(i)) {
+                if (once[size_t(item.first)])
+                    more[size_t(item.first)] = true;
+                once[size_t(item.first)] = true;
             }
         }
-        Links links(open + m_slots.size());
+        once = std::vector<bool>();
         std::vector<size_t> linked;
+        std::vector<int> records;
         for (size_t i = 0; i < open; ++i) {
-            const quint32 b = m_near.start[i];
-            const quint32 e = m_near.start[i + 1];
-            if (e - b == 1 && uses[size_t(m_slotOf[size_t(m_near.items[b].first)])] == 1 && !m_unproven[i]
-                && !m.m_copy[size_t(m_open[i])]) {
+            const Near::List near = m_near.of(i);
+            if (near.size() == 1 && !more[size_t(near[0].first)] && !m_unproven[i] && !m.m_copy[size_t(m_open[i])]) {
                 m_trivial[i] = true;
-                m_pos[size_t(m_open[i])] = m_near.items[b].first;
+                m_pos[size_t(m_open[i])] = near[0].first;
                 continue;
             }
-            if (b == e)
+            if (near.empty())
                 continue;
             linked.push_back(i);
-            for (quint32 k = b; k < e; ++k)
-                links.join(quint32(i), quint32(open + size_t(m_slotOf[size_t(m_near.items[k].first)])));
+            for (const auto &item : near)
+                records.push_back(item.first);
+        }
+        more = std::vector<bool>();
+        if (linked.empty())
+            return true;
+        std::sort(records.begin(), records.end());
+        records.erase(std::unique(records.begin(), records.end()), records.end());
+        Links links(linked.size() + records.size());
+        for (size_t l = 0; l < linked.size(); ++l) {
+            for (const auto &item : m_near.of(linked[l])) {
+                const size_t at = size_t(std::lower_bound(records.cbegin(), records.cend(), item.first) - records.cbegin());
+                links.join(quint32(l), quint32(linked.size() + at));
+            }
         }
         std::map<quint32, std::vector<size_t>> sets;
-        for (const size_t i : linked)
-            sets[links.root(quint32(i))].push_back(i);
-        m_settledIn.assign(open, -1);
-        m_setOfRecord.assign(size_t(n), -1);
+        for (size_t l = 0; l < linked.size(); ++l)
+            sets[links.root(quint32(l))].push_back(linked[l]);
         int id = 0;
         for (auto &entry : sets) {
             if (stop())
@@ -637,7 +842,7 @@ private:
             // A set absorbed by one settled before is settled with it.
             bool absorbed = false;
             for (const size_t i : entry.second)
-                absorbed = absorbed || m_settledIn[i] >= 0;
+                absorbed = absorbed || settledIn(i) >= 0;
             if (absorbed)
                 continue;
             if (!settleComponent(entry.second, id))
@@ -646,13 +851,20 @@ private:
         return true;
     }
 
+    // The set an open row was settled in, -1.
+    int settledIn(size_t i) const
+    {
+        const auto it = m_settledIn.find(i);
+        return it == m_settledIn.end() ? -1 : it->second;
+    }
+
     // The rows whose nearest records include one of `records`.
     std::vector<size_t> rowsNear(const std::vector<int> &records)
     {
-        if (m_nearRows.empty() && !m_near.items.empty()) {
+        if (m_nearRows.empty()) {
             for (size_t i = 0; i < m_open.size(); ++i) {
-                for (quint32 k = m_near.start[i]; k < m_near.start[i + 1]; ++k)
-                    m_nearRows.emplace_back(m_near.items[k].first, i);
+                for (const auto &item : m_near.of(i))
+                    m_nearRows.emplace_back(item.first, i);
             }
             std::sort(m_nearRows.begin(), m_nearRows.end());
         }
@@ -677,6 +889,7 @@ private:
         std::vector<int> rowOf;                     // per slot: its row place, -1
         std::vector<int> u;                         // per row: potential (what it costs at most, as proved)
         std::vector<int> v;                         // per slot: potential, <= 0
+        std::vector<int> searched;                  // per row: every record within this is an edge
     };
 
     int slotPlace(const Assignment &a, int record) const
@@ -693,24 +906,26 @@ private:
         Assignment a;
         a.rows = rows;
         for (const size_t i : rows) {
-            for (quint32 k = m_near.start[i]; k < m_near.start[i + 1]; ++k)
-                a.slots.push_back(m_near.items[k].first);
+            for (const auto &item : m_near.of(i))
+                a.slots.push_back(item.first);
         }
         std::sort(a.slots.begin(), a.slots.end());
         a.slots.erase(std::unique(a.slots.begin(), a.slots.end()), a.slots.end());
         const auto addEdges = [&](size_t at) {
             const size_t i = a.rows[at];
             a.edges[at].clear();
-            for (quint32 k = m_near.start[i]; k < m_near.start[i + 1]; ++k)
-                a.edges[at].emplace_back(slotPlace(a, m_near.items[k].first), m_near.items[k].second);
+            for (const auto &item : m_near.of(i))
+                a.edges[at].emplace_back(slotPlace(a, item.first), item.second);
         };
         a.edges.resize(rows.size());
         a.filled.resize(rows.size());
         a.u.resize(rows.size());
+        a.searched.resize(rows.size());
         for (size_t at = 0; at < rows.size(); ++at) {
             addEdges(at);
-            a.filled[at] = m_near.filled[rows[at]];
-            a.u[at] = m_cost[rows[at]];
+            a.filled[at] = filledOfOpen(rows[at]);
+            a.u[at] = nearestCost(rows[at]);
+            a.searched[at] = nearestCost(rows[at]);
         }
         a.v.assign(a.slots.size(), 0);
         // Each row one of its nearest where it can: potentials its nearest cost.
@@ -731,10 +946,11 @@ private:
             std::vector<size_t> askedAt;
             for (size_t at = 0; at < a.rows.size(); ++at) {
                 const int bound = std::min(a.u[at], a.filled[at] - 1);
-                // Rows whose potential is still their nearest cost have all their
-                // records within it.
-                if (bound <= m_cost[a.rows[at]] || a.edges[at].empty())
+                // Rows whose potential is within what was searched for them (at
+                // first their nearest cost) have all their records within it.
+                if (bound <= a.searched[at] || a.edges[at].empty())
                     continue;
+                a.searched[at] = bound;
                 asked.push_back(m_open[a.rows[at]]);
                 limits.push_back(bound);
                 askedAt.push_back(at);
@@ -781,11 +997,11 @@ private:
             while (!grown.empty()) {
                 std::vector<int> next;
                 const auto take = [&](size_t i) {
-                    if (m_settledIn[i] == id || !inNew.insert(i).second)
+                    if (settledIn(i) == id || !inNew.insert(i).second)
                         return;
                     newRows.push_back(i);
-                    for (quint32 k = m_near.start[i]; k < m_near.start[i + 1]; ++k) {
-                        const int r = m_near.items[k].first;
+                    for (const auto &item : m_near.of(i)) {
+                        const int r = item.first;
                         if (slotPlace(a, r) < 0 && !std::binary_search(added.cbegin(), added.cend(), r))
                             next.push_back(r);
                     }
@@ -793,7 +1009,8 @@ private:
                 for (const size_t i : rowsNear(grown))
                     take(i);
                 for (const int r : grown) {
-                    const int other = m_setOfRecord[size_t(r)];
+                    const auto found = m_setOfRecord.find(r);
+                    const int other = found == m_setOfRecord.end() ? -1 : found->second;
                     if (other < 0 || other == id)
                         continue;
                     for (const size_t i : m_rowsOfSet[size_t(other)])
@@ -841,7 +1058,7 @@ private:
         m_rowsOfSet[size_t(id)] = a.rows;
         m_recordsOfSet[size_t(id)] = a.slots;
         for (const int r : a.slots)
-            m_setOfRecord[size_t(r)] = id;
+            m_setOfRecord[r] = id;
     }
 
     // Of a set's least-cost assignment, the edges some least-cost assignment uses:
@@ -1006,8 +1223,8 @@ private:
         std::vector<int> oldSlots = a->slots;
         a->slots.insert(a->slots.end(), added.cbegin(), added.cend());
         for (const size_t i : newRows) {
-            for (quint32 k = m_near.start[i]; k < m_near.start[i + 1]; ++k)
-                a->slots.push_back(m_near.items[k].first);
+            for (const auto &item : m_near.of(i))
+                a->slots.push_back(item.first);
         }
         std::sort(a->slots.begin(), a->slots.end());
         a->slots.erase(std::unique(a->slots.begin(), a->slots.end()), a->slots.end());
@@ -1027,11 +1244,16 @@ private:
             if (a->slotOf[at] >= 0)
                 a->slotOf[at] = slotPlace(*a, oldSlots[size_t(a->slotOf[at])]);
         }
+        std::vector<int> known;
         for (size_t q = 0; q < askedAt.size(); ++q) {
             auto &edges = a->edges[askedAt[q]];
+            known.clear();
+            for (const auto &e : edges)
+                known.push_back(e.first);
+            std::sort(known.begin(), known.end());
             for (const auto &item : found[q]) {
                 const int place = slotPlace(*a, item.first);
-                if (std::none_of(edges.cbegin(), edges.cend(), [&](const std::pair<int, int> &e) { return e.first == place; }))
+                if (!std::binary_search(known.cbegin(), known.cend(), place))
                     edges.emplace_back(place, item.second);
             }
         }
@@ -1048,9 +1270,13 @@ private:
                 rowsAt[size_t(e.first)].push_back(at);
         }
         std::vector<size_t> check(askedAt.cbegin(), askedAt.cend());
+        std::vector<bool> queued(a->rows.size(), false);
+        for (const size_t at : check)
+            queued[at] = true;
         while (!check.empty()) {
             const size_t at = check.back();
             check.pop_back();
+            queued[at] = false;
             int least = a->filled[at];
             for (const auto &e : a->edges[at])
                 least = std::min(least, e.second - a->v[size_t(e.first)]);
@@ -1072,7 +1298,12 @@ private:
             a->rowOf[size_t(slot)] = -1;
             if (a->v[size_t(slot)] != 0) {
                 a->v[size_t(slot)] = 0;
-                check.insert(check.end(), rowsAt[size_t(slot)].cbegin(), rowsAt[size_t(slot)].cend());
+                for (const size_t other : rowsAt[size_t(slot)]) {
+                    if (!queued[other]) {
+                        queued[other] = true;
+                        check.push_back(other);
+                    }
+                }
             }
         }
         for (const size_t i : newRows) {
@@ -1082,11 +1313,12 @@ private:
             m_pos[size_t(m_open[i])] = -1;
             a->rows.push_back(i);
             std::vector<std::pair<int, int>> edges;
-            for (quint32 k = m_near.start[i]; k < m_near.start[i + 1]; ++k)
-                edges.emplace_back(slotPlace(*a, m_near.items[k].first), m_near.items[k].second);
+            for (const auto &item : m_near.of(i))
+                edges.emplace_back(slotPlace(*a, item.first), item.second);
             a->edges.push_back(edges);
-            a->filled.push_back(m_near.filled[i]);
-            a->u.push_back(m_cost[i]);
+            a->filled.push_back(filledOfOpen(i));
+            a->u.push_back(nearestCost(i));
+            a->searched.push_back(nearestCost(i));
             a->slotOf.push_back(-1);
             a->isNew.push_back(false);
         }
@@ -1285,6 +1517,21 @@ private:
             m_wholeSets.emplace_back(h, c);
         }
         std::sort(m_wholeSets.begin(), m_wholeSets.end());
+        // A bit a hash, about one set in eight bits: most hashes of no set are
+        // passed over without a search.
+        m_wholeBitsShift = 32;
+        while (m_wholeBitsShift > 6 && (size_t(1) << (32 - m_wholeBitsShift)) < m_wholeSets.size() * 8)
+            --m_wholeBitsShift;
+        m_wholeBits.assign(((size_t(1) << (32 - m_wholeBitsShift)) + 63) / 64, 0);
+        for (const auto &set : m_wholeSets) {
+            const size_t bit = wholeBit(set.first);
+            m_wholeBits[bit / 64] |= quint64(1) << (bit % 64);
+        }
+    }
+
+    size_t wholeBit(quint32 hash) const
+    {
+        return m_wholeBitsShift >= 32 ? 0 : size_t((hash * 0x9e3779b1u) >> m_wholeBitsShift);
     }
 
     // The set of records shown alike, that rows took whole, whose values are
@@ -1316,12 +1563,17 @@ private:
         }
         if (int(differ.size()) > kMostBoxFields)
             return false;
+        if (m_wholeSets.empty())
+            return true;
         for (quint32 pick = 0; pick < (quint32(1) << differ.size()); ++pick) {
             quint32 h = base;
             for (size_t x = 0; x < differ.size(); ++x) {
                 if (pick & (quint32(1) << x))
                     h += hashA[size_t(differ[x])] - hashB[size_t(differ[x])];
             }
+            const size_t bit = wholeBit(h);
+            if (!(m_wholeBits[bit / 64] & (quint64(1) << (bit % 64))))
+                continue;
             const auto it = std::lower_bound(m_wholeSets.cbegin(), m_wholeSets.cend(), std::make_pair(h, -1));
             if (it == m_wholeSets.cend() || it->first != h)
                 continue;
@@ -1454,7 +1706,7 @@ private:
     {
         for (auto it = std::upper_bound(spareMembers.cbegin(), spareMembers.cend(), lo);
              it != spareMembers.cend() && *it < hi; ++it) {
-            if (ImportSlots::distance(values, recordValues(*it), F) == filled)
+            if (ImportSlots::distance(values, recordValues(*it), F, filled) == filled)
                 m_edges.emplace_back(nw.node, classItem(m_classOf[size_t(*it)]));
         }
         if (m_slots.empty())
@@ -1467,7 +1719,7 @@ private:
             return false;
         }
         for (auto it = first; it != last; ++it) {
-            if (!held[size_t(*it)] && ImportSlots::distance(values, recordValues(*it), F) == filled)
+            if (!held[size_t(*it)] && ImportSlots::distance(values, recordValues(*it), F, filled) == filled)
                 m_edges.emplace_back(nw.node, slotItem(*it));
         }
         return true;
@@ -1522,7 +1774,7 @@ private:
             if (differ < filled || held[size_t(r)])
                 continue; // nearer than its values (then not a new row), or taken
             const QStringList slot = recordValues(r);
-            if (ImportSlots::distance(values, slot, F) != filled)
+            if (ImportSlots::distance(values, slot, F, filled) != filled)
                 continue;
             sets.clear();
             ways += quint64(1) << std::min(filled, 40);
@@ -1546,7 +1798,7 @@ private:
             return;
         for (int k = 0; k < rowCount; ++k) {
             const int r = m.m_rowRecord[size_t(k)];
-            if (r >= 0 && m_classOf[size_t(r)] == c && m_rowOpen[size_t(k)] < 0)
+            if (r >= 0 && m_classOf[size_t(r)] == c && !m_isOpen[size_t(k)])
                 m_newable.push_back({k, classItem(c), -1, c});
         }
     }
@@ -1583,7 +1835,7 @@ private:
             if (r < 0)
                 continue;
             const int c = m_classOf[size_t(r)];
-            if (m_copiesOfClass[size_t(c)] > 0)
+            if (m_copiesOfClass.count(c) > 0)
                 m_newable.push_back({k, classItem(c), -1, c});
         }
     }
@@ -1627,7 +1879,7 @@ private:
             }
             for (int k = 0; k < rowCount && !rowsOf.empty(); ++k) {
                 const int r = m.m_rowRecord[size_t(k)];
-                if (r < 0 || m_rowOpen[size_t(k)] >= 0)
+                if (r < 0 || m_isOpen[size_t(k)])
                     continue;
                 const auto it = rowsOf.find(m_classOf[size_t(r)]);
                 if (it != rowsOf.end())
@@ -1745,7 +1997,7 @@ private:
         m_untouch.clear();
         for (int k = 0; k < rowCount; ++k) {
             const int r = m.m_rowRecord[size_t(k)];
-            if (r >= 0 && m_rowOpen[size_t(k)] < 0 && m_touched[size_t(m_classOf[size_t(r)])])
+            if (r >= 0 && !m_isOpen[size_t(k)] && m_touched[size_t(m_classOf[size_t(r)])])
                 m_pos[size_t(k)] = -1;
         }
     }
@@ -1794,7 +2046,7 @@ private:
     // --- Sets of rows and records read together ------------------------------------
 
     quint32 item(size_t i) const { return quint32(i); }
-    quint32 slotItem(int record) const { return quint32(m_open.size() + size_t(m_slotOf[size_t(record)])); }
+    quint32 slotItem(int record) const { return quint32(m_open.size() + slotOf(record)); }
     quint32 classItem(int c) const { return quint32(m_open.size() + m_slots.size() + size_t(c)); }
 
     struct Set
@@ -1817,7 +2069,7 @@ private:
         // Rows of sets that compete, records shown alike that rows took whole unless
         // as many rows took them as they are, and what joins them.
         for (size_t i = 0; i < open; ++i) {
-            if (m_trivial[i] || m_near.start[i] == m_near.start[i + 1])
+            if (m_trivial[i] || m_near.of(i).empty())
                 continue;
             for (const auto &tight : tightOf(i))
                 m_edges.emplace_back(item(i), slotItem(tight.first));
@@ -1828,7 +2080,7 @@ private:
             m_touched[size_t(c)] = true;
             for (int k = 0; k < classSize(c); ++k) {
                 const int r = classRecord(c, k);
-                if (m_slotOf[size_t(r)] >= 0)
+                if (!m.m_claimed[size_t(r)])
                     m_edges.emplace_back(classItem(c), slotItem(r));
             }
         }
@@ -1940,7 +2192,7 @@ private:
             for (const int k : set.rows) {
                 // Rows whose nearest records the index could not prove: a set past
                 // its bound knows the records its rows might be.
-                if (m_rowOpen[size_t(k)] >= 0 && m_unknown[size_t(m_rowOpen[size_t(k)])]) {
+                if (m_isOpen[size_t(k)] && m_unknown[openOf(k)]) {
                     QStringList values = rowValues(k);
                     const int filled = filledOf(values);
                     unproven.emplace_back(std::move(values), filled);
@@ -1963,7 +2215,7 @@ private:
                 return true;
             const QStringList values = recordValues(record);
             for (const auto &u : unproven) {
-                if (ImportSlots::distance(u.first, values, F) <= u.second)
+                if (ImportSlots::distance(u.first, values, F, u.second) <= u.second)
                     return true;
             }
             return false;
@@ -1987,7 +2239,7 @@ private:
             for (const int r : set.records) {
                 if (stop())
                     return false;
-                if (m_slotOf[size_t(r)] >= 0 && rivalled(r)) {
+                if (!m.m_claimed[size_t(r)] && rivalled(r)) {
                     set.unproven = true;
                     break;
                 }
@@ -2022,6 +2274,21 @@ private:
     // to, is settled whatever stands around it.
     bool readAlone(Set *set)
     {
+        loadSet(set);
+        const bool read = readAloneLoaded(set);
+        unloadSet(set);
+        return read;
+    }
+
+    // A set's values and what each row may be, while it is read or written (many
+    // small sets are not held all at once).
+    void loadSet(Set *set)
+    {
+        if (set->rowVals.size() == set->rows.size() && set->recordVals.size() == set->records.size()
+            && set->problem.options.size() == set->rows.size())
+            return;
+        set->rowVals.clear();
+        set->recordVals.clear();
         for (const int k : set->rows)
             set->rowVals.push_back(rowValues(k));
         for (const int r : set->records)
@@ -2029,12 +2296,14 @@ private:
         ImportReadings::Problem &p = set->problem;
         p.rows = set->rows;
         p.records = set->records;
+        p.options.clear();
+        p.whole.clear();
         for (size_t a = 0; a < set->rows.size(); ++a) {
             const int filled = filledOf(set->rowVals[a]);
             std::vector<ImportReadings::Option> options;
             std::vector<int> whole;
             for (size_t b = 0; b < set->records.size(); ++b) {
-                const int d = ImportSlots::distance(set->rowVals[a], set->recordVals[b], F);
+                const int d = ImportSlots::distance(set->rowVals[a], set->recordVals[b], F, filled);
                 if (d <= filled)
                     options.push_back({int(b), d});
                 if (d == 0)
@@ -2046,6 +2315,21 @@ private:
             p.options.push_back(options);
             p.whole.push_back(whole);
         }
+    }
+
+    static void unloadSet(Set *set)
+    {
+        set->rowVals = std::vector<QStringList>();
+        set->recordVals = std::vector<QStringList>();
+        set->problem.rows = std::vector<int>();
+        set->problem.records = std::vector<int>();
+        set->problem.options = decltype(set->problem.options)();
+        set->problem.whole = decltype(set->problem.whole)();
+    }
+
+    bool readAloneLoaded(Set *set)
+    {
+        ImportReadings::Problem &p = set->problem;
         p.pairs = false;
         p.budget = R.workPerSet;
         p.stopped = R.stopped;
@@ -2241,7 +2525,8 @@ private:
             return int(std::lower_bound(merged.records.cbegin(), merged.records.cend(), record) - merged.records.cbegin());
         };
         for (const size_t s : members) {
-            const Set &set = m_sets[s];
+            Set &set = m_sets[s];
+            loadSet(&set);
             for (size_t a = 0; a < set.rows.size(); ++a) {
                 const size_t at = size_t(std::lower_bound(merged.rows.cbegin(), merged.rows.cend(), set.rows[a])
                                          - merged.rows.cbegin());
@@ -2256,6 +2541,7 @@ private:
             }
             for (size_t b = 0; b < set.records.size(); ++b)
                 merged.recordVals[size_t(recordAt(set.records[b]))] = set.recordVals[b];
+            unloadSet(&set);
         }
         std::vector<std::vector<int>> outside;
         if (!pairsWithSettled(merged, &outside))
@@ -2372,26 +2658,38 @@ private:
         }
     }
 
+    // A row encoded as shown (each row is written once, after every set is read:
+    // until then it holds what addRow() gave it).
     void rebuild(int row)
     {
-        if (m.m_given[size_t(row)] < 0)
+        const int given = m.m_rowRecord[size_t(row)];
+        m.m_rowRecord[size_t(row)] = -1;
+        if (given < 0)
             return;
         m.m_rebuilt.push_back(row);
-        m.m_rebuiltShown.push_back(m.m_given[size_t(row)]);
+        m.m_rebuiltShown.push_back(given);
     }
 
     // A whole record for a row.
     void giveWhole(int row, int record)
     {
+        const int given = m.m_rowRecord[size_t(row)];
         m.m_rowRecord[size_t(row)] = record;
-        if (m.m_given[size_t(row)] != record && m.m_given[size_t(row)] >= 0) {
+        if (given != record && given >= 0) {
             m.m_rebuilt.push_back(row);
-            m.m_rebuiltShown.push_back(m.m_given[size_t(row)]);
+            m.m_rebuiltShown.push_back(given);
         }
     }
 
     // The outcome of a set read (alone or with others).
-    void writeSet(const Set &set)
+    void writeSet(Set *loaded)
+    {
+        loadSet(loaded);
+        writeLoaded(*loaded);
+        unloadSet(loaded);
+    }
+
+    void writeLoaded(const Set &set)
     {
         const size_t readings = set.readings.readings.size();
         std::map<int, QList<QByteArray>> bytesOf;
@@ -2427,12 +2725,12 @@ private:
                 if (r >= 0 && bytes(r) == first.fields)
                     wholeRecord = r;
             }
-            if (wholeRecord >= 0 && m.m_given[size_t(row)] >= 0) {
+            const int given = m.m_rowRecord[size_t(row)];
+            if (wholeRecord >= 0 && given >= 0) {
                 giveWhole(row, wholeRecord);
                 out[a] = first.fields;
                 continue;
             }
-            m.m_rowRecord[size_t(row)] = -1;
             rebuild(row);
             Written agreed;
             int length = plains[a].size();
@@ -2466,7 +2764,7 @@ private:
                     agreed.from.push_back(-1);
                 }
             }
-            writeRow(row, m.m_given[size_t(row)], plains[a], agreed);
+            writeRow(row, given, plains[a], agreed);
             out[a] = agreed.fields;
         }
         // Keepers of each record, by reading: the row that is it, else its first
@@ -2586,7 +2884,6 @@ private:
         std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         for (const auto &row : rows) {
             const int k = row.first;
-            m.m_rowRecord[size_t(k)] = -1;
             rebuild(k);
             for (int c = 0; c < F; ++c) {
                 if (FieldValidation::unstorableCharacterAt(row.second.at(c)) >= 0)
@@ -2658,17 +2955,17 @@ private:
     {
         std::vector<bool> inSet(size_t(rowCount), false);
         std::vector<bool> recordInSet(size_t(n), false);
-        for (const Set &set : m_sets) {
+        for (Set &set : m_sets) {
             for (const int k : set.rows)
                 inSet[size_t(k)] = true;
             for (const int r : set.records)
                 recordInSet[size_t(r)] = true;
             if (set.fixed && !set.unproven)
-                writeSet(set);
+                writeSet(&set);
         }
         writeUnproven();
-        for (const Set &group : m_groups)
-            writeSet(group);
+        for (Set &group : m_groups)
+            writeSet(&group);
         // Rows settled alone: rows that took records whole, in their order, and rows
         // that are the one free record near them.
         std::vector<bool> kept(size_t(n), false);
@@ -2679,7 +2976,7 @@ private:
             if (r < 0)
                 continue;
             kept[size_t(r)] = true;
-            if (m_rowOpen[size_t(k)] >= 0) {
+            if (m_isOpen[size_t(k)]) {
                 keepFromRecord(k, r);
                 continue;
             }
@@ -2701,7 +2998,7 @@ private:
     std::vector<int> m_classOf;
     std::vector<quint32> m_classStart;
     std::vector<int> m_rowsOfClass;
-    std::vector<int> m_copiesOfClass;
+    std::unordered_map<int, int> m_copiesOfClass; // records shown alike that copies show: how many
     std::vector<int> m_freeOfClass;
     bool m_anyWhole = false;
     std::vector<bool> m_touched;
@@ -2710,28 +3007,28 @@ private:
     std::vector<std::pair<size_t, int>> m_toNew; // (new row, records shown alike)
     std::vector<Newable> m_newable;
     std::vector<std::pair<quint32, int>> m_wholeSets; // (hash of values, set shown alike) rows took whole
+    std::vector<quint64> m_wholeBits;                 // per hash's first bits: a set may have it
+    int m_wholeBitsShift = 32;
     std::set<int> m_classUnproven;
     std::set<int> m_newRowsOf; // records shown alike whose rows were made new rows
 
-    std::vector<int> m_open;    // rows that took no record whole, and copies, ascending
-    std::vector<int> m_rowOpen; // per row: its place in m_open, -1
-    std::vector<int> m_slots;   // free records, ascending
-    std::vector<int> m_slotOf;  // per record: its place in m_slots, -1
+    ImportNumbers m_open;       // rows that took no record whole, and copies, ascending
+    std::vector<bool> m_isOpen; // per row: in m_open
+    ImportNumbers m_slots;      // free records, ascending
     std::vector<int> m_pos;     // per row: the record it is whatever happens around it, -1
 
     ImportSlots::Source m_source;
     std::unique_ptr<ImportSlots> m_finder;
-    ImportSlots::Found m_near;
-    std::vector<int> m_cost;
+    Near m_near;
     std::vector<bool> m_newTight;
     std::vector<bool> m_unproven;
     std::vector<bool> m_unknown; // the index gave up on the records near the row
     std::vector<bool> m_trivial;
     std::unordered_map<int, std::vector<std::pair<int, int>>> m_tightOf;
-    std::vector<int> m_setOfRecord;                   // per record: the set of rows settled with it, -1
+    std::unordered_map<int, int> m_setOfRecord;       // of records settled with rows: the set
     std::vector<std::vector<size_t>> m_rowsOfSet;     // per set settled: its rows (none once another took it)
     std::vector<std::vector<int>> m_recordsOfSet;     // per set settled: its records
-    std::vector<int> m_settledIn;                     // per open row: the set of rows it was settled in
+    std::unordered_map<size_t, int> m_settledIn;      // of open rows settled with others: the set
     std::vector<std::pair<int, size_t>> m_nearRows;   // (record, open row) of the nearest records
 
     std::vector<std::pair<quint32, quint32>> m_edges;
@@ -2756,10 +3053,7 @@ bool ImportMatch::finish()
         if (!settle.run())
             return false;
     }
-    m_keyOf = std::vector<quint64>();
-    m_order = std::vector<quint32>();
-    m_bucketStart = std::vector<quint32>();
-    m_indexBuilt = false;
+    dropIndex();
     {
         std::vector<size_t> order(m_rebuilt.size());
         std::iota(order.begin(), order.end(), 0);

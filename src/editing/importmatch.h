@@ -171,6 +171,8 @@ private:
     bool rowShows(const Row &row, int record);
     const QStringList &valuesOf(int record);
     bool buildIndex();
+    // Frees the index (once no row needs it).
+    void dropIndex();
     // The position in the index of the first record of the key (or end).
     size_t firstOfKey(quint64 key) const;
     size_t nextFree(size_t position);
@@ -181,7 +183,6 @@ private:
     Records m_records;
     int m_rows = 0;
     std::vector<int> m_rowRecord;
-    std::vector<int> m_given;    // what addRow() returned
     std::vector<bool> m_copy;
     std::vector<bool> m_claimed; // given back by a row showing it
     int m_anchorRecord = -1;     // the last record given back, and its row

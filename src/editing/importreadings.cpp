@@ -149,11 +149,15 @@ private:
     void leaf(int cost, int pairs)
     {
         if (p.pairs) {
-            std::vector<int> copies;
-            std::vector<bool> stands;
-            copiesOf(p, m_choice, &copies, &stands);
-            if (std::find(stands.cbegin(), stands.cend(), true) != stands.cend())
-                pairs = pairsWithCopies(copies, stands);
+            // Only a new row that shows records whole copies one.
+            bool copy = false;
+            for (size_t i = 0; i < m_rows && !copy; ++i)
+                copy = m_choice[i] == kNew && !p.whole[i].empty();
+            if (copy) {
+                copiesOf(p, m_choice, &m_copies, &m_stands);
+                if (std::find(m_stands.cbegin(), m_stands.cend(), true) != m_stands.cend())
+                    pairs = pairsWithCopies(m_copies, m_stands);
+            }
         } else {
             pairs = 0;
         }
@@ -237,6 +241,8 @@ private:
     int m_bestCost = -1;
     int m_bestPairs = 0;
     std::vector<std::vector<int>> m_best;
+    std::vector<int> m_copies;
+    std::vector<bool> m_stands;
     quint64 m_steps = 0;
     bool m_overBudget = false;
     bool m_stopped = false;

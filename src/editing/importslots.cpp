@@ -31,26 +31,60 @@ quint32 hashOfFieldsBut(const QStringList &values, int fields, const std::vector
     return quint32(h ^ (h >> 32));
 }
 
-// Records (hash << 32 | record), sorted: those whose hash is `hash`.
-std::pair<std::vector<quint64>::const_iterator, std::vector<quint64>::const_iterator>
-rangeOf(const std::vector<quint64> &index, quint32 hash)
+// Records by a hash of their values: (hash << 32 | record), sorted, and where the
+// entries of each value of the hash's first bits begin (about four a bucket), so
+// that a look-up reads one or two lines of memory.
+struct HashIndex
 {
-    const quint64 low = quint64(hash) << 32;
-    const auto first = std::lower_bound(index.cbegin(), index.cend(), low);
-    const auto last = std::upper_bound(first, index.cend(), low | 0xffffffffULL);
-    return {first, last};
-}
+    std::vector<quint64> entries;
+    std::vector<quint32> start;
+    int shift = 32;
+
+    void build()
+    {
+        std::sort(entries.begin(), entries.end());
+        int bits = 0;
+        while (bits < 30 && (size_t(4) << bits) < entries.size())
+            ++bits;
+        shift = 32 - bits;
+        const size_t buckets = size_t(1) << bits;
+        start.assign(buckets + 1, quint32(entries.size()));
+        for (size_t e = entries.size(); e-- > 0;)
+            start[bucket(quint32(entries[e] >> 32))] = quint32(e);
+        for (size_t b = buckets; b-- > 0;)
+            start[b] = std::min(start[b], start[b + 1]);
+    }
+    size_t bucket(quint32 hash) const { return shift >= 32 ? 0 : size_t(hash >> shift); }
+
+    // The entries whose hash is `hash`.
+    std::pair<const quint64 *, const quint64 *> range(quint32 hash) const
+    {
+        if (entries.empty())
+            return {nullptr, nullptr};
+        const size_t b = bucket(hash);
+        const quint64 *first = entries.data() + start[b];
+        const quint64 *end = entries.data() + start[b + 1];
+        while (first != end && quint32(*first >> 32) < hash)
+            ++first;
+        const quint64 *last = first;
+        while (last != end && quint32(*last >> 32) == hash)
+            ++last;
+        return {first, last};
+    }
+};
 
 constexpr size_t kMostChanged = 3;
+constexpr size_t kSample = 4096; // rows looked at to choose the shapes worth an index
 constexpr size_t kMostShapes = 64;
 } // namespace
 
-int ImportSlots::distance(const QStringList &row, const QStringList &record, int fields)
+int ImportSlots::distance(const QStringList &row, const QStringList &record, int fields, int limit)
 {
+    static const QString empty;
     int differ = 0;
-    for (int c = 0; c < fields; ++c) {
-        const QString &a = c < row.size() ? row.at(c) : QString();
-        const QString &b = c < record.size() ? record.at(c) : QString();
+    for (int c = 0; c < fields && differ <= limit; ++c) {
+        const QString &a = c < row.size() ? row.at(c) : empty;
+        const QString &b = c < record.size() ? record.at(c) : empty;
         if (a != b)
             ++differ;
     }
@@ -60,6 +94,8 @@ int ImportSlots::distance(const QStringList &row, const QStringList &record, int
 class ImportSlots::Index
 {
 public:
+    using Sink = ImportSlots::Sink;
+
     explicit Index(const Source &source)
         : s(source)
         , m_bound(source.workPerRow)
@@ -121,7 +157,8 @@ public:
     }
 
     // Plain: every free record compared with every row.
-    bool plainWithin(const std::vector<int> &rows, const std::vector<int> &limits, bool nearestOnly, Found *found)
+    bool plainWithin(const ImportNumbers &rows, const std::function<int(size_t)> &limitOf, bool nearestOnly,
+                     const Sink &sink)
     {
         if (m_plainValues.empty()) {
             for (const int r : *s.slots) {
@@ -136,13 +173,12 @@ public:
             int filled = 0;
             for (const QString &v : qAsConst(values))
                 filled += v.isEmpty() ? 0 : 1;
-            found->filled[i] = quint16(std::min(filled, 0xffff));
             out.clear();
-            int best = nearestOnly ? std::min(limits[i], filled) - 1 : limits[i];
+            int best = nearestOnly ? std::min(limitOf(i), filled) - 1 : limitOf(i);
             for (size_t k = 0; k < s.slots->size(); ++k) {
                 if (stopped())
                     return false;
-                const int dist = distance(values, m_plainValues[k], s.fields);
+                const int dist = distance(values, m_plainValues[k], s.fields, best);
                 if (dist > best)
                     continue;
                 if (nearestOnly && dist < best) {
@@ -151,113 +187,115 @@ public:
                 }
                 out.emplace_back((*s.slots)[k], dist);
             }
-            found->items.insert(found->items.end(), out.cbegin(), out.cend());
-            found->start[i + 1] = quint32(found->items.size());
+            sink(i, out.data(), out.size(), false, filled);
         }
         return true;
     }
 
     // The records whose value of field c hashes as `hash`.
-    const std::vector<quint64> *fieldIndex(int c)
+    const HashIndex *fieldIndex(int c)
     {
         auto it = m_fieldIndexes.find(c);
         if (it != m_fieldIndexes.end())
             return &it->second;
-        std::vector<quint64> index;
-        index.reserve(s.slots->size());
+        HashIndex index;
+        index.entries.reserve(s.slots->size());
         for (const int r : *s.slots) {
             if (stopped())
                 return nullptr;
-            index.push_back(quint64(valueHash(s.recordValue(r, c))) << 32 | quint32(r));
+            index.entries.push_back(quint64(valueHash(s.recordValue(r, c))) << 32 | quint32(r));
         }
-        std::sort(index.begin(), index.end());
+        index.build();
         return &m_fieldIndexes.emplace(c, std::move(index)).first->second;
     }
 
     // The records by their values of every field but `changed`.
-    const std::vector<quint64> *shapeIndex(const std::vector<int> &changed)
+    const HashIndex *shapeIndex(const std::vector<int> &changed)
     {
         auto it = m_shapeIndexes.find(changed);
         if (it != m_shapeIndexes.end())
             return &it->second;
-        std::vector<quint64> index;
-        index.reserve(s.slots->size());
+        HashIndex index;
+        index.entries.reserve(s.slots->size());
         for (const int r : *s.slots) {
             if (stopped())
                 return nullptr;
-            index.push_back(quint64(hashOfFieldsBut(s.recordValues(r), s.fields, changed)) << 32 | quint32(r));
+            index.entries.push_back(quint64(hashOfFieldsBut(s.recordValues(r), s.fields, changed)) << 32 | quint32(r));
         }
-        std::sort(index.begin(), index.end());
+        index.build();
         return &m_shapeIndexes.emplace(changed, std::move(index)).first->second;
     }
 
-    // Of each row asked, the record at its place (its seed, -1: none) and the fields
-    // it changed from it: the record after, or before, that of the row above it
-    // (the first row: the first or the last record), of the two the nearer.
-    bool seedFromPlaces(const std::vector<int> &rows, std::vector<int> *seeds, std::vector<std::vector<int>> *changed)
+    // Rows walked in order: the last record given back (or a row's seed) and its
+    // row, and whether records are given back in the other order.
+    struct Walk
     {
-        seeds->assign(rows.size(), -1);
-        changed->assign(rows.size(), {});
         int lastRow = -1;
         int lastRecord = -1;
         bool reversed = false;
-        std::vector<int> fields;
-        size_t i = 0;
-        for (int row = 0; row < s.rowCount && i < rows.size(); ++row) {
-            if (stopped())
-                return false;
-            if (row != rows[i]) {
-                const int record = s.givenBack ? s.givenBack(row) : -1;
-                if (record >= 0) {
-                    if (lastRow >= 0 && row - lastRow == 1 && (record - lastRecord == 1 || record - lastRecord == -1))
-                        reversed = record < lastRecord;
-                    lastRow = row;
-                    lastRecord = record;
-                }
+        int next = 0; // the next row to walk over
+    };
+
+    // The walk over the rows before `row` that took records whole.
+    void walkTo(Walk *w, int row)
+    {
+        for (; w->next < row; ++w->next) {
+            const int record = s.givenBack ? s.givenBack(w->next) : -1;
+            if (record < 0)
                 continue;
-            }
-            int guesses[2] = {row, s.recordCount - 1 - row};
-            if (lastRow >= 0) {
-                guesses[0] = lastRecord + (reversed ? -1 : 1) * (row - lastRow);
-                guesses[1] = lastRecord - (reversed ? -1 : 1) * (row - lastRow);
-            } else if (reversed) {
-                std::swap(guesses[0], guesses[1]);
-            }
-            take(row);
-            int seed = -1;
-            int seedDistance = 0;
-            for (int g = 0; g < 2; ++g) {
-                const int guess = guesses[g];
-                if (guess < 0 || guess >= s.recordCount || !m_free[size_t(guess)])
-                    continue;
-                const int limit = seed >= 0 ? seedDistance - 1 : int(kMostChanged);
-                const int dist = distanceTo(guess, limit, &fields);
-                if (dist > limit || dist >= m_filled)
-                    continue;
-                seed = guess;
-                seedDistance = dist;
-                (*changed)[i] = fields;
-                if (g == 1)
-                    reversed = !reversed;
-                if (dist <= 1)
-                    break;
-            }
-            if (seed >= 0) {
-                (*seeds)[i] = seed;
-                lastRow = row;
-                lastRecord = seed;
-            }
-            ++i;
+            if (w->lastRow >= 0 && w->next - w->lastRow == 1 && (record - w->lastRecord == 1 || record - w->lastRecord == -1))
+                w->reversed = record < w->lastRecord;
+            w->lastRow = w->next;
+            w->lastRecord = record;
         }
-        return true;
+        w->next = row + 1;
+    }
+
+    // The record at the place of the row in hand (its seed, -1: none), and the fields
+    // it changed from it: the record after, or before, that of the row above it (the
+    // first row: the first or the last record), of the two the nearer.
+    int seedOf(Walk *w, std::vector<int> *changed)
+    {
+        const int row = m_row;
+        walkTo(w, row);
+        int guesses[2] = {row, s.recordCount - 1 - row};
+        if (w->lastRow >= 0) {
+            guesses[0] = w->lastRecord + (w->reversed ? -1 : 1) * (row - w->lastRow);
+            guesses[1] = w->lastRecord - (w->reversed ? -1 : 1) * (row - w->lastRow);
+        } else if (w->reversed) {
+            std::swap(guesses[0], guesses[1]);
+        }
+        int seed = -1;
+        int seedDistance = 0;
+        changed->clear();
+        for (int g = 0; g < 2; ++g) {
+            const int guess = guesses[g];
+            if (guess < 0 || guess >= s.recordCount || !m_free[size_t(guess)])
+                continue;
+            const int limit = seed >= 0 ? seedDistance - 1 : int(kMostChanged);
+            const int dist = distanceTo(guess, limit, &m_fields);
+            if (dist > limit || dist >= m_filled)
+                continue;
+            seed = guess;
+            seedDistance = dist;
+            changed->swap(m_fields);
+            if (g == 1)
+                w->reversed = !w->reversed;
+            if (dist <= 1)
+                break;
+        }
+        if (seed >= 0) {
+            w->lastRow = row;
+            w->lastRecord = seed;
+        }
+        return seed;
     }
 
     // Adds the records of a look-up to `candidates` and the records it passed to
     // `passed`; false where that would pass more than `bound`.
-    bool collect(const std::vector<quint64> &index, quint32 hash, quint64 bound, quint64 *passed,
-                 std::vector<int> *candidates)
+    bool collect(const HashIndex &index, quint32 hash, quint64 bound, quint64 *passed, std::vector<int> *candidates)
     {
-        const auto range = rangeOf(index, hash);
+        const auto range = index.range(hash);
         const quint64 count = quint64(range.second - range.first);
         if (*passed + count > bound)
             return false;
@@ -269,15 +307,17 @@ public:
     }
 
     // The records within `limit` of the row in hand among `candidates`; where
-    // `nearestOnly`, those at the least distance below `limit` + 1.
-    void keep(std::vector<int> *candidates, int limit, bool nearestOnly, std::vector<std::pair<int, int>> *out)
+    // `nearestOnly`, those at the least distance below `limit` + 1. `known`: a
+    // record whose distance is known (`knownDistance`), -1.
+    void keep(std::vector<int> *candidates, int limit, bool nearestOnly, std::vector<std::pair<int, int>> *out,
+              int known = -1, int knownDistance = 0)
     {
         std::sort(candidates->begin(), candidates->end());
         candidates->erase(std::unique(candidates->begin(), candidates->end()), candidates->end());
         out->clear();
         int best = limit;
         for (const int r : *candidates) {
-            const int dist = distanceTo(r, best);
+            const int dist = r == known ? knownDistance : distanceTo(r, best);
             if (dist > best)
                 continue;
             if (nearestOnly && dist < best) {
@@ -294,10 +334,10 @@ public:
     {
         std::vector<std::pair<quint64, int>> order; // (records passed, field)
         for (int c = 0; c < s.fields; ++c) {
-            const std::vector<quint64> *index = fieldIndex(c);
+            const HashIndex *index = fieldIndex(c);
             if (!index)
                 return false;
-            const auto range = rangeOf(*index, valueHash(m_values.at(c)));
+            const auto range = index->range(valueHash(m_values.at(c)));
             order.emplace_back(quint64(range.second - range.first), c);
         }
         std::sort(order.begin(), order.end());
@@ -327,76 +367,115 @@ public:
     bool byShape(int seed, const std::vector<int> &changed, int limit, bool nearestOnly,
                  std::vector<std::pair<int, int>> *out)
     {
-        const std::vector<quint64> *shape = shapeIndex(changed);
+        const HashIndex *shape = shapeIndex(changed);
         if (!shape)
             return false;
         std::vector<int> candidates{seed};
         quint64 passed = 0;
-        if (!collect(*shape, hashOfFieldsBut(s.recordValues(seed), s.fields, changed), m_bound, &passed,
-                     &candidates))
+        // The row shows the seed's values in every field but those it changed.
+        if (!collect(*shape, hashOfFieldsBut(m_values, s.fields, changed), m_bound, &passed, &candidates))
             return false;
         for (const int c : changed) {
-            const std::vector<quint64> *index = fieldIndex(c);
+            const HashIndex *index = fieldIndex(c);
             if (!index || !collect(*index, valueHash(m_values.at(c)), m_bound, &passed, &candidates))
                 return false;
         }
-        keep(&candidates, limit, nearestOnly, out);
+        keep(&candidates, limit, nearestOnly, out, seed, int(changed.size()));
         return true;
     }
 
-    bool find(const std::vector<int> &rows, const std::vector<int> &limits, bool nearestOnly, Found *found)
+    bool find(const ImportNumbers &rows, const std::function<int(size_t)> &limitOf, bool nearestOnly,
+              const Sink &sink)
+    {
+        if (rows.empty())
+            return true;
+        std::vector<std::pair<int, int>> out;
+        if (s.slots->empty()) {
+            for (size_t i = 0; i < rows.size(); ++i) {
+                take(rows[i]);
+                sink(i, out.data(), 0, false, m_filled);
+            }
+            return true;
+        }
+        if (s.plain)
+            return plainWithin(rows, limitOf, nearestOnly, sink);
+        // Rows are walked in order where they come in order (else none has a seed).
+        const bool inOrder = std::is_sorted(rows.cbegin(), rows.cend());
+        // A shape is counted over every free record once: worth it where it serves
+        // enough rows (as a sample of the rows says, or as the rows walked so far
+        // do); the other rows are looked up field by field.
+        const size_t enough = std::max<size_t>(1, s.slots->size() / 16);
+        std::map<std::vector<int>, size_t> shapeRows;
+        std::vector<int> changed;
+        if (inOrder && s.slots->size() > 64) {
+            const size_t step = std::max<size_t>(1, rows.size() / kSample);
+            Walk w;
+            size_t sampled = 0;
+            for (size_t i = 0; i < rows.size(); i += step, ++sampled) {
+                if (stopped())
+                    return false;
+                take(rows[i]);
+                if (seedOf(&w, &changed) >= 0)
+                    ++shapeRows[changed];
+            }
+            for (auto &entry : shapeRows)
+                entry.second = entry.second * rows.size() / std::max<size_t>(1, sampled);
+        }
+        const auto useShape = [&](const std::vector<int> &shape) {
+            if (s.slots->size() <= 64 || m_shapeIndexes.count(shape) > 0)
+                return true;
+            const auto it = shapeRows.find(shape);
+            return it != shapeRows.end() && it->second >= enough && m_shapeIndexes.size() < kMostShapes;
+        };
+        std::map<std::vector<int>, size_t> walked;
+        Walk w;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (stopped())
+                return false;
+            out.clear();
+            take(rows[i]);
+            const int limit = nearestOnly ? std::min(limitOf(i), m_filled) - 1 : limitOf(i);
+            if (limit < 0) {
+                sink(i, out.data(), 0, false, m_filled);
+                continue;
+            }
+            const int seed = inOrder ? seedOf(&w, &changed) : -1;
+            // The seed's shape proves what lies within as many values as it changed.
+            const int seedDistance = seed >= 0 ? int(changed.size()) : -1;
+            bool shaped = false;
+            if (seed >= 0 && (nearestOnly || seedDistance >= limit)) {
+                shaped = useShape(changed);
+                if (!shaped && ++walked[changed] >= enough) {
+                    shapeRows[changed] = walked[changed];
+                    shaped = useShape(changed);
+                }
+            }
+            bool unproven = false;
+            bool done = shaped && byShape(seed, changed, nearestOnly ? seedDistance : limit, nearestOnly, &out);
+            if (!done) {
+                const int bound = nearestOnly && seed >= 0 ? std::min(limit, seedDistance) : limit;
+                if (!byFields(bound, nearestOnly, &out))
+                    unproven = true;
+            }
+            sink(i, out.data(), out.size(), unproven, m_filled);
+        }
+        return true;
+    }
+
+    // Into a list of every row's records.
+    bool findInto(const ImportNumbers &rows, const std::function<int(size_t)> &limitOf, bool nearestOnly, Found *found)
     {
         found->start.assign(rows.size() + 1, 0);
         found->items.clear();
         found->unproven.assign(rows.size(), false);
         found->filled.assign(rows.size(), 0);
-        if (rows.empty() || s.slots->empty())
-            return true;
-        if (s.plain)
-            return plainWithin(rows, limits, nearestOnly, found);
-        std::vector<int> seeds;
-        std::vector<std::vector<int>> changed;
-        if (!seedFromPlaces(rows, &seeds, &changed))
-            return false;
-        // A shape is counted over every free record once: worth it where it serves
-        // enough rows; the others are looked up field by field.
-        std::map<std::vector<int>, size_t> shapeRows;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (seeds[i] >= 0)
-                ++shapeRows[changed[i]];
-        }
-        const size_t enough = std::max<size_t>(1, s.slots->size() / 16);
-        size_t shapes = 0;
-        std::map<std::vector<int>, bool> useShape;
-        for (const auto &entry : shapeRows) {
-            const bool use = (entry.second >= enough || s.slots->size() <= 64) && shapes < kMostShapes;
-            useShape[entry.first] = use;
-            shapes += use ? 1 : 0;
-        }
-        std::vector<std::pair<int, int>> out;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (stopped())
-                return false;
-            out.clear();
-            found->start[i + 1] = quint32(found->items.size());
-            take(rows[i]);
-            found->filled[i] = quint16(std::min(m_filled, 0xffff));
-            const int limit = nearestOnly ? std::min(limits[i], m_filled) - 1 : limits[i];
-            if (limit < 0)
-                continue;
-            // The seed's shape proves what lies within as many values as it changed.
-            const int seedDistance = seeds[i] >= 0 ? int(changed[i].size()) : -1;
-            const bool shaped = seeds[i] >= 0 && useShape[changed[i]] && (nearestOnly || seedDistance >= limit);
-            bool done = shaped && byShape(seeds[i], changed[i], nearestOnly ? seedDistance : limit, nearestOnly, &out);
-            if (!done) {
-                const int bound = nearestOnly && seeds[i] >= 0 ? std::min(limit, seedDistance) : limit;
-                if (!byFields(bound, nearestOnly, &out))
-                    found->unproven[i] = true;
-            }
-            found->items.insert(found->items.end(), out.cbegin(), out.cend());
-            found->start[i + 1] = quint32(found->items.size());
-        }
-        return true;
+        return find(rows, limitOf, nearestOnly,
+                    [found](size_t i, const std::pair<int, int> *items, size_t count, bool unproven, int filled) {
+                        found->items.insert(found->items.end(), items, items + count);
+                        found->start[i + 1] = quint32(found->items.size());
+                        found->unproven[i] = unproven;
+                        found->filled[i] = quint16(std::min(filled, 0xffff));
+                    });
     }
 
     const Source &s;
@@ -408,9 +487,10 @@ public:
     QStringList m_values;
     QByteArray m_bytes;
     int m_filled = 0;
+    std::vector<int> m_fields;
     std::vector<QStringList> m_plainValues;
-    std::map<int, std::vector<quint64>> m_fieldIndexes;
-    std::map<std::vector<int>, std::vector<quint64>> m_shapeIndexes;
+    std::map<int, HashIndex> m_fieldIndexes;
+    std::map<std::vector<int>, HashIndex> m_shapeIndexes;
 };
 
 ImportSlots::ImportSlots(const Source &source)
@@ -423,15 +503,15 @@ ImportSlots::~ImportSlots()
     delete d;
 }
 
-bool ImportSlots::nearest(const std::vector<int> &rows, const std::vector<int> &limits, Found *found)
+bool ImportSlots::nearest(const ImportNumbers &rows, int limit, const Sink &sink)
 {
-    return d->find(rows, limits, true, found);
+    return d->find(rows, [limit](size_t) { return limit; }, true, sink);
 }
 
 bool ImportSlots::within(const std::vector<int> &rows, const std::vector<int> &limits, Found *found, quint64 work)
 {
     d->m_bound = work > 0 ? work : d->s.workPerRow;
-    const bool done = d->find(rows, limits, false, found);
+    const bool done = d->findInto(ImportNumbers(rows), [&limits](size_t i) { return limits[i]; }, false, found);
     d->m_bound = d->s.workPerRow;
     return done;
 }
