@@ -8,9 +8,12 @@
 //
 // TAV_IMPORTMATCH_SEEDS=A-B runs the small tables of seeds A to B (the build runs
 // seeds 1 - 30,000, a range a test); TAV_IMPORTMATCH_SEED=N one of them;
-// TAV_IMPORTMATCH_LONG=N N more tables of 10,000 - 20,000 records.
+// TAV_IMPORTMATCH_SIZES=N|all the tables of a few thousand records of row N (the
+// build runs each as a test of its own) or all of them; TAV_IMPORTMATCH_LONG=N N
+// more tables of 10,000 - 20,000 records.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <numeric>
 #include <random>
 
@@ -319,8 +322,15 @@ ImportMatch::Records recordsOf(const Case &c)
     records.count = c.records.size();
     records.fields = kFields;
     records.values = [&c](int r) { return c.records.at(r).values(); };
-    records.comparedValues = [&c](int r) { return c.records.at(r).texts(); };
-    records.value = [&c](int r, int f) { return c.records.at(r).texts().at(f); };
+    // What each record shows and holds, read once: the match asks for them again and again.
+    const auto texts = std::make_shared<std::vector<QStringList>>();
+    const auto joined = std::make_shared<std::vector<QByteArray>>();
+    for (const Record &r : c.records) {
+        texts->push_back(r.texts());
+        joined->push_back(r.fields.join());
+    }
+    records.comparedValues = [texts](int r) { return (*texts)[size_t(r)]; };
+    records.value = [texts](int r, int f) { return (*texts)[size_t(r)].at(f); };
     records.key = keyOf;
     records.fieldBytes = [&c](int r) { return c.records.at(r).fields; };
     records.encoded = [](int, const QString &value) { return encoded(value); };
@@ -330,7 +340,7 @@ ImportMatch::Records recordsOf(const Case &c)
     for (int f = 1; f <= kFields && !c.oneShape; ++f)
         records.fieldCounts.push_back(f);
     records.rowBytes = [&c](int row) { return builtRow(c.rows.at(row).texts, nullptr, c.oneShape); };
-    records.recordBytes = [&c](int r) { return c.records.at(r).fields.join(); };
+    records.recordBytes = [joined](int r) { return (*joined)[size_t(r)]; };
     records.rowRecordBytes = [&c](int row) {
         bool fault = false;
         const QByteArray bytes = builtRow(c.rows.at(row).texts, &fault, c.oneShape).join();
@@ -963,10 +973,20 @@ void TestImportMatch::indexGivesTheRuleAtSizes_data()
     QTest::addColumn<int>("order");   // 0 in step, 1 reversed, 2 shuffled
     QTest::addColumn<int>("changes"); // values changed a row: 1 the memo, n up to n random fields
     QTest::addColumn<int>("codes");   // records per code
-    QTest::newRow("reversed, the memo of every row") << 3000 << 1 << 1 << 20;
-    QTest::newRow("in step, up to three fields a row (many shapes)") << 2500 << 0 << 3 << 3;
-    QTest::newRow("reversed, up to five fields a row") << 2500 << 1 << 5 << 3;
-    QTest::newRow("shuffled, up to two fields a row") << 2500 << 2 << 2 << 2;
+    // A run takes the first row; the build each other row as a test of its own
+    // (tests/CMakeLists.txt), so that no run of this function holds them all.
+    // TAV_IMPORTMATCH_SIZES=N: row N alone (0 - 3); "all": every row.
+    const QByteArray only = qgetenv("TAV_IMPORTMATCH_SIZES");
+    int row = 0;
+    const auto add = [&](const char *name, int count, int order, int changes, int codes) {
+        if (only == "all" || (only.isEmpty() ? row == 0 : only.toInt() == row))
+            QTest::newRow(name) << count << order << changes << codes;
+        ++row;
+    };
+    add("reversed, the memo of every row", 3000, 1, 1, 20);
+    add("in step, up to three fields a row (many shapes)", 2500, 0, 3, 3);
+    add("reversed, up to five fields a row", 2500, 1, 5, 3);
+    add("shuffled, up to two fields a row", 2500, 2, 2, 2);
 }
 
 void TestImportMatch::indexGivesTheRuleAtSizes()
