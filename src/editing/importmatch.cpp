@@ -1561,10 +1561,23 @@ private:
                 differ.push_back(f);
             base += hashB[size_t(f)];
         }
-        if (int(differ.size()) > kMostBoxFields)
-            return false;
         if (m_wholeSets.empty())
             return true;
+        if (int(differ.size()) > kMostBoxFields) {
+            // The mixes of so many values outnumber any bound; the sets are
+            // looked at one by one instead, where they are few enough.
+            if (quint64(m_wholeSets.size()) > R.workPerRow)
+                return false;
+            for (const auto &set : m_wholeSets) {
+                const QStringList values = recordValues(classRecord(set.second, 0));
+                bool mix = true;
+                for (int f = 0; f < F && mix; ++f)
+                    mix = values.at(f) == a.at(f) || values.at(f) == b.at(f);
+                if (mix)
+                    sets->push_back(set.second);
+            }
+            return true;
+        }
         for (quint32 pick = 0; pick < (quint32(1) << differ.size()); ++pick) {
             quint32 h = base;
             for (size_t x = 0; x < differ.size(); ++x) {
@@ -1777,7 +1790,7 @@ private:
             if (ImportSlots::distance(values, slot, F, filled) != filled)
                 continue;
             sets.clear();
-            ways += quint64(1) << std::min(filled, 40);
+            ways += std::min(quint64(1) << std::min(filled, 40), quint64(m_wholeSets.size()) + 1);
             if (ways > (quint64(1) << 18) || !between(values, slot, &sets)) {
                 markUnproven(nw);
                 return false;

@@ -162,6 +162,7 @@ private slots:
     void movedRowsKeepTheirRecordsBytes();
     void rowsShowingLittleOfARecord_data();
     void rowsShowingLittleOfARecord();
+    void rowsOfManyFields();
     void blankRecordsComeBack_data();
     void blankRecordsComeBack();
     void blankRecordsOfOtherPrograms_data();
@@ -1497,6 +1498,55 @@ void TestXlsxImport::rowsShowingLittleOfARecord()
         const QString asked = XlsxImport::confirmationText(result, layout);
         QVERIFY2(asked == question, qPrintable(asked));
     }
+}
+
+// Records of sixteen fields, as OFD records have many: a row that keeps one value
+// of a record no other row is and changes fifteen is that record edited (fewer
+// changes than a new row), with nothing to ask, though a row taken whole beside it
+// differs from it in more values than there are mixes worth trying.
+void TestXlsxImport::rowsOfManyFields()
+{
+    constexpr int kMany = 16;
+    QList<TestLayouts::Field> fields;
+    QStringList titles;
+    for (int f = 0; f < kMany; ++f) {
+        const QString title = QStringLiteral("字段%1").arg(f + 1);
+        fields << TestLayouts::Field{"C", 4, 0, QStringLiteral("F%1").arg(f + 1), title};
+        titles << title;
+    }
+    const auto values = [](char prefix, const QString &last) {
+        QStringList out;
+        for (int f = 0; f + 1 < kMany; ++f)
+            out << QStringLiteral("%1%2").arg(QLatin1Char(prefix)).arg(f, 3, 10, QLatin1Char('0'));
+        return out << last;
+    };
+    const auto record = [&](char prefix, const QByteArray &last) {
+        QByteArray out;
+        for (const QString &v : values(prefix, QString()).mid(0, kMany - 1))
+            out += v.toLatin1();
+        return out + last.leftJustified(4, ' ');
+    };
+    const QByteArray okBlank = gb("ok　");
+    const QList<QByteArray> file{record('A', "ok"), record('B', "ok"), record('C', "ok"), record('D', okBlank)};
+    QStringList typed = values('B', QStringLiteral("ok"));
+    typed[0] = QStringLiteral("N000");
+    const QList<QStringList> rows{values('A', QStringLiteral("ok")), values('B', QStringLiteral("ok")), typed,
+                                  values('C', QStringLiteral("ok"))};
+    TestXlsx::Book book;
+    book.sheetData = TestXlsx::textRow(1, titles);
+    for (int r = 0; r < rows.size(); ++r)
+        book.sheetData += sheetRow(r + 2, rows.at(r));
+    QVERIFY(TestXlsx::write(path, book));
+    const Layout layout = XlsxImport::layoutOf(TestLayouts::ofd(fields), gb18030(), 0, file);
+    const Result result = XlsxImport::run(path, layout);
+    QCOMPARE(result.errors, QStringList());
+    QByteArray edited;
+    for (const QString &v : typed.mid(0, kMany - 1))
+        edited += v.toLatin1();
+    edited += okBlank.leftJustified(4, ' ');
+    QCOMPARE(result.records, (QList<QByteArray>{file.at(0), file.at(1), edited, file.at(2)}));
+    const QString asked = XlsxImport::confirmationText(result, layout);
+    QVERIFY2(asked.isEmpty(), qPrintable(asked));
 }
 
 void TestXlsxImport::blankRecordsComeBack_data()
