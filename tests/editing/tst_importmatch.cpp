@@ -35,8 +35,19 @@ namespace {
 // or a '`' is a character cut at the field's end (two such of other bytes), shown
 // as U+FFFD, which cannot be stored.
 // Records hold such bytes in several fields at once, the shared ones too.
-constexpr int kFields = 7;
+// Seven fields; a test of records with many fields (as OFD records have) sets more,
+// the fields past the seventh shared as the last three are.
+int tableFields = 7;
 constexpr int kWidth = 8;
+
+// The values each field of a generated record takes: past the seventh, those of
+// the date, the currency and the return code in turn.
+QList<QList<QByteArray>> poolsOfFields(QList<QList<QByteArray>> pools)
+{
+    for (int f = pools.size(); f < tableFields; ++f)
+        pools << pools.at(4 + (f - 7) % 3);
+    return pools;
+}
 
 QString shown(const QByteArray &bytes)
 {
@@ -62,7 +73,7 @@ QByteArray encoded(const QString &value)
 // The key of shown values, the fields a short record lacks shown empty.
 quint64 keyOf(QStringList values)
 {
-    while (values.size() < kFields)
+    while (values.size() < tableFields)
         values << QString();
     return qHash(values.join(QChar(0x1f)), 7) | (quint64(qHash(values.join(QChar(0x1e)), 11)) << 32);
 }
@@ -83,7 +94,7 @@ struct Record
     {
         if (shownTexts.isEmpty()) {
             shownTexts = values();
-            while (shownTexts.size() < kFields)
+            while (shownTexts.size() < tableFields)
                 shownTexts << QString();
         }
         return shownTexts;
@@ -142,14 +153,14 @@ Case generate(quint32 seed, int minRecords, int maxRecords, bool inPlace = false
     const QList<QByteArray> dates = pool({"240102", "240102", "240102~", "240103", "240103^"});
     const QList<QByteArray> currencies = pool({"156", "156", "156~", "156^"});
     const QList<QByteArray> returns = pool({"0000", "0000", "0000~", "-0000", "9999"});
-    const QList<QList<QByteArray>> pools{codes, names, amounts, memos, dates, currencies, returns};
+    const QList<QList<QByteArray>> pools = poolsOfFields({codes, names, amounts, memos, dates, currencies, returns});
     Case c;
     const int count = minRecords + pick(maxRecords - minRecords + 1);
     for (int i = 0; i < count; ++i) {
         Record r;
         const bool blank = !inPlace && pick(10) == 0;
         // A record of a shorter shape (FIXED) lacks its last fields: it shows them empty.
-        const int fields = !inPlace && pick(12) == 0 ? kFields - 1 - pick(kFields - 1) : kFields;
+        const int fields = !inPlace && pick(12) == 0 ? tableFields - 1 - pick(tableFields - 1) : tableFields;
         for (int f = 0; f < fields; ++f)
             r.fields << (blank ? QByteArray(kWidth, ' ') : pools.at(f).at(pick(pools.at(f).size())));
         if (inPlace) // a code of its own, at times with a full-width blank
@@ -174,7 +185,7 @@ Case generate(quint32 seed, int minRecords, int maxRecords, bool inPlace = false
             const int k = pick(n);
             if (edited.count(c.rows.at(k).origin) >= 2)
                 continue;
-            const int f = 1 + pick(kFields - 1);
+            const int f = 1 + pick(tableFields - 1);
             QString value = pick(3) ? shownPick(f) : QStringLiteral("e%1").arg(pick(100));
             value.remove(QChar(QChar::ReplacementCharacter));
             QStringList texts = c.rows.at(k).texts;
@@ -191,7 +202,7 @@ Case generate(quint32 seed, int minRecords, int maxRecords, bool inPlace = false
         const int n = c.rows.size();
         switch (pick(12)) {
         case 0: { // sort by a column
-            const int f = pick(kFields);
+            const int f = pick(tableFields);
             const bool descending = pick(2);
             std::stable_sort(c.rows.begin(), c.rows.end(), [&](const TableRow &a, const TableRow &b) {
                 return descending ? b.texts.value(f) < a.texts.value(f) : a.texts.value(f) < b.texts.value(f);
@@ -207,11 +218,11 @@ Case generate(quint32 seed, int minRecords, int maxRecords, bool inPlace = false
                 c.rows.removeAt(pick(n));
             break;
         case 3: // a blank row
-            c.rows.insert(pick(n + 1), TableRow{QVector<QString>(kFields).toList(), -1});
+            c.rows.insert(pick(n + 1), TableRow{QVector<QString>(tableFields).toList(), -1});
             break;
         case 4: { // a new row
             TableRow row{QStringList{QStringLiteral("N%1").arg(++fresh)}, -1};
-            for (int f = 1; f < kFields; ++f)
+            for (int f = 1; f < tableFields; ++f)
                 row.texts << shownPick(f);
             for (QString &t : row.texts)
                 t.remove(QChar(QChar::ReplacementCharacter));
@@ -232,7 +243,7 @@ Case generate(quint32 seed, int minRecords, int maxRecords, bool inPlace = false
                 const int b = pick(n);
                 c.rows.swapItemsAt(a, b);
                 for (const int k : {a, b}) {
-                    const int f = pick(kFields);
+                    const int f = pick(tableFields);
                     QString value = shownPick(f);
                     value.remove(QChar(QChar::ReplacementCharacter));
                     c.rows[k].texts[f] = value;
@@ -243,7 +254,7 @@ Case generate(quint32 seed, int minRecords, int maxRecords, bool inPlace = false
             if (n >= 2) {
                 const int a = pick(n);
                 const int b = pick(n);
-                const int f = pick(3) ? 0 : pick(kFields);
+                const int f = pick(3) ? 0 : pick(tableFields);
                 std::swap(c.rows[a].texts[f], c.rows[b].texts[f]);
             }
             break;
@@ -251,7 +262,7 @@ Case generate(quint32 seed, int minRecords, int maxRecords, bool inPlace = false
             const int cells = 1 + pick(3);
             for (int e = 0; e < cells && n > 0; ++e) {
                 TableRow &row = c.rows[pick(n)];
-                const int f = pick(kFields);
+                const int f = pick(tableFields);
                 QString value = pick(3) ? shownPick(f) : QStringLiteral("e%1").arg(pick(100));
                 value.remove(QChar(QChar::ReplacementCharacter));
                 row.texts[f] = value;
@@ -293,7 +304,7 @@ struct Outcome
 // stored): those up to its last value that is not empty, or all of one shape.
 QList<QByteArray> builtRow(const QStringList &texts, bool *fault, bool oneShape = false)
 {
-    int count = kFields;
+    int count = tableFields;
     while (!oneShape && count > 1 && texts.value(count - 1).isEmpty())
         --count;
     QList<QByteArray> out;
@@ -320,7 +331,7 @@ ImportMatch::Records recordsOf(const Case &c)
 {
     ImportMatch::Records records;
     records.count = c.records.size();
-    records.fields = kFields;
+    records.fields = tableFields;
     records.values = [&c](int r) { return c.records.at(r).values(); };
     // What each record shows and holds, read once: the match asks for them again and again.
     const auto texts = std::make_shared<std::vector<QStringList>>();
@@ -337,7 +348,7 @@ ImportMatch::Records recordsOf(const Case &c)
     records.rowValues = [&c](int row) { return c.rows.at(row).texts; };
     records.rowValue = [&c](int row, int f) { return c.rows.at(row).texts.value(f); };
     records.builtFields = [&c](const QStringList &values) { return builtRow(values, nullptr, c.oneShape); };
-    for (int f = 1; f <= kFields && !c.oneShape; ++f)
+    for (int f = 1; f <= tableFields && !c.oneShape; ++f)
         records.fieldCounts.push_back(f);
     records.rowBytes = [&c](int row) { return builtRow(c.rows.at(row).texts, nullptr, c.oneShape); };
     records.recordBytes = [joined](int r) { return (*joined)[size_t(r)]; };
@@ -346,7 +357,7 @@ ImportMatch::Records recordsOf(const Case &c)
         const QByteArray bytes = builtRow(c.rows.at(row).texts, &fault, c.oneShape).join();
         return fault ? QByteArray() : bytes;
     };
-    for (int f = 0; f < kFields; ++f)
+    for (int f = 0; f < tableFields; ++f)
         records.fieldSpans.emplace_back(f * kWidth, kWidth);
     return records;
 }
@@ -444,7 +455,7 @@ Case generateSmall(quint32 seed)
     const QList<QByteArray> dates = pool({"240102", "240102~", "240103"});
     const QList<QByteArray> currencies = pool({"156", "156~", "156^"});
     const QList<QByteArray> returns = pool({"0000", "0000~", "-0000", ""});
-    const QList<QList<QByteArray>> pools{codes, names, amounts, memos, dates, currencies, returns};
+    const QList<QList<QByteArray>> pools = poolsOfFields({codes, names, amounts, memos, dates, currencies, returns});
     Case c;
     c.oneShape = pick(3) == 0;
     const int count = 1 + pick(7);
@@ -454,7 +465,7 @@ Case generateSmall(quint32 seed)
             // A look-alike of a record before: the same values, maybe other bytes.
             r = c.records.at(pick(i));
             r.shownTexts.clear();
-            const int f = pick(kFields);
+            const int f = pick(tableFields);
             if (f < r.fields.size()) {
                 QByteArray b = r.fields.at(f);
                 const int at = b.indexOf(' ');
@@ -464,12 +475,12 @@ Case generateSmall(quint32 seed)
             }
         } else {
             const bool blank = pick(8) == 0;
-            const int fields = !c.oneShape && pick(6) == 0 ? 1 + pick(kFields - 1) : kFields;
+            const int fields = !c.oneShape && pick(6) == 0 ? 1 + pick(tableFields - 1) : tableFields;
             for (int f = 0; f < fields; ++f)
                 r.fields << (blank ? QByteArray(kWidth, ' ') : pools.at(f).at(pick(pools.at(f).size())));
         }
         if (c.oneShape) {
-            while (r.fields.size() < kFields)
+            while (r.fields.size() < tableFields)
                 r.fields << QByteArray(kWidth, ' ');
         }
         c.records << r;
@@ -486,7 +497,7 @@ Case generateSmall(quint32 seed)
         const int n = c.rows.size();
         switch (pick(11)) {
         case 0: { // sort by a column
-            const int f = pick(kFields);
+            const int f = pick(tableFields);
             const bool descending = pick(2);
             std::stable_sort(c.rows.begin(), c.rows.end(), [&](const TableRow &a, const TableRow &b) {
                 return descending ? b.texts.value(f) < a.texts.value(f) : a.texts.value(f) < b.texts.value(f);
@@ -502,11 +513,11 @@ Case generateSmall(quint32 seed)
                 c.rows.removeAt(pick(n));
             break;
         case 3: // a blank row
-            c.rows.insert(pick(n + 1), TableRow{QVector<QString>(kFields).toList(), -1});
+            c.rows.insert(pick(n + 1), TableRow{QVector<QString>(tableFields).toList(), -1});
             break;
         case 4: { // a new row, some of its values typed as others show them
             TableRow row{QStringList{QStringLiteral("N%1").arg(pick(3))}, -1};
-            for (int f = 1; f < kFields; ++f)
+            for (int f = 1; f < tableFields; ++f)
                 row.texts << (pick(3) ? shownPick(f) : QString());
             c.rows.insert(pick(n + 1), row);
             break;
@@ -521,7 +532,7 @@ Case generateSmall(quint32 seed)
             break;
         case 7: // the values of one field of two rows exchanged (two codes)
             if (n >= 2) {
-                const int f = pick(3) ? 0 : pick(kFields);
+                const int f = pick(3) ? 0 : pick(tableFields);
                 const int a = pick(n);
                 const int b = pick(n);
                 std::swap(c.rows[a].texts[f], c.rows[b].texts[f]);
@@ -529,7 +540,7 @@ Case generateSmall(quint32 seed)
             break;
         case 8: // a value typed that another record shows
             if (n >= 1) {
-                const int f = pick(kFields);
+                const int f = pick(tableFields);
                 const int k = pick(n);
                 c.rows[k].texts[f] = c.records.at(pick(count)).texts().at(f);
             }
@@ -538,9 +549,9 @@ Case generateSmall(quint32 seed)
             if (n == 0)
                 break;
             TableRow &row = c.rows[pick(n)];
-            const int cells = 1 + pick(kFields);
+            const int cells = 1 + pick(tableFields);
             for (int e = 0; e < cells; ++e) {
-                const int f = pick(kFields);
+                const int f = pick(tableFields);
                 row.texts[f] = pick(3) ? shownPick(f) : QStringLiteral("e%1").arg(pick(9));
             }
             break;
@@ -561,8 +572,8 @@ Case generateSmall(quint32 seed)
 ImportRuleReading::Reading readingOf(const Case &c)
 {
     ImportRuleReading::Table table;
-    table.fields = kFields;
-    for (int f = 1; f <= kFields && !c.oneShape; ++f)
+    table.fields = tableFields;
+    for (int f = 1; f <= tableFields && !c.oneShape; ++f)
         table.shapes.push_back(f);
     for (const Record &record : c.records) {
         table.records << record.fields;
@@ -840,7 +851,7 @@ void TestImportMatch::rule()
         QList<QByteArray> fields;
         for (const QByteArray &f : joined.split('|'))
             fields << f.leftJustified(kWidth, ' ');
-        while (fields.size() < kFields)
+        while (fields.size() < tableFields)
             fields << QByteArray(kWidth, ' ');
         return fields;
     };
@@ -848,7 +859,7 @@ void TestImportMatch::rule()
         c.records << Record{fieldsOf(r), {}};
     for (const QString &r : qAsConst(rows)) {
         QStringList texts = r.split(QLatin1Char('|'));
-        while (texts.size() < kFields)
+        while (texts.size() < tableFields)
             texts << QString();
         c.rows << TableRow{texts, -1};
     }
@@ -883,15 +894,22 @@ void TestImportMatch::generatedTables_data()
     // 30,000 as tests of their own, a range each (tests/CMakeLists.txt).
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
-    const auto rows = [](int from, int to) {
+    QTest::addColumn<int>("fields");
+    const int fields = qEnvironmentVariableIsSet("TAV_IMPORTMATCH_FIELDS")
+                           ? qEnvironmentVariableIntValue("TAV_IMPORTMATCH_FIELDS")
+                           : 7;
+    if (fields < 7)
+        qFatal("TAV_IMPORTMATCH_FIELDS=N, N at least 7");
+    const auto rows = [](int from, int to, int fields) {
         constexpr int kPerRow = 1000;
         for (int first = from; first <= to; first += kPerRow) {
             const int last = std::min(first + kPerRow - 1, to);
-            QTest::newRow(qPrintable(QStringLiteral("seeds %1-%2").arg(first).arg(last))) << first << last;
+            QTest::newRow(qPrintable(QStringLiteral("%1 fields, seeds %2-%3").arg(fields).arg(first).arg(last)))
+                << first << last << fields;
         }
     };
     if (const int only = qEnvironmentVariableIntValue("TAV_IMPORTMATCH_SEED")) {
-        QTest::newRow("TAV_IMPORTMATCH_SEED") << only << only;
+        QTest::newRow("TAV_IMPORTMATCH_SEED") << only << only << fields;
         return;
     }
     if (qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEEDS")) {
@@ -900,10 +918,13 @@ void TestImportMatch::generatedTables_data()
         const int to = bounds.value(1).toInt();
         if (bounds.size() != 2 || from < 1 || from > to)
             qFatal("TAV_IMPORTMATCH_SEEDS=A-B");
-        rows(from, to);
+        rows(from, to, fields);
         return;
     }
-    rows(1, 2000);
+    rows(1, 2000, 7);
+    // Records of sixteen fields: rows that differ from a record in more values than
+    // the mixes of two rows worth trying.
+    rows(1, 2000, 16);
 }
 
 void TestImportMatch::generatedTables()
@@ -913,6 +934,9 @@ void TestImportMatch::generatedTables()
     // what it names.
     QFETCH(int, from);
     QFETCH(int, to);
+    QFETCH(int, fields);
+    tableFields = fields;
+    const auto sevenAgain = qScopeGuard([] { tableFields = 7; });
     int ties = 0;
     int asked = 0;
     for (int seed = from; seed <= to; ++seed) {
@@ -1023,7 +1047,7 @@ void TestImportMatch::indexGivesTheRuleAtSizes()
             row.texts[3] = QStringLiteral("E%1").arg(pick(count));
         } else {
             for (int k = 1 + pick(changes); k > 0; --k) {
-                const int f = pick(kFields);
+                const int f = pick(tableFields);
                 row.texts[f] = pick(2) ? QStringLiteral("e%1").arg(pick(50)) : c.records.at(pick(count)).texts().at(f);
             }
         }
@@ -1084,7 +1108,7 @@ void TestImportMatch::stopsAmongRowsOfManyRecords()
     const int n = 3000;
     for (int r = 0; r < n; ++r) {
         Record record;
-        for (int f = 0; f < kFields; ++f)
+        for (int f = 0; f < tableFields; ++f)
             record.fields << QByteArray(1, char('a' + (r >> f) % 2));
         c.records << record;
     }
