@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -1529,6 +1530,39 @@ private:
         }
     }
 
+    // The sets rows took whole by the value of one field: the one that tells most
+    // of them apart, of a sample of them. Made where a mix of too many values to
+    // try is first looked for.
+    void indexWholeSetsByKey()
+    {
+        if (m_keyField >= 0)
+            return;
+        const size_t step = std::max<size_t>(1, m_wholeSets.size() / 256);
+        std::vector<std::vector<quint32>> seen(static_cast<size_t>(F));
+        for (size_t i = 0; i < m_wholeSets.size(); i += step) {
+            const QStringList values = recordValues(classRecord(m_wholeSets[i].second, 0));
+            for (int f = 0; f < F; ++f)
+                seen[size_t(f)].push_back(fieldHash(values.at(f), f));
+        }
+        size_t most = 0;
+        m_keyField = 0;
+        for (int f = 0; f < F; ++f) {
+            std::vector<quint32> &hashes = seen[size_t(f)];
+            std::sort(hashes.begin(), hashes.end());
+            const size_t distinct = size_t(std::unique(hashes.begin(), hashes.end()) - hashes.begin());
+            if (distinct > most) {
+                most = distinct;
+                m_keyField = f;
+            }
+        }
+        m_wholeByKey.reserve(m_wholeSets.size());
+        for (const auto &set : m_wholeSets) {
+            const QString value = recordValues(classRecord(set.second, 0)).at(m_keyField);
+            m_wholeByKey.emplace_back(fieldHash(value, m_keyField), set.second);
+        }
+        std::sort(m_wholeByKey.begin(), m_wholeByKey.end());
+    }
+
     size_t wholeBit(quint32 hash) const
     {
         return m_wholeBitsShift >= 32 ? 0 : size_t((hash * 0x9e3779b1u) >> m_wholeBitsShift);
@@ -1564,17 +1598,36 @@ private:
         if (m_wholeSets.empty())
             return true;
         if (int(differ.size()) > kMostBoxFields) {
-            // The mixes of so many values outnumber any bound; the sets are
-            // looked at one by one instead, where they are few enough.
-            if (quint64(m_wholeSets.size()) > R.workPerRow)
+            // The mixes of so many values outnumber any bound. A mix holds, in the
+            // field that tells the sets apart best, the value of one of the two:
+            // the sets that hold either are looked at one by one, where they are
+            // few enough.
+            indexWholeSetsByKey();
+            const size_t k = size_t(m_keyField);
+            const quint32 keys[2] = {hashA[k], hashB[k]};
+            const int kinds = keys[0] == keys[1] ? 1 : 2;
+            std::pair<std::vector<std::pair<quint32, int>>::const_iterator,
+                      std::vector<std::pair<quint32, int>>::const_iterator>
+                runs[2];
+            quint64 count = 0;
+            for (int i = 0; i < kinds; ++i) {
+                runs[i].first = std::lower_bound(m_wholeByKey.cbegin(), m_wholeByKey.cend(),
+                                                 std::make_pair(keys[i], std::numeric_limits<int>::min()));
+                runs[i].second = std::upper_bound(runs[i].first, m_wholeByKey.cend(),
+                                                  std::make_pair(keys[i], std::numeric_limits<int>::max()));
+                count += quint64(runs[i].second - runs[i].first);
+            }
+            if (count > R.workPerRow)
                 return false;
-            for (const auto &set : m_wholeSets) {
-                const QStringList values = recordValues(classRecord(set.second, 0));
-                bool mix = true;
-                for (int f = 0; f < F && mix; ++f)
-                    mix = values.at(f) == a.at(f) || values.at(f) == b.at(f);
-                if (mix)
-                    sets->push_back(set.second);
+            for (int i = 0; i < kinds; ++i) {
+                for (auto it = runs[i].first; it != runs[i].second; ++it) {
+                    const QStringList values = recordValues(classRecord(it->second, 0));
+                    bool mix = true;
+                    for (int f = 0; f < F && mix; ++f)
+                        mix = values.at(f) == a.at(f) || values.at(f) == b.at(f);
+                    if (mix)
+                        sets->push_back(it->second);
+                }
             }
             return true;
         }
@@ -3022,6 +3075,8 @@ private:
     std::vector<std::pair<quint32, int>> m_wholeSets; // (hash of values, set shown alike) rows took whole
     std::vector<quint64> m_wholeBits;                 // per hash's first bits: a set may have it
     int m_wholeBitsShift = 32;
+    int m_keyField = -1;                               // the field m_wholeByKey holds the sets by
+    std::vector<std::pair<quint32, int>> m_wholeByKey; // (hash of that field's value, set) rows took whole
     std::set<int> m_classUnproven;
     std::set<int> m_newRowsOf; // records shown alike whose rows were made new rows
 

@@ -162,6 +162,7 @@ private slots:
     void movedRowsKeepTheirRecordsBytes();
     void rowsShowingLittleOfARecord_data();
     void rowsShowingLittleOfARecord();
+    void rowsOfManyFields_data();
     void rowsOfManyFields();
     void blankRecordsComeBack_data();
     void blankRecordsComeBack();
@@ -1502,10 +1503,19 @@ void TestXlsxImport::rowsShowingLittleOfARecord()
 
 // Records of sixteen fields, as OFD records have many: a row that keeps one value
 // of a record no other row is and changes fifteen is that record edited (fewer
-// changes than a new row), with nothing to ask, though a row taken whole beside it
-// differs from it in more values than there are mixes worth trying.
+// changes than a new row), with nothing to ask, though the rows taken whole beside
+// it differ from it in more values than there are mixes worth trying; also among
+// thousands of them.
+void TestXlsxImport::rowsOfManyFields_data()
+{
+    QTest::addColumn<int>("others"); // records beside them, each shown whole
+    QTest::newRow("a file of four") << 0;
+    QTest::newRow("beside 6,000 records shown whole") << 6000;
+}
+
 void TestXlsxImport::rowsOfManyFields()
 {
+    QFETCH(int, others);
     constexpr int kMany = 16;
     QList<TestLayouts::Field> fields;
     QStringList titles;
@@ -1514,24 +1524,29 @@ void TestXlsxImport::rowsOfManyFields()
         fields << TestLayouts::Field{"C", 4, 0, QStringLiteral("F%1").arg(f + 1), title};
         titles << title;
     }
-    const auto values = [](char prefix, const QString &last) {
+    const auto values = [](const QString &prefix, const QString &last) {
         QStringList out;
         for (int f = 0; f + 1 < kMany; ++f)
-            out << QStringLiteral("%1%2").arg(QLatin1Char(prefix)).arg(f, 3, 10, QLatin1Char('0'));
+            out << prefix + QString::number(f, 36).toUpper();
         return out << last;
     };
-    const auto record = [&](char prefix, const QByteArray &last) {
+    const auto record = [&](const QString &prefix, const QByteArray &last) {
         QByteArray out;
         for (const QString &v : values(prefix, QString()).mid(0, kMany - 1))
             out += v.toLatin1();
         return out + last.leftJustified(4, ' ');
     };
     const QByteArray okBlank = gb("ok　");
-    const QList<QByteArray> file{record('A', "ok"), record('B', "ok"), record('C', "ok"), record('D', okBlank)};
-    QStringList typed = values('B', QStringLiteral("ok"));
+    QList<QByteArray> file{record("AA0", "ok"), record("BB0", "ok"), record("CC0", "ok"), record("DD0", okBlank)};
+    QStringList typed = values("BB0", QStringLiteral("ok"));
     typed[0] = QStringLiteral("N000");
-    const QList<QStringList> rows{values('A', QStringLiteral("ok")), values('B', QStringLiteral("ok")), typed,
-                                  values('C', QStringLiteral("ok"))};
+    QList<QStringList> rows{values("AA0", QStringLiteral("ok")), values("BB0", QStringLiteral("ok")), typed,
+                            values("CC0", QStringLiteral("ok"))};
+    for (int i = 0; i < others; ++i) {
+        const QString prefix = QStringLiteral("%1").arg(i, 3, 36, QLatin1Char('0')).toUpper();
+        file << record(prefix, "ok");
+        rows << values(prefix, QStringLiteral("ok"));
+    }
     TestXlsx::Book book;
     book.sheetData = TestXlsx::textRow(1, titles);
     for (int r = 0; r < rows.size(); ++r)
@@ -1544,7 +1559,9 @@ void TestXlsxImport::rowsOfManyFields()
     for (const QString &v : typed.mid(0, kMany - 1))
         edited += v.toLatin1();
     edited += okBlank.leftJustified(4, ' ');
-    QCOMPARE(result.records, (QList<QByteArray>{file.at(0), file.at(1), edited, file.at(2)}));
+    QList<QByteArray> expected{file.at(0), file.at(1), edited, file.at(2)};
+    expected += file.mid(4);
+    QCOMPARE(result.records, expected);
     const QString asked = XlsxImport::confirmationText(result, layout);
     QVERIFY2(asked.isEmpty(), qPrintable(asked));
 }
