@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <numeric>
-#include <queue>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -1229,25 +1229,42 @@ private:
         }
         std::sort(a->slots.begin(), a->slots.end());
         a->slots.erase(std::unique(a->slots.begin(), a->slots.end()), a->slots.end());
+        // The old places in the new order: both ascending, the old within the new.
+        std::vector<int> &placeOf = m_placeOf;
+        placeOf.resize(oldSlots.size());
+        for (size_t s = 0, at = 0; s < oldSlots.size(); ++s) {
+            while (a->slots[at] < oldSlots[s])
+                ++at;
+            placeOf[s] = int(at);
+        }
         std::vector<int> v(a->slots.size(), 0);
         std::vector<int> rowOf(a->slots.size(), -1);
         for (size_t s = 0; s < oldSlots.size(); ++s) {
-            const int at = slotPlace(*a, oldSlots[s]);
-            v[size_t(at)] = a->v[s];
-            rowOf[size_t(at)] = a->rowOf[s];
+            v[size_t(placeOf[s])] = a->v[s];
+            rowOf[size_t(placeOf[s])] = a->rowOf[s];
         }
-        // Edges renumbered, and those found added.
-        for (size_t at = 0; at < a->rows.size(); ++at) {
-            for (auto &e : a->edges[at]) {
-                if (e.first >= 0)
-                    e.first = slotPlace(*a, oldSlots[size_t(e.first)]);
+        // Edges renumbered (where a slot joined before them), and those found added.
+        size_t unmoved = 0;
+        while (unmoved < placeOf.size() && placeOf[unmoved] == int(unmoved))
+            ++unmoved;
+        if (unmoved < oldSlots.size()) {
+            const int *const moved = placeOf.data();
+            for (size_t at = 0; at < a->rows.size(); ++at) {
+                for (auto &e : a->edges[at]) {
+                    if (e.first >= int(unmoved))
+                        e.first = moved[e.first];
+                }
+                if (a->slotOf[at] >= int(unmoved))
+                    a->slotOf[at] = moved[a->slotOf[at]];
             }
-            if (a->slotOf[at] >= 0)
-                a->slotOf[at] = slotPlace(*a, oldSlots[size_t(a->slotOf[at])]);
         }
+        // Per row: its first edge found now (every row's potential is proved by
+        // the edges it had, at the slots' potentials they had).
+        std::vector<size_t> firstFound(a->rows.size(), size_t(-1));
         std::vector<int> known;
         for (size_t q = 0; q < askedAt.size(); ++q) {
             auto &edges = a->edges[askedAt[q]];
+            firstFound[askedAt[q]] = edges.size();
             known.clear();
             for (const auto &e : edges)
                 known.push_back(e.first);
@@ -1258,18 +1275,43 @@ private:
                     edges.emplace_back(place, item.second);
             }
         }
-        a->v = v;
-        a->rowOf = rowOf;
+        a->v.swap(v);
+        a->rowOf.swap(rowOf);
         // An edge found that costs less than the row's potential proves it: the
         // potential comes down to it, and a row whose record (or being new) no
         // longer costs its potential waits for a shortest way again. The record it
         // leaves is free, so its potential goes back to 0, which may bring down the
         // potentials of the other rows that may be it in turn.
-        std::vector<std::vector<size_t>> rowsAt(a->slots.size());
-        for (size_t at = 0; at < a->rows.size(); ++at) {
-            for (const auto &e : a->edges[at])
-                rowsAt[size_t(e.first)].push_back(at);
-        }
+        // The edges into each slot, in the rows' order (one list, a range a slot),
+        // read only where a slot is left: built then.
+        std::vector<int> intoFrom;
+        std::vector<std::pair<size_t, size_t>> into; // (row, its edge)
+        const auto edgesInto = [&](size_t slot) {
+            if (intoFrom.empty()) {
+                intoFrom.assign(a->slots.size() + 1, 0);
+                for (size_t at = 0; at < a->rows.size(); ++at) {
+                    for (const auto &e : a->edges[at])
+                        ++intoFrom[size_t(e.first) + 1];
+                }
+                for (size_t sl = 0; sl < a->slots.size(); ++sl)
+                    intoFrom[sl + 1] += intoFrom[sl];
+                into.resize(size_t(intoFrom.back()));
+                std::vector<int> next(intoFrom.cbegin(), intoFrom.cend() - 1);
+                for (size_t at = 0; at < a->rows.size(); ++at) {
+                    for (size_t k = 0; k < a->edges[at].size(); ++k)
+                        into[size_t(next[size_t(a->edges[at][k].first)]++)] = {at, k};
+                }
+            }
+            return std::make_pair(into.cbegin() + intoFrom[slot], into.cbegin() + intoFrom[slot + 1]);
+        };
+        // The potentials were proved by the edges each row had, at the potentials
+        // their slots had: only an edge found, or one into a slot whose potential
+        // came back to 0, can cost a row less than its potential. A row is checked
+        // at those alone (and at being new): its edges found (from firstFound on)
+        // and the edges into slots left since it was checked (a list a row, linked
+        // through `waiting`).
+        std::vector<int> firstWaiting(a->rows.size(), -1);
+        std::vector<std::pair<size_t, int>> waiting; // (edge, next of the row's, -1)
         std::vector<size_t> check(askedAt.cbegin(), askedAt.cend());
         std::vector<bool> queued(a->rows.size(), false);
         for (const size_t at : check)
@@ -1279,8 +1321,17 @@ private:
             check.pop_back();
             queued[at] = false;
             int least = a->filled[at];
-            for (const auto &e : a->edges[at])
+            const std::vector<std::pair<int, int>> &edges = a->edges[at];
+            if (firstFound[at] != size_t(-1)) {
+                for (size_t k = firstFound[at]; k < edges.size(); ++k)
+                    least = std::min(least, edges[k].second - a->v[size_t(edges[k].first)]);
+                firstFound[at] = size_t(-1);
+            }
+            for (int w = firstWaiting[at]; w >= 0; w = waiting[size_t(w)].second) {
+                const auto &e = edges[waiting[size_t(w)].first];
                 least = std::min(least, e.second - a->v[size_t(e.first)]);
+            }
+            firstWaiting[at] = -1;
             if (least >= a->u[at])
                 continue;
             a->u[at] = least;
@@ -1299,7 +1350,11 @@ private:
             a->rowOf[size_t(slot)] = -1;
             if (a->v[size_t(slot)] != 0) {
                 a->v[size_t(slot)] = 0;
-                for (const size_t other : rowsAt[size_t(slot)]) {
+                const auto range = edgesInto(size_t(slot));
+                for (auto it = range.first; it != range.second; ++it) {
+                    const size_t other = it->first;
+                    waiting.emplace_back(it->second, firstWaiting[other]);
+                    firstWaiting[other] = int(waiting.size() - 1);
                     if (!queued[other]) {
                         queued[other] = true;
                         check.push_back(other);
@@ -1383,35 +1438,70 @@ private:
         const size_t rc = a->rows.size();
         const size_t sc = a->slots.size();
         constexpr int kFar = 1 << 29;
+        if (m_slotDist.size() < sc) {
+            m_slotDist.resize(sc, kFar);
+            m_slotFrom.resize(sc, -1);
+            m_slotDone.resize(sc, 0);
+        }
+        if (m_rowDist.size() < rc) {
+            m_rowDist.resize(rc, kFar);
+            m_rowDone.resize(rc, 0);
+        }
+        std::vector<int> &dist = m_slotDist;
+        std::vector<int> &from = m_slotFrom; // the row that reaches a slot
+        std::vector<char> &done = m_slotDone;
+        std::vector<int> &rowDist = m_rowDist;
+        std::vector<char> &rowDone = m_rowDone;
+        std::vector<size_t> &reached = m_reached; // rows, in order
+        // Everything a search touched back to far.
+        const auto clear = [&] {
+            for (const int s : m_slotsTouched) {
+                dist[size_t(s)] = kFar;
+                from[size_t(s)] = -1;
+                done[size_t(s)] = 0;
+            }
+            for (const size_t at : m_rowsTouched) {
+                rowDist[at] = kFar;
+                rowDone[at] = 0;
+            }
+            m_slotsTouched.clear();
+            m_rowsTouched.clear();
+            reached.clear();
+        };
+        using Item = std::pair<int, int>; // (distance, node: slot s, or ~row)
+        // A queue of the least first, as std::priority_queue keeps it.
+        std::vector<Item> &queue = m_wayQueue;
+        const std::greater<Item> later;
+        const auto push = [&](int d, int node) {
+            queue.emplace_back(d, node);
+            std::push_heap(queue.begin(), queue.end(), later);
+        };
         for (size_t start = 0; start < rc; ++start) {
             if (a->slotOf[start] >= 0 || a->isNew[start])
                 continue;
             // Distances to slots, and to each row's being new; the way back.
-            std::vector<int> dist(sc, kFar);
-            std::vector<int> from(sc, -1); // the row that reaches a slot
-            std::vector<bool> done(sc, false);
-            std::vector<int> rowDist(rc, kFar);
-            std::vector<bool> rowDone(rc, false);
-            std::vector<size_t> reached; // rows, in order
             rowDist[start] = 0;
+            m_rowsTouched.push_back(start);
             int bestEnd = kFar;
             int endSlot = -1;
             int endRow = -1;
-            using Item = std::pair<int, int>; // (distance, node: slot s, or ~row)
-            std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
-            queue.emplace(0, ~int(start));
+            queue.clear();
+            push(0, ~int(start));
             while (!queue.empty()) {
-                if (stop())
+                if (stop()) {
+                    clear();
                     return false;
-                const Item item = queue.top();
-                queue.pop();
+                }
+                const Item item = queue.front();
+                std::pop_heap(queue.begin(), queue.end(), later);
+                queue.pop_back();
                 if (item.first >= bestEnd)
                     break;
                 if (item.second < 0) {
                     const size_t at = size_t(~item.second);
                     if (rowDone[at] || item.first != rowDist[at])
                         continue;
-                    rowDone[at] = true;
+                    rowDone[at] = 1;
                     reached.push_back(at);
                     // Being new ends the way.
                     const int asNew = item.first + a->filled[at] - a->u[at];
@@ -1425,9 +1515,11 @@ private:
                             continue;
                         const int d = item.first + e.second - a->u[at] - a->v[size_t(e.first)];
                         if (d < dist[size_t(e.first)]) {
+                            if (dist[size_t(e.first)] == kFar)
+                                m_slotsTouched.push_back(e.first);
                             dist[size_t(e.first)] = d;
                             from[size_t(e.first)] = int(at);
-                            queue.emplace(d, e.first);
+                            push(d, e.first);
                         }
                     }
                     continue;
@@ -1435,7 +1527,7 @@ private:
                 const size_t s = size_t(item.second);
                 if (done[s] || item.first != dist[s])
                     continue;
-                done[s] = true;
+                done[s] = 1;
                 const int owner = a->rowOf[s];
                 if (owner < 0) {
                     if (item.first < bestEnd) {
@@ -1446,8 +1538,10 @@ private:
                     continue;
                 }
                 if (item.first < rowDist[size_t(owner)]) {
+                    if (rowDist[size_t(owner)] == kFar)
+                        m_rowsTouched.push_back(size_t(owner));
                     rowDist[size_t(owner)] = item.first;
-                    queue.emplace(item.first, ~owner);
+                    push(item.first, ~owner);
                 }
             }
             // Potentials: every node reached nearer than the way's end moves by what
@@ -1456,7 +1550,8 @@ private:
                 if (rowDist[at] < bestEnd)
                     a->u[at] += bestEnd - rowDist[at];
             }
-            for (size_t s = 0; s < sc; ++s) {
+            for (const int touched : m_slotsTouched) {
+                const size_t s = size_t(touched);
                 if (done[s] && dist[s] < bestEnd)
                     a->v[s] -= bestEnd - dist[s];
             }
@@ -1490,6 +1585,7 @@ private:
                 if (slot >= 0)
                     a->rowOf[size_t(slot)] = -1;
             }
+            clear();
         }
         return true;
     }
@@ -2433,7 +2529,7 @@ private:
                 }
             }
             std::sort(recordsTaken->begin(), recordsTaken->end());
-            return std::find(alone.stands[x].cbegin(), alone.stands[x].cend(), true) == alone.stands[x].cend();
+            return std::find(alone.stands[x].cbegin(), alone.stands[x].cend(), char(1)) == alone.stands[x].cend();
         };
         std::vector<int> rows0, records0, rowsX, recordsX;
         bool same = placed(0, &rows0, &records0);
@@ -3060,6 +3156,20 @@ private:
     const int rowCount;
     const int F;
     quint64 m_work = 0;
+
+    // Held between calls, so that growing or searching a set asks for no memory a
+    // step: old slot places in the new order, and shortestWays' distances (all far,
+    // between searches) with what a search touched.
+    std::vector<int> m_placeOf;
+    std::vector<int> m_slotDist;
+    std::vector<int> m_slotFrom;
+    std::vector<char> m_slotDone;
+    std::vector<int> m_rowDist;
+    std::vector<char> m_rowDone;
+    std::vector<int> m_slotsTouched;
+    std::vector<size_t> m_rowsTouched;
+    std::vector<size_t> m_reached;
+    std::vector<std::pair<int, int>> m_wayQueue;
 
     std::vector<int> m_classOf;
     std::vector<quint32> m_classStart;

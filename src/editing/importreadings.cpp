@@ -6,6 +6,56 @@ namespace ImportReadings
 {
 namespace
 {
+// copiesOf, with the marks of records taken and copied held by the caller (all
+// clear before and after), so that a search trying many readings asks for no
+// memory a reading.
+void copiesInto(const Problem &problem, const std::vector<int> &reading, std::vector<int> *copies,
+                std::vector<char> *stands, std::vector<char> *taken, std::vector<char> *copied)
+{
+    const size_t rows = problem.rows.size();
+    copies->assign(rows, -1);
+    stands->assign(rows, 0);
+    bool any = false;
+    for (size_t i = 0; i < rows && !any; ++i)
+        any = reading[i] == kNew && !problem.whole[i].empty();
+    if (!any)
+        return;
+    if (taken->size() < problem.records.size()) {
+        taken->resize(problem.records.size(), 0);
+        copied->resize(problem.records.size(), 0);
+    }
+    for (const int r : reading) {
+        if (r != kNew)
+            (*taken)[size_t(r)] = 1;
+    }
+    for (size_t i = 0; i < rows; ++i) {
+        if (reading[i] != kNew || problem.whole[i].empty())
+            continue;
+        int chosen = -1;
+        for (const int r : problem.whole[i]) {
+            if (!(*taken)[size_t(r)] && !(*copied)[size_t(r)]) {
+                chosen = r;
+                break;
+            }
+        }
+        if (chosen >= 0) {
+            (*copies)[i] = chosen;
+            (*stands)[i] = 1;
+            (*copied)[size_t(chosen)] = 1;
+        } else {
+            (*copies)[i] = problem.whole[i].front();
+        }
+    }
+    for (const int r : reading) {
+        if (r != kNew)
+            (*taken)[size_t(r)] = 0;
+    }
+    for (size_t i = 0; i < rows; ++i) {
+        if ((*stands)[i])
+            (*copied)[size_t((*copies)[i])] = 0;
+    }
+}
+
 // Counts of records taken, by place: how many rows so far stand after a place.
 class Counts
 {
@@ -19,6 +69,7 @@ public:
         for (size_t i = size_t(place) + 1; i < m_tree.size(); i += i & (~i + 1))
             m_tree[i] += delta;
     }
+    void clear() { std::fill(m_tree.begin(), m_tree.end(), 0); }
     // Places below `place` taken.
     int below(int place) const
     {
@@ -40,6 +91,7 @@ public:
         , m_rows(problem.rows.size())
         , m_records(problem.records.size())
         , m_counts(problem.records.size())
+        , m_pairCounts(problem.records.size())
     {
         m_rowOf.assign(m_records, -1);
         m_choice.assign(m_rows, kNew);
@@ -102,13 +154,10 @@ public:
         result.cost = m_bestCost;
         result.pairs = m_bestPairs;
         result.readings = std::move(m_best);
-        for (const std::vector<int> &reading : result.readings) {
-            std::vector<int> copies;
-            std::vector<bool> stands;
-            copiesOf(p, reading, &copies, &stands);
-            result.copies.push_back(std::move(copies));
-            result.stands.push_back(std::move(stands));
-        }
+        result.copies.resize(result.readings.size());
+        result.stands.resize(result.readings.size());
+        for (size_t x = 0; x < result.readings.size(); ++x)
+            copiesInto(p, result.readings[x], &result.copies[x], &result.stands[x], &m_takenMarks, &m_copied);
         return result;
     }
 
@@ -130,9 +179,10 @@ private:
 
     // The pairs out of order of a reading whose copies stand for records, counted
     // whole.
-    int pairsWithCopies(const std::vector<int> &copies, const std::vector<bool> &stands) const
+    int pairsWithCopies(const std::vector<int> &copies, const std::vector<char> &stands)
     {
-        Counts counts(m_records);
+        Counts &counts = m_pairCounts;
+        counts.clear();
         int taken = 0;
         int pairs = 0;
         for (size_t i = 0; i < m_rows; ++i) {
@@ -154,8 +204,8 @@ private:
             for (size_t i = 0; i < m_rows && !copy; ++i)
                 copy = m_choice[i] == kNew && !p.whole[i].empty();
             if (copy) {
-                copiesOf(p, m_choice, &m_copies, &m_stands);
-                if (std::find(m_stands.cbegin(), m_stands.cend(), true) != m_stands.cend())
+                copiesInto(p, m_choice, &m_copies, &m_stands, &m_takenMarks, &m_copied);
+                if (std::find(m_stands.cbegin(), m_stands.cend(), char(1)) != m_stands.cend())
                     pairs = pairsWithCopies(m_copies, m_stands);
             }
         } else {
@@ -228,6 +278,7 @@ private:
     const size_t m_rows;
     const size_t m_records;
     Counts m_counts;
+    Counts m_pairCounts;
     int m_taken = 0;
     std::vector<int> m_rowOf;
     std::vector<int> m_choice;
@@ -242,7 +293,10 @@ private:
     int m_bestPairs = 0;
     std::vector<std::vector<int>> m_best;
     std::vector<int> m_copies;
-    std::vector<bool> m_stands;
+    std::vector<char> m_stands;
+    // Marks for copiesInto, clear between readings.
+    std::vector<char> m_takenMarks;
+    std::vector<char> m_copied;
     quint64 m_steps = 0;
     bool m_overBudget = false;
     bool m_stopped = false;
@@ -250,35 +304,11 @@ private:
 } // namespace
 
 void copiesOf(const Problem &problem, const std::vector<int> &reading, std::vector<int> *copies,
-              std::vector<bool> *stands)
+              std::vector<char> *stands)
 {
-    const size_t rows = problem.rows.size();
-    copies->assign(rows, -1);
-    stands->assign(rows, false);
-    std::vector<bool> taken(problem.records.size(), false);
-    for (const int r : reading) {
-        if (r != kNew)
-            taken[size_t(r)] = true;
-    }
-    std::vector<bool> copied(problem.records.size(), false);
-    for (size_t i = 0; i < rows; ++i) {
-        if (reading[i] != kNew || problem.whole[i].empty())
-            continue;
-        int chosen = -1;
-        for (const int r : problem.whole[i]) {
-            if (!taken[size_t(r)] && !copied[size_t(r)]) {
-                chosen = r;
-                break;
-            }
-        }
-        if (chosen >= 0) {
-            (*copies)[i] = chosen;
-            (*stands)[i] = true;
-            copied[size_t(chosen)] = true;
-        } else {
-            (*copies)[i] = problem.whole[i].front();
-        }
-    }
+    std::vector<char> taken;
+    std::vector<char> copied;
+    copiesInto(problem, reading, copies, stands, &taken, &copied);
 }
 
 Result solve(const Problem &problem)

@@ -63,7 +63,7 @@ struct Result
     // Per reading, per row: the record (place) a new row copies, or -1.
     std::vector<std::vector<int>> copies;
     // Per reading, per row: whether its copy stands for the record in the order.
-    std::vector<std::vector<bool>> stands;
+    std::vector<std::vector<char>> stands; // 0 or 1
 };
 
 Result solve(const Problem &problem);
@@ -71,7 +71,7 @@ Result solve(const Problem &problem);
 // The copies of a reading (per row: the record place a new row copies, or -1), and
 // whether each stands for its record.
 void copiesOf(const Problem &problem, const std::vector<int> &reading, std::vector<int> *copies,
-              std::vector<bool> *stands);
+              std::vector<char> *stands);
 
 } // namespace ImportReadings
 
