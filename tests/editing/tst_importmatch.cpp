@@ -968,8 +968,15 @@ void TestImportMatch::generatedTables()
 void TestImportMatch::indexGivesTheRule_data()
 {
     QTest::addColumn<bool>("bytes");
-    QTest::newRow("values") << false;
-    QTest::newRow("bytes first") << true;
+    // A run takes the first row, the build the second as a test of its own
+    // (tests/CMakeLists.txt), so that no run of this function holds both.
+    // TAV_IMPORTMATCH_INDEX=N: row N alone (0 - 1); "all": both.
+    const QByteArray only = qgetenv("TAV_IMPORTMATCH_INDEX");
+    const auto wanted = [&](int row) { return only == "all" || (only.isEmpty() ? row == 0 : only.toInt() == row); };
+    if (wanted(0))
+        QTest::newRow("values") << false;
+    if (wanted(1))
+        QTest::newRow("bytes first") << true;
 }
 
 void TestImportMatch::indexGivesTheRule()
