@@ -144,7 +144,9 @@ private slots:
     void recordShapesOfFixedFiles_data();
     void recordShapesOfFixedFiles();
     void compressedRecords();
-    void rowLimit();
+    void rowLimitIsAccepted();
+    void rowPastTheLimitIsRefused();
+    void blankRowsUpToTheLimitAreRecords();
     void inflatedWorkbooksAreRefused_data();
     void inflatedWorkbooksAreRefused();
     void floodOfErrorsIsCounted();
@@ -478,7 +480,7 @@ void TestXlsxImport::rows_data()
         << QStringList{"Excel第[3]行,字段[金额（元）]应当是一个数值或者为空,但是现在看起来并不是",
                        "Excel第[7]行,字段[金额（元）]应当是一个数值或者为空,但是现在看起来并不是"};
     QTest::newRow("no data rows") << QByteArray() << QStringList() << QStringList();
-    // Data may reach row 1,000,001 (rowLimit). The first row past it with data ends
+    // Data may reach row 1,000,001 (rowLimitIsAccepted). The first row past it with data ends
     // the reading there (the row out of order after it is never read), whatever
     // lies between.
     QTest::newRow("data past the last row allowed")
@@ -557,34 +559,51 @@ void TestXlsxImport::compressedRecords()
     }
 }
 
-void TestXlsxImport::rowLimit()
+namespace {
+// A sheet of one column holding "x" in each of `rows` data rows.
+QByteArray sheetOfRows(int rows)
 {
-    // One million data rows (rows 2 to 1,000,001) are accepted, as the message
-    // and the export say; one more is refused and nothing is imported.
-    const QList<TestLayouts::Field> fields{{"C", 1, 0, "F", "T"}};
     QByteArray sheet = TestXlsx::textRow(1, {"T"});
     const QByteArray oneRow = "<row><c t=\"inlineStr\"><is><t>x</t></is></c></row>";
-    sheet.reserve(sheet.size() + oneRow.size() * 1000001);
-    for (int i = 0; i < XlsxImport::kMaxDataRows; ++i)
+    sheet.reserve(sheet.size() + oneRow.size() * rows);
+    for (int i = 0; i < rows; ++i)
         sheet += oneRow;
+    return sheet;
+}
+const QList<TestLayouts::Field> kOneField{{"C", 1, 0, "F", "T"}};
+} // namespace
+
+// One million data rows (rows 2 to 1,000,001) are accepted, as the message and the
+// export say; one more is refused and nothing is imported. (Each a test of its
+// own: a million rows take long under the sanitizers.)
+void TestXlsxImport::rowLimitIsAccepted()
+{
     TestXlsx::Book book;
-    book.sheetData = sheet;
+    book.sheetData = sheetOfRows(XlsxImport::kMaxDataRows);
     QVERIFY(TestXlsx::write(path, book));
-    Result result = XlsxImport::run(path, ofdLayout(fields));
+    const Result result = XlsxImport::run(path, ofdLayout(kOneField));
     QCOMPARE(result.errors, QStringList());
     QCOMPARE(result.records.size(), 1000000);
     QCOMPARE(result.rowsRead, 1000000);
+}
 
-    book.sheetData += oneRow;
+void TestXlsxImport::rowPastTheLimitIsRefused()
+{
+    TestXlsx::Book book;
+    book.sheetData = sheetOfRows(XlsxImport::kMaxDataRows + 1);
     QVERIFY(TestXlsx::write(path, book));
-    result = XlsxImport::run(path, ofdLayout(fields));
+    const Result result = XlsxImport::run(path, ofdLayout(kOneField));
     QCOMPARE(result.errors, QStringList{XlsxImport::messageTooManyRows()});
     QCOMPARE(result.records.size(), 0);
+}
 
-    // Data in row 2 and the last row allowed: the blank rows between are records.
+// Data in row 2 and the last row allowed: the blank rows between are records.
+void TestXlsxImport::blankRowsUpToTheLimitAreRecords()
+{
+    TestXlsx::Book book;
     book.sheetData = TestXlsx::textRow(1, {"T"}) + TestXlsx::textRow(2, {"a"}) + TestXlsx::textRow(1000001, {"b"});
     QVERIFY(TestXlsx::write(path, book));
-    result = XlsxImport::run(path, ofdLayout(fields));
+    const Result result = XlsxImport::run(path, ofdLayout(kOneField));
     QCOMPARE(result.errors, QStringList());
     QCOMPARE(result.records.size(), 1000000);
     QCOMPARE(result.records.first(), QByteArray("a"));
