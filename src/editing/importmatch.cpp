@@ -2171,14 +2171,8 @@ private:
         crossing->assign(queries.size(), 0);
         if (queries.empty())
             return true;
-        Tally all{size_t(n)};
         int total = 0;
-        for (int k = 0; k < rowCount; ++k) {
-            if (m_pos[size_t(k)] >= 0) {
-                all.add(m_pos[size_t(k)], 1);
-                ++total;
-            }
-        }
+        const Tally all = settledTally(&total);
         std::vector<size_t> order(queries.size());
         std::iota(order.begin(), order.end(), 0);
         std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return queries[a].first < queries[b].first; });
@@ -2621,19 +2615,27 @@ private:
         return true;
     }
 
+    // The records of the rows settled, by their places, and how many there are.
+    Tally settledTally(int *total) const
+    {
+        Tally all{size_t(n)};
+        *total = 0;
+        for (int k = 0; k < rowCount; ++k) {
+            if (m_pos[size_t(k)] >= 0) {
+                all.add(m_pos[size_t(k)], 1);
+                ++*total;
+            }
+        }
+        return all;
+    }
+
     // Of each row of a set at each of its records, the pairs out of order it makes
     // with the rows settled.
     bool pairsWithSettled(const Set &set, std::vector<std::vector<int>> *outside)
     {
         outside->assign(set.rows.size(), std::vector<int>(set.records.size(), 0));
-        Tally all{size_t(n)};
         int total = 0;
-        for (int k = 0; k < rowCount; ++k) {
-            if (m_pos[size_t(k)] >= 0) {
-                all.add(m_pos[size_t(k)], 1);
-                ++total;
-            }
-        }
+        const Tally all = settledTally(&total);
         if (total == 0)
             return true;
         Tally before{size_t(n)};

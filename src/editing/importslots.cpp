@@ -192,6 +192,21 @@ public:
         return true;
     }
 
+    // Every free record in `index` by the hash `hashOf` gives it; false where the
+    // user stopped.
+    template<typename HashOf>
+    bool fill(HashIndex *index, HashOf hashOf)
+    {
+        index->entries.reserve(s.slots->size());
+        for (const int r : *s.slots) {
+            if (stopped())
+                return false;
+            index->entries.push_back(quint64(hashOf(r)) << 32 | quint32(r));
+        }
+        index->build();
+        return true;
+    }
+
     // The records whose value of field c hashes as `hash`.
     const HashIndex *fieldIndex(int c)
     {
@@ -199,13 +214,8 @@ public:
         if (it != m_fieldIndexes.end())
             return &it->second;
         HashIndex index;
-        index.entries.reserve(s.slots->size());
-        for (const int r : *s.slots) {
-            if (stopped())
-                return nullptr;
-            index.entries.push_back(quint64(valueHash(s.recordValue(r, c))) << 32 | quint32(r));
-        }
-        index.build();
+        if (!fill(&index, [&](int r) { return valueHash(s.recordValue(r, c)); }))
+            return nullptr;
         return &m_fieldIndexes.emplace(c, std::move(index)).first->second;
     }
 
@@ -216,13 +226,8 @@ public:
         if (it != m_shapeIndexes.end())
             return &it->second;
         HashIndex index;
-        index.entries.reserve(s.slots->size());
-        for (const int r : *s.slots) {
-            if (stopped())
-                return nullptr;
-            index.entries.push_back(quint64(hashOfFieldsBut(s.recordValues(r), s.fields, changed)) << 32 | quint32(r));
-        }
-        index.build();
+        if (!fill(&index, [&](int r) { return hashOfFieldsBut(s.recordValues(r), s.fields, changed); }))
+            return nullptr;
         return &m_shapeIndexes.emplace(changed, std::move(index)).first->second;
     }
 
