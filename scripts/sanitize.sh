@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sanitizer pass: builds every test with AddressSanitizer and UndefinedBehaviorSanitizer
-# (Debug, frame pointers kept) in a build folder of its own and runs the whole suite
-# offscreen. Any sanitizer report fails the pass, also one from a test that passed.
+# (Debug at -O1, as the fuzz pass is built: the sanitizers' checks stay, and the
+# heaviest tests run two to three times faster than at -O0; frame pointers kept) in
+# a build folder of its own and runs the whole suite offscreen. Any sanitizer report
+# fails the pass, also one from a test that passed.
 #
 #   scripts/sanitize.sh            build and run
 #   SANITIZE_BUILD_DIR=dir ...     another build folder (default: build-sanitize)
@@ -12,7 +14,7 @@ ROOT=$PWD
 BUILD_DIR=${SANITIZE_BUILD_DIR:-build-sanitize}
 JOBS=${JOBS:-$(nproc)}
 
-FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+FLAGS="-O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_CXX_FLAGS="$FLAGS" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 # Everything ctest runs (the tests, and the benchmarks' smoke runs).
