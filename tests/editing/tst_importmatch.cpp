@@ -7,10 +7,11 @@
 // plain search, which compares every row with every free record.
 //
 // TAV_IMPORTMATCH_SEEDS=A-B runs the small tables of seeds A to B (the build runs
-// seeds 1 - 30,000, a range a test); TAV_IMPORTMATCH_SEED=N one of them;
-// TAV_IMPORTMATCH_SIZES=N|all the tables of a few thousand records of row N (the
-// build runs each as a test of its own) or all of them; TAV_IMPORTMATCH_LONG=N N
-// more tables of 10,000 - 20,000 records.
+// seeds 1 - 30,000, a range a test), of TAV_IMPORTMATCH_FIELDS=N fields (7 unless
+// set); TAV_IMPORTMATCH_SEED=N one of them; TAV_IMPORTMATCH_SIZES,
+// TAV_IMPORTMATCH_INDEX and TAV_IMPORTMATCH_BOUND=N|all the row N of their test
+// function (the build runs each row as a test of its own) or all of them;
+// TAV_IMPORTMATCH_LONG=N N more tables of 10,000 - 20,000 records.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -890,8 +891,9 @@ void TestImportMatch::rule()
 
 void TestImportMatch::generatedTables_data()
 {
-    // Small tables, fixed seeds; a run takes seeds 1 - 2,000, the build the rest up to
-    // 30,000 as tests of their own, a range each (tests/CMakeLists.txt).
+    // Small tables, fixed seeds; a run takes seeds 1 - 1,000 of seven fields and of
+    // sixteen, the build the rest (up to 30,000 of seven fields, 2,000 of sixteen) as
+    // tests of their own, a range each (tests/CMakeLists.txt).
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
     QTest::addColumn<int>("fields");
@@ -921,10 +923,10 @@ void TestImportMatch::generatedTables_data()
         rows(from, to, fields);
         return;
     }
-    rows(1, 2000, 7);
+    rows(1, 1000, 7);
     // Records of sixteen fields: rows that differ from a record in more values than
     // the mixes of two rows worth trying.
-    rows(1, 2000, 16);
+    rows(1, 1000, 16);
 }
 
 void TestImportMatch::generatedTables()
@@ -968,21 +970,30 @@ void TestImportMatch::generatedTables()
 void TestImportMatch::indexGivesTheRule_data()
 {
     QTest::addColumn<bool>("bytes");
-    // A run takes the first row, the build the second as a test of its own
-    // (tests/CMakeLists.txt), so that no run of this function holds both.
-    // TAV_IMPORTMATCH_INDEX=N: row N alone (0 - 1); "all": both.
+    QTest::addColumn<quint32>("from");
+    QTest::addColumn<quint32>("to");
+    // A run takes the first row, the build each other row as a test of its own
+    // (tests/CMakeLists.txt), so that no run of this function holds more than one.
+    // TAV_IMPORTMATCH_INDEX=N: row N alone (0 - 3); "all": every row.
     const QByteArray only = qgetenv("TAV_IMPORTMATCH_INDEX");
-    const auto wanted = [&](int row) { return only == "all" || (only.isEmpty() ? row == 0 : only.toInt() == row); };
-    if (wanted(0))
-        QTest::newRow("values") << false;
-    if (wanted(1))
-        QTest::newRow("bytes first") << true;
+    int row = 0;
+    const auto add = [&](const char *name, bool bytes, quint32 from, quint32 to) {
+        if (only == "all" || (only.isEmpty() ? row == 0 : only.toInt() == row))
+            QTest::newRow(name) << bytes << from << to;
+        ++row;
+    };
+    add("values, seeds 1-1000", false, 1, 1000);
+    add("values, seeds 1001-2000", false, 1001, 2000);
+    add("bytes first, seeds 1-1000", true, 1, 1000);
+    add("bytes first, seeds 1001-2000", true, 1001, 2000);
 }
 
 void TestImportMatch::indexGivesTheRule()
 {
     QFETCH(bool, bytes);
-    for (quint32 seed = 1; seed <= 2000; ++seed) {
+    QFETCH(quint32, from);
+    QFETCH(quint32, to);
+    for (quint32 seed = from; seed <= to; ++seed) {
         const Case c = generate(seed, 10, 40, seed % 4 == 0);
         Way indexed;
         indexed.bytes = bytes;
@@ -1151,9 +1162,19 @@ void TestImportMatch::boundOnlyAsks_data()
 {
     QTest::addColumn<quint64>("workPerRow");
     QTest::addColumn<int>("mostInSet");
-    QTest::newRow("index of 1 record a row") << quint64(1) << 0;
-    QTest::newRow("sets of 3") << quint64(0) << 3;
-    QTest::newRow("sets of 6, index of 16") << quint64(16) << 6;
+    // A run takes the first row, the build each other row as a test of its own
+    // (tests/CMakeLists.txt), so that no run of this function holds them all.
+    // TAV_IMPORTMATCH_BOUND=N: row N alone (0 - 2); "all": every row.
+    const QByteArray only = qgetenv("TAV_IMPORTMATCH_BOUND");
+    int row = 0;
+    const auto add = [&](const char *name, quint64 workPerRow, int mostInSet) {
+        if (only == "all" || (only.isEmpty() ? row == 0 : only.toInt() == row))
+            QTest::newRow(name) << workPerRow << mostInSet;
+        ++row;
+    };
+    add("index of 1 record a row", 1, 0);
+    add("sets of 3", 0, 3);
+    add("sets of 6, index of 16", 16, 6);
 }
 
 void TestImportMatch::boundOnlyAsks()
