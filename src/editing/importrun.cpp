@@ -14,6 +14,7 @@
 #include "editing/xlsxexport.h"
 #include "loading/recordcompressor.h"
 #include "model/storedrecord.h"
+#include "model/systemmemory.h"
 #include "model/taskprogress.h"
 
 namespace XlsxImport
@@ -120,6 +121,9 @@ public:
         m_result->recordsBefore = m_layout.records.size();
         if (!m_match)
             return true;
+        // The cells of the rows read lie freed between the records built; the
+        // match's tables are not made on top of them.
+        SystemMemory::giveBackFreedPages();
         if (!m_match->finish())
             return false;
         // A waiting fault of a value that keeps no bytes, nor is written with blanks

@@ -10,6 +10,10 @@
 
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace SystemMemory
 {
 namespace
@@ -252,6 +256,13 @@ qint64 available(const QString &root)
     }
     const qint64 headroom = cgroupHeadroom(root);
     return headroom >= 0 ? qMin(available, headroom) : available;
+}
+
+void giveBackFreedPages()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace SystemMemory

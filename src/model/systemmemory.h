@@ -29,6 +29,12 @@ qint64 available(const QString &root = QStringLiteral("/"));
 // the page cache of files not in use left out (the kernel frees it before it
 // kills). "max" and the older layout's largest page count are no limit.
 qint64 cgroupHeadroom(const QString &root = QStringLiteral("/"));
+
+// Gives the whole pages of freed heap memory back to the system. After a job that
+// freed many small pieces between the blocks it keeps (the cells of a workbook's
+// rows between the records built from them), those pages are otherwise still the
+// program's, and what the job allocates next comes on top of them.
+void giveBackFreedPages();
 } // namespace SystemMemory
 
 #endif // SYSTEMMEMORY_H
