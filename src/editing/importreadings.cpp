@@ -6,8 +6,11 @@ namespace ImportReadings
 {
 namespace
 {
-// copiesOf, with the marks of records taken and copied held by the caller (all
-// clear before and after), so that a search trying many readings asks for no
+// The copies of a reading (per row: the record place a new row copies, or -1), and
+// whether each stands for its record: a new row that shows records whole copies the
+// first of them no row is and no copy before it took, and stands for it (else it copies
+// the first, standing for none). The marks of records taken and copied are held by the
+// caller (all clear before and after), so that a search trying many readings asks for no
 // memory a reading.
 void copiesInto(const Problem &problem, const std::vector<int> &reading, std::vector<int> *copies,
                 std::vector<char> *stands, std::vector<char> *taken, std::vector<char> *copied)
@@ -200,14 +203,9 @@ private:
     {
         if (p.pairs) {
             // Only a new row that shows records whole copies one.
-            bool copy = false;
-            for (size_t i = 0; i < m_rows && !copy; ++i)
-                copy = m_choice[i] == kNew && !p.whole[i].empty();
-            if (copy) {
-                copiesInto(p, m_choice, &m_copies, &m_stands, &m_takenMarks, &m_copied);
-                if (std::find(m_stands.cbegin(), m_stands.cend(), char(1)) != m_stands.cend())
-                    pairs = pairsWithCopies(m_copies, m_stands);
-            }
+            copiesInto(p, m_choice, &m_copies, &m_stands, &m_takenMarks, &m_copied);
+            if (std::find(m_stands.cbegin(), m_stands.cend(), char(1)) != m_stands.cend())
+                pairs = pairsWithCopies(m_copies, m_stands);
         } else {
             pairs = 0;
         }
@@ -302,14 +300,6 @@ private:
     bool m_stopped = false;
 };
 } // namespace
-
-void copiesOf(const Problem &problem, const std::vector<int> &reading, std::vector<int> *copies,
-              std::vector<char> *stands)
-{
-    std::vector<char> taken;
-    std::vector<char> copied;
-    copiesInto(problem, reading, copies, stands, &taken, &copied);
-}
 
 Result solve(const Problem &problem)
 {

@@ -68,11 +68,6 @@ struct Result
 
 Result solve(const Problem &problem);
 
-// The copies of a reading (per row: the record place a new row copies, or -1), and
-// whether each stands for its record.
-void copiesOf(const Problem &problem, const std::vector<int> &reading, std::vector<int> *copies,
-              std::vector<char> *stands);
-
 } // namespace ImportReadings
 
 #endif // IMPORTREADINGS_H

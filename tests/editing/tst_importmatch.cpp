@@ -721,6 +721,28 @@ QString describe(const Case &c)
     return lines.join(QLatin1Char('\n'));
 }
 
+// The data rows of a test function the build runs one row a test
+// (tests/CMakeLists.txt), so that no run holds them all: `variable`=N takes row N
+// alone, "all" every row, and a run without it the first row.
+class RowsOneATest
+{
+public:
+    explicit RowsOneATest(const char *variable)
+        : m_only(qgetenv(variable))
+    {
+    }
+    // Whether the next row is run.
+    bool next()
+    {
+        const int row = m_row++;
+        return m_only == "all" || (m_only.isEmpty() ? row == 0 : m_only.toInt() == row);
+    }
+
+private:
+    const QByteArray m_only;
+    int m_row = 0;
+};
+
 } // namespace
 
 class TestImportMatch : public QObject
@@ -972,15 +994,11 @@ void TestImportMatch::indexGivesTheRule_data()
     QTest::addColumn<bool>("bytes");
     QTest::addColumn<quint32>("from");
     QTest::addColumn<quint32>("to");
-    // A run takes the first row, the build each other row as a test of its own
-    // (tests/CMakeLists.txt), so that no run of this function holds more than one.
-    // TAV_IMPORTMATCH_INDEX=N: row N alone (0 - 3); "all": every row.
-    const QByteArray only = qgetenv("TAV_IMPORTMATCH_INDEX");
-    int row = 0;
+    // TAV_IMPORTMATCH_INDEX=N: row N alone (0 - 3).
+    RowsOneATest wanted("TAV_IMPORTMATCH_INDEX");
     const auto add = [&](const char *name, bool bytes, quint32 from, quint32 to) {
-        if (only == "all" || (only.isEmpty() ? row == 0 : only.toInt() == row))
+        if (wanted.next())
             QTest::newRow(name) << bytes << from << to;
-        ++row;
     };
     add("values, seeds 1-1000", false, 1, 1000);
     add("values, seeds 1001-2000", false, 1001, 2000);
@@ -1015,15 +1033,11 @@ void TestImportMatch::indexGivesTheRuleAtSizes_data()
     QTest::addColumn<int>("order");   // 0 in step, 1 reversed, 2 shuffled
     QTest::addColumn<int>("changes"); // values changed a row: 1 the memo, n up to n random fields
     QTest::addColumn<int>("codes");   // records per code
-    // A run takes the first row; the build each other row as a test of its own
-    // (tests/CMakeLists.txt), so that no run of this function holds them all.
-    // TAV_IMPORTMATCH_SIZES=N: row N alone (0 - 3); "all": every row.
-    const QByteArray only = qgetenv("TAV_IMPORTMATCH_SIZES");
-    int row = 0;
+    // TAV_IMPORTMATCH_SIZES=N: row N alone (0 - 3).
+    RowsOneATest wanted("TAV_IMPORTMATCH_SIZES");
     const auto add = [&](const char *name, int count, int order, int changes, int codes) {
-        if (only == "all" || (only.isEmpty() ? row == 0 : only.toInt() == row))
+        if (wanted.next())
             QTest::newRow(name) << count << order << changes << codes;
-        ++row;
     };
     add("reversed, the memo of every row", 3000, 1, 1, 20);
     add("in step, up to three fields a row (many shapes)", 2500, 0, 3, 3);
@@ -1162,15 +1176,11 @@ void TestImportMatch::boundOnlyAsks_data()
 {
     QTest::addColumn<quint64>("workPerRow");
     QTest::addColumn<int>("mostInSet");
-    // A run takes the first row, the build each other row as a test of its own
-    // (tests/CMakeLists.txt), so that no run of this function holds them all.
-    // TAV_IMPORTMATCH_BOUND=N: row N alone (0 - 2); "all": every row.
-    const QByteArray only = qgetenv("TAV_IMPORTMATCH_BOUND");
-    int row = 0;
+    // TAV_IMPORTMATCH_BOUND=N: row N alone (0 - 2).
+    RowsOneATest wanted("TAV_IMPORTMATCH_BOUND");
     const auto add = [&](const char *name, quint64 workPerRow, int mostInSet) {
-        if (only == "all" || (only.isEmpty() ? row == 0 : only.toInt() == row))
+        if (wanted.next())
             QTest::newRow(name) << workPerRow << mostInSet;
-        ++row;
     };
     add("index of 1 record a row", 1, 0);
     add("sets of 3", 0, 3);
