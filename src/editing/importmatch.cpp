@@ -2335,73 +2335,202 @@ private:
         return readTogether();
     }
 
-    // A row whose nearest records the index gave up on might be any free record it
-    // could be at no more than a new row's cost: the rows settled as such a record,
-    // and the sets that hold one, are given up too. Where comparing each would pass
-    // the bound, all are.
+    // A row past the bound: one whose nearest records the index gave up on, whose
+    // ways to the records rows took whole were given up, or that such a row might
+    // push off the record it was settled as.
+    // Its values are held as hashes (two values of one hash compare equal: a
+    // record is only given up more).
+    struct Rival
+    {
+        std::vector<quint32> hashes; // per field
+        int filled = 0;
+        bool free = false; // it might be any free record, not only those of its set
+    };
+
+    std::vector<quint32> hashesOf(const QStringList &values) const
+    {
+        std::vector<quint32> hashes(static_cast<size_t>(F));
+        for (int f = 0; f < F; ++f)
+            hashes[size_t(f)] = fieldHash(values.at(f), f);
+        return hashes;
+    }
+
+    // In how many values a rival differs from hashed values, counted up to past its
+    // cost as a new row.
+    static int distance(const Rival &rival, const std::vector<quint32> &hashes)
+    {
+        int differ = 0;
+        for (size_t f = 0; f < hashes.size() && differ <= rival.filled; ++f)
+            differ += rival.hashes[f] != hashes[f] ? 1 : 0;
+        return differ;
+    }
+
+    // Records such rows might be, and what was settled around them, are given up
+    // too, and the rows settled there become such rows in turn:
+    // - a free record within a new row's cost of a rival that might be any: the row
+    //   settled alone as it, or the set that holds it;
+    // - records shown alike that rows took whole. Such a row keeps its record in
+    //   some reading of the least cost whatever a rival is: were the rival the
+    //   record and the row another or new, the two exchanged cost no more. They
+    //   cost as much only where the record stands between the two, value by value:
+    //   where it shows a value otherwise than the rival, another record shows it
+    //   too, or it is empty. So a rival within a new row's cost of them, that
+    //   shows every value of theirs no other record shows, gives them up, with
+    //   their rows or their set;
+    // - free records no row was settled as, which are then not deleted.
+    // Where comparing would pass the bound, everything left is given up.
     bool rivalledByUnproven()
     {
-        std::vector<std::pair<QStringList, int>> unproven; // values, values not empty
+        std::vector<Rival> rivals;
+        const auto addRival = [&](int row, bool free) {
+            const QStringList values = rowValues(row);
+            Rival rival;
+            rival.hashes = hashesOf(values);
+            rival.filled = filledOf(values);
+            rival.free = free;
+            rivals.push_back(std::move(rival));
+        };
         for (const Set &set : m_sets) {
             if (!set.unproven)
                 continue;
             for (const int k : set.rows) {
-                // Rows whose nearest records the index could not prove: a set past
-                // its bound knows the records its rows might be.
-                if (m_isOpen[size_t(k)] && m_unknown[openOf(k)]) {
-                    QStringList values = rowValues(k);
-                    const int filled = filledOf(values);
-                    unproven.emplace_back(std::move(values), filled);
-                }
+                // A set past its size knows the records its rows might be.
+                if (m_isOpen[size_t(k)] && m_unproven[openOf(k)])
+                    addRival(k, m_unknown[openOf(k)]);
             }
         }
-        if (unproven.empty())
+        if (rivals.empty())
             return true;
-        // Rows settled alone as a free record, and sets not given up.
-        std::vector<std::pair<int, int>> rows; // (open row, record)
+        // Rows settled alone as a free record.
+        std::vector<std::pair<int, int>> alone; // (open row, record)
         for (size_t i = 0; i < m_open.size(); ++i) {
             if (m_trivial[i] && m_pos[size_t(m_open[i])] >= 0)
-                rows.emplace_back(int(i), m_pos[size_t(m_open[i])]);
+                alone.emplace_back(int(i), m_pos[size_t(m_open[i])]);
         }
-        size_t records = m_slots.size();
-        const bool all = quint64(records) * quint64(unproven.size())
-                         > R.workPerRow * quint64(records + unproven.size());
-        const auto rivalled = [&](int record) {
+        // Records shown alike that rows took whole: settled in their order outside
+        // any set (with their rows), and in sets.
+        std::map<int, std::vector<int>> wholeOfClass;
+        for (int k = 0; k < rowCount; ++k) {
+            if (stop())
+                return false;
+            if (!m_isOpen[size_t(k)] && m_pos[size_t(k)] >= 0)
+                wholeOfClass[m_classOf[size_t(m_pos[size_t(k)])]].push_back(k);
+        }
+        std::vector<int> classes;
+        for (const auto &whole : wholeOfClass)
+            classes.push_back(whole.first);
+        std::vector<size_t> sets; // not given up
+        for (size_t s = 0; s < m_sets.size(); ++s) {
+            if (m_sets[s].unproven)
+                continue;
+            sets.push_back(s);
+            for (const int r : m_sets[s].records) {
+                if (m.m_claimed[size_t(r)])
+                    classes.push_back(m_classOf[size_t(r)]);
+            }
+        }
+        std::sort(classes.begin(), classes.end());
+        classes.erase(std::unique(classes.begin(), classes.end()), classes.end());
+        WholeRivals whole(*this);
+        if (!classes.empty() && !whole.count())
+            return false;
+        const quint64 budget = R.workPerRow * quint64(n + rowCount);
+        quint64 work = 0;
+        bool all = false;
+        // Whether a rival of [from, to) might be the free record.
+        const auto rivalledFree = [&](int record, size_t from, size_t to) {
             if (all)
                 return true;
-            const QStringList values = recordValues(record);
-            for (const auto &u : unproven) {
-                if (ImportSlots::distance(u.first, values, F, u.second) <= u.second)
+            const std::vector<quint32> hashes = hashesOf(recordValues(record));
+            for (size_t u = from; u < to; ++u) {
+                const Rival &rival = rivals[u];
+                if (!rival.free)
+                    continue;
+                if (++work > budget) {
+                    all = true;
+                    return true;
+                }
+                if (distance(rival, hashes) <= rival.filled)
                     return true;
             }
             return false;
         };
-        for (const auto &row : rows) {
-            if (stop())
-                return false;
-            if (!rivalled(row.second))
-                continue;
-            Set set;
-            set.rows = {m_open[size_t(row.first)]};
-            set.records = {row.second};
-            set.unproven = true;
-            m_trivial[size_t(row.first)] = false;
-            m_pos[size_t(m_open[size_t(row.first)])] = -1;
-            m_sets.push_back(std::move(set));
-        }
-        for (Set &set : m_sets) {
-            if (set.unproven)
-                continue;
-            for (const int r : set.records) {
+        std::vector<bool> aloneGivenUp(alone.size(), false);
+        std::set<int> classGivenUp;
+        for (size_t from = 0; from < rivals.size();) {
+            const size_t to = rivals.size();
+            for (size_t a = 0; a < alone.size(); ++a) {
                 if (stop())
                     return false;
-                if (!m.m_claimed[size_t(r)] && rivalled(r)) {
-                    set.unproven = true;
-                    break;
+                if (aloneGivenUp[a] || !rivalledFree(alone[a].second, from, to))
+                    continue;
+                aloneGivenUp[a] = true;
+                addRival(m_open[size_t(alone[a].first)], true);
+            }
+            if (!classes.empty()) {
+                whole.index(rivals, from, to);
+                for (const int c : classes) {
+                    if (stop())
+                        return false;
+                    if (classGivenUp.count(c))
+                        continue;
+                    if (!all && !whole.rivalled(c, rivals, &work)) {
+                        all = work > budget;
+                        if (!all)
+                            continue;
+                    }
+                    classGivenUp.insert(c);
+                    // Its rows show its values.
+                    const auto rows = wholeOfClass.find(c);
+                    if (rows != wholeOfClass.end())
+                        addRival(rows->second.front(), true);
                 }
             }
+            for (const size_t s : sets) {
+                Set &set = m_sets[s];
+                if (set.unproven)
+                    continue;
+                for (const int r : set.records) {
+                    if (stop())
+                        return false;
+                    if (m.m_claimed[size_t(r)] ? classGivenUp.count(m_classOf[size_t(r)]) > 0
+                                               : rivalledFree(r, from, to)) {
+                        set.unproven = true;
+                        break;
+                    }
+                }
+                if (set.unproven) {
+                    for (const int k : set.rows)
+                        addRival(k, true);
+                }
+            }
+            from = to;
         }
-        // Free records no row was settled as: such a row might be one, which is not
+        for (size_t a = 0; a < alone.size(); ++a) {
+            if (!aloneGivenUp[a])
+                continue;
+            Set set;
+            set.rows = {m_open[size_t(alone[a].first)]};
+            set.records = {alone[a].second};
+            set.unproven = true;
+            m_trivial[size_t(alone[a].first)] = false;
+            m_pos[size_t(m_open[size_t(alone[a].first)])] = -1;
+            m_sets.push_back(std::move(set));
+        }
+        for (const auto &rows : wholeOfClass) {
+            if (!classGivenUp.count(rows.first))
+                continue;
+            Set set;
+            set.rows = rows.second;
+            for (int k = 0; k < classSize(rows.first); ++k)
+                set.records.push_back(classRecord(rows.first, k));
+            std::sort(set.records.begin(), set.records.end());
+            set.unproven = true;
+            for (const int k : set.rows)
+                m_pos[size_t(k)] = -1;
+            m_sets.push_back(std::move(set));
+        }
+        // Free records no row was settled as: a rival might be one, which is not
         // deleted then.
         std::vector<bool> inSet(size_t(n), false);
         for (const Set &set : m_sets) {
@@ -2417,13 +2546,105 @@ private:
         for (const int r : m_slots) {
             if (stop())
                 return false;
-            if (!inSet[size_t(r)] && rivalled(r))
+            if (!inSet[size_t(r)] && rivalledFree(r, 0, rivals.size()))
                 mightBe.records.push_back(r);
         }
         if (!mightBe.records.empty())
             m_sets.push_back(std::move(mightBe));
         return true;
     }
+
+    // Rivals of records shown alike that rows took whole (see rivalledByUnproven):
+    // how many records show each value of each field, and the rivals by each of
+    // their values.
+    class WholeRivals
+    {
+    public:
+        explicit WholeRivals(Settle &settle)
+            : s(settle)
+        {
+        }
+
+        // The values of each field the records show, by hashes (two values of one
+        // hash count as one value shown more: a class is only given up more).
+        bool count()
+        {
+            m_shown.assign(size_t(s.F), {});
+            for (std::vector<quint32> &field : m_shown)
+                field.reserve(size_t(s.n));
+            for (int r = 0; r < s.n; ++r) {
+                if (s.stop())
+                    return false;
+                const std::vector<quint32> hashes = s.hashesOf(s.recordValues(r));
+                for (int f = 0; f < s.F; ++f)
+                    m_shown[size_t(f)].push_back(hashes[size_t(f)]);
+            }
+            for (std::vector<quint32> &field : m_shown)
+                std::sort(field.begin(), field.end());
+            return true;
+        }
+
+        // The rivals [from, to) are those looked up next.
+        void index(const std::vector<Rival> &rivals, size_t from, size_t to)
+        {
+            m_from = from;
+            m_to = to;
+            m_byValue.clear();
+            for (size_t u = from; u < to; ++u) {
+                for (const quint32 hash : rivals[u].hashes)
+                    m_byValue.emplace_back(hash, quint32(u));
+            }
+            std::sort(m_byValue.begin(), m_byValue.end());
+        }
+
+        // Whether a rival indexed might be one of the records shown alike `c` (each
+        // rival compared adds to `work`).
+        bool rivalled(int c, const std::vector<Rival> &rivals, quint64 *work)
+        {
+            const QStringList values = s.recordValues(s.classRecord(c, 0));
+            const std::vector<quint32> hashes = s.hashesOf(values);
+            // Their values no other record shows; the first of them looked up.
+            std::vector<int> own;
+            for (int f = 0; f < s.F; ++f) {
+                if (values.at(f).isEmpty())
+                    continue;
+                const auto range = std::equal_range(m_shown[size_t(f)].cbegin(), m_shown[size_t(f)].cend(),
+                                                    hashes[size_t(f)]);
+                if (range.second - range.first <= s.classSize(c))
+                    own.push_back(f);
+            }
+            const auto rivalledBy = [&](const Rival &rival) {
+                ++*work;
+                for (const int f : own) {
+                    if (rival.hashes[size_t(f)] != hashes[size_t(f)])
+                        return false;
+                }
+                return distance(rival, hashes) <= rival.filled;
+            };
+            ++*work;
+            if (own.empty()) {
+                for (size_t u = m_from; u < m_to; ++u) {
+                    if (rivalledBy(rivals[u]))
+                        return true;
+                }
+                return false;
+            }
+            const quint32 hash = hashes[size_t(own.front())];
+            for (auto it = std::lower_bound(m_byValue.cbegin(), m_byValue.cend(), std::make_pair(hash, quint32(0)));
+                 it != m_byValue.cend() && it->first == hash; ++it) {
+                if (rivalledBy(rivals[it->second]))
+                    return true;
+            }
+            return false;
+        }
+
+    private:
+        Settle &s;
+        std::vector<std::vector<quint32>> m_shown;
+        std::vector<std::pair<quint32, quint32>> m_byValue; // (hash of a value, rival)
+        size_t m_from = 0;
+        size_t m_to = 0;
+    };
 
     // A set's readings of the least cost alone (rows of equal options in order):
     // one reading, or the records in order of rows all readings give the same records
@@ -2577,6 +2798,17 @@ private:
         }
         if (open.empty())
             return true;
+        // Their readings of the least cost differ in the records they give, and the
+        // pairs out of order choose among them: where a row past the bound stands
+        // anywhere, at a record nobody knows, they are given up too.
+        const bool anyUnproven = std::any_of(m_sets.cbegin(), m_sets.cend(), [](const Set &set) {
+            return set.unproven && !set.rows.empty();
+        });
+        if (anyUnproven) {
+            for (const size_t s : open)
+                m_sets[s].unproven = true;
+            return true;
+        }
         // Sets whose rows or records stand among another's are read together, and
         // so are sets that stand wholly across one another where either may give
         // records to more rows or fewer.

@@ -34,7 +34,8 @@
 //   same bytes, nothing is asked. A character that is no text is refused only where
 //   a row writes it as typed.
 // - Where finding the fewest changes would pass a bound (rows edited among very many
-//   look-alikes), the rows concerned are written as shown and named, never guessed.
+//   look-alikes), the rows concerned, and the rows a reading might then settle
+//   otherwise, are written as shown and named, never guessed.
 //
 // Rows that show a record whole are settled as they come (addRow); the rest after
 // the last row (finish()): the free records that cost each row least are found

@@ -8,10 +8,11 @@
 //
 // TAV_IMPORTMATCH_SEEDS=A-B runs the small tables of seeds A to B (the build runs
 // seeds 1 - 30,000, a range a test), of TAV_IMPORTMATCH_FIELDS=N fields (7 unless
-// set); TAV_IMPORTMATCH_SEED=N one of them; TAV_IMPORTMATCH_SIZES,
-// TAV_IMPORTMATCH_INDEX and TAV_IMPORTMATCH_BOUND=N|all the row N of their test
-// function (the build runs each row as a test of its own) or all of them;
-// TAV_IMPORTMATCH_LONG=N N more tables of 10,000 - 20,000 records.
+// set), and the bound's tables of those seeds (the build: 1 - 10,000 of each row);
+// TAV_IMPORTMATCH_SEED=N one of them; TAV_IMPORTMATCH_SIZES, TAV_IMPORTMATCH_INDEX
+// and TAV_IMPORTMATCH_BOUND=N|all the row N of their test function (the build runs
+// each row as a test of its own) or all of them; TAV_IMPORTMATCH_LONG=N N more
+// tables of 10,000 - 20,000 records.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -721,6 +722,22 @@ QString describe(const Case &c)
     return lines.join(QLatin1Char('\n'));
 }
 
+// The seeds a run tries: TAV_IMPORTMATCH_SEED=N that one, TAV_IMPORTMATCH_SEEDS=A-B
+// those, else `from` - `to`.
+std::pair<int, int> seedsAsked(int from, int to)
+{
+    if (const int only = qEnvironmentVariableIntValue("TAV_IMPORTMATCH_SEED"))
+        return {only, only};
+    if (qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEEDS")) {
+        const QList<QByteArray> bounds = qgetenv("TAV_IMPORTMATCH_SEEDS").split('-');
+        from = bounds.value(0).toInt();
+        to = bounds.value(1).toInt();
+        if (bounds.size() != 2 || from < 1 || from > to)
+            qFatal("TAV_IMPORTMATCH_SEEDS=A-B");
+    }
+    return {from, to};
+}
+
 // The data rows of a test function the build runs one row a test
 // (tests/CMakeLists.txt), so that no run holds them all: `variable`=N takes row N
 // alone, "all" every row, and a run without it the first row.
@@ -762,6 +779,10 @@ private slots:
     void stopsAmongRowsOfManyRecords();
     void boundOnlyAsks_data();
     void boundOnlyAsks();
+    void boundOnlyAsksOfTablesOnceGuessed_data();
+    void boundOnlyAsksOfTablesOnceGuessed();
+    void rowsPastTheBoundLeaveTheirLookAlikes_data();
+    void rowsPastTheBoundLeaveTheirLookAlikes();
     void recordsShownAlikeAreGivenBackInTurn_data();
     void recordsShownAlikeAreGivenBackInTurn();
 };
@@ -932,17 +953,9 @@ void TestImportMatch::generatedTables_data()
                 << first << last << fields;
         }
     };
-    if (const int only = qEnvironmentVariableIntValue("TAV_IMPORTMATCH_SEED")) {
-        QTest::newRow("TAV_IMPORTMATCH_SEED") << only << only << fields;
-        return;
-    }
-    if (qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEEDS")) {
-        const QList<QByteArray> bounds = qgetenv("TAV_IMPORTMATCH_SEEDS").split('-');
-        const int from = bounds.value(0).toInt();
-        const int to = bounds.value(1).toInt();
-        if (bounds.size() != 2 || from < 1 || from > to)
-            qFatal("TAV_IMPORTMATCH_SEEDS=A-B");
-        rows(from, to, fields);
+    if (qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEED") || qEnvironmentVariableIsSet("TAV_IMPORTMATCH_SEEDS")) {
+        const std::pair<int, int> seeds = seedsAsked(1, 1000);
+        rows(seeds.first, seeds.second, fields);
         return;
     }
     rows(1, 1000, 7);
@@ -1172,80 +1185,176 @@ void TestImportMatch::stopsAmongRowsOfManyRecords()
 // Where settling a table would pass a bound, the match may only ask more: every row
 // it writes otherwise than the plain reading of the rule is named (written as
 // shown), and a match that names nothing writes what the rule writes.
+namespace {
+
+// A small table matched within bounds set low, against the plain reading of the
+// rule: read in full, or else only asked more. A row written otherwise than the
+// rule writes it is written as shown, and where the rule keeps a record's bytes in
+// it, the row or that record is named. Empty where it holds.
+QString onlyAsked(quint32 seed, const Way &way, bool *asked)
+{
+    const Case c = generateSmall(seed);
+    const ImportRuleReading::Reading rule = readingOf(c);
+    const Outcome bounded = importRows(c, way);
+    const auto where = [&]() {
+        return QStringLiteral("seed %1\n%2\n%3\nthe rule:\n%4")
+            .arg(seed)
+            .arg(describe(c), outcomeText(bounded), readingText(rule));
+    };
+    if (bounded.unproven.empty()) {
+        const QString wrong = disagreement(bounded, rule);
+        return wrong.isEmpty() ? QString() : wrong + QLatin1Char('\n') + where();
+    }
+    *asked = true;
+    if (bounded.fault || rule.fault)
+        return QString();
+    for (int k = 0; k < c.rows.size(); ++k) {
+        if (bounded.rows.at(k) == rule.written.at(k))
+            continue;
+        for (int f = 0; f < bounded.rows.at(k).size(); ++f) {
+            const QString value = c.rows.at(k).texts.value(f);
+            const QByteArray &written = bounded.rows.at(k).at(f);
+            if (written != encoded(value) && written != encoded(withBlanks(value))
+                && written != rule.written.at(k).value(f))
+                return QStringLiteral("row %1 keeps bytes the rule does not: ").arg(k) + where();
+        }
+        for (int f = 0; f < rule.written.at(k).size(); ++f) {
+            const QByteArray byRule = rule.written.at(k).at(f);
+            if (bounded.rows.at(k).value(f) == byRule || byRule == encoded(c.rows.at(k).texts.value(f)))
+                continue;
+            // The record whose bytes the rule writes there is named: its value,
+            // or as deleted, or among records that cannot be told apart.
+            bool named = std::binary_search(bounded.unproven.cbegin(), bounded.unproven.cend(), k);
+            for (int r = 0; r < c.records.size() && !named; ++r)
+                named = c.records.at(r).fields.value(f) == byRule && bounded.named(r, f);
+            if (!named)
+                return QStringLiteral("row %1 field %2 loses bytes unnamed: ").arg(k).arg(f) + where();
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
 void TestImportMatch::boundOnlyAsks_data()
 {
     QTest::addColumn<quint64>("workPerRow");
     QTest::addColumn<int>("mostInSet");
-    // TAV_IMPORTMATCH_BOUND=N: row N alone (0 - 2).
+    QTest::addColumn<int>("fields");
+    // TAV_IMPORTMATCH_BOUND=N: row N alone (0 - 3); the seeds of TAV_IMPORTMATCH_SEEDS
+    // (A-B) or TAV_IMPORTMATCH_SEED, else 1 - 2,000.
     RowsOneATest wanted("TAV_IMPORTMATCH_BOUND");
-    const auto add = [&](const char *name, quint64 workPerRow, int mostInSet) {
+    const auto add = [&](const char *name, quint64 workPerRow, int mostInSet, int fields) {
         if (wanted.next())
-            QTest::newRow(name) << workPerRow << mostInSet;
+            QTest::newRow(name) << workPerRow << mostInSet << fields;
     };
-    add("index of 1 record a row", 1, 0);
-    add("sets of 3", 0, 3);
-    add("sets of 6, index of 16", 16, 6);
+    add("index of 1 record a row", 1, 0, 7);
+    add("sets of 3", 0, 3, 7);
+    add("sets of 6, index of 16", 16, 6, 7);
+    // Records of sixteen fields: the ways between rows and records are looked up by
+    // the value of one field, within the bound too.
+    add("index of 1 record a row, 16 fields", 1, 0, 16);
 }
 
 void TestImportMatch::boundOnlyAsks()
 {
     QFETCH(quint64, workPerRow);
     QFETCH(int, mostInSet);
-    int asked = 0;
-    const quint32 only = quint32(qEnvironmentVariableIntValue("TAV_IMPORTMATCH_SEED"));
-    for (quint32 seed = only ? only : 1; seed <= (only ? only : 2000); ++seed) {
-        const Case c = generateSmall(seed);
-        const ImportRuleReading::Reading rule = readingOf(c);
-        Way way;
-        way.workPerRow = workPerRow;
-        way.mostInSet = mostInSet;
-        const Outcome bounded = importRows(c, way);
-        const QString where = QStringLiteral("seed %1\n%2\n%3\nthe rule:\n%4")
-                                  .arg(seed)
-                                  .arg(describe(c), outcomeText(bounded), readingText(rule));
-        if (bounded.unproven.empty()) {
-            if (!disagreement(bounded, rule).isEmpty())
-                std::fprintf(stderr, "%s\n", qPrintable(where));
-            QVERIFY2(disagreement(bounded, rule).isEmpty(), qPrintable(disagreement(bounded, rule) + "\n" + where));
-            continue;
-        }
-        ++asked;
-        if (bounded.fault || rule.fault)
-            continue;
-        for (int k = 0; k < c.rows.size(); ++k) {
-            if (bounded.rows.at(k) == rule.written.at(k))
-                continue;
-            // A row written otherwise is written as shown; where the rule keeps a
-            // record's bytes in it, the row or that record is named.
-            bool shownOnly = true;
-            for (int f = 0; f < bounded.rows.at(k).size(); ++f) {
-                const QString value = c.rows.at(k).texts.value(f);
-                shownOnly = shownOnly
-                            && (bounded.rows.at(k).at(f) == encoded(value)
-                                || bounded.rows.at(k).at(f) == encoded(withBlanks(value))
-                                || bounded.rows.at(k).at(f) == rule.written.at(k).value(f));
-            }
-            if (!shownOnly)
-                std::fprintf(stderr, "%s\n", qPrintable(where));
-            QVERIFY2(shownOnly, qPrintable(QStringLiteral("row %1 keeps bytes the rule does not: ").arg(k) + where));
-            for (int f = 0; f < rule.written.at(k).size(); ++f) {
-                const QByteArray byRule = rule.written.at(k).at(f);
-                if (bounded.rows.at(k).value(f) == byRule || byRule == encoded(c.rows.at(k).texts.value(f)))
-                    continue;
-                // The record whose bytes the rule writes there is named: its value,
-                // or as deleted, or among records that cannot be told apart.
-                bool recordNamed = false;
-                for (int r = 0; r < c.records.size() && !recordNamed; ++r)
-                    recordNamed = c.records.at(r).fields.value(f) == byRule && bounded.named(r, f);
-                const bool named = recordNamed || std::binary_search(bounded.unproven.cbegin(), bounded.unproven.cend(), k);
-                if (!named)
-                    std::fprintf(stderr, "%s\n", qPrintable(where));
-                QVERIFY2(named,
-                         qPrintable(QStringLiteral("row %1 field %2 loses bytes unnamed: ").arg(k).arg(f) + where));
-            }
+    QFETCH(int, fields);
+    tableFields = fields;
+    const auto sevenAgain = qScopeGuard([] { tableFields = 7; });
+    Way way;
+    way.workPerRow = workPerRow;
+    way.mostInSet = mostInSet;
+    const std::pair<int, int> seeds = seedsAsked(1, 2000);
+    bool asked = false;
+    for (int seed = seeds.first; seed <= seeds.second; ++seed) {
+        const QString wrong = onlyAsked(quint32(seed), way, &asked);
+        if (!wrong.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(wrong)); // whole, past QtTest's length
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+    QVERIFY(asked || seeds.first == seeds.second);
+}
+
+void TestImportMatch::boundOnlyAsksOfTablesOnceGuessed_data()
+{
+    QTest::addColumn<quint64>("workPerRow");
+    QTest::addColumn<int>("mostInSet");
+    QTest::addColumn<int>("fields");
+    QTest::addColumn<QList<quint32>>("seeds");
+    // Tables past the bound where a row was once decided without a word: a row that
+    // took a record whole where a row past the bound might be that record and it
+    // another (the two cost as much, and the order chooses), sets whose readings
+    // the order chose beside a row past the bound, rows whose ways to the records
+    // rows took whole passed the bound, and the look-up of such a way by one field.
+    QTest::newRow("index of 1 record a row") << quint64(1) << 0 << 7 << QList<quint32>{4529, 89173, 89882, 453955};
+    QTest::newRow("sets of 3") << quint64(0) << 3 << 7 << QList<quint32>{13405};
+    QTest::newRow("sets of 6, index of 16") << quint64(16) << 6 << 7 << QList<quint32>{13405, 58739};
+    QTest::newRow("index of 1 record a row, 16 fields")
+        << quint64(1) << 0 << 16 << QList<quint32>{15892, 15929, 22913, 147619};
+}
+
+void TestImportMatch::boundOnlyAsksOfTablesOnceGuessed()
+{
+    QFETCH(quint64, workPerRow);
+    QFETCH(int, mostInSet);
+    QFETCH(int, fields);
+    QFETCH(QList<quint32>, seeds);
+    tableFields = fields;
+    const auto sevenAgain = qScopeGuard([] { tableFields = 7; });
+    Way way;
+    way.workPerRow = workPerRow;
+    way.mostInSet = mostInSet;
+    for (const quint32 seed : seeds) {
+        bool asked = false;
+        const QString wrong = onlyAsked(seed, way, &asked);
+        if (!wrong.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(wrong));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QVERIFY2(asked, qPrintable(QStringLiteral("seed %1 asks nothing").arg(seed)));
+    }
+}
+
+void TestImportMatch::rowsPastTheBoundLeaveTheirLookAlikes_data()
+{
+    QTest::addColumn<int>("untouched");
+    QTest::newRow("every other row") << 2;
+    QTest::newRow("one row in ten") << 10;
+}
+
+void TestImportMatch::rowsPastTheBoundLeaveTheirLookAlikes()
+{
+    // 300 records alike but for their codes, the name ending in a full-width blank;
+    // the codes of most rows typed over, each row near all the records left free,
+    // past the bound of the index. The rows untouched show records of codes no other
+    // record has: no reading of the least cost gives them another record, so they
+    // keep their bytes, unnamed, however many rows are past the bound.
+    QFETCH(int, untouched);
+    Case c;
+    for (int r = 0; r < 300; ++r) {
+        Record record;
+        record.fields << QStringLiteral("S%1").arg(r, 5, 10, QLatin1Char('0')).toLatin1().leftJustified(kWidth, ' ')
+                      << QByteArray("ZW~").leftJustified(kWidth, ' ') << QByteArray("000001").leftJustified(kWidth, ' ')
+                      << QByteArray("ok").leftJustified(kWidth, ' ');
+        c.records << record;
+        TableRow row{record.texts(), r};
+        if (r % untouched != 0)
+            row.texts[0] = QStringLiteral("X");
+        c.rows << row;
+    }
+    Way way;
+    way.workPerRow = 120;
+    const Outcome out = importRows(c, way);
+    QVERIFY(!out.unproven.empty());
+    for (int r = 0; r < c.rows.size(); ++r) {
+        const bool asked = std::binary_search(out.unproven.cbegin(), out.unproven.cend(), r);
+        QCOMPARE(asked, r % untouched != 0);
+        if (r % untouched == 0) {
+            QCOMPARE(out.rows.at(r), c.records.at(r).fields);
+            QVERIFY(!out.named(r, 1));
         }
     }
-    QVERIFY(asked > 0);
 }
 
 void TestImportMatch::recordsShownAlikeAreGivenBackInTurn_data()
