@@ -85,6 +85,33 @@ struct Table
     }
 };
 
+// Records alike but for their codes (the name ending in a full-width blank), rows in
+// their order, the code of every other row typed over: each such row is near every
+// record left free, past the bound of the index.
+Table makeAlikeTable(int count)
+{
+    Table t;
+    t.count = count;
+    t.records.resize(count * kFields * kWidth);
+    t.rows.resize(count * kFields * kWidth);
+    const auto put = [](char *at, const QByteArray &value) {
+        const QByteArray padded = value.leftJustified(kWidth, ' ', true);
+        std::copy(padded.cbegin(), padded.cend(), at);
+    };
+    for (int i = 0; i < count; ++i) {
+        char *r = t.records.data() + size_t(i) * kFields * kWidth;
+        put(r, "S" + QByteArray::number(i, 36));
+        put(r + kWidth, "ZW~");
+        for (int c = 2; c < kFields; ++c)
+            put(r + c * kWidth, QByteArray::number(c * 11));
+        char *row = t.rows.data() + size_t(i) * kFields * kWidth;
+        std::copy(r, r + kFields * kWidth, row);
+        if (i % 2 == 1)
+            put(row, "X");
+    }
+    return t;
+}
+
 Table makeTable(int count, bool ownCodes)
 {
     Table t;
@@ -144,7 +171,7 @@ private:
 // to be the record it was made from, its shown values keeping their bytes, and
 // nothing was asked (rows that share their values with other records may be asked
 // about: then true when no record is deleted).
-bool match(const Table &t, bool ownCodes)
+bool match(const Table &t, bool ownCodes, bool pastTheBound = false)
 {
     ImportMatch::Records records;
     records.count = t.count;
@@ -174,6 +201,26 @@ bool match(const Table &t, bool ownCodes)
     for (int c = 0; c < kFields; ++c)
         records.fieldSpans.emplace_back(c * kWidth, kWidth);
     ImportMatch m(std::move(records));
+    if (pastTheBound) {
+        // The rows untouched take their records whole and keep them, unnamed; the
+        // rows typed over are asked, each of them.
+        for (int k = 0; k < t.count; ++k) {
+            if (m.addRow(TableRow(t, k)) != (k % 2 == 0 ? k : -1))
+                return false;
+        }
+        if (!m.finish() || m.unprovenRows().size() != size_t(t.count / 2))
+            return false;
+        for (int k = 0; k < t.count; ++k) {
+            if (k % 2 == 0 ? m.recordOfRow(k) != k
+                           : !std::binary_search(m.unprovenRows().cbegin(), m.unprovenRows().cend(), k))
+                return false;
+        }
+        for (const auto &lost : m.lostFields()) {
+            if (lost.first % 2 == 0)
+                return false;
+        }
+        return true;
+    }
     for (int k = 0; k < t.count; ++k) {
         if (m.addRow(TableRow(t, k)) != -1)
             return false;
@@ -239,29 +286,33 @@ bool readValues(const Table &t)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    Bench::Harness bench(QStringLiteral("bench_importmatch [--records N] [--codes own|shared]"),
+    Bench::Harness bench(QStringLiteral("bench_importmatch [--records N] [--codes own|shared|alike]"),
                          {QStringLiteral("--records"), QStringLiteral("--codes")});
     const int count = bench.option(QStringLiteral("--records"), QStringLiteral("1000000")).toInt();
     const QString codes = bench.option(QStringLiteral("--codes"), QStringLiteral("own"));
-    if (count < 2 || (codes != QLatin1String("own") && codes != QLatin1String("shared"))) {
-        std::fprintf(stderr, "--records N (>= 2), --codes own|shared\n");
+    const bool alike = codes == QLatin1String("alike");
+    if (count < 2 || (codes != QLatin1String("own") && codes != QLatin1String("shared") && !alike)) {
+        std::fprintf(stderr, "--records N (>= 2), --codes own|shared|alike\n");
         return 2;
     }
     Table table;
     const auto make = [&]() {
         if (table.count == 0)
-            table = makeTable(count, codes == QLatin1String("own"));
+            table = alike ? makeAlikeTable(count) : makeTable(count, codes == QLatin1String("own"));
         return true;
     };
 
     Bench::Figure figure;
-    figure.title = QStringLiteral("import match of %1 records, reversed, every row edited, codes %2")
-                       .arg(count)
-                       .arg(codes);
+    figure.title = alike ? QStringLiteral("import match of %1 records alike but for their codes, every other code "
+                                          "typed over (past the bound)")
+                               .arg(count)
+                         : QStringLiteral("import match of %1 records, reversed, every row edited, codes %2")
+                               .arg(count)
+                               .arg(codes);
     figure.program.name = QStringLiteral("match");
     figure.program.freshProcess = true;
     figure.program.prepare = make;
-    figure.program.run = [&]() { return match(table, codes == QLatin1String("own")); };
+    figure.program.run = [&]() { return match(table, codes == QLatin1String("own"), alike); };
     figure.reference.name = QStringLiteral("every value read once");
     figure.reference.freshProcess = true;
     figure.reference.prepare = make;
