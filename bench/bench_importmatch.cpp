@@ -85,19 +85,29 @@ struct Table
     }
 };
 
-// Records alike but for their codes (the name ending in a full-width blank), rows in
-// their order, the code of every other row typed over: each such row is near every
-// record left free, past the bound of the index.
-Table makeAlikeTable(int count)
+// `count` records and rows, their bytes to be put.
+Table emptyTable(int count)
 {
     Table t;
     t.count = count;
     t.records.resize(count * kFields * kWidth);
     t.rows.resize(count * kFields * kWidth);
-    const auto put = [](char *at, const QByteArray &value) {
-        const QByteArray padded = value.leftJustified(kWidth, ' ', true);
-        std::copy(padded.cbegin(), padded.cend(), at);
-    };
+    return t;
+}
+
+// A field's value at `at`, padded with blanks.
+void put(char *at, const QByteArray &value)
+{
+    const QByteArray padded = value.leftJustified(kWidth, ' ', true);
+    std::copy(padded.cbegin(), padded.cend(), at);
+}
+
+// Records alike but for their codes (the name ending in a full-width blank), rows in
+// their order, the code of every other row typed over: each such row is near every
+// record left free, past the bound of the index.
+Table makeAlikeTable(int count)
+{
+    Table t = emptyTable(count);
     for (int i = 0; i < count; ++i) {
         char *r = t.records.data() + size_t(i) * kFields * kWidth;
         put(r, "S" + QByteArray::number(i, 36));
@@ -114,14 +124,7 @@ Table makeAlikeTable(int count)
 
 Table makeTable(int count, bool ownCodes)
 {
-    Table t;
-    t.count = count;
-    t.records.resize(count * kFields * kWidth);
-    t.rows.resize(count * kFields * kWidth);
-    const auto put = [](char *at, const QByteArray &value) {
-        const QByteArray padded = value.leftJustified(kWidth, ' ', true);
-        std::copy(padded.cbegin(), padded.cend(), at);
-    };
+    Table t = emptyTable(count);
     const QList<QByteArray> names{"ZW", "ZW~", "ZW~~", "AB", "  AB", "CD~"};
     const QList<QByteArray> dates{"240102", "240102~", "240103"};
     const QList<QByteArray> currencies{"156", "156~", "840"};

@@ -2459,6 +2459,12 @@ private:
         std::set<int> classGivenUp;
         for (size_t from = 0; from < rivals.size();) {
             const size_t to = rivals.size();
+            // Each round after the first looks at everything again: within the bound
+            // too, however many rounds a long chain of rows pushed off takes.
+            if (from > 0) {
+                work += alone.size() + classes.size() + sets.size();
+                all = all || work > budget;
+            }
             for (size_t a = 0; a < alone.size(); ++a) {
                 if (stop())
                     return false;

@@ -1196,10 +1196,13 @@ QString onlyAsked(quint32 seed, const Way &way, bool *asked)
     const Case c = generateSmall(seed);
     const ImportRuleReading::Reading rule = readingOf(c);
     const Outcome bounded = importRows(c, way);
+    // The whole case also on stderr: QtTest cuts a long message.
     const auto where = [&]() {
-        return QStringLiteral("seed %1\n%2\n%3\nthe rule:\n%4")
-            .arg(seed)
-            .arg(describe(c), outcomeText(bounded), readingText(rule));
+        const QString text = QStringLiteral("seed %1\n%2\n%3\nthe rule:\n%4")
+                                 .arg(seed)
+                                 .arg(describe(c), outcomeText(bounded), readingText(rule));
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        return text;
     };
     if (bounded.unproven.empty()) {
         const QString wrong = disagreement(bounded, rule);
@@ -1270,8 +1273,6 @@ void TestImportMatch::boundOnlyAsks()
     bool asked = false;
     for (int seed = seeds.first; seed <= seeds.second; ++seed) {
         const QString wrong = onlyAsked(quint32(seed), way, &asked);
-        if (!wrong.isEmpty())
-            std::fprintf(stderr, "%s\n", qPrintable(wrong)); // whole, past QtTest's length
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
     QVERIFY(asked || seeds.first == seeds.second);
@@ -1309,8 +1310,6 @@ void TestImportMatch::boundOnlyAsksOfTablesOnceGuessed()
     for (const quint32 seed : seeds) {
         bool asked = false;
         const QString wrong = onlyAsked(seed, way, &asked);
-        if (!wrong.isEmpty())
-            std::fprintf(stderr, "%s\n", qPrintable(wrong));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         QVERIFY2(asked, qPrintable(QStringLiteral("seed %1 asks nothing").arg(seed)));
     }
