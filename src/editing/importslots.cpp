@@ -64,6 +64,12 @@ struct HashIndex
         const size_t b = bucket(hash);
         const quint64 *first = entries.data() + start[b];
         const quint64 *end = entries.data() + start[b + 1];
+        // A bucket holds a few hashes, walked; a value many records show makes a
+        // long one, searched.
+        if (end - first > 16) {
+            first = std::lower_bound(first, end, hash, [](quint64 e, quint32 h) { return quint32(e >> 32) < h; });
+            return {first, std::upper_bound(first, end, hash, [](quint32 h, quint64 e) { return h < quint32(e >> 32); })};
+        }
         while (first != end && quint32(*first >> 32) < hash)
             ++first;
         const quint64 *last = first;
